@@ -1,0 +1,116 @@
+#pragma once
+
+#include "ZnCG_global.h"
+
+#include <QMetaType>
+#include <QPixmap>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+
+namespace ZnRender {
+class Texture;
+class RenderDevice;
+}  // namespace ZnRender
+
+namespace ZnCG_NS {
+
+// Layer type.
+enum CSoureType {
+  CSoureType_Image = 1,
+  CSoureType_Text = 2,
+  CSoureType_ImageSerise = 3,
+  CSoureType_Channel = 4,
+  CSoureType_Timer = 5,
+  CSoureType_Clock = 6,
+  CSoureType_Gif = 7,
+  CSoureType_XData = 8,
+  CSoureType_Movie = 9,
+};
+
+// Bit mask of what changed.
+enum CG_Update_Level {
+  CG_Update_None = 0,
+  CG_Update_Pos = 0x1,
+  CG_Update_Size = 0x2,
+  CG_Update_Transparency = 0x4,
+  CG_Update_Angle = 0x8,
+  CG_Update_ShowModel = 0x10,
+  CG_Update_Name = 0x20,
+  CG_Update_Time = 0x40,
+  CG_Update_Tick = 0x80,
+  CG_Update_Content = 0x100,
+  CG_Update_CartoonVisible = 0x200,
+  CG_Update_Cartoon = 0x10000,
+  CG_Update_LayerLoaded = 0xFFFFFF,
+  CG_Update_Resolution = 0x1000000,
+  CG_Update_CGName = 0x2000000,
+  CG_Update_SendStatus = 0x4000000,
+  CG_Update_LayerList = 0x10000000,
+  CG_Update_All = -1,
+};
+
+enum SubItemShowModel { SubItemShow = 0, SubItemHide = 1 };
+
+enum SendType { SendNone = 0, SendRequest = 1, SendOnAirIp = 2, SendOnAirIp2 = 3, SendOnAirSdi = 4 };
+
+enum ResourceType { ResourceImage = 0, ResourceImageSerise = 1, ResourceMovie = 2, ResourceFile = 3 };
+
+enum PictureAlignType { PictureAlignTop = 1, PictureAlignCenter = 2, PictureAlignBottom = 4 };
+
+enum TextDirection { TextHorizontal = 0, TextVertical1 = 1, TextVertical2 = 2 };
+
+enum CGTimeType { CGTimeDate = 1, CGTimeTime = 2, CGTimeDateTime = 3 };
+
+// 0 to 12 = UTC+0 to +12, 13 to 24 = UTC-1 to -12; anything else shows UTC+8.
+enum CGTimeZone { CGTimeZoneDefault = 8 };
+
+struct CG_Common_Info {
+  int index = 0;
+  int frameRate = 25;
+  QString name;
+};
+
+// An image file handed to image layers.
+struct CGImgInfo {
+  QString name;
+  QByteArray bytes;
+  QString format;
+};
+
+// A picture named by a data-table cell.
+struct ImageInfo {
+  QPixmap pixmap;
+  QString data;  // Base64 of a PNG saved with quality 20
+  int alignment = PictureAlignTop;
+  int width = 30;
+  int height = 30;
+};
+
+// One undoable setting of a count timer.
+struct TimerConfig {
+  quint8 displayRole = 0;  // 16 days, 8 hours, 4 minutes, 2 seconds, 1 ms
+  qint64 beginTick = 0;
+};
+
+// The per-frame render record of one layer, passed by value from the page
+// through the layer and its animations and back.
+struct ZnCGItemImage {
+  qint64 time = 0;
+  QRectF pageRect;
+  QRectF textureRect;
+  ZnRender::Texture* texture = nullptr;  // null: nothing to draw
+  QRectF displayRect;
+  double progress = 0.0;
+  int shaderType = 0;  // 17: the 3D flip
+  double opacity = 0.0;
+  double angle = 0.0;  // degrees, clockwise on screen
+  int shaderArgs[6] = {0, 0, 0, 0, 0, 0};
+  void* userData = nullptr;
+  std::function<void()> postDraw;
+};
+
+}  // namespace ZnCG_NS
+
+Q_DECLARE_METATYPE(ZnCG_NS::CG_Update_Level)

@@ -1,0 +1,37 @@
+# Tests sit beside the code: every tst_*.cpp in a folder becomes one QTest
+# executable linked against the given libraries. Each test runs with an
+# application directory of its own, so tests can run in parallel.
+if(ZN_BUILD_TESTS)
+  enable_testing()
+endif()
+
+set(ZN_TEST_ROOT ${CMAKE_BINARY_DIR}/testdirs)
+
+function(zn_add_qtest name)
+  if(NOT ZN_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt5::Test ZnTestSupport ${ARG_LIBS})
+  target_compile_definitions(${name} PRIVATE ZN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "ZNCG_APP_DIR=${ZN_TEST_ROOT}/${name};ZN_DATA_DIR=${ZN_OUTPUT_DIR}"
+    LABELS "${ARG_LABELS}")
+endfunction()
+
+# One executable per tst_*.cpp found in the current folder.
+function(zn_add_folder_tests)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  foreach(src ${tests})
+    get_filename_component(name ${src} NAME_WE)
+    zn_add_qtest(${name} SOURCES ${src} LIBS ${ARG_LIBS})
+  endforeach()
+endfunction()

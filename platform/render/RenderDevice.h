@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+// Our rendering layer: what the engine draws with. One device per page, one
+// for the compositor, one per private viewer. Code above this layer never
+// includes OpenGL headers.
+namespace ZnRender {
+
+enum class TextureUsage {
+  Dynamic,       // written from the CPU with WriteTexture
+  RenderTarget,  // written by drawing or by CopyTexture
+};
+
+// Opaque value naming a texture in the share group; null names nothing.
+using SharedHandle = void*;
+
+class Texture {
+ public:
+  Texture(const QSize& size, TextureUsage usage) : size_(size), usage_(usage) {}
+  virtual ~Texture() = default;
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  QSize Size() const { return size_; }
+  int Width() const { return size_.width(); }
+  int Height() const { return size_.height(); }
+  TextureUsage Usage() const { return usage_; }
+
+ private:
+  QSize size_;
+  TextureUsage usage_;
+};
+using TexturePtr = std::shared_ptr<Texture>;
+
+class ShaderProgram {
+ public:
+  virtual ~ShaderProgram() = default;
+};
+using ProgramPtr = std::shared_ptr<ShaderProgram>;
+
+struct SamplerState {
+  enum Filter { Point, Linear };
+  Filter filter = Linear;
+  unsigned int borderArgb = 0x00000000;  // clamp to border with this colour
+};
+
+// One vertex of the quad: clip-space position and texture coordinate.
+struct Vertex {
+  float x, y, z, u, v;
+};
+
+class RenderDevice {
+ public:
+  virtual ~RenderDevice() = default;
+
+  // A device of the process's backend (see SetBackendFactory); null when the
+  // backend cannot make one.
+  static std::unique_ptr<RenderDevice> Create();
+  using Factory = std::function<std::unique_ptr<RenderDevice>()>;
+  // Replaces the backend for devices made from now on; an empty factory
+  // restores the default. The environment variable ZN_RENDER_BACKEND
+  // ("recording" or "opengl") chooses the default.
+  static void SetBackendFactory(Factory factory);
+  // Lets a backend register itself under a name for ZN_RENDER_BACKEND.
+  static void RegisterBackend(const QString& name, Factory factory);
+
+  virtual QString BackendName() const = 0;
+
+  // Textures are RGBA8 holding the bytes of QImage::Format_ARGB32, one level,
+  // exact size. Shared textures can be opened on other devices by handle.
+  virtual TexturePtr CreateTexture(const QSize& size, TextureUsage usage, bool shared) = 0;
+  virtual SharedHandle GetSharedHandle(const TexturePtr& texture) = 0;
+  virtual TexturePtr OpenSharedTexture(SharedHandle handle) = 0;
+
+  // Writes an ARGB32 image (straight alpha) into a dynamic texture at (0, 0);
+  // the image is clipped to the texture.
+  virtual bool WriteTexture(Texture* texture, const QImage& image) = 0;
+  // GPU copy with linear filtering from one rectangle into another.
+  virtual bool CopyTexture(Texture* src, const QRect& srcRect, Texture* dst, const QRect& dstRect) = 0;
+  // Reads a render target back as QImage::Format_ARGB32_Premultiplied.
+  virtual bool ReadBack(Texture* src, QImage* out) = 0;
+
+  // Compiles and links a program; null (and the compiler's text in error)
+  // on failure.
+  virtual ProgramPtr CreateProgram(const QByteArray& vertexSource, const QByteArray& pixelSource,
+                                   QString* error) = 0;
+
+  // Drawing goes into a render-target texture between BeginScene and
+  // EndScene. Blending is premultiplied "over" for colour and alpha.
+  virtual bool BeginScene(Texture* target) = 0;
+  virtual void Clear(unsigned int argb) = 0;
+  virtual void SetProgram(ShaderProgram* program) = 0;
+  virtual void SetUniform(const char* name, float value) = 0;
+  virtual void SetUniform(const char* name, int value) = 0;
+  // A 4x4 matrix in row-major order for row vectors (v' = v * M).
+  virtual void SetUniformMatrix(const char* name, const float rowMajor[16]) = 0;
+  virtual void BindTexture(int unit, Texture* texture, const SamplerState& sampler) = 0;
+  // Draws four vertices as a triangle strip with the current program.
+  virtual void DrawQuad(const Vertex vertices[4]) = 0;
+  // Draws a texture into a rectangle of the target in pixels, scaled by
+  // opacity, without the program (sprites).
+  virtual void DrawSprite(Texture* texture, const QRectF& targetRect, float opacity) = 0;
+  // Draws a line strip in target pixels.
+  virtual void DrawLineStrip(const QVector<QPointF>& points, unsigned int argb) = 0;
+  // Ends the scene; readers of the target on other threads wait for it.
+  virtual void EndScene() = 0;
+};
+
+}  // namespace ZnRender
