@@ -35,3 +35,36 @@ function(zn_add_folder_tests)
     zn_add_qtest(${name} SOURCES ${src} LIBS ${ARG_LIBS})
   endforeach()
 endfunction()
+
+# Fuzz targets: fuzz_<name>.cpp defines LLVMFuzzerTestOneInput. In the
+# ordinary build it is linked with a replay main and run as a test over its
+# corpus folder fuzz_corpus/<name>/ beside it; with -DZN_BUILD_FUZZ=ON and
+# clang it also becomes a libFuzzer program <name>_fuzzer.
+function(zn_add_fuzz src)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  get_filename_component(name ${src} NAME_WE)
+  get_filename_component(dir ${src} DIRECTORY)
+  if(ZN_BUILD_TESTS)
+    add_executable(${name}_replay ${src} ${CMAKE_SOURCE_DIR}/platform/testsupport/FuzzReplayMain.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+    set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    add_test(NAME ${name}_replay COMMAND ${name}_replay ${dir}/fuzz_corpus/${name})
+    set_tests_properties(${name}_replay PROPERTIES TIMEOUT 300
+      ENVIRONMENT "ZNCG_APP_DIR=${ZN_TEST_ROOT}/${name}_replay;ZN_DATA_DIR=${ZN_OUTPUT_DIR};QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(ZN_BUILD_FUZZ)
+    add_executable(${name}_fuzzer ${src})
+    target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer,address)
+    target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer,address)
+    target_link_libraries(${name}_fuzzer PRIVATE ${ARG_LIBS})
+    set_target_properties(${name}_fuzzer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  endif()
+endfunction()
+
+function(zn_add_folder_fuzz root)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE fuzzers CONFIGURE_DEPENDS ${root}/fuzz_*.cpp)
+  foreach(src ${fuzzers})
+    zn_add_fuzz(${src} LIBS ${ARG_LIBS})
+  endforeach()
+endfunction()
