@@ -109,10 +109,11 @@ void ZnCGGlobalSetting::openEffectDatabase() {
   const QString connection = QLatin1String(kEffectConnection);
   effectDb_ = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-  effectDb_.setDatabaseName(ZnPlatform::AppFilePath(QStringLiteral("zncg.db")));
-  // Never create the file: a missing database leaves only the presets.
-  effectDb_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READWRITE"));
-  effectDb_.open();
+  const QString path = ZnPlatform::AppFilePath(QStringLiteral("zncg.db"));
+  effectDb_.setDatabaseName(path);
+  // Never create the file (it ships with its tables): a missing database
+  // leaves only the presets and every statement fails.
+  if (QFile::exists(path)) effectDb_.open();
 }
 
 void ZnCGGlobalSetting::fillEffectModel() {
@@ -190,6 +191,7 @@ QByteArray ZnCGGlobalSetting::GetEffectbyId(const QString& id) {
 
 QList<QByteArray> ZnCGGlobalSetting::GetAllEffectFromDB() {
   QList<QByteArray> result;
+  if (!effectDb_.isOpen()) return result;
   QSqlQuery query(effectDb_);
   if (!query.exec(QStringLiteral("SELECT content FROM effect"))) return result;
   while (query.next()) result.append(query.value(0).toByteArray());

@@ -10,6 +10,7 @@
 #include <QMutexLocker>
 
 #include <glog/logging.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -57,7 +58,10 @@ class EngineSink : public google::LogSink {
     const QString dir = ZnPlatform::AppFilePath(QStringLiteral("log"));
     QDir().mkpath(dir);
     const char* names[] = {"INFO", "WARNING", "ERROR", "FATAL"};
-    const QString user = QString::fromLocal8Bit(qgetenv("USER"));
+    QString user = QString::fromLocal8Bit(qgetenv("USER"));
+    if (user.isEmpty()) {
+      if (const passwd* pw = ::getpwuid(::getuid())) user = QString::fromLocal8Bit(pw->pw_name);
+    }
     const QString name = QStringLiteral("%1.%2.%3.log.%4.%5.%6")
                              .arg(QLatin1String(kProgramName), QSysInfo::machineHostName(),
                                   user.isEmpty() ? QStringLiteral("invalid-user") : user,
