@@ -1,0 +1,106 @@
+#pragma once
+
+#include "ZnCG_global.h"
+#include "ZnCGNamespace.h"
+
+#include <platform/render/RenderDevice.h>
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRectF>
+#include <QSize>
+
+#include <array>
+
+class ZnCGSubItem;
+
+namespace ZnCG_NS {
+
+// Draws one page on the page's own device: the device resources, the frame
+// of the layers bottom to top, the copy into the shared output texture, the
+// read-back for thumbnails and the drag picture.
+//
+// It keeps no lock of its own: the page calls DrawFrame, ReadBack and
+// DrawDragPicture with its page mutex held (lock order: page, then layer),
+// so a frame and a drag picture never interleave.
+class ZNCG_EXPORT PageRenderer {
+ public:
+  // Straight-alpha pages draw the drag picture at this fraction of the
+  // layer's opacity.
+  static constexpr double kDragOpacity = 0.4;
+  static constexpr unsigned int kDragOutlineColor = 0xFF00FF00;
+  static constexpr QSize kNoiseSize{101, 200};
+
+  // The device belongs to the page and must outlive the renderer; null is
+  // allowed (CreateResources then fails).
+  explicit PageRenderer(ZnRender::RenderDevice* device);
+  ~PageRenderer();
+  PageRenderer(const PageRenderer&) = delete;
+  PageRenderer& operator=(const PageRenderer&) = delete;
+
+  // Makes the resources at pageSize, logging the failing step (WARNING,
+  // source "ZnCGImpl"); true at once when they already exist. On false the
+  // page is deleted, which releases what was made.
+  bool CreateResources(const QSize& pageSize);
+  bool IsInitialized() const { return initialized_; }
+  // Releases every resource in reverse order of need; the handles become null.
+  void ReleaseResources();
+
+  // Draws the layers (list position 0 = top) bottom to top at tick into the
+  // frame target, then copies it into the shared output texture.
+  void DrawFrame(const QList<ZnCGSubItem*>& layers, qint64 tick, const QSize& pageSize);
+
+  // Reads the frame target back into *shown as a pageSize image, format
+  // ARGB32 premultiplied; parts of the page outside the (older, smaller)
+  // target stay transparent. False keeps *shown unchanged.
+  bool ReadBack(const QSize& pageSize, QImage* shown);
+
+  // Draws the selected layers at tick moved by offset, at 0.4 of their
+  // opacity, with the green outline of selectedRect moved by offset, and
+  // copies the result into the shared drag texture.
+  void DrawDragPicture(const QList<ZnCGSubItem*>& layers, qint64 tick, const QSize& pageSize,
+                       const QPoint& offset, const QRectF& selectedRect);
+
+  // Shared handles of the output and drag textures; null before
+  // CreateResources succeeded.
+  ZnRender::SharedHandle OutputHandle() const { return outputHandle_; }
+  ZnRender::SharedHandle DragHandle() const { return dragHandle_; }
+  ZnRender::Texture* OutputTexture() const { return output_.get(); }
+  ZnRender::Texture* DragTexture() const { return drag_.get(); }
+  QSize TargetSize() const { return targetSize_; }
+
+  // The quad's transform for a layer, row-major for row vectors: the display
+  // rectangle rect (already snapped) on a page of pageSize, turned by angle
+  // degrees clockwise and, with flip, by progress turns about y (or x when
+  // flipAboutX).
+  static std::array<float, 16> LayerMatrix(const QSize& pageSize, const QRectF& rect, double angle, bool flip,
+                                           bool flipAboutX, double progress);
+  // x, y, width and height each rounded to the nearest integer.
+  static QRectF SnapRect(const QRectF& rect);
+  // The noise patterns of the pixel shader's transitions (101 x 200, red
+  // channel, alpha 255) from a generator with this seed.
+  static QImage MakeNoiseImage(quint64 seed);
+
+ private:
+  bool createTargets(const QSize& pageSize);
+  bool createShaders();
+  void createNoise();
+  void drawLayer(const ZnCGItemImage& record, const QSize& pageSize, bool channel);
+  void drawDragLayer(const ZnCGItemImage& record, const QSize& pageSize, const QPoint& offset);
+  void drawQuad();
+
+  ZnRender::RenderDevice* device_ = nullptr;
+  ZnRender::TexturePtr output_;       // shared; receives each finished frame
+  ZnRender::TexturePtr frameTarget_;  // the frame draws into it
+  ZnRender::TexturePtr selection_;    // the drag picture draws into it
+  ZnRender::TexturePtr drag_;         // shared; receives the drag picture
+  ZnRender::ProgramPtr program_;
+  ZnRender::TexturePtr noise_;
+  ZnRender::SharedHandle outputHandle_ = nullptr;
+  ZnRender::SharedHandle dragHandle_ = nullptr;
+  QSize targetSize_;
+  bool initialized_ = false;
+};
+
+}  // namespace ZnCG_NS
