@@ -7,6 +7,12 @@
 #include <QSize>
 #include <QString>
 #include <QRect>
+#include <QVector>
+
+#include "effects/CGEffectAlphaFactory.h"
+#include "effects/CGEffectMorphFactory.h"
+#include "effects/CGEffectMoveFactory.h"
+#include "effects/CGEffectRotationFactory.h"
 
 #include <cmath>
 
@@ -62,6 +68,29 @@ static const QString kEffectKeyAlpha = QStringLiteral("alpha");
 static const QString kEffectKeyRotation = QStringLiteral("rotation");
 static const QString kEffectKeyMorph = QStringLiteral("morph");
 static const QString kEffectKeyShader = QStringLiteral("shader");
+
+class CGEffectBase;
+struct EffectArgWrapper;
+using EffectFactoryFunction = void (*)(QVector<CGEffectBase*>& segments, EffectArgWrapper& args);
+
+// One keyframe effect kind: its number, its key in the working copy and the
+// factory that turns its keyframes into segments. Constant-initialised and
+// inline, so a unit that includes this header without using the table
+// references no factory.
+struct EffectFactory {
+  int kind;  // move 0, alpha 1, rotation 2, morph 3, shader 4
+  QLatin1String key;
+  EffectFactoryFunction factory;
+};
+
+inline constexpr EffectFactory EffectFactoryTable[] = {
+    {0, QLatin1String("move"), &CGEffectMoveFactory::CreatMove},
+    {1, QLatin1String("alpha"), &CGEffectAlphaFactory::CreatAlpha},
+    {2, QLatin1String("rotation"), &CGEffectRotationFactory::CreatRotation},
+    {3, QLatin1String("morph"), &CGEffectMorphFactory::CreatMorph},
+};
+
+constexpr int kEffectFactoryCount = int(sizeof(EffectFactoryTable) / sizeof(EffectFactoryTable[0]));
 
 #ifndef ZN_HAVE_WINDOWS_RECT
 #define ZN_HAVE_WINDOWS_RECT
