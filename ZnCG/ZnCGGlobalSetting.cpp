@@ -3,10 +3,11 @@
 #include "ZnCGLog.h"
 #include "ZnCGNamespace.h"
 #include "ZnCGTables.h"
+#include "SourceItem/ZnWebEngineView.h"
 
 #include <platform/AppDir.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -62,11 +63,15 @@ ZnCGGlobalSetting::ZnCGGlobalSetting() : effectModel_(new QStandardItemModel()) 
 
   ZNCG_LOG_WARNING("zncg_dll load end!");
 
+  // The web text engine is a widget: a host without widgets has none.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) webEngine_ = new ZnWebEngineView();
+
   openEffectDatabase();
   fillEffectModel();
 }
 
 ZnCGGlobalSetting::~ZnCGGlobalSetting() {
+  delete webEngine_;
   effectDb_.close();
   effectDb_ = QSqlDatabase();
   QSqlDatabase::removeDatabase(QLatin1String(kEffectConnection));
@@ -75,11 +80,16 @@ ZnCGGlobalSetting::~ZnCGGlobalSetting() {
 
 void ZnCGGlobalSetting::Init_DLL(CGDLLLoaderType type) {
   if (started_) return;
+  if (webEngine_) webEngine_->initPage();
   started_ = true;
   loaderType_ = type;
 }
 
-void ZnCGGlobalSetting::Unint_DLL() { started_ = false; }
+void ZnCGGlobalSetting::Unint_DLL() {
+  started_ = false;
+  delete webEngine_;
+  webEngine_ = nullptr;
+}
 
 void ZnCGGlobalSetting::setCGFileSize(const QSize& size) {
   if (size.width() == outputSize_.width() && size.height() == outputSize_.height()) return;
@@ -97,11 +107,17 @@ void ZnCGGlobalSetting::SetCGFps(int fps) {
   emit SignalCGFpsChanged(fps);
 }
 
-void ZnCGGlobalSetting::addCgId(const QString& id) { Q_UNUSED(id); }
+void ZnCGGlobalSetting::addCgId(const QString& id) {
+  if (webEngine_) webEngine_->addCgId(id);
+}
 
-void ZnCGGlobalSetting::removeCgId(const QString& id) { Q_UNUSED(id); }
+void ZnCGGlobalSetting::removeCgId(const QString& id) {
+  if (webEngine_) webEngine_->removeCgId(id);
+}
 
-void ZnCGGlobalSetting::reInitializeWebEngine() {}
+void ZnCGGlobalSetting::reInitializeWebEngine() {
+  if (webEngine_) webEngine_->reInitialize();
+}
 
 // ---- effect library ----
 
