@@ -1,0 +1,53 @@
+#include "ImageBlob.h"
+
+#include "MySerialReader.h"
+
+#include <QtEndian>
+
+namespace ZnCG_NS {
+
+namespace {
+
+void AppendUInt32(QByteArray& out, quint32 value) {
+  char bytes[4];
+  qToLittleEndian(value, bytes);
+  out.append(bytes, 4);
+}
+
+void AppendBlock(QByteArray& out, const QByteArray& block) {
+  AppendUInt32(out, quint32(block.size()));
+  out.append(block);
+}
+
+}  // namespace
+
+QByteArray ImageBlob::Encode(const QList<CGImgInfo>& images) {
+  QByteArray out;
+  AppendUInt32(out, quint32(images.size()));
+  for (const CGImgInfo& image : images) {
+    AppendBlock(out, image.name.toUtf8());
+    AppendBlock(out, image.format.toLower().toUtf8());
+    AppendUInt32(out, 0);
+    AppendBlock(out, image.bytes);
+  }
+  return out;
+}
+
+bool ImageBlob::Decode(const QByteArray& blob, QList<CGImgInfo>* out) {
+  MySerialReader reader(blob);
+  const quint32 count = reader.ReadUInt32();
+  QList<CGImgInfo> images;
+  for (quint32 i = 0; i < count && reader.Ok(); ++i) {
+    CGImgInfo image;
+    image.name = QString::fromUtf8(reader.Read(reader.ReadUInt32()));
+    image.format = QString::fromUtf8(reader.Read(reader.ReadUInt32()));
+    reader.ReadUInt32();  // reserved
+    image.bytes = reader.Read(reader.ReadUInt32());
+    if (reader.Ok()) images.append(image);
+  }
+  if (!reader.Ok()) return false;
+  if (out) *out = images;
+  return true;
+}
+
+}  // namespace ZnCG_NS

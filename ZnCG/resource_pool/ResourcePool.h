@@ -1,0 +1,125 @@
+#pragma once
+
+#include "ZnCGNamespace.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QFile;
+
+namespace ZnCG_NS {
+
+class MySerialReader;
+
+// Process-wide, reference-counted store of the media that layers show. It
+// writes the pool block (resource part of ".zn" templates and of published
+// pages) and reads pool blocks back, extracting embedded files into
+// "CGPublichTemp" in the application directory. GUI thread only; no lock.
+class ZNCG_EXPORT ResourcePool {
+ public:
+  static constexpr int HeadMagicNumber = int(0xFF111111);
+  static constexpr int JsonMagicNumber = int(0xFF222222);
+  static constexpr int DataMagicNumber = int(0xFF250989);
+  static constexpr int HeadLength = 13;
+
+  // One piece of an entry's data.
+  struct FileLocation {
+    enum Kind { OnDisk = 0, InMemory = 1 };
+    int kind = InMemory;
+    QString path;                 // empty for bytes
+    std::unique_ptr<QFile> file;  // open read-only; null when it did not open
+    QByteArray data;              // bytes of a memory location
+    // A file on disk is embedded into published blocks only when a layer put
+    // it into the pool itself (SaveToPoolByNames) or its bytes came from a
+    // template: a by-path record of a foreign template can name any file.
+    bool shippable = false;
+
+    FileLocation();
+    FileLocation(FileLocation&&) noexcept;
+    FileLocation& operator=(FileLocation&&) noexcept;
+    ~FileLocation();
+  };
+
+  static ResourcePool* Instance();
+
+  void* SaveToPool(ResourceType type, const QByteArray& data);
+  // err: 0 when every file opened, -1 otherwise; the entry is made regardless.
+  void* SaveToPoolByNames(ResourceType type, const QStringList& files, int& err);
+  // Type 2: the first location's path (UTF-8); other types: every location's
+  // bytes. Empty for an unknown handle.
+  QList<QByteArray> GetResourceFromPool(void* handle);
+
+  // New count, or -1 for null or an unknown handle.
+  int AddResourceRef(void* handle);
+  // New count, or -1; the entry goes away (files closed) when it reaches 0.
+  int ReleaseResourceRef(void* handle);
+  bool EnsureResource(void* handle) const;
+  // Entry name; empty for null or an unknown handle.
+  QString HandleToString(void* handle) const;
+  // First entry of that name; null when none.
+  void* StringToHandle(const QString& name) const;
+  // Drops every entry nobody holds.
+  void CleanResource();
+
+  // A save procedure: MarkResource marks entries between Start and Stop, and
+  // only marked entries are serialised.
+  bool StartProcedure();
+  void StopProcedure();
+  // Name of the marked entry; a null string outside a procedure or for an
+  // unknown handle.
+  QString MarkResource(void* handle);
+
+  // Pool block of the marked entries. embed: files on disk travel with their
+  // content (publishing) instead of by path (project files).
+  QByteArray Serialization(bool embed);
+  // The same bytes as chunks, so large media are not copied into one array.
+  QList<QByteArray> SerializationAdvance(bool embed);
+
+  // Reads the pool block of a template file into the pool. False, with the
+  // pool unchanged, for a file that is no template or is damaged.
+  bool AddResource(QFile* file);
+  // The JSON block of a template file, the whole file when it is no template
+  // container, empty when it cannot be read or its JSON block is truncated.
+  QByteArray GetResourceJson(QFile* file);
+  // Reads one pool block at the reader's position. All or nothing: false, with
+  // the pool unchanged, when the block is damaged or truncated.
+  bool UnSerialization(MySerialReader& reader);
+
+  int EntryCount() const { return int(m_entries.size()); }
+
+  ResourcePool(const ResourcePool&) = delete;
+  ResourcePool& operator=(const ResourcePool&) = delete;
+
+ private:
+  struct Entry;
+  struct RecordPlan;
+
+  ResourcePool();
+  ~ResourcePool();
+
+  Entry* Find(void* handle) const;
+  Entry* FindByName(const QString& name) const;
+  void* Append(std::unique_ptr<Entry> entry);
+  void Remove(Entry* entry);
+
+  void WriteOneFile(QByteArray& out, FileLocation& location, bool embed);
+  int WriteOneFileAdvance(QList<QByteArray>& out, FileLocation& location, bool embed);
+
+  bool PlanBlock(MySerialReader& reader, std::vector<RecordPlan>& plans) const;
+  std::unique_ptr<Entry> Materialise(MySerialReader& reader, const RecordPlan& plan, const QString& templateDir,
+                                     bool& ok);
+
+  std::vector<std::unique_ptr<Entry>> m_entries;  // creation order
+  QHash<void*, Entry*> m_byHandle;
+  QByteArray m_header;
+  quint8 m_version = 0;
+  bool m_inProcedure = false;
+};
+
+}  // namespace ZnCG_NS

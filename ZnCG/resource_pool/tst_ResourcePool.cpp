@@ -1,0 +1,470 @@
+#include "resource_pool/MySerialReader.h"
+#include "resource_pool/ResourcePool.h"
+#include "resource_pool/TemplateContainer.h"
+
+#include <AppDir.h>
+#include <testsupport/TestAppDir.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using ZnCG_NS::MySerialReader;
+using ZnCG_NS::ResourcePool;
+using ZnCG_NS::TemplateContainer;
+
+namespace {
+
+const QString kNameA = QStringLiteral("{0a0a0a0a-1111-2222-3333-444444444444}");
+const QString kNameB = QStringLiteral("{0b0b0b0b-1111-2222-3333-444444444444}");
+
+QByteArray le32(quint32 v) {
+  QByteArray b(4, '\0');
+  qToLittleEndian(v, b.data());
+  return b;
+}
+
+// A pool record built by hand; r and n override the computed lengths.
+QByteArray record(int type, const QString& name, const QByteArray& body, qint64 r = -1, qint64 n = -1) {
+  const QByteArray utf8 = name.toUtf8();
+  return char(type) + le32(quint32(r >= 0 ? r : 13 + utf8.size() + body.size())) +
+         le32(quint32(n >= 0 ? n : utf8.size())) + utf8 + le32(0) + body;
+}
+
+QByteArray fileBody(const QByteArray& path, const QByteArray& content, qint64 d = -1) {
+  return le32(1) + le32(quint32(path.size())) + path + le32(0) + le32(quint32(d >= 0 ? d : content.size())) + content;
+}
+
+QByteArray block(const QByteArray& records, qint64 p = -1) {
+  return QByteArray::fromHex("890925ff00") + le32(quint32(p >= 0 ? p : records.size())) + le32(0) + records;
+}
+
+QByteArray container(const QByteArray& json, const QByteArray& poolBlock) {
+  return TemplateContainer::Head(1920, 1080, 1, quint32(json.size())) + json + poolBlock;
+}
+
+QByteArray joined(const QList<QByteArray>& chunks) {
+  QByteArray all;
+  for (const QByteArray& c : chunks) all += c;
+  return all;
+}
+
+ResourcePool* pool() { return ResourcePool::Instance(); }
+
+bool readBlock(const QByteArray& bytes) {
+  MySerialReader reader(bytes);
+  return pool()->UnSerialization(reader);
+}
+
+// Serialises exactly the given entries, both ways, and checks the two agree.
+QByteArray serialiseOnly(const QList<void*>& handles, bool embed) {
+  pool()->StartProcedure();
+  for (void* h : handles) pool()->MarkResource(h);
+  const QByteArray whole = pool()->Serialization(embed);
+  const QByteArray chunks = joined(pool()->SerializationAdvance(embed));
+  pool()->StopProcedure();
+  if (whole != chunks) qWarning("chunked writer differs from the one-array writer");
+  return whole == chunks ? whole : QByteArray();
+}
+
+}  // namespace
+
+class tst_ResourcePool : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+
+  void emptyPoolBlock();
+  void oneImageEntryBlock();
+  void nameLengthIsBytes_data();
+  void nameLengthIsBytes();
+  void movieByPathAndEmbedded();
+  void foreignByPathFileIsNeverShipped();
+  void referencesAndHandles();
+  void procedureMarks();
+  void saveByNamesKeepsOpenFiles();
+  void readSkipsKnownNames();
+  void byPathFallsBackBesideTemplate();
+  void extractedCopiesAreCheckedAndNeverOverwritten();
+  void fileRecordWithChunks();
+  void resourceJson_data();
+  void resourceJson();
+  void damagedBlocks_data();
+  void damagedBlocks();
+  void truncatedAtEveryByte();
+  void containerRoundTrip();
+
+ private:
+  QString m_appDir;
+  QTemporaryDir m_tmp;
+};
+
+void tst_ResourcePool::initTestCase() {
+  m_appDir = ZnTest::PrepareAppDir({});
+  QVERIFY(m_tmp.isValid());
+}
+
+void tst_ResourcePool::init() {
+  pool()->StopProcedure();
+  pool()->CleanResource();
+  QCOMPARE(pool()->EntryCount(), 0);
+}
+
+void tst_ResourcePool::emptyPoolBlock() {
+  pool()->SaveToPool(ZnCG_NS::ResourceImage, "unmarked");
+  const QByteArray expected = QByteArray::fromHex("890925ff" "00" "00000000" "00000000");
+  QCOMPARE(serialiseOnly({}, false), expected);
+  QCOMPARE(serialiseOnly({}, true), expected);
+}
+
+void tst_ResourcePool::oneImageEntryBlock() {
+  QVERIFY(readBlock(block(record(0, kNameA, "abc"))));
+  void* h = pool()->StringToHandle(kNameA);
+  QVERIFY(h);
+  const QByteArray expected = QByteArray::fromHex("890925ff" "00" "36000000" "00000000"  // P = 54
+                                                  "00" "36000000" "26000000") +          // type, R = 54, N = 38
+                              kNameA.toUtf8() + QByteArray::fromHex("00000000") + "abc";
+  QCOMPARE(serialiseOnly({h}, false), expected);
+
+  void* made = pool()->SaveToPool(ZnCG_NS::ResourceImage, "abc");
+  const QString name = pool()->HandleToString(made);
+  QCOMPARE(name.size(), 38);
+  QVERIFY(name.startsWith('{') && name.endsWith('}'));
+  QCOMPARE(pool()->GetResourceFromPool(made), QList<QByteArray>{"abc"});
+}
+
+void tst_ResourcePool::nameLengthIsBytes_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("bytes");
+  QTest::newRow("ascii") << QStringLiteral("picture") << 7;
+  QTest::newRow("chinese") << QStringLiteral("图片") << 6;
+  QTest::newRow("mixed") << QStringLiteral("台标-1") << 8;
+}
+
+void tst_ResourcePool::nameLengthIsBytes() {
+  QFETCH(QString, name);
+  QFETCH(int, bytes);
+  QVERIFY(readBlock(block(record(0, name, "xyz"))));
+  void* h = pool()->StringToHandle(name);
+  QVERIFY(h);
+  const QByteArray out = serialiseOnly({h}, false);
+  QCOMPARE(qFromLittleEndian<quint32>(out.constData() + 13 + 5), quint32(bytes));
+  // What was written reads back as the same entry under the same name.
+  pool()->CleanResource();
+  QVERIFY(readBlock(out));
+  QCOMPARE(pool()->GetResourceFromPool(pool()->StringToHandle(name)), QList<QByteArray>{"xyz"});
+}
+
+void tst_ResourcePool::movieByPathAndEmbedded() {
+  const QString path = m_tmp.filePath("clip.mp4");
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write("MOVIE");
+  f.close();
+  int err = 1;
+  void* h = pool()->SaveToPoolByNames(ZnCG_NS::ResourceMovie, {path}, err);
+  QCOMPARE(err, 0);
+  QCOMPARE(pool()->GetResourceFromPool(h), QList<QByteArray>{path.toUtf8()});
+  const QString name = pool()->HandleToString(h);
+
+  const QByteArray byPath = serialiseOnly({h}, false);
+  QCOMPARE(byPath, block(record(2, name, fileBody(path.toUtf8(), "", 0))));
+  const QByteArray embedded = serialiseOnly({h}, true);
+  QCOMPARE(embedded, block(record(2, name, fileBody(path.toUtf8(), "MOVIE"))));
+}
+
+void tst_ResourcePool::foreignByPathFileIsNeverShipped() {
+  // A foreign template names a file of this machine by path; the pool opens it
+  // for the movie layer but publishing must not send its content.
+  const QString secret = m_tmp.filePath("secret.txt");
+  QFile f(secret);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write("private");
+  f.close();
+  QVERIFY(readBlock(block(record(2, kNameA, fileBody(secret.toUtf8(), "", 0)))));
+  void* h = pool()->StringToHandle(kNameA);
+  QCOMPARE(pool()->GetResourceFromPool(h), QList<QByteArray>{secret.toUtf8()});
+  const QByteArray published = serialiseOnly({h}, true);
+  QVERIFY(!published.contains("private"));
+  QCOMPARE(published, block(record(2, kNameA, fileBody(secret.toUtf8(), "", 0))));
+
+  // The same file chosen by a layer travels.
+  int err = 1;
+  void* own = pool()->SaveToPoolByNames(ZnCG_NS::ResourceMovie, {secret}, err);
+  QVERIFY(serialiseOnly({own}, true).contains("private"));
+}
+
+void tst_ResourcePool::referencesAndHandles() {
+  void* h = pool()->SaveToPool(ZnCG_NS::ResourceImage, "x");
+  int dummy = 0;
+  void* unknown = &dummy;
+  QCOMPARE(pool()->AddResourceRef(nullptr), -1);
+  QCOMPARE(pool()->AddResourceRef(unknown), -1);
+  QCOMPARE(pool()->ReleaseResourceRef(nullptr), -1);
+  QCOMPARE(pool()->ReleaseResourceRef(unknown), -1);
+  QVERIFY(!pool()->EnsureResource(unknown));
+  QVERIFY(pool()->GetResourceFromPool(unknown).isEmpty());
+  QVERIFY(pool()->HandleToString(nullptr).isEmpty());
+  QVERIFY(pool()->HandleToString(unknown).isEmpty());
+  QCOMPARE(pool()->StringToHandle("nothing"), nullptr);
+
+  QCOMPARE(pool()->AddResourceRef(h), 1);
+  QCOMPARE(pool()->AddResourceRef(h), 2);
+  pool()->CleanResource();
+  QVERIFY(pool()->EnsureResource(h));  // held entries survive cleaning
+  QCOMPARE(pool()->ReleaseResourceRef(h), 1);
+  QCOMPARE(pool()->ReleaseResourceRef(h), 0);
+  QVERIFY(!pool()->EnsureResource(h));
+  QCOMPARE(pool()->EntryCount(), 0);
+}
+
+void tst_ResourcePool::procedureMarks() {
+  void* a = pool()->SaveToPool(ZnCG_NS::ResourceImage, "a");
+  void* b = pool()->SaveToPool(ZnCG_NS::ResourceImage, "b");
+  QVERIFY(pool()->MarkResource(a).isNull());  // outside a procedure
+  QCOMPARE(pool()->Serialization(false).size(), 13);
+
+  QVERIFY(pool()->StartProcedure());
+  QCOMPARE(pool()->MarkResource(a), pool()->HandleToString(a));
+  QCOMPARE(pool()->MarkResource(b), pool()->HandleToString(b));
+  int dummy = 0;
+  QVERIFY(pool()->MarkResource(&dummy).isNull());
+  pool()->StopProcedure();
+  const QByteArray both = pool()->Serialization(false);
+  QVERIFY(both.indexOf(pool()->HandleToString(a).toUtf8()) < both.indexOf(pool()->HandleToString(b).toUtf8()));
+  QCOMPARE(both.size(), 13 + 2 * (13 + 38 + 1));
+
+  pool()->StartProcedure();  // clears every mark
+  pool()->StopProcedure();
+  QCOMPARE(pool()->Serialization(false).size(), 13);
+}
+
+void tst_ResourcePool::saveByNamesKeepsOpenFiles() {
+  const QString good = m_tmp.filePath("one.png");
+  QFile f(good);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write("PNGDATA");
+  f.close();
+  const QString fifo = m_tmp.filePath("pipe");
+  QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+  int err = 0;
+  void* h = pool()->SaveToPoolByNames(ZnCG_NS::ResourceImage, {good, m_tmp.filePath("missing.png"), fifo, m_tmp.path()}, err);
+  QCOMPARE(err, -1);
+  QVERIFY(h);
+  QCOMPARE(pool()->GetResourceFromPool(h), QList<QByteArray>{"PNGDATA"});
+
+  void* none = pool()->SaveToPoolByNames(ZnCG_NS::ResourceMovie, {m_tmp.filePath("missing.mp4")}, err);
+  QCOMPARE(err, -1);
+  QVERIFY(pool()->EnsureResource(none));
+  QVERIFY(pool()->GetResourceFromPool(none).isEmpty());
+}
+
+void tst_ResourcePool::readSkipsKnownNames() {
+  QVERIFY(readBlock(block(record(0, kNameA, "old"))));
+  MySerialReader reader(block(record(0, kNameA, "new") + record(0, kNameB, "bbb")) + "TAIL");
+  QVERIFY(pool()->UnSerialization(reader));
+  QCOMPARE(reader.Read(4), QByteArray("TAIL"));
+  QCOMPARE(pool()->EntryCount(), 2);
+  QCOMPARE(pool()->GetResourceFromPool(pool()->StringToHandle(kNameA)), QList<QByteArray>{"old"});
+  QCOMPARE(pool()->GetResourceFromPool(pool()->StringToHandle(kNameB)), QList<QByteArray>{"bbb"});
+}
+
+void tst_ResourcePool::byPathFallsBackBesideTemplate() {
+  const QString dir = m_tmp.filePath("tpl");
+  QVERIFY(QDir().mkpath(dir));
+  QFile movie(dir + "/clip.mov");
+  QVERIFY(movie.open(QIODevice::WriteOnly));
+  movie.write("M");
+  movie.close();
+  const QByteArray records = record(2, kNameA, fileBody("C:\\media\\gone\\clip.mov", "", 0)) +
+                             record(2, kNameB, fileBody("/no/such/dir/other.mov", "", 0));
+  QFile tpl(dir + "/page.zn");
+  QVERIFY(tpl.open(QIODevice::WriteOnly));
+  tpl.write(container("{}", block(records)));
+  tpl.close();
+  QVERIFY(pool()->AddResource(&tpl));
+  QCOMPARE(pool()->GetResourceFromPool(pool()->StringToHandle(kNameA)),
+           QList<QByteArray>{QFileInfo(dir + "/clip.mov").absoluteFilePath().toUtf8()});
+  // Missing in both places: the path as written, no file behind it.
+  QCOMPARE(pool()->GetResourceFromPool(pool()->StringToHandle(kNameB)), QList<QByteArray>{"/no/such/dir/other.mov"});
+}
+
+void tst_ResourcePool::extractedCopiesAreCheckedAndNeverOverwritten() {
+  // Two different files of the same name and size, then the first again.
+  const QByteArray first = block(record(2, kNameA, fileBody("D:/a/clip.mp4", "AAAA")));
+  const QByteArray other = block(record(2, kNameB, fileBody("D:/b/clip.mp4", "BBBB")));
+  QVERIFY(readBlock(first));
+  void* a = pool()->StringToHandle(kNameA);
+  pool()->AddResourceRef(a);  // held, as by a movie layer
+  const QString pathA = QString::fromUtf8(pool()->GetResourceFromPool(a).value(0));
+  QVERIFY(pathA.startsWith(ZnPlatform::AppFilePath("CGPublichTemp") + "/"));
+  QVERIFY(!pathA.contains("/a/"));
+
+  QVERIFY(readBlock(other));
+  void* b = pool()->StringToHandle(kNameB);
+  const QString pathB = QString::fromUtf8(pool()->GetResourceFromPool(b).value(0));
+  QVERIFY(pathB != pathA);
+  QFile fa(pathA), fb(pathB);
+  QVERIFY(fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly));
+  QCOMPARE(fa.readAll(), QByteArray("AAAA"));
+  QCOMPARE(fb.readAll(), QByteArray("BBBB"));
+
+  // The same content again reuses the copy without writing it.
+  const QDateTime written = QFileInfo(pathA).lastModified();
+  QTest::qWait(20);
+  QVERIFY(readBlock(block(record(2, QStringLiteral("third"), fileBody("E:/c/clip.mp4", "AAAA")))));
+  QCOMPARE(QString::fromUtf8(pool()->GetResourceFromPool(pool()->StringToHandle("third")).value(0)), pathA);
+  QCOMPARE(QFileInfo(pathA).lastModified(), written);
+
+  // A copy damaged on disk is not taken for the content; the held file stays.
+  QFile damaged(pathB);
+  QVERIFY(damaged.open(QIODevice::WriteOnly));
+  damaged.write("XXXX");
+  damaged.close();
+  QVERIFY(readBlock(block(record(2, QStringLiteral("fourth"), fileBody("F:/clip.mp4", "BBBB")))));
+  const QString pathD = QString::fromUtf8(pool()->GetResourceFromPool(pool()->StringToHandle("fourth")).value(0));
+  QVERIFY(pathD != pathB);
+  QFile fd(pathD);
+  QVERIFY(fd.open(QIODevice::ReadOnly));
+  QCOMPARE(fd.readAll(), QByteArray("BBBB"));
+
+  // Extracted content came with the template and may be published again.
+  QVERIFY(serialiseOnly({a}, true).endsWith("AAAA"));
+  pool()->ReleaseResourceRef(a);
+}
+
+void tst_ResourcePool::fileRecordWithChunks() {
+  const QByteArray body = le32(7) + le32(4) + "a.ts" + le32(2) + "zz" + le32(1) + "q" + le32(0) + le32(3) + "DAT";
+  QVERIFY(readBlock(block(record(3, kNameA, body))));
+  void* h = pool()->StringToHandle(kNameA);
+  QCOMPARE(pool()->GetResourceFromPool(h), QList<QByteArray>{"DAT"});
+}
+
+void tst_ResourcePool::resourceJson_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QByteArray>("json");
+  const QByteArray pb = block(record(0, kNameA, "abc"));
+  QTest::newRow("container") << container("JSONBYTES", pb) << QByteArray("JSONBYTES");
+  QTest::newRow("plain binary json") << QByteArray("qbjs\x01\x00\x00\x00", 8) << QByteArray("qbjs\x01\x00\x00\x00", 8);
+  QTest::newRow("other magic") << (le32(0xFF111112) + "rest") << (le32(0xFF111112) + "rest");
+  QTest::newRow("wrong version") << (le32(0xFF111111) + '\x01' + "rest") << (le32(0xFF111111) + '\x01' + "rest");
+  QTest::newRow("json block longer than the file") << container("JSONBYTES", QByteArray()).left(40) << QByteArray();
+  QTest::newRow("empty file") << QByteArray() << QByteArray();
+}
+
+void tst_ResourcePool::resourceJson() {
+  QFETCH(QByteArray, file);
+  QFETCH(QByteArray, json);
+  QFile f(m_tmp.filePath("json.zn"));
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(file);
+  f.close();
+  QCOMPARE(pool()->GetResourceJson(&f), json);
+  f.close();
+  QFile missing(m_tmp.filePath("missing.zn"));
+  QVERIFY(pool()->GetResourceJson(&missing).isEmpty());
+}
+
+void tst_ResourcePool::damagedBlocks_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  const QByteArray good = record(0, kNameB, "bbb");
+  const QByteArray movie = fileBody("x.mp4", "MM");
+  QTest::newRow("P past the end") << block(good, good.size() + 1);
+  QTest::newRow("P inside a record") << block(good + good, good.size() + 3);
+  QTest::newRow("R past the block") << block(record(0, kNameB, "bbb", 200));
+  QTest::newRow("R below its head") << block(record(0, kNameB, "bbb", 5));
+  QTest::newRow("R zero") << block(record(0, kNameB, "bbb", 0) + good);
+  QTest::newRow("N past the record") << block(record(0, kNameB, "bbb", -1, 60));
+  QTest::newRow("N huge") << block(record(0, kNameB, "bbb", -1, 0xFFFFFFF0));
+  QTest::newRow("unknown type") << block(good + record(7, kNameA, "zzz"));
+  QTest::newRow("type 255") << block(record(255, kNameA, "zzz"));
+  QTest::newRow("movie path past the record") << block(record(2, kNameA, le32(1) + le32(999) + "x.mp4"));
+  QTest::newRow("movie content past the record") << block(record(2, kNameA, fileBody("x.mp4", "MM", 50)));
+  QTest::newRow("movie body cut short") << block(record(2, kNameA, movie.left(10)));
+  QTest::newRow("file chunk past the record") << block(record(3, kNameA, le32(1) + le32(1) + "p" + le32(90) + "c"));
+  QTest::newRow("file chunks never ended") << block(record(3, kNameA, le32(1) + le32(1) + "p" + le32(1) + "c"));
+  QTest::newRow("record head cut") << block(good + QByteArray("\x00\x10", 2));
+  QTest::newRow("header only, short") << QByteArray::fromHex("890925ff0005");
+}
+
+void tst_ResourcePool::damagedBlocks() {
+  QFETCH(QByteArray, bytes);
+  // Whatever is already open stays as it was.
+  QVERIFY(readBlock(block(record(0, kNameA, "keep"))));
+  void* kept = pool()->StringToHandle(kNameA);
+  pool()->AddResourceRef(kept);
+
+  QVERIFY(!readBlock(bytes));
+  QFile f(m_tmp.filePath("damaged.zn"));
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(container("{}", bytes));
+  f.close();
+  QVERIFY(!pool()->AddResource(&f));
+
+  QCOMPARE(pool()->EntryCount(), 1);
+  QCOMPARE(pool()->StringToHandle(kNameA), kept);
+  QCOMPARE(pool()->GetResourceFromPool(kept), QList<QByteArray>{"keep"});
+  pool()->ReleaseResourceRef(kept);
+}
+
+void tst_ResourcePool::truncatedAtEveryByte() {
+  const QByteArray records = record(0, kNameA, "abc") + record(2, kNameB, fileBody("m.mp4", "MOV")) +
+                             record(3, QStringLiteral("f"), le32(0) + le32(1) + "p" + le32(1) + "c" + le32(0) + le32(1) + "D");
+  const QByteArray full = container("{\"a\":1}", block(records));
+  QFile f(m_tmp.filePath("cut.zn"));
+  for (int cut = 0; cut < full.size(); ++cut) {
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(full.left(cut));
+    f.close();
+    QVERIFY2(!pool()->AddResource(&f), qPrintable(QString("cut at %1").arg(cut)));
+    f.close();
+    QCOMPARE(pool()->EntryCount(), 0);
+  }
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(full);
+  f.close();
+  QVERIFY(pool()->AddResource(&f));
+  QCOMPARE(pool()->EntryCount(), 3);
+}
+
+void tst_ResourcePool::containerRoundTrip() {
+  void* img = pool()->SaveToPool(ZnCG_NS::ResourceImage, QByteArray(100000, 'i'));
+  void* seq = pool()->SaveToPool(ZnCG_NS::ResourceImageSerise, "frames");
+  const QString names[] = {pool()->HandleToString(img), pool()->HandleToString(seq)};
+  pool()->StartProcedure();
+  pool()->MarkResource(img);
+  pool()->MarkResource(seq);
+  const QList<QByteArray> chunks = pool()->SerializationAdvance(false);
+  pool()->StopProcedure();
+  const QString path = m_tmp.filePath("round.zn");
+  QVERIFY(TemplateContainer::Save(path, 1280, 720, 2, "JSON", chunks));
+
+  QFile written(path);
+  QVERIFY(written.open(QIODevice::ReadOnly));
+  const QByteArray bytes = written.readAll();
+  QCOMPARE(bytes.left(34), TemplateContainer::Head(1280, 720, 2, 4));
+  QCOMPARE(bytes.mid(34), "JSON" + joined(chunks));
+  QCOMPARE(bytes.left(13), QByteArray::fromHex("111111ff00" "00050000" "d0020000"));
+
+  pool()->CleanResource();
+  QCOMPARE(pool()->GetResourceJson(&written), QByteArray("JSON"));
+  QVERIFY(pool()->AddResource(&written));
+  QVERIFY(written.isOpen());
+  QCOMPARE(pool()->GetResourceFromPool(pool()->StringToHandle(names[0])), QList<QByteArray>{QByteArray(100000, 'i')});
+  QCOMPARE(pool()->GetResourceFromPool(pool()->StringToHandle(names[1])), QList<QByteArray>{"frames"});
+
+  // A save that cannot be written leaves the old file as it was.
+  QVERIFY(!TemplateContainer::Save(path, 1, 1, 1, "J", {}));
+  QCOMPARE(QFileInfo(path).size(), bytes.size());
+}
+
+QTEST_GUILESS_MAIN(tst_ResourcePool)
+#include "tst_ResourcePool.moc"
