@@ -1,8 +1,10 @@
-#include <QCoreApplication>
-#include <QTextStream>
+#include "TemplateConverter.h"
+
+#include <QApplication>
 
 int main(int argc, char* argv[]) {
-  QCoreApplication app(argc, argv);
-  QTextStream(stderr) << "TemplateConverter: the converter window is not built yet.\n";
-  return 0;
+  QApplication app(argc, argv);
+  TemplateConverter window;
+  window.show();
+  return app.exec();
 }
