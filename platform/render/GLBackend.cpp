@@ -1,0 +1,42 @@
+#include "GLBackend.h"
+
+#include "GLDevice.h"
+#include "GLSurfacePool.h"
+#include "GLTexture.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+
+namespace ZnRender {
+
+void GLBackend::Register() {
+  RenderDevice::RegisterBackend(QStringLiteral("opengl"), [] { return GLDevice::Make(); });
+}
+
+void GLBackend::PrepareSurfaces(int count) { GLSurfacePool::instance().Prepare(count); }
+
+bool GLBackend::DrawTextureToCurrentFramebuffer(Texture* texture, const QSize& viewport) {
+  QOpenGLContext* context = QOpenGLContext::currentContext();
+  auto* view = dynamic_cast<GLTexture*>(texture);
+  if (!context || !view || viewport.isEmpty()) return false;
+  QOpenGLContext* root = GLSurfacePool::instance().ShareRoot();
+  if (!root || !QOpenGLContext::areSharing(context, root)) return false;
+  GLTextureObject* object = view->Object();
+  QOpenGLExtraFunctions* f = context->extraFunctions();
+  GLint drawFbo = 0;
+  f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
+  GLuint readFbo = 0;
+  f->glGenFramebuffers(1, &readFbo);
+  object->WaitWritten();
+  f->glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+  f->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, object->Id(), 0);
+  // The framebuffer's row 0 is the bottom of the view.
+  const QSize size = object->Size();
+  f->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, viewport.height(), viewport.width(), 0,
+                       GL_COLOR_BUFFER_BIT, size == viewport ? GL_NEAREST : GL_LINEAR);
+  f->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(drawFbo));
+  f->glDeleteFramebuffers(1, &readFbo);
+  return true;
+}
+
+}  // namespace ZnRender

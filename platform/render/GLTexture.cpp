@@ -1,0 +1,77 @@
+#include "GLTexture.h"
+
+#include "GLGarbage.h"
+
+#include <QHash>
+#include <QMutexLocker>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+
+namespace ZnRender {
+namespace {
+
+struct HandleRegistry {
+  QMutex mutex;
+  QHash<quintptr, std::weak_ptr<GLTextureObject>> objects;
+  quintptr next = 0x10000;
+};
+
+HandleRegistry& registry() {
+  static HandleRegistry* r = new HandleRegistry;
+  return *r;
+}
+
+}  // namespace
+
+GLTextureObject::GLTextureObject(GLuint id, const QSize& size, TextureUsage usage)
+    : id_(id), size_(size), usage_(usage) {}
+
+GLTextureObject::~GLTextureObject() {
+  if (handle_) {
+    QMutexLocker lock(&registry().mutex);
+    registry().objects.remove(reinterpret_cast<quintptr>(handle_));
+  }
+  GLGarbage::instance().DeleteSync(fence_);
+  GLGarbage::instance().DeleteTexture(id_);
+}
+
+void GLTextureObject::MarkWritten() {
+  QOpenGLContext* context = QOpenGLContext::currentContext();
+  if (!context) return;
+  QOpenGLExtraFunctions* f = context->extraFunctions();
+  GLsync fence = f->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  f->glFlush();
+  GLsync old = nullptr;
+  {
+    QMutexLocker lock(&fenceMutex_);
+    old = fence_;
+    fence_ = fence;
+  }
+  if (old) f->glDeleteSync(old);
+}
+
+void GLTextureObject::WaitWritten() {
+  QOpenGLContext* context = QOpenGLContext::currentContext();
+  if (!context) return;
+  // Held while waiting so that a writer cannot delete the fence under us;
+  // the wait is queued on the GPU and returns at once.
+  QMutexLocker lock(&fenceMutex_);
+  if (fence_) context->extraFunctions()->glWaitSync(fence_, 0, GL_TIMEOUT_IGNORED);
+}
+
+SharedHandle GLTexture::Publish(const std::shared_ptr<GLTextureObject>& object) {
+  QMutexLocker lock(&registry().mutex);
+  const quintptr value = registry().next;
+  registry().next += 0x10;
+  registry().objects.insert(value, object);
+  auto handle = reinterpret_cast<SharedHandle>(value);
+  object->SetHandle(handle);
+  return handle;
+}
+
+std::shared_ptr<GLTextureObject> GLTexture::Lookup(SharedHandle handle) {
+  QMutexLocker lock(&registry().mutex);
+  return registry().objects.value(reinterpret_cast<quintptr>(handle)).lock();
+}
+
+}  // namespace ZnRender

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "RenderDevice.h"
+
+#include <QMutex>
+
+#include <QtGui/qopengl.h>
+
+#include <memory>
+
+namespace ZnRender {
+
+// One texture of the share group. Several views (the creating device's and
+// those opened by handle on other devices) hold it; the last one deletes it.
+// Writers end with a fence; readers wait on it before they sample.
+class GLTextureObject {
+ public:
+  GLTextureObject(GLuint id, const QSize& size, TextureUsage usage);
+  ~GLTextureObject();
+  GLTextureObject(const GLTextureObject&) = delete;
+  GLTextureObject& operator=(const GLTextureObject&) = delete;
+
+  GLuint Id() const { return id_; }
+  QSize Size() const { return size_; }
+  TextureUsage Usage() const { return usage_; }
+  SharedHandle Handle() const { return handle_; }
+  void SetHandle(SharedHandle handle) { handle_ = handle; }
+
+  // Fences the commands given so far in the current context and flushes
+  // them, so that other contexts can wait for them.
+  void MarkWritten();
+  // Makes the current context wait (on the GPU) for the last writer.
+  void WaitWritten();
+
+ private:
+  GLuint id_;
+  QSize size_;
+  TextureUsage usage_;
+  SharedHandle handle_ = nullptr;
+  QMutex fenceMutex_;
+  GLsync fence_ = nullptr;
+};
+
+// A device's view of a texture object.
+class GLTexture : public Texture {
+ public:
+  explicit GLTexture(std::shared_ptr<GLTextureObject> object)
+      : Texture(object->Size(), object->Usage()), object_(std::move(object)) {}
+  GLTextureObject* Object() const { return object_.get(); }
+  const std::shared_ptr<GLTextureObject>& SharedObject() const { return object_; }
+
+  // Shared handles name texture objects process-wide.
+  static SharedHandle Publish(const std::shared_ptr<GLTextureObject>& object);
+  static std::shared_ptr<GLTextureObject> Lookup(SharedHandle handle);
+
+ private:
+  std::shared_ptr<GLTextureObject> object_;
+};
+
+}  // namespace ZnRender

@@ -1,0 +1,301 @@
+#include "GLBackend.h"
+#include "GLDevice.h"
+
+#include <TestAppDir.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPainter>
+#include <QThread>
+#include <QtTest>
+
+#include <array>
+#include <cmath>
+
+using namespace ZnRender;
+
+namespace {
+
+QByteArray readData(const QString& dir, const char* name) {
+  QFile file(dir + QStringLiteral("/hlsl/") + QLatin1String(name));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The layer quad of the engine: clip space filled, texture upright.
+const Vertex kQuad[4] = {{-1, -1, 1, 0, 1}, {-1, 1, 1, 0, 0}, {1, -1, 1, 1, 1}, {1, 1, 1, 1, 0}};
+
+// Row-major matrix for row vectors: the engine's full-target transform,
+// which carries the half-pixel translation of its conventions.
+std::array<float, 16> fullTarget(const QSize& size) {
+  return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1.0f / size.width(), 1.0f / size.height(), 0, 1};
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 1) {
+  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+         std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
+}
+
+QString rgbaText(QRgb c) {
+  return QStringLiteral("(%1,%2,%3,%4)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)).arg(qAlpha(c));
+}
+
+}  // namespace
+
+class tst_GLDevice : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void clearReadsBackRawColour_data();
+  void clearReadsBackRawColour();
+  void writeThenCopyKeepsEveryPixel();
+  void writeClipsLargerImage();
+  void quadDrawsTexelsOnPixels();
+  void quadPremultipliesStraightAlpha_data();
+  void quadPremultipliesStraightAlpha();
+  void spriteScalesAndFades();
+  void lineStripHitsPixelCentres();
+  void sharedTextureCrossesThreads();
+  void badShaderFailsWithText();
+  void operationsOnNullsFail();
+
+ private:
+  std::unique_ptr<RenderDevice> device_;
+  ProgramPtr program_;
+  QString appDir_;
+};
+
+void tst_GLDevice::initTestCase() {
+  appDir_ = ZnTest::PrepareAppDir();
+  device_ = GLDevice::Make();
+  QVERIFY(device_);
+  QCOMPARE(device_->BackendName(), QStringLiteral("opengl"));
+  QString error;
+  program_ = device_->CreateProgram(readData(appDir_, "vs"), readData(appDir_, "ps_alphaOP"), &error);
+  QVERIFY2(program_, qPrintable(error));
+}
+
+void tst_GLDevice::clearReadsBackRawColour_data() {
+  QTest::addColumn<uint>("argb");
+  QTest::newRow("transparent") << 0x00000000u;
+  QTest::newRow("opaque red") << 0xFFFF0000u;
+  QTest::newRow("half green premultiplied") << 0x80008000u;
+  QTest::newRow("odd channels") << 0x7F102030u;
+}
+
+void tst_GLDevice::clearReadsBackRawColour() {
+  QFETCH(uint, argb);
+  TexturePtr target = device_->CreateTexture(QSize(7, 5), TextureUsage::RenderTarget, false);
+  QVERIFY(target);
+  QVERIFY(device_->BeginScene(target.get()));
+  device_->Clear(argb);
+  device_->EndScene();
+  QImage out;
+  QVERIFY(device_->ReadBack(target.get(), &out));
+  QCOMPARE(out.format(), QImage::Format_ARGB32_Premultiplied);
+  QCOMPARE(out.size(), QSize(7, 5));
+  QCOMPARE(out.pixel(0, 0), QRgb(argb));
+  QCOMPARE(out.pixel(6, 4), QRgb(argb));
+}
+
+void tst_GLDevice::writeThenCopyKeepsEveryPixel() {
+  QImage image(16, 9, QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgba(x * 15, y * 25, 200, 255));
+  }
+  TexturePtr source = device_->CreateTexture(image.size(), TextureUsage::Dynamic, false);
+  TexturePtr target = device_->CreateTexture(image.size(), TextureUsage::RenderTarget, false);
+  QVERIFY(device_->WriteTexture(source.get(), image));
+  QVERIFY(device_->CopyTexture(source.get(), QRect(QPoint(), image.size()), target.get(),
+                               QRect(QPoint(), image.size())));
+  QImage out;
+  QVERIFY(device_->ReadBack(target.get(), &out));
+  // Row 0 is the top in memory on both sides.
+  QCOMPARE(out.convertToFormat(QImage::Format_ARGB32), image);
+  // A render target is not written from the CPU.
+  QVERIFY(!device_->WriteTexture(target.get(), image));
+}
+
+void tst_GLDevice::writeClipsLargerImage() {
+  QImage image(10, 10, QImage::Format_ARGB32);
+  image.fill(qRgba(1, 2, 3, 255));
+  image.setPixel(3, 3, qRgba(9, 9, 9, 255));
+  TexturePtr texture = device_->CreateTexture(QSize(4, 4), TextureUsage::Dynamic, false);
+  TexturePtr target = device_->CreateTexture(QSize(4, 4), TextureUsage::RenderTarget, false);
+  QVERIFY(device_->WriteTexture(texture.get(), image));
+  QVERIFY(device_->CopyTexture(texture.get(), QRect(0, 0, 4, 4), target.get(), QRect(0, 0, 4, 4)));
+  QImage out;
+  QVERIFY(device_->ReadBack(target.get(), &out));
+  QCOMPARE(out.pixel(0, 0), qRgba(1, 2, 3, 255));
+  QCOMPARE(out.pixel(3, 3), qRgba(9, 9, 9, 255));
+}
+
+void tst_GLDevice::quadDrawsTexelsOnPixels() {
+  const QSize size(8, 6);
+  QImage image(size, QImage::Format_ARGB32);
+  for (int y = 0; y < size.height(); ++y) {
+    for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgba(x * 30, y * 40, (x + y) * 10, 255));
+  }
+  TexturePtr layer = device_->CreateTexture(size, TextureUsage::Dynamic, false);
+  TexturePtr target = device_->CreateTexture(size, TextureUsage::RenderTarget, false);
+  QVERIFY(device_->WriteTexture(layer.get(), image));
+  QVERIFY(device_->BeginScene(target.get()));
+  device_->Clear(0);
+  device_->SetProgram(program_.get());
+  device_->BindTexture(0, layer.get(), SamplerState{});
+  device_->SetUniformMatrix("WVPMatrix", fullTarget(size).data());
+  device_->SetUniform("Scalar", 1.0f);
+  device_->SetUniform("AnimatorType", 0);
+  device_->DrawQuad(kQuad);
+  device_->EndScene();
+  QImage out;
+  QVERIFY(device_->ReadBack(target.get(), &out));
+  for (int y = 0; y < size.height(); ++y) {
+    for (int x = 0; x < size.width(); ++x) {
+      QVERIFY2(near(out.pixel(x, y), image.pixel(x, y)),
+               qPrintable(QStringLiteral("%1,%2: %3 vs %4").arg(x).arg(y).arg(rgbaText(out.pixel(x, y)),
+                                                                              rgbaText(image.pixel(x, y)))));
+    }
+  }
+}
+
+void tst_GLDevice::quadPremultipliesStraightAlpha_data() {
+  QTest::addColumn<uint>("layer");
+  QTest::addColumn<float>("opacity");
+  QTest::addColumn<uint>("below");
+  QTest::addColumn<uint>("expected");
+  QTest::newRow("half alpha over nothing") << 0x80FF0000u << 1.0f << 0x00000000u << 0x80800000u;
+  QTest::newRow("opaque at half opacity") << 0xFF00FF00u << 0.5f << 0x00000000u << 0x80008000u;
+  QTest::newRow("half alpha over opaque blue") << 0x80FF0000u << 1.0f << 0xFF0000FFu << 0xFF80007Fu;
+  QTest::newRow("zero opacity leaves below") << 0xFFFFFFFFu << 0.0f << 0xFF102030u << 0xFF102030u;
+}
+
+void tst_GLDevice::quadPremultipliesStraightAlpha() {
+  QFETCH(uint, layer);
+  QFETCH(float, opacity);
+  QFETCH(uint, below);
+  QFETCH(uint, expected);
+  const QSize size(4, 4);
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(layer);
+  TexturePtr texture = device_->CreateTexture(size, TextureUsage::Dynamic, false);
+  TexturePtr target = device_->CreateTexture(size, TextureUsage::RenderTarget, false);
+  QVERIFY(device_->WriteTexture(texture.get(), image));
+  QVERIFY(device_->BeginScene(target.get()));
+  device_->Clear(below);
+  device_->SetProgram(program_.get());
+  device_->BindTexture(0, texture.get(), SamplerState{});
+  device_->SetUniformMatrix("WVPMatrix", fullTarget(size).data());
+  device_->SetUniform("Scalar", opacity);
+  device_->SetUniform("AnimatorType", 0);
+  device_->DrawQuad(kQuad);
+  device_->EndScene();
+  QImage out;
+  QVERIFY(device_->ReadBack(target.get(), &out));
+  QVERIFY2(near(out.pixel(2, 2), expected), qPrintable(rgbaText(out.pixel(2, 2))));
+}
+
+void tst_GLDevice::spriteScalesAndFades() {
+  QImage image(2, 2, QImage::Format_ARGB32_Premultiplied);
+  image.fill(qRgba(200, 100, 0, 255));
+  TexturePtr texture = device_->CreateTexture(image.size(), TextureUsage::Dynamic, false);
+  TexturePtr target = device_->CreateTexture(QSize(8, 8), TextureUsage::RenderTarget, false);
+  QVERIFY(device_->WriteTexture(texture.get(), image));
+  QVERIFY(device_->BeginScene(target.get()));
+  device_->Clear(0);
+  device_->DrawSprite(texture.get(), QRectF(2, 4, 4, 2), 0.5f);
+  device_->EndScene();
+  QImage out;
+  QVERIFY(device_->ReadBack(target.get(), &out));
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const bool inside = x >= 2 && x < 6 && y >= 4 && y < 6;
+      const QRgb want = inside ? qRgba(100, 50, 0, 128) : 0u;
+      QVERIFY2(near(out.pixel(x, y), want), qPrintable(QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(
+                                                            rgbaText(out.pixel(x, y)))));
+    }
+  }
+}
+
+void tst_GLDevice::lineStripHitsPixelCentres() {
+  TexturePtr target = device_->CreateTexture(QSize(10, 10), TextureUsage::RenderTarget, false);
+  QVERIFY(device_->BeginScene(target.get()));
+  device_->Clear(0);
+  device_->DrawLineStrip({QPointF(2, 3), QPointF(7, 3), QPointF(7, 8), QPointF(2, 8), QPointF(2, 3)}, 0xFF00FF00);
+  device_->EndScene();
+  QImage out;
+  QVERIFY(device_->ReadBack(target.get(), &out));
+  const QRgb green = qRgba(0, 255, 0, 255);
+  QCOMPARE(out.pixel(4, 3), green);   // top edge
+  QCOMPARE(out.pixel(7, 5), green);   // right edge
+  QCOMPARE(out.pixel(4, 8), green);   // bottom edge
+  QCOMPARE(out.pixel(2, 6), green);   // left edge
+  QCOMPARE(out.pixel(4, 5), 0u);      // inside stays clear
+  QCOMPARE(out.pixel(4, 2), 0u);      // the row above is untouched
+}
+
+void tst_GLDevice::sharedTextureCrossesThreads() {
+  // A writer on another thread with its own device, as the compositor draws
+  // a page; the reader here opens the texture by handle.
+  SharedHandle handle = nullptr;
+  TexturePtr keep;
+  QThread* worker = QThread::create([&] {
+    std::unique_ptr<RenderDevice> other = GLDevice::Make();
+    if (!other) return;
+    keep = other->CreateTexture(QSize(6, 4), TextureUsage::RenderTarget, true);
+    if (!keep || !other->BeginScene(keep.get())) return;
+    other->Clear(0xFF336699);
+    other->EndScene();
+    handle = other->GetSharedHandle(keep);
+  });
+  GLBackend::PrepareSurfaces(2);
+  worker->start();
+  QVERIFY(worker->wait(10000));
+  delete worker;
+  QVERIFY(handle);
+  TexturePtr opened = device_->OpenSharedTexture(handle);
+  QVERIFY(opened);
+  QCOMPARE(opened->Size(), QSize(6, 4));
+  QImage out;
+  QVERIFY(device_->ReadBack(opened.get(), &out));
+  QCOMPARE(out.pixel(5, 3), qRgba(0x33, 0x66, 0x99, 0xFF));
+  // The handle names the texture only while someone holds it.
+  keep.reset();
+  opened.reset();
+  QVERIFY(!device_->OpenSharedTexture(handle));
+}
+
+void tst_GLDevice::badShaderFailsWithText() {
+  QString error;
+  ProgramPtr program = device_->CreateProgram("#version 330 core\nvoid main() { nonsense; }\n",
+                                              readData(appDir_, "ps_alphaOP"), &error);
+  QVERIFY(!program);
+  QVERIFY(!error.isEmpty());
+  error.clear();
+  QVERIFY(!device_->CreateProgram(QByteArray(), QByteArray(), &error));
+  QVERIFY(!error.isEmpty());
+}
+
+void tst_GLDevice::operationsOnNullsFail() {
+  QImage out;
+  QVERIFY(!device_->CreateTexture(QSize(0, 5), TextureUsage::RenderTarget, false));
+  QVERIFY(!device_->CreateTexture(QSize(100000, 4), TextureUsage::RenderTarget, false));
+  QVERIFY(!device_->BeginScene(nullptr));
+  QVERIFY(!device_->ReadBack(nullptr, &out));
+  QVERIFY(!device_->CopyTexture(nullptr, QRect(), nullptr, QRect()));
+  QVERIFY(!device_->OpenSharedTexture(nullptr));
+  QVERIFY(!device_->OpenSharedTexture(reinterpret_cast<SharedHandle>(0x1234)));
+  // Drawing outside a scene does nothing and does not crash.
+  device_->DrawQuad(kQuad);
+  device_->DrawSprite(nullptr, QRectF(0, 0, 1, 1), 1.0f);
+  device_->EndScene();
+}
+
+int main(int argc, char** argv) {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  tst_GLDevice test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_GLDevice.moc"
