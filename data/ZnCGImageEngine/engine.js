@@ -1,0 +1,378 @@
+// The text engine page: holds one rich text, applies style commands to the
+// whole of it, and paints its browser layout onto a canvas run by run, so
+// that the picture matches what the rich text editor shows. Every function
+// answers synchronously, as the value of the call.
+(function (global) {
+  'use strict';
+
+  var content = null;   // #content: alignment, direction and spacing live here
+  var stage = null;
+
+  function ready() {
+    if (!content) { content = document.getElementById('content'); stage = document.getElementById('stage'); }
+    return content;
+  }
+
+  // The style of the whole text sits on one wrapper element inside the
+  // content, so that getContent returns it with the HTML.
+  function wrapper() {
+    var c = ready();
+    var first = c.firstElementChild;
+    if (c.childNodes.length === 1 && first && first.classList.contains('zn-text')) return first;
+    var w = document.createElement('div');
+    w.className = 'zn-text';
+    while (c.firstChild) w.appendChild(c.firstChild);
+    c.appendChild(w);
+    return w;
+  }
+
+  // Removes a property from every element inside the wrapper, so that the
+  // wrapper's value holds for the whole text; unwraps the tags that imply it.
+  function clearBelow(w, property, tags) {
+    var all = w.querySelectorAll('*');
+    for (var i = 0; i < all.length; i++) {
+      all[i].style.removeProperty(property);
+      if (all[i].getAttribute('style') === '') all[i].removeAttribute('style');
+    }
+    if (!tags) return;
+    var found = w.querySelectorAll(tags);
+    for (var j = found.length - 1; j >= 0; j--) {
+      var el = found[j];
+      while (el.firstChild) el.parentNode.insertBefore(el.firstChild, el);
+      el.parentNode.removeChild(el);
+    }
+  }
+
+  function setWhole(property, value, tags) {
+    var w = wrapper();
+    clearBelow(w, property, tags);
+    if (value === null) w.style.removeProperty(property); else w.style.setProperty(property, value);
+  }
+
+  function escapeHtml(text) {
+    return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+  }
+
+  function textToHtml(text) {
+    return escapeHtml(text).replace(/\r\n|\n\r|\r|\n/g, '<br>');
+  }
+
+  global.setContent = function (html) { ready().innerHTML = html; };
+
+  global.replaceAllText = function (text) {
+    var w = wrapper();
+    w.innerHTML = textToHtml(text);
+  };
+
+  global.addText = function (text) {
+    var w = wrapper();
+    w.insertAdjacentHTML('beforeend', textToHtml(text));
+  };
+
+  global.insertImage = function (name, canResize, alignment, id, width, height) {
+    var w = wrapper();
+    var span = document.createElement('span');
+    span.className = 'zn-column';
+    span.id = id;
+    span.setAttribute('data-column', name);
+    span.setAttribute('data-resize', String(canResize ? 1 : 0));
+    span.setAttribute('data-align', String(alignment));
+    span.setAttribute('data-width', String(width));
+    span.setAttribute('data-height', String(height));
+    span.textContent = '##' + name + '##';
+    w.appendChild(span);
+  };
+
+  global.setJustifyLeft = function () { ready().style.textAlign = 'left'; };
+  global.setJustifyRight = function () { ready().style.textAlign = 'right'; };
+  global.setJustifyCenter = function () { ready().style.textAlign = 'center'; };
+
+  global.setWritingMode = function (mode) {
+    var modes = { 0: 'horizontal-tb', 1: 'vertical-rl', 2: 'vertical-lr' };
+    ready().style.writingMode = modes[mode] || 'horizontal-tb';
+  };
+
+  global.setLetterSpacing = function (spacing) { ready().style.letterSpacing = spacing; };
+
+  global.setBold = function (on) { setWhole('font-weight', on ? 'bold' : 'normal', 'b,strong'); };
+  global.setItalic = function (on) { setWhole('font-style', on ? 'italic' : 'normal', 'i,em'); };
+  global.setUnderline = function (on) {
+    setWhole('text-decoration', on ? 'underline' : 'none', 'u');
+  };
+  global.setForeColor = function (colour) {
+    setWhole('color', colour, null);
+    var fonts = wrapper().querySelectorAll('font[color]');
+    for (var i = 0; i < fonts.length; i++) fonts[i].removeAttribute('color');
+  };
+  global.setFontSize = function (size) {
+    setWhole('font-size', size + 'pt', null);
+    var fonts = wrapper().querySelectorAll('font[size]');
+    for (var i = 0; i < fonts.length; i++) fonts[i].removeAttribute('size');
+  };
+  global.setFontName = function (family) {
+    setWhole('font-family', '"' + family.replace(/"/g, '') + '"', null);
+    var fonts = wrapper().querySelectorAll('font[face]');
+    for (var i = 0; i < fonts.length; i++) fonts[i].removeAttribute('face');
+  };
+  global.setTextShadow = function (x, y, colour, enabled) {
+    setWhole('text-shadow', enabled ? (x + 'px ' + y + 'px 0px ' + colour) : null, null);
+  };
+  // Outline type 1: laid behind the glyphs; 0: only over the glyphs.
+  global.setTextStroke = function (width, colour, enabled, type) {
+    var w = wrapper();
+    clearBelow(w, '-webkit-text-stroke', null);
+    clearBelow(w, '--zn-stroke-type', null);
+    if (!enabled || !(width > 0)) {
+      w.style.removeProperty('-webkit-text-stroke');
+      w.style.removeProperty('--zn-stroke-type');
+      return;
+    }
+    w.style.setProperty('-webkit-text-stroke', width + 'px ' + colour);
+    w.style.setProperty('--zn-stroke-type', type ? '1' : '0');
+  };
+
+  global.getContent = function () { return ready().innerHTML; };
+
+  // Column titles between "##" markers, in order of appearance.
+  function headersOf(text) {
+    var names = [], re = /##([^#]+?)##/g, m;
+    while ((m = re.exec(text)) !== null) names.push(m[1]);
+    return names;
+  }
+  global.getHeaders = function () { return headersOf(ready().textContent).join('@'); };
+
+  // ---- painting ----
+
+  var baselineCache = {};
+  // Distance from the top of a line box's content area to the baseline.
+  function ascentOf(font) {
+    if (baselineCache.hasOwnProperty(font)) return baselineCache[font];
+    var probe = document.getElementById('probe');
+    probe.style.font = font;
+    probe.innerHTML = '<span>Hg国</span><span style="display:inline-block;width:1px;height:0;vertical-align:baseline"></span>';
+    var text = probe.firstChild, mark = probe.lastChild;
+    var ascent = mark.getBoundingClientRect().top - text.getBoundingClientRect().top;
+    probe.innerHTML = '';
+    baselineCache[font] = ascent;
+    return ascent;
+  }
+
+  function underlined(el) {
+    for (var e = el; e && e !== content; e = e.parentElement) {
+      var line = getComputedStyle(e).textDecorationLine || '';
+      if (line.indexOf('underline') >= 0) return true;
+    }
+    return false;
+  }
+
+  function parseShadow(text) {
+    if (!text || text === 'none') return null;
+    // Computed form: "rgb(r, g, b) Xpx Ypx Bpx"
+    var colour = (text.match(/rgba?\([^)]*\)/) || ['rgb(0,0,0)'])[0];
+    var nums = text.replace(colour, '').trim().split(/\s+/).map(parseFloat);
+    return { colour: colour, x: nums[0] || 0, y: nums[1] || 0, blur: nums[2] || 0 };
+  }
+
+  function styleOf(el) {
+    var cs = getComputedStyle(el);
+    var font = cs.fontStyle + ' ' + cs.fontWeight + ' ' + cs.fontSize + ' ' + cs.fontFamily;
+    return {
+      font: font,
+      size: parseFloat(cs.fontSize),
+      colour: cs.color,
+      shadow: parseShadow(cs.textShadow),
+      strokeWidth: parseFloat(cs.webkitTextStrokeWidth) || 0,
+      strokeColour: cs.webkitTextStrokeColor,
+      strokeType: (cs.getPropertyValue('--zn-stroke-type') || '1').trim(),
+      underline: underlined(el),
+      ascent: ascentOf(font)
+    };
+  }
+
+  function isUpright(ch) {
+    var c = ch.codePointAt(0);
+    return c >= 0x2E80;  // CJK and other wide scripts stand upright in vertical text
+  }
+
+  function drawGlyph(ctx, ch, rect, st, vertical, origin) {
+    var x = rect.left - origin.left, y = rect.top - origin.top;
+    ctx.font = st.font;
+    ctx.textBaseline = 'alphabetic';
+    if (!vertical) {
+      paintText(ctx, ch, x, y + st.ascent, st);
+      return;
+    }
+    ctx.save();
+    if (isUpright(ch)) {
+      var w = ctx.measureText(ch).width;
+      ctx.translate(x + (rect.width - w) / 2, y);
+      paintText(ctx, ch, 0, st.ascent, st);
+    } else {
+      ctx.translate(x + rect.width, y);
+      ctx.rotate(Math.PI / 2);
+      paintText(ctx, ch, 0, st.ascent, st);
+    }
+    ctx.restore();
+  }
+
+  function paintText(ctx, ch, x, y, st) {
+    var stroke = st.strokeWidth > 0;
+    var behind = stroke && st.strokeType !== '0';
+    ctx.lineJoin = 'round';
+    if (st.shadow) {
+      ctx.shadowColor = st.shadow.colour;
+      ctx.shadowOffsetX = st.shadow.x;
+      ctx.shadowOffsetY = st.shadow.y;
+      ctx.shadowBlur = st.shadow.blur;
+    }
+    if (behind) {
+      // Twice the width, half of it hidden under the fill: shows around the glyph.
+      ctx.lineWidth = st.strokeWidth * 2;
+      ctx.strokeStyle = st.strokeColour;
+      ctx.strokeText(ch, x, y);
+      ctx.shadowColor = 'transparent';
+    }
+    ctx.fillStyle = st.colour;
+    ctx.fillText(ch, x, y);
+    ctx.shadowColor = 'transparent';
+    if (stroke && !behind) {
+      // Only over the glyph's own pixels.
+      ctx.save();
+      ctx.globalCompositeOperation = 'source-atop';
+      ctx.lineWidth = st.strokeWidth;
+      ctx.strokeStyle = st.strokeColour;
+      ctx.strokeText(ch, x, y);
+      ctx.restore();
+    }
+    if (st.underline) {
+      var thickness = Math.max(1, st.size / 15);
+      ctx.fillStyle = st.colour;
+      ctx.fillRect(x, y + st.size / 10, ctx.measureText(ch).width, thickness);
+    }
+  }
+
+  function paintTextNode(ctx, node, origin, vertical) {
+    var text = node.data;
+    if (!text) return;
+    var st = styleOf(node.parentElement);
+    var range = document.createRange();
+    var i = 0;
+    while (i < text.length) {
+      var cp = text.codePointAt(i), n = cp > 0xFFFF ? 2 : 1;
+      var ch = text.substr(i, n);
+      if (!/\s/.test(ch)) {
+        range.setStart(node, i);
+        range.setEnd(node, i + n);
+        var rects = range.getClientRects();
+        if (rects.length) drawGlyph(ctx, ch, rects[0], st, vertical, origin);
+      }
+      i += n;
+    }
+  }
+
+  function imageSource(img) {
+    if (img.complete && img.naturalWidth > 0) return img;
+    return global.znPictureCanvas(img.getAttribute('src') || '');
+  }
+
+  function paintImage(ctx, img, origin) {
+    var src = imageSource(img);
+    if (!src) return;
+    var r = img.getBoundingClientRect();
+    if (r.width <= 0 || r.height <= 0) return;
+    ctx.drawImage(src, r.left - origin.left, r.top - origin.top, r.width, r.height);
+  }
+
+  function paintTree(ctx, root, origin, vertical) {
+    var walker = document.createTreeWalker(root, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, null, false);
+    for (var node = walker.nextNode(); node; node = walker.nextNode()) {
+      if (node.nodeType === Node.TEXT_NODE) paintTextNode(ctx, node, origin, vertical);
+      else if (node.tagName === 'IMG') paintImage(ctx, node, origin);
+    }
+  }
+
+  function render(width, height) {
+    var c = ready();
+    width = Math.max(1, width | 0);
+    height = Math.max(1, height | 0);
+    stage.style.width = width + 'px';
+    stage.style.height = height + 'px';
+    c.style.width = width + 'px';
+    c.style.height = height + 'px';
+    var canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    var ctx = canvas.getContext('2d');
+    var origin = c.getBoundingClientRect();
+    var vertical = (getComputedStyle(c).writingMode || '').indexOf('vertical') === 0;
+    paintTree(ctx, c, origin, vertical);
+    return canvas.toDataURL('image/png');
+  }
+
+  global.getPixmapBySize = function (width, height) { return render(width, height); };
+
+  // ---- data rows ----
+
+  function pictureElement(dataUrl, column) {
+    var img = document.createElement('img');
+    img.setAttribute('src', dataUrl);
+    var pic = global.znPictureCanvas(dataUrl);
+    var w = column ? parseInt(column.getAttribute('data-width'), 10) : -1;
+    var h = column ? parseInt(column.getAttribute('data-height'), 10) : -1;
+    if (!(w > 0) && pic) w = pic.width;
+    if (!(h > 0) && pic) h = pic.height;
+    if (w > 0) img.style.width = w + 'px';
+    if (h > 0) img.style.height = h + 'px';
+    var align = column ? parseInt(column.getAttribute('data-align'), 10) : 4;
+    img.style.verticalAlign = align === 1 ? 'top' : (align === 2 ? 'middle' : 'baseline');
+    return img;
+  }
+
+  function isPicture(value) { return /^data:image\/[a-z]+;base64,/.test(value); }
+
+  // Replaces the "##title##" markers of text nodes by the row's values.
+  function fillRow(root, row) {
+    var columns = root.querySelectorAll('span.zn-column');
+    for (var i = 0; i < columns.length; i++) {
+      var col = columns[i], key = '##' + col.getAttribute('data-column') + '##';
+      if (!row.hasOwnProperty(key)) continue;
+      var value = String(row[key]);
+      col.textContent = '';
+      if (isPicture(value)) col.appendChild(pictureElement(value, col)); else col.textContent = value;
+    }
+    var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, null, false), nodes = [];
+    for (var n = walker.nextNode(); n; n = walker.nextNode()) nodes.push(n);
+    nodes.forEach(function (node) {
+      var parts = node.data.split(/(##[^#]+?##)/);
+      if (parts.length === 1) return;
+      var frag = document.createDocumentFragment();
+      parts.forEach(function (part) {
+        if (row.hasOwnProperty(part)) {
+          var v = String(row[part]);
+          frag.appendChild(isPicture(v) ? pictureElement(v, null) : document.createTextNode(v));
+        } else if (part) {
+          frag.appendChild(document.createTextNode(part));
+        }
+      });
+      node.parentNode.replaceChild(frag, node);
+    });
+  }
+
+  global.getPixmaps = function (template, rowJson, type, width, height, spare, align) {
+    var row = {};
+    try { row = JSON.parse(rowJson) || {}; } catch (e) { row = {}; }
+    var c = ready();
+    var saved = c.innerHTML, savedAlign = c.style.textAlign;
+    c.innerHTML = template;
+    fillRow(c, row);
+    if (align & 2) c.style.textAlign = 'right';
+    else if (align & 4) c.style.textAlign = 'center';
+    else c.style.textAlign = 'left';
+    var url = render(width, height);
+    c.innerHTML = saved;
+    c.style.textAlign = savedAlign;
+    return url;
+  };
+
+  global.znHeadersOf = headersOf;
+})(window);
