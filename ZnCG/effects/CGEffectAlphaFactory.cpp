@@ -1,9 +1,10 @@
 #include "CGEffectAlphaFactory.h"
 
-#include "CGEffectBase.h"
-#include "EffectArgWrapper.h"
+#include "CGEffectAlpha.h"
+#include "EffectKeyframes.h"
 
 void CGEffectAlphaFactory::CreatAlpha(QVector<CGEffectBase*>& segments, EffectArgWrapper& args) {
-  Q_UNUSED(segments);
-  Q_UNUSED(args);
+  // Every element makes a segment, whatever its "alpha_type".
+  ZnEffect::BuildSegments(segments, args, QStringLiteral("alpha"),
+                          [](const QJsonObject&) -> CGEffectBase* { return new CGEffectAlpha; });
 }

@@ -1,9 +1,12 @@
 #include "CGEffectMorphFactory.h"
 
-#include "CGEffectBase.h"
-#include "EffectArgWrapper.h"
+#include "CGEffectMorphSize.h"
+#include "EffectKeyframes.h"
 
 void CGEffectMorphFactory::CreatMorph(QVector<CGEffectBase*>& segments, EffectArgWrapper& args) {
-  Q_UNUSED(segments);
-  Q_UNUSED(args);
+  // Only size morphs have a segment; shakes are kept in the data but not played.
+  ZnEffect::BuildSegments(segments, args, QStringLiteral("morph"), [](const QJsonObject& keyframe) -> CGEffectBase* {
+    if (keyframe.value(QStringLiteral("morph_type")).toString() != QLatin1String("morph_size")) return nullptr;
+    return new CGEffectMorphSize;
+  });
 }

@@ -1,9 +1,11 @@
 #include "CGEffectRotationFactory.h"
 
-#include "CGEffectBase.h"
-#include "EffectArgWrapper.h"
+#include "CGEffectRotation.h"
+#include "EffectKeyframes.h"
 
 void CGEffectRotationFactory::CreatRotation(QVector<CGEffectBase*>& segments, EffectArgWrapper& args) {
-  Q_UNUSED(segments);
-  Q_UNUSED(args);
+  ZnEffect::BuildSegments(segments, args, QStringLiteral("rotation"), [](const QJsonObject& keyframe) -> CGEffectBase* {
+    if (keyframe.value(QStringLiteral("rotation_type")).toString() != QLatin1String("rotation_0")) return nullptr;
+    return new CGEffectRotation;
+  });
 }

@@ -57,7 +57,7 @@ class ZNCG_EXPORT ZnCartoon : public QObject {
 
     QVector<CGEffectBase*> segments;  // owned
     int currentIndex = 0;
-    int currentStart = 0;  // ms
+    qint64 currentStart = 0;  // ms
   };
 
   // The shortest duration a setter accepts, in seconds.
