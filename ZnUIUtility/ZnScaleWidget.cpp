@@ -36,6 +36,9 @@ ZnScaleWidget::ZnScaleWidget(QwtScaleDraw::Alignment alignment, QWidget* parent)
   QwtLinearScaleEngine engine(10);
   setScaleDiv(engine.divideScale(kFirstFrame, kLastFrame, kMaxMajorSteps, kMaxMinorSteps, 0.0));
   setMouseTracking(true);
+  // Markers hang down to kTipY: keep them on the ruler unless the style
+  // sheet sizes it otherwise.
+  setMinimumHeight(kTipY + 2);
   const int x = frameToPixel(0);
   m_playHead << QPoint(x, kTipY) << QPoint(x - 4, 28) << QPoint(x - 4, 18) << QPoint(x + 4, 18)
              << QPoint(x + 4, 28);
