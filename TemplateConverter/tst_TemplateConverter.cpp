@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QtTest>
 
 namespace {
@@ -107,6 +110,9 @@ void tst_TemplateConverter::form() {
   }
   QVERIFY(m_window->findChild<QLineEdit*>("m_uiFilePath"));
   QVERIFY(m_window->findChild<QLineEdit*>("m_uiSavePath"));
+  QVERIFY(!m_window->findChild<QMenuBar*>());
+  QVERIFY(!m_window->findChild<QToolBar*>());
+  QVERIFY(!m_window->findChild<QStatusBar*>());
 }
 
 void tst_TemplateConverter::fileDialogsFillOrClearFields_data() {
