@@ -1,0 +1,158 @@
+#pragma once
+
+#include "ZnXDataSourceInfo.h"
+
+#include <QColor>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <memory>
+#include <vector>
+
+class QStandardItemModel;
+class ZnSplashScreen;
+class ZnXDataStore;
+struct ZnVersionRecord;
+
+// The canvas safe frame, kept in "config.ini".
+struct SafeFrameSetting {
+  bool isLine = true;
+  int LeftWidth = 10;  // left and right margin, page pixels
+  int TopWidth = 10;   // top and bottom margin, page pixels
+  double LineWidth = 2.0;
+  QColor LineColour = QColor(QStringLiteral("#ff0000"));
+};
+
+// The editor's one settings and state object: page format and file of the
+// project, its modified flag, the canvas display settings, the copy buffers,
+// the output mode, the client identifier, the version strings, the splash
+// screen and the data-source store. GUI thread only; made on first use and
+// destroyed when the application object goes.
+class ZnCGEditGlobalSetting : public QObject {
+  Q_OBJECT
+
+ public:
+  // Null once the object has been destroyed at exit. Needs the application
+  // object (the splash is a widget).
+  static ZnCGEditGlobalSetting* instance();
+
+  ~ZnCGEditGlobalSetting() override;
+
+  // Project format and file.
+  QSize GetCGResolution() const { return resolution_; }
+  void SetCGResolution(QSize size);
+  int GetCGFps() const { return fps_; }
+  void SetCGFps(int fps);
+  QString GetFileName() const { return fileName_; }
+  void SetFileName(const QString& fileName);
+  bool IsFileChanged() const { return fileChanged_; }
+  void SetFileChanged(bool changed);
+
+  // Display settings; the setters change memory only, SaveSafeFrame writes
+  // both to "config.ini".
+  SafeFrameSetting GetSafeFrame() const { return safeFrame_; }
+  void SetSafeFrame(const SafeFrameSetting& frame) { safeFrame_ = frame; }
+  QColor GetBackColour() const { return backColour_; }
+  void SetBackColour(const QColor& colour) { backColour_ = colour; }
+  void SaveSafeFrame();
+  // Reads the display settings as the constructor does: keys that are
+  // missing read as off, 0 and invalid colours.
+  static void ReadSafeFrame(SafeFrameSetting* frame, QColor* backColour);
+
+  // Copy buffers, in memory only.
+  void SetCopiedCGs(const QList<QJsonObject>& pages) { copiedPages_ = pages; }
+  QList<QJsonObject> GetCopiedCGs() const { return copiedPages_; }
+
+  // 0 no output connected, 1 IP output, 2 SDI output.
+  int GetOutputMode() const { return outputMode_; }
+  void SetOutputMode(int mode) { outputMode_ = mode; }
+  // A braced UUID made once per run.
+  QString GetClientUuid() const { return clientUuid_; }
+
+  // Fills the version strings from the record built into the program; the
+  // path of the program file is not needed for that. False when the record
+  // is empty.
+  bool ReadVersionInfo(const QString& programPath);
+  bool ReadVersionInfo(const ZnVersionRecord& record);
+  QString GetProductName() const { return productName_; }
+  QString GetVersion() const { return version_; }
+  QString GetCompanyName() const { return companyName_; }
+  QString GetLegalNotice() const { return legalNotice_; }
+  QString GetCompanyAddress() const;
+  QString GetTelephone() const;
+  QString GetEmail() const;
+
+  // Splash screen.
+  void StartSplash();
+  void WaitSplash(int ms = -1);
+  void FinishSplash();
+  ZnSplashScreen* GetSplash() const { return splash_; }
+
+  QString GetEffectExportPath() const { return effectExportPath_; }
+  void SetEffectExportPath(const QString& path) { effectExportPath_ = path; }
+  void SetCurXDataTableName(const QString& name) { curXDataTableName_ = name; }
+  QString GetCurXDataTableName() const { return curXDataTableName_; }
+
+  // Data sources, addressed by uid; data layers bind to them by name.
+  STRU_XDATA_WIDGET_INFO* AddXDataTable(const QString& name, const QString& url, int dataType,
+                                        const QString& uidText, const QString& weiboName);
+  void RemoveXDataTable(const QUuid& uid);
+  void RenameXDataTable(const QUuid& uid, const QString& newName);
+  bool DeleteXDataByType(int dataType);
+  std::vector<STRU_XDATA_WIDGET_INFO> LoadXDataTables();
+  STRU_XDATA_WIDGET_INFO* GetXDataTable(const QUuid& uid) const;
+  STRU_XDATA_WIDGET_INFO* GetXDataTableByName(const QString& name) const;
+  bool HasXDataTable(const QString& name) const;
+  STRU_XDATA_WIDGET_INFO* GetNextXDataTable(const QUuid& uid) const;
+  int GetXDataRowCount(const QString& name) const;
+  QStringList GetXDataHeaders(const QString& name) const;
+  std::vector<QStringList> GetXDataContent(const QString& name, const QStringList& titles) const;
+  QStringList GetXDataTableNames() const;
+  QList<STRU_XDATA_COLUMN_INFO> GetXDataColumns(const QString& name) const;
+  STRU_XDATA_WIDGET_INFO* GetXDataTableByUrl(const QString& url) const;
+  bool HasXDataTableUrl(const QString& url) const;
+  std::vector<QStringList> GetXDataContentByFormat(const QString& name, const QString& format) const;
+  QStandardItemModel* GetXDataModel() const { return xdataModel_; }
+
+ signals:
+  void signalFileChanged(bool bChange);
+  void signalFileNameChanged(QString);
+  void signalCGResolutionChanged(QSize);
+  void signalCGChangedFPS(int);
+  void signalUpdateXDataTableName(QString oldTableName, QString newTableName);
+  void signalDeleteXDataTableName(QString tableName);
+
+ private:
+  ZnCGEditGlobalSetting();
+  static void destroyInstance();
+
+  QStandardItemModel* newColumnModel();
+  // The chooser row whose item holds that column model; -1 when none.
+  int modelRowOf(const QStandardItemModel* columnModel) const;
+
+  SafeFrameSetting safeFrame_;
+  QColor backColour_;
+  QString productName_;
+  QString version_;
+  QString companyName_;
+  QString legalNotice_;
+  QString fileName_;
+  QSize resolution_{-1, -1};
+  int fps_ = 0;
+  bool fileChanged_ = false;
+  QList<QJsonObject> copiedPages_;
+  ZnSplashScreen* splash_ = nullptr;
+  std::unique_ptr<ZnXDataStore> store_;
+  QString effectExportPath_;
+  QMap<QUuid, STRU_XDATA_WIDGET_INFO*> xdata_;
+  QStandardItemModel* xdataModel_ = nullptr;
+  QString curXDataTableName_;
+  QString clientUuid_;
+  int outputMode_ = 0;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUuid>
+#include <Qt>
+
+class QStandardItemModel;
+class QTableView;
+class ZnCGXDataSelectBTN;
+
+// Roles of the data-source choosers: an item of the data-source model holds
+// its source's column model; the placeholder row of a column model holds the
+// source's number of rows.
+constexpr int kXDataColumnModelRole = Qt::UserRole + 1000;
+constexpr int kXDataRowCountRole = Qt::UserRole + 999;
+
+// Data-source types.
+enum XDataType {
+  XDataBlank = 0,
+  XDataExcel = 1,
+  XDataCsv = 2,
+  XDataRss = 3,
+  XDataWeibo = 4,
+  XDataLiveComments = 5,
+  XDataWeather = 6,
+};
+
+// One column of a data source.
+struct STRU_XDATA_COLUMN_INFO {
+  QString key;    // field name in the fetched data
+  QString title;  // header shown; layers and the picture store address the column by it
+  int type = 0;   // 0 text, 1 image (the cell holds a picture key)
+};
+
+// One data source. The store owns the record and its column model; the view
+// and the button belong to the data-source panel.
+struct STRU_XDATA_WIDGET_INFO {
+  QUuid uid;
+  int dataType = XDataBlank;
+  QString Url;
+  QString Name;
+  QString weiboName;
+  QList<STRU_XDATA_COLUMN_INFO> columns;
+  int rowCount = 0;
+  QList<QMap<int, QString>> rows;  // column index to cell text
+  QTableView* tableView = nullptr;
+  ZnCGXDataSelectBTN* sourceButton = nullptr;
+  QStandardItemModel* columnModel = nullptr;
+  int nextColumnNumber = 0;
+  int loopBeginRow = 0;
+  int loopEndRow = 0;
+  bool loopEndSet = false;
+  bool loopBeginSet = false;
+};
