@@ -391,7 +391,10 @@ void ZnCartoon::JsonToObject(QJsonObject element) {
   presetCode_ = codeOk ? code : int(CG_EFFECT_KEYFRAME);
   bool versionOk = false;
   variantToInt(map.value(kKeyVersion), &versionOk);
-  if (!versionOk) convertOldFormat();
+  // The conversion reads the file's own positions: the registration may have
+  // replaced the stored effect by a library row of the same name, and rows
+  // of the older format all compare equal (they have no kind arrays).
+  if (!versionOk) convertOldFormat(element.value(kKeyEffect).toObject());
 
   {
     QMutexLocker lock(&cartoonMutex_);
@@ -415,9 +418,9 @@ void ZnCartoon::registerInEffectLibrary() {
                         effectArgs_.value(kKeyGroup).toString(), content);
 }
 
-void ZnCartoon::convertOldFormat() {
+void ZnCartoon::convertOldFormat(const QJsonObject& fileEffect) {
   // The older stored effect kept its move positions at its top level.
-  workingArgs_ = effectArgs_;
+  workingArgs_ = fileEffect;
   if (workingArgs_.value(kKeyBeginX).toInt(kOldMissingPosition) == kOldMissingPosition) {
     presetCode_ = CG_EFFECT_KEYFRAME;
     return;

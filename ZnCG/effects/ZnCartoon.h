@@ -118,7 +118,7 @@ class ZNCG_EXPORT ZnCartoon : public QObject {
   void rebuildLocked();
   void formatPreset(const QRectF& rect);
   void formatKeyframeEffect(const QRectF& rect);
-  void convertOldFormat();
+  void convertOldFormat(const QJsonObject& fileEffect);
   void registerInEffectLibrary();
   static bool isOldStraightMove(int code);
 
