@@ -4,10 +4,17 @@
 
 namespace {
 const char* const kTreeIconKeys[] = {
-    "root",     "camera",          "camera_selected",      "plane",  "plane_selected", "screen",
-    "screen_selected", "model",    "model_selected",       "material", "material_selected", "lightSource",
-    "lightSource_selected", "person", "person_selected",   "thing",  "thing_selected", "panorama",
-    "panorama_selected"};
+    "root",
+    "camera", "camera_selected",
+    "plane", "plane_selected",
+    "screen", "screen_selected",
+    "model", "model_selected",
+    "material", "material_selected",
+    "lightSource", "lightSource_selected",
+    "person", "person_selected",
+    "thing", "thing_selected",
+    "panorama", "panorama_selected",
+};
 }  // namespace
 
 FileFormateImage& FileFormateImage::instance() {

@@ -24,7 +24,8 @@ class ZNUIUTILITY_EXPORT OnlyOneApplication : public QApplication {
   static void setInstance(OnlyOneApplication* app) { s_instance = app; }
 
   // The window a second start brings to the front; set by the owner.
-  QWidget* mainWindow = nullptr;
+  // Guarded, so a window closed and deleted earlier is simply skipped.
+  QPointer<QWidget> mainWindow;
 
  private slots:
   void _newLocalConnection();
