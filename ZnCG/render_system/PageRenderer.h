@@ -48,8 +48,16 @@ class ZNCG_EXPORT PageRenderer {
   void ReleaseResources();
 
   // Draws the layers (list position 0 = top) bottom to top at tick into the
-  // frame target, then copies it into the shared output texture.
+  // frame target, then copies it into the shared output texture:
+  // BeginFrame, DrawLayerRecord for each layer with an image, EndFrame.
   void DrawFrame(const QList<ZnCGSubItem*>& layers, qint64 tick, const QSize& pageSize);
+  // Clears the frame target.
+  void BeginFrame();
+  // Draws one layer's record (texture, display rectangle, angle, opacity,
+  // progress, shader type and arguments, post-draw callback) as one quad.
+  void DrawLayerRecord(const ZnCGItemImage& record, const QSize& pageSize, bool videoChannel);
+  // Copies the frame target into the shared output texture.
+  void EndFrame();
 
   // Reads the frame target back into *shown as a pageSize image, format
   // ARGB32 premultiplied; parts of the page outside the (older, smaller)
@@ -86,9 +94,7 @@ class ZNCG_EXPORT PageRenderer {
   bool createTargets(const QSize& pageSize);
   bool createShaders();
   void createNoise();
-  void drawLayer(const ZnCGItemImage& record, const QSize& pageSize, bool channel);
   void drawDragLayer(const ZnCGItemImage& record, const QSize& pageSize, const QPoint& offset);
-  void drawQuad();
 
   ZnRender::RenderDevice* device_ = nullptr;
   ZnRender::TexturePtr output_;       // shared; receives each finished frame
@@ -100,6 +106,7 @@ class ZNCG_EXPORT PageRenderer {
   ZnRender::SharedHandle outputHandle_ = nullptr;
   ZnRender::SharedHandle dragHandle_ = nullptr;
   QSize targetSize_;
+  QImage readBack_;  // reused between read-backs
   bool initialized_ = false;
 };
 

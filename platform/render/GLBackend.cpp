@@ -39,4 +39,13 @@ bool GLBackend::DrawTextureToCurrentFramebuffer(Texture* texture, const QSize& v
   return true;
 }
 
+void GLBackend::ClearCurrentFramebuffer(unsigned int argb) {
+  QOpenGLContext* context = QOpenGLContext::currentContext();
+  if (!context) return;
+  QOpenGLFunctions* f = context->functions();
+  f->glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                  ((argb >> 24) & 0xFF) / 255.0f);
+  f->glClear(GL_COLOR_BUFFER_BIT);
+}
+
 }  // namespace ZnRender

@@ -20,6 +20,8 @@ class GLBackend {
   // for views that show a texture in their paint. False when there is no
   // current context of the share group or no texture.
   static bool DrawTextureToCurrentFramebuffer(Texture* texture, const QSize& viewport);
+  // Clears the framebuffer bound in the current context to argb.
+  static void ClearCurrentFramebuffer(unsigned int argb);
 };
 
 }  // namespace ZnRender

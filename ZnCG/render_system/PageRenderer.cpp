@@ -1,0 +1,391 @@
+#include "PageRenderer.h"
+
+#include "SourceItem/ZnCGSubItem.h"
+#include "ZnCGLog.h"
+
+#include <platform/AppDir.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+// Resource failures are reported under the page implementation's name.
+#define ZNCG_PAGE_LOG(...) \
+  ::ZnCGLog::Write("ZnCGImpl.cpp", __func__, __LINE__, ::ZnCGLog::kSeverityWarning, __VA_ARGS__)
+
+namespace ZnCG_NS {
+namespace {
+
+// The quad fills clip space with the texture upright, as a triangle strip.
+const ZnRender::Vertex kQuad[4] = {{-1, -1, 1, 0, 1}, {-1, 1, 1, 0, 0}, {1, -1, 1, 1, 1}, {1, 1, 1, 1, 0}};
+
+// pi / 180 as a single-precision value; the products stay double.
+constexpr double kDegree = 0.01745329238474369;
+constexpr int kFlipShaderType = 17;
+constexpr int kFullTurnDegrees = 360;
+
+const ZnRender::SamplerState kLayerSampler{ZnRender::SamplerState::Linear, 0x00000000};
+const ZnRender::SamplerState kNoiseSampler{ZnRender::SamplerState::Point, 0xFFFFFFFF};
+
+// Row-major 4x4 matrices for row vectors, single precision.
+using Matrix = std::array<float, 16>;
+
+Matrix identity() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
+
+Matrix multiply(const Matrix& a, const Matrix& b) {
+  Matrix r{};
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      float sum = 0;
+      for (int k = 0; k < 4; ++k) sum += a[i * 4 + k] * b[k * 4 + j];
+      r[i * 4 + j] = sum;
+    }
+  }
+  return r;
+}
+
+Matrix scaling(float x, float y, float z) {
+  Matrix m = identity();
+  m[0] = x;
+  m[5] = y;
+  m[10] = z;
+  return m;
+}
+
+Matrix translation(float x, float y, float z) {
+  Matrix m = identity();
+  m[12] = x;
+  m[13] = y;
+  m[14] = z;
+  return m;
+}
+
+Matrix rotationX(float a) {
+  Matrix m = identity();
+  const float c = std::cos(a), s = std::sin(a);
+  m[5] = c;
+  m[6] = s;
+  m[9] = -s;
+  m[10] = c;
+  return m;
+}
+
+Matrix rotationY(float a) {
+  Matrix m = identity();
+  const float c = std::cos(a), s = std::sin(a);
+  m[0] = c;
+  m[2] = -s;
+  m[8] = s;
+  m[10] = c;
+  return m;
+}
+
+Matrix rotationZ(float a) {
+  Matrix m = identity();
+  const float c = std::cos(a), s = std::sin(a);
+  m[0] = c;
+  m[1] = s;
+  m[4] = -s;
+  m[5] = c;
+  return m;
+}
+
+double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+
+ZnCGItemImage pageRecord(qint64 tick, const QSize& pageSize) {
+  ZnCGItemImage record;
+  record.time = tick;
+  record.pageRect = QRectF(0, 0, pageSize.width(), pageSize.height());
+  record.progress = 1.0;
+  return record;
+}
+
+}  // namespace
+
+PageRenderer::PageRenderer(ZnRender::RenderDevice* device) : device_(device) {}
+
+PageRenderer::~PageRenderer() { ReleaseResources(); }
+
+bool PageRenderer::CreateResources(const QSize& pageSize) {
+  if (initialized_) return true;
+  if (!device_) return false;
+  if (!createTargets(pageSize)) return false;
+  initialized_ = true;
+  if (!createShaders()) return false;
+  createNoise();
+  return true;
+}
+
+bool PageRenderer::createTargets(const QSize& pageSize) {
+  using ZnRender::TextureUsage;
+  output_ = device_->CreateTexture(pageSize, TextureUsage::RenderTarget, true);
+  if (!output_) {
+    ZNCG_PAGE_LOG("zncg CreateTexture1 failed!");
+    return false;
+  }
+  outputHandle_ = device_->GetSharedHandle(output_);
+  if (!outputHandle_) {
+    ZNCG_PAGE_LOG("zncg CreateTexture1 GetSurfaceLevel failed!");
+    return false;
+  }
+  frameTarget_ = device_->CreateTexture(pageSize, TextureUsage::RenderTarget, false);
+  if (!frameTarget_) {
+    ZNCG_PAGE_LOG("zncg CreateTexture2 failed!");
+    return false;
+  }
+  selection_ = device_->CreateTexture(pageSize, TextureUsage::RenderTarget, false);
+  if (!selection_) {
+    ZNCG_PAGE_LOG("zncg CreateRenderTarget SelectionSurface failed!");
+    return false;
+  }
+  drag_ = device_->CreateTexture(pageSize, TextureUsage::RenderTarget, true);
+  if (!drag_) {
+    ZNCG_PAGE_LOG("zncg CreateTexture SelectionSurfaceOut failed!");
+    return false;
+  }
+  dragHandle_ = device_->GetSharedHandle(drag_);
+  if (!dragHandle_) {
+    ZNCG_PAGE_LOG("zncg GetSurfaceLevel SelectionSurfaceOut failed!");
+    return false;
+  }
+  targetSize_ = pageSize;
+  return true;
+}
+
+bool PageRenderer::createShaders() {
+  auto read = [](const char* name) {
+    QFile file(ZnPlatform::AppFilePath(QStringLiteral("hlsl/") + QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray vertexSource = read("vs");
+  const QByteArray pixelSource = read("ps_alphaOP");
+  if (vertexSource.isEmpty() || pixelSource.isEmpty()) return false;
+  // The compiler's text is not logged, as before.
+  QString error;
+  program_ = device_->CreateProgram(vertexSource, pixelSource, &error);
+  if (!program_) return false;
+  device_->SetProgram(program_.get());
+  device_->SetUniform("VSProgress", 1.0f);
+  device_->SetUniform("Scalar", 1.0f);
+  device_->SetUniform("AnimatorType", 0);
+  device_->SetUniform("Progress", 1.0f);
+  return true;
+}
+
+void PageRenderer::createNoise() {
+  noise_ = device_->CreateTexture(kNoiseSize, ZnRender::TextureUsage::Dynamic, false);
+  if (!noise_) return;
+  // An unfilled noise texture only dulls the transitions; not an error.
+  device_->WriteTexture(noise_.get(), MakeNoiseImage(quint64(QDateTime::currentMSecsSinceEpoch())));
+  device_->BindTexture(1, noise_.get(), kNoiseSampler);
+}
+
+void PageRenderer::ReleaseResources() {
+  frameTarget_.reset();
+  output_.reset();
+  selection_.reset();
+  drag_.reset();
+  program_.reset();
+  noise_.reset();
+  outputHandle_ = nullptr;
+  dragHandle_ = nullptr;
+  initialized_ = false;
+}
+
+QRectF PageRenderer::SnapRect(const QRectF& rect) {
+  auto snap = [](double v) { return std::isfinite(v) ? double(qRound(v)) : 0.0; };
+  return QRectF(snap(rect.x()), snap(rect.y()), snap(rect.width()), snap(rect.height()));
+}
+
+std::array<float, 16> PageRenderer::LayerMatrix(const QSize& pageSize, const QRectF& rect, double angle, bool flip,
+                                                bool flipAboutX, double progress) {
+  const int W = pageSize.width();
+  const int H = pageSize.height();
+  const float w = float(rect.width());
+  const float h = float(rect.height());
+  const Matrix s1 = scaling(w / float(W), h / float(H), 1);
+  const Matrix s2 = scaling(float(W), float(H), 1);
+  Matrix z = rotationZ(float(-angle * kDegree));
+  if (flip) {
+    const float turn = float(progress * kFullTurnDegrees * kDegree);
+    z = multiply(z, flipAboutX ? rotationX(turn) : rotationY(turn));
+  }
+  const Matrix s3 = scaling(1.0f / float(W), 1.0f / float(H), 1);
+  const Matrix r = multiply(multiply(s2, z), s3);
+  // The half pixel of the old conventions stays in the formula; the vertex
+  // stage takes it back out.
+  const QPointF centre = rect.center();
+  const double ty = (H / 2 + 0.5 - centre.y()) / H * 2;
+  const double tx = (centre.x() - 0.5 - W / 2) / W * 2;
+  const Matrix t = translation(float(tx), float(ty), 0);
+  return multiply(multiply(s1, r), t);
+}
+
+QImage PageRenderer::MakeNoiseImage(quint64 seed) {
+  constexpr int kSortedRows = 50;
+  constexpr int kShuffledRows = 100;
+  constexpr int kLevels = 254;  // values 1 to 254
+  constexpr int kTaken = 99;
+  constexpr int kPositions = 101;  // values 0 to 100
+  QImage image(kNoiseSize, QImage::Format_ARGB32);
+  std::mt19937 random(quint32(seed ^ (seed >> 32)));
+  auto red = [](int value) { return qRgba(value, 0, 0, 255); };
+
+  int levels[kLevels];
+  for (int i = 0; i < kLevels; ++i) levels[i] = i + 1;
+  for (int y = 0; y < kSortedRows; ++y) {
+    for (int i = 0; i < kLevels; ++i) std::swap(levels[i], levels[i + int(random() % quint32(kLevels - i))]);
+    int taken[kTaken];
+    std::copy(levels, levels + kTaken, taken);
+    std::sort(taken, taken + kTaken);
+    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    row[0] = red(0);
+    for (int x = 0; x < kTaken; ++x) row[x + 1] = red(taken[x]);
+    row[kTaken + 1] = 0xFFFFFFFF;
+  }
+
+  int positions[kPositions];
+  for (int i = 0; i < kPositions; ++i) positions[i] = i;
+  for (int y = kSortedRows; y < kShuffledRows; ++y) {
+    for (int i = 0; i < kPositions; ++i) {
+      std::swap(positions[i], positions[i + int(random() % quint32(kPositions - i))]);
+    }
+    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < kPositions; ++x) row[x] = red(positions[x]);
+  }
+
+  for (int y = kShuffledRows; y < kNoiseSize.height(); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < kNoiseSize.width(); ++x) row[x] = red(int(random() % 256));
+  }
+  return image;
+}
+
+void PageRenderer::DrawFrame(const QList<ZnCGSubItem*>& layers, qint64 tick, const QSize& pageSize) {
+  if (!initialized_) return;
+  BeginFrame();
+  if (!pageSize.isEmpty()) {
+    for (int i = layers.size() - 1; i >= 0; --i) {
+      ZnCGSubItem* layer = layers.at(i);
+      if (!layer || layer->IsInEdit()) continue;
+      const ZnCGItemImage record = layer->GetCGimageBylock(pageRecord(tick, pageSize));
+      if (!record.texture) continue;
+      DrawLayerRecord(record, pageSize, int(layer->ItemType()) == CSoureType_Channel);
+      layer->ReleaseImageLock();
+    }
+  }
+  EndFrame();
+}
+
+void PageRenderer::BeginFrame() {
+  if (!initialized_ || !device_->BeginScene(frameTarget_.get())) return;
+  device_->Clear(0x00000000);
+  device_->EndScene();
+}
+
+void PageRenderer::EndFrame() {
+  if (!initialized_) return;
+  const QRect whole(QPoint(0, 0), targetSize_);
+  device_->CopyTexture(frameTarget_.get(), whole, output_.get(), whole);
+}
+
+void PageRenderer::DrawLayerRecord(const ZnCGItemImage& record, const QSize& pageSize, bool videoChannel) {
+  if (!initialized_ || !record.texture || pageSize.isEmpty()) return;
+  const QRectF rect = SnapRect(record.displayRect);
+  if (!device_->BeginScene(frameTarget_.get())) return;
+  const bool flip = record.shaderType == kFlipShaderType;
+  const double progress = finiteOr(record.progress, 1.0);
+  const std::array<float, 16> matrix =
+      LayerMatrix(pageSize, rect, finiteOr(record.angle, 0.0), flip, record.shaderArgs[0] != 0, progress);
+  device_->BindTexture(1, noise_.get(), kNoiseSampler);
+  device_->BindTexture(0, record.texture, kLayerSampler);
+  device_->SetProgram(program_.get());
+  device_->SetUniformMatrix("WVPMatrix", matrix.data());
+  device_->SetUniform("VSProgress", float(progress));
+  device_->SetUniform("g_Width", float(rect.width()));
+  device_->SetUniform("g_Height", float(rect.height()));
+  device_->SetUniform("Progress", float(progress));
+  device_->SetUniform("AnimatorType", flip ? 0 : record.shaderType);
+  device_->SetUniform("Scalar", float(finiteOr(record.opacity, 0.0)));
+  static const char* const kArgs[6] = {"g_arg_1", "g_arg_2", "g_arg_3", "g_arg_4", "g_arg_5", "g_arg_6"};
+  for (int i = 0; i < 5; ++i) device_->SetUniform(kArgs[i], record.shaderArgs[i]);
+  // Video channels tell the shader so whatever the animation set.
+  device_->SetUniform(kArgs[5], videoChannel ? 1 : record.shaderArgs[5]);
+  device_->DrawQuad(kQuad);
+  if (record.postDraw) record.postDraw();
+  device_->EndScene();
+}
+
+bool PageRenderer::ReadBack(const QSize& pageSize, QImage* shown) {
+  if (!initialized_ || !shown || pageSize.isEmpty()) return false;
+  if (!device_->ReadBack(frameTarget_.get(), &readBack_) && !device_->ReadBack(frameTarget_.get(), &readBack_)) {
+    ZNCG_PAGE_LOG("CreateShowImage lock twice failed");
+    return false;
+  }
+  if (readBack_.size() == pageSize) {
+    // The shown image takes the pixels; the old one becomes the next buffer.
+    std::swap(*shown, readBack_);
+    return true;
+  }
+  // The page changed size after its targets were made: fill only what the
+  // target holds.
+  QImage image(pageSize, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(QPoint(0, 0), readBack_);
+  painter.end();
+  *shown = image;
+  return true;
+}
+
+void PageRenderer::DrawDragPicture(const QList<ZnCGSubItem*>& layers, qint64 tick, const QSize& pageSize,
+                                   const QPoint& offset, const QRectF& selectedRect) {
+  if (!initialized_) return;
+  if (device_->BeginScene(selection_.get())) {
+    device_->Clear(0x00000000);
+    device_->EndScene();
+  }
+  if (!pageSize.isEmpty()) {
+    for (int i = layers.size() - 1; i >= 0; --i) {
+      ZnCGSubItem* layer = layers.at(i);
+      if (!layer || !layer->Choose()) continue;
+      const ZnCGItemImage record = layer->GetCGimageBylock(pageRecord(tick, pageSize));
+      if (!record.texture) continue;
+      drawDragLayer(record, pageSize, offset);
+      layer->ReleaseImageLock();
+    }
+  }
+  if (device_->BeginScene(selection_.get())) {
+    const QRectF r = selectedRect.translated(offset);
+    device_->DrawLineStrip({r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft(), r.topLeft()},
+                           kDragOutlineColor);
+    device_->EndScene();
+  }
+  const QRect whole(QPoint(0, 0), targetSize_);
+  device_->CopyTexture(selection_.get(), whole, drag_.get(), whole);
+}
+
+void PageRenderer::drawDragLayer(const ZnCGItemImage& record, const QSize& pageSize, const QPoint& offset) {
+  const QRectF rect = SnapRect(record.displayRect);
+  if (!device_->BeginScene(selection_.get())) return;
+  const std::array<float, 16> matrix =
+      LayerMatrix(pageSize, rect.translated(offset), finiteOr(record.angle, 0.0), false, false, 1.0);
+  // The noise texture stays on unit 1 from the frame.
+  device_->BindTexture(0, record.texture, kLayerSampler);
+  device_->SetProgram(program_.get());
+  device_->SetUniformMatrix("WVPMatrix", matrix.data());
+  device_->SetUniform("g_Width", float(rect.width()));
+  device_->SetUniform("g_Height", float(rect.height()));
+  device_->SetUniform("Scalar", float(finiteOr(record.opacity, 0.0) * kDragOpacity));
+  device_->SetUniform("Progress", 1.0f);
+  device_->SetUniform("AnimatorType", 0);
+  device_->DrawQuad(kQuad);
+  device_->EndScene();
+}
+
+}  // namespace ZnCG_NS
