@@ -1,0 +1,642 @@
+#include "ZnCGSubItem.h"
+
+#include "ZnCGLog.h"
+#include "effects/ZnCartoon.h"
+#include "resource_pool/ResourcePool.h"
+
+#include <QJsonArray>
+#include <QMutexLocker>
+
+#include <cmath>
+
+namespace {
+
+// Angles wrap at 361 and transparencies at 101 (not 360/100): stored files
+// rely on 360 and 100 surviving a round trip.
+constexpr double kAngleModulus = 361.0;
+constexpr double kTransparencyModulus = 101.0;
+constexpr double kPositionTolerance = 1e-12;
+
+double normaliseAngle(double degrees) {
+  double r = std::fmod(degrees, kAngleModulus);
+  if (r < 0) r += 360.0;
+  return r;
+}
+
+bool samePosition(const QPointF& a, const QPointF& b) {
+  return std::fabs(a.x() - b.x()) <= kPositionTolerance && std::fabs(a.y() - b.y()) <= kPositionTolerance;
+}
+
+bool sameSize(const QSizeF& a, const QSizeF& b) {
+  return qFuzzyCompare(a.width(), b.width()) && qFuzzyCompare(a.height(), b.height());
+}
+
+// Span of one animation in ms; a broken total time counts as 0.
+qint64 cartoonLengthMs(const ZnCartoon* cartoon) {
+  if (!cartoon) return 0;
+  const float total = cartoon->GetTotalTime() * 1000.0f;
+  if (!std::isfinite(total) || total <= 0.0f) return 0;
+  return qint64(total);
+}
+
+ZnCG_NS::ResourcePool* pool() { return ZnCG_NS::ResourcePool::Instance(); }
+
+}  // namespace
+
+ZnCGSubItem::ZnCGSubItem(ZnRender::RenderDevice* device, ZnCG_NS::CSoureType type, QObject* parent)
+    : QObject(parent), type_(type), device_(device) {}
+
+ZnCGSubItem::~ZnCGSubItem() {
+  if (resourceHandle_) pool()->ReleaseResourceRef(resourceHandle_);
+  resourceHandle_ = nullptr;
+  clearAll();
+}
+
+void ZnCGSubItem::clearAll() {
+  QMutexLocker lock(&mutex_);
+  showModel_ = ZnCG_NS::SubItemShow;
+  chosen_ = false;
+  z_ = 0.0;
+  normalPos_ = QPointF(0, 0);
+  normalSize_ = QSizeF(0, 0);
+  angle_ = 0.0;
+  transparency_ = 0.0;
+  delayMs_ = 0;
+  durationMs_ = -1;
+  keepLast_ = false;
+  if (ownsCartoons_) {
+    for (const CartoonResource& entry : qAsConst(cartoons_)) delete entry.cartoon;
+  }
+  cartoons_.clear();
+  texture_.reset();
+  textureSize_ = QSize(-1, -1);
+  resourceHandle_ = nullptr;
+}
+
+// ---- virtual defaults ----
+
+void ZnCGSubItem::SetLoop(bool loop) {
+  {
+    QMutexLocker lock(&mutex_);
+    if (loop == (durationMs_ == -1)) return;
+    durationMs_ = loop ? -1 : kNoLoopDurationMs;
+  }
+  emitDataChanged(ZnCG_NS::CG_Update_Time);
+}
+
+bool ZnCGSubItem::IsLoop() { return durationMs_ == -1; }
+
+void ZnCGSubItem::MarkResource() { pool()->MarkResource(resourceHandle_); }
+
+// ---- getters ----
+
+QString ZnCGSubItem::GetLayerName() {
+  QMutexLocker lock(&mutex_);
+  return layerName_;
+}
+
+int ZnCGSubItem::GetLayerIndex() {
+  QMutexLocker lock(&mutex_);
+  return layerIndex_;
+}
+
+QPointF ZnCGSubItem::GetNormalPos() {
+  QMutexLocker lock(&mutex_);
+  return normalPos_;
+}
+
+QSizeF ZnCGSubItem::GetNormalSize() {
+  QMutexLocker lock(&mutex_);
+  return normalSize_;
+}
+
+QRectF ZnCGSubItem::getNormalRect() {
+  QMutexLocker lock(&mutex_);
+  return QRectF(normalPos_, normalSize_);
+}
+
+QPolygonF ZnCGSubItem::getNormalPolygon() {
+  QMutexLocker lock(&mutex_);
+  return normalPolygon_;
+}
+
+QPointF ZnCGSubItem::GetShowPos() {
+  QMutexLocker lock(&mutex_);
+  return showPos_;
+}
+
+double ZnCGSubItem::GetAngle() {
+  QMutexLocker lock(&mutex_);
+  return angle_;
+}
+
+double ZnCGSubItem::GetTransparency() {
+  QMutexLocker lock(&mutex_);
+  return transparency_;
+}
+
+ZnCG_NS::SubItemShowModel ZnCGSubItem::GetShowModel() {
+  QMutexLocker lock(&mutex_);
+  return showModel_;
+}
+
+bool ZnCGSubItem::IsInEdit() {
+  QMutexLocker lock(&mutex_);
+  return edit_;
+}
+
+bool ZnCGSubItem::Choose() {
+  QMutexLocker lock(&mutex_);
+  return chosen_;
+}
+
+int ZnCGSubItem::getPreviewStatus() {
+  QMutexLocker lock(&mutex_);
+  return previewState_;
+}
+
+QSize ZnCGSubItem::getTextureSize() {
+  QMutexLocker lock(&mutex_);
+  return textureSize_;
+}
+
+// ---- setters ----
+
+void ZnCGSubItem::SetLayerName(const QString& name) {
+  QMutexLocker lock(&mutex_);
+  if (name == layerName_) return;
+  layerName_ = name;
+  emitDataChanged(ZnCG_NS::CG_Update_Name);
+}
+
+void ZnCGSubItem::SetLayerIndex(int index) {
+  QMutexLocker lock(&mutex_);
+  layerIndex_ = index;
+}
+
+void ZnCGSubItem::SetTransparency(double percent) {
+  if (std::isnan(percent)) return;
+  {
+    QMutexLocker lock(&mutex_);
+    const double value = std::fmod(percent, kTransparencyModulus);
+    if (value == transparency_) return;
+    transparency_ = value;
+  }
+  emitDataChanged(ZnCG_NS::CG_Update_Transparency);
+}
+
+void ZnCGSubItem::SetAngle(double degrees) {
+  if (std::isnan(degrees)) return;
+  QMutexLocker lock(&mutex_);
+  const double value = normaliseAngle(degrees);
+  if (value == angle_) return;
+  angle_ = value;
+  rebuildOutline();
+  emitDataChanged(ZnCG_NS::CG_Update_Angle);
+}
+
+void ZnCGSubItem::SetShowModel(ZnCG_NS::SubItemShowModel model) {
+  {
+    QMutexLocker lock(&mutex_);
+    if (model == showModel_) return;
+    showModel_ = model;
+  }
+  emitDataChanged(ZnCG_NS::CG_Update_ShowModel);
+}
+
+void ZnCGSubItem::SetEdit(bool editing) {
+  QMutexLocker lock(&mutex_);
+  if (editing == edit_) return;
+  edit_ = editing;
+  emitDataChanged(ZnCG_NS::CG_Update_ShowModel);
+}
+
+void ZnCGSubItem::SetCartoonVisible(bool visible) {
+  QMutexLocker lock(&mutex_);
+  if (visible == cartoonVisible_) return;
+  cartoonVisible_ = visible;
+  emitDataChanged(ZnCG_NS::CG_Update_CartoonVisible);
+}
+
+void ZnCGSubItem::SetDelayTime(qint64 ms) {
+  {
+    QMutexLocker lock(&mutex_);
+    if (ms == qint64(delayMs_)) return;
+    delayMs_ = int(ms);
+  }
+  emitDataChanged(ZnCG_NS::CG_Update_Time);
+}
+
+void ZnCGSubItem::SetDurationTime(qint64 ms) {
+  {
+    QMutexLocker lock(&mutex_);
+    if (ms == qint64(durationMs_)) return;
+    durationMs_ = int(ms);
+  }
+  emitDataChanged(ZnCG_NS::CG_Update_Time);
+}
+
+void ZnCGSubItem::SetKeepLast(bool keep) {
+  {
+    QMutexLocker lock(&mutex_);
+    if (keep == keepLast_) return;
+    keepLast_ = keep;
+  }
+  emitDataChanged(ZnCG_NS::CG_Update_Time);
+}
+
+void ZnCGSubItem::setNormalRect(const QRectF& rect, bool emitSignal) {
+  int level = 0;
+  {
+    QMutexLocker lock(&mutex_);
+    const bool posChanged = !samePosition(rect.topLeft(), normalPos_);
+    const bool sizeChanged = !sameSize(rect.size(), normalSize_);
+    if (!posChanged && !sizeChanged) return;
+    if (posChanged) level |= ZnCG_NS::CG_Update_Pos;
+    if (sizeChanged) level |= ZnCG_NS::CG_Update_Size;
+    normalPos_ = rect.topLeft();
+    normalSize_ = rect.size();
+    rebuildOutline();
+    const QRectF normal(normalPos_, normalSize_);
+    for (const CartoonResource& entry : qAsConst(cartoons_)) {
+      if (entry.cartoon) entry.cartoon->ChangeSubItemRect(normal);
+    }
+  }
+  if (emitSignal) emitDataChanged(level);
+}
+
+void ZnCGSubItem::setNormalPos(const QPointF& pos) { setNormalRect(QRectF(pos, GetNormalSize()), true); }
+
+void ZnCGSubItem::SetNormalSize(const QSizeF& size, bool emitSignal) {
+  setNormalRect(QRectF(GetNormalPos(), size), emitSignal);
+}
+
+void ZnCGSubItem::SetNormalWidth(float width, bool emitSignal) {
+  const QRectF r = getNormalRect();
+  setNormalRect(QRectF(r.topLeft(), QSizeF(width, r.height())), emitSignal);
+}
+
+void ZnCGSubItem::SetNormalHeight(float height, bool emitSignal) {
+  const QRectF r = getNormalRect();
+  setNormalRect(QRectF(r.topLeft(), QSizeF(r.width(), height)), emitSignal);
+}
+
+// Caller holds the mutex.
+void ZnCGSubItem::rebuildOutline() {
+  rotation_.reset();
+  rotation_.rotate(angle_);
+  const QRectF r(normalPos_, normalSize_);
+  const QPointF centre = r.center();
+  const QRectF centred = r.translated(-centre);
+  QPolygonF outline;
+  outline << centred.topLeft() << centred.topRight() << centred.bottomRight() << centred.bottomLeft()
+          << centred.topLeft();
+  normalPolygon_ = rotation_.map(outline).translated(centre);
+  showPos_ = normalPolygon_.boundingRect().topLeft();
+}
+
+// ---- resource handle ----
+
+void ZnCGSubItem::SetResourceHandle(void* handle) {
+  if (resourceHandle_) pool()->ReleaseResourceRef(resourceHandle_);
+  resourceHandle_ = handle;
+  pool()->AddResourceRef(handle);
+}
+
+void ZnCGSubItem::SetResourceHandleStr(const QString& text) { resourceHandleStr_ = text; }
+
+// ---- animations ----
+
+ZnCartoon* ZnCGSubItem::AddCartoon() { return AddCartoonL(); }
+
+ZnCartoon* ZnCGSubItem::AddCartoonL() {
+  QMutexLocker lock(&mutex_);
+  if (cartoons_.size() >= kMaxCartoons) return nullptr;
+  auto* cartoon = new ZnCartoon(QRectF(normalPos_, normalSize_), 0, device_);
+  CartoonResource entry;
+  entry.cartoon = cartoon;
+  cartoons_.append(entry);
+  connect(cartoon, &ZnCartoon::signalArgChanged, this, &ZnCGSubItem::SlotCartoonUpdate);
+  recomputeCartoonSpans();
+  lock.unlock();
+  emit signalCartoonAdded(cartoon);
+  return cartoon;
+}
+
+void ZnCGSubItem::DelCartoon(ZnCartoon* unused) {
+  Q_UNUSED(unused);
+  ZnCartoon* selected = nullptr;
+  {
+    QMutexLocker lock(&mutex_);
+    selected = selectedCartoon_.cartoon;
+    for (int i = 0; i < cartoons_.size(); ++i) {
+      if (cartoons_[i].cartoon == selected) {
+        cartoons_.removeAt(i);
+        break;
+      }
+    }
+    recomputeCartoonSpans();
+    selectedCartoon_ = CartoonResource();
+  }
+  emit signalCartoonAboutToBeRemoved(selected);
+  delete selected;
+}
+
+void ZnCGSubItem::SelectCartoon(ZnCartoon* cartoon) {
+  ZnCartoon* found = nullptr;
+  {
+    QMutexLocker lock(&mutex_);
+    selectedCartoon_ = CartoonResource();
+    for (const CartoonResource& entry : qAsConst(cartoons_)) {
+      if (entry.cartoon == cartoon) {
+        selectedCartoon_ = entry;
+        found = entry.cartoon;
+        break;
+      }
+    }
+  }
+  emit signalCartoonSelectChange(found);
+}
+
+void ZnCGSubItem::UnchooseCartoon() {
+  QMutexLocker lock(&mutex_);
+  selectedCartoon_ = CartoonResource();
+}
+
+void ZnCGSubItem::SlotCartoonUpdate(int unused) {
+  Q_UNUSED(unused);
+  {
+    QMutexLocker lock(&mutex_);
+    recomputeCartoonSpans();
+  }
+  emitDataChanged(ZnCG_NS::CG_Update_Cartoon);
+}
+
+// Caller holds the mutex.
+void ZnCGSubItem::recomputeCartoonSpans() {
+  qint64 start = 0;
+  for (CartoonResource& entry : cartoons_) {
+    entry.start = start;
+    entry.length = cartoonLengthMs(entry.cartoon);
+    start += entry.length;
+  }
+}
+
+// ---- selection and preview ----
+
+void ZnCGSubItem::Choose(bool chosen) {
+  {
+    QMutexLocker lock(&mutex_);
+    if (chosen == chosen_) return;
+    chosen_ = chosen;
+  }
+  const int index = GetLayerIndex();
+  if (chosen)
+    emit signalItemChoosed(index);
+  else
+    emit signalItemUnChoosed(index);
+}
+
+void ZnCGSubItem::SetCartoonPreView(bool on, bool global) {
+  if (on) {
+    {
+      QMutexLocker lock(&mutex_);
+      previewState_ = global ? 1 : 2;
+    }
+    emit signalBeginPreview();
+  }
+  ResetStatusImpl(on);
+  QList<CartoonResource> entries;
+  {
+    QMutexLocker lock(&mutex_);
+    entries = cartoons_;
+  }
+  for (const CartoonResource& entry : qAsConst(entries)) {
+    if (entry.cartoon) entry.cartoon->slotParentPreView(on, global);
+  }
+  if (!on) {
+    {
+      QMutexLocker lock(&mutex_);
+      previewState_ = 0;
+    }
+    emit signalStopedPreview();
+  }
+}
+
+// ---- texture ----
+
+void ZnCGSubItem::ResetTexture(const QSize& size, bool renderTarget) {
+  QMutexLocker lock(&mutex_);
+  if (size == textureSize_ && renderTarget == renderTarget_) return;
+  texture_.reset();
+  textureSize_ = size;
+  renderTarget_ = renderTarget;
+  if (size.width() >= 1 && size.height() >= 1) initD3d();
+}
+
+// Caller holds the mutex.
+void ZnCGSubItem::initD3d() {
+  if (!device_) return;
+  const auto usage = renderTarget_ ? ZnRender::TextureUsage::RenderTarget : ZnRender::TextureUsage::Dynamic;
+  texture_ = device_->CreateTexture(textureSize_, usage, false);
+  if (texture_ && texture_->Size() != textureSize_) {
+    ZNCG_LOG_WARNING("WARNING!This gpu dont support non2pow type!");
+  }
+}
+
+void ZnCGSubItem::WriteTexture(const QImage& image) {
+  QMutexLocker lock(&mutex_);
+  if (!texture_ || !device_) return;
+  if (!device_->WriteTexture(texture_.get(), image)) ZNCG_LOG_WARNING("texture lock failed!!!!!!");
+}
+
+bool ZnCGSubItem::WriteTexture(ZnRender::Texture* source, const QRect* sourceRect) {
+  QMutexLocker lock(&mutex_);
+  if (!texture_ || !device_ || !source) return false;
+  const QRect from = sourceRect ? *sourceRect : QRect(QPoint(0, 0), source->Size());
+  device_->CopyTexture(source, from, texture_.get(), QRect(QPoint(0, 0), texture_->Size()));
+  return true;
+}
+
+// ---- per frame ----
+
+ZnCG_NS::ZnCGItemImage ZnCGSubItem::GetCGimageBylock(ZnCG_NS::ZnCGItemImage item) {
+  mutex_.lock();
+  const qint64 tick = item.time;
+  // The end of the span is summed in 32 bits, as stored layers expect.
+  const qint64 endMs = qint32(quint32(delayMs_) + quint32(durationMs_));
+  const bool hidden = showModel_ != ZnCG_NS::SubItemShow || tick < delayMs_ ||
+                      (!IsLoop() && !keepLast_ && tick > endMs);
+  if (!hidden) {
+    const qint64 localMs = qMax<qint64>(0, tick - delayMs_);
+    item.time = localMs;
+    if (RefreshTextureByLock(localMs) && texture_) {
+      item.angle = angle_;
+      item.opacity = 1.0 - transparency_ / 100.0;
+      item.texture = texture_.get();
+      item.displayRect = QRectF(normalPos_, normalSize_);
+      item.textureRect = QRectF(normalPos_, QSizeF(textureSize_));
+      item.time = tick;
+      if (cartoons_.isEmpty()) return item;
+      qint64 t = tick;
+      for (int i = 0; i < cartoons_.size(); ++i) {
+        const CartoonResource& entry = cartoons_.at(i);
+        const bool last = i == cartoons_.size() - 1;
+        if (t > entry.length && entry.length != 0 && !last) {
+          t -= entry.length;
+          continue;
+        }
+        if (t > entry.length && entry.length != 0) t = entry.length;
+        item.time = t;
+        return entry.cartoon ? entry.cartoon->GetEffect(item) : item;
+      }
+      return item;
+    }
+  }
+  mutex_.unlock();
+  item.texture = nullptr;
+  return item;
+}
+
+void ZnCGSubItem::ReleaseImageLock() { mutex_.unlock(); }
+
+// ---- stored form ----
+
+QJsonObject ZnCGSubItem::ObjectToJson() {
+  QList<CartoonResource> entries;
+  {
+    QMutexLocker lock(&mutex_);
+    entries = cartoons_;
+  }
+  QJsonArray cartoonArray;
+  for (const CartoonResource& entry : qAsConst(entries)) {
+    if (entry.cartoon) cartoonArray.append(entry.cartoon->ObjectToJson());
+  }
+
+  QMutexLocker lock(&mutex_);
+  const QJsonObject advanced = ObjectToJsonImpl();
+  QJsonObject base;
+  base.insert(QStringLiteral("Layer_Name"), layerName_);
+  base.insert(QStringLiteral("Layer_Index"), layerIndex_);
+  base.insert(QStringLiteral("type"), int(type_));
+  base.insert(QStringLiteral("z"), z_);
+  base.insert(QStringLiteral("x"), normalPos_.x());
+  base.insert(QStringLiteral("y"), normalPos_.y());
+  base.insert(QStringLiteral("width"), normalSize_.width());
+  base.insert(QStringLiteral("height"), normalSize_.height());
+  base.insert(QStringLiteral("show_model"), int(showModel_));
+  base.insert(QStringLiteral("Transparency"), transparency_);
+  base.insert(QStringLiteral("Angle"), angle_);
+  base.insert(QStringLiteral("handle_str"), resourceHandle_ ? pool()->HandleToString(resourceHandle_) : QString());
+  base.insert(QStringLiteral("Delay"), delayMs_);
+  base.insert(QStringLiteral("Duration"), durationMs_);
+  base.insert(QStringLiteral("KeepLast"), keepLast_);
+
+  QJsonObject layer;
+  layer.insert(QStringLiteral("CartoonArray"), cartoonArray);
+  layer.insert(QStringLiteral("AdvancedSet"), advanced);
+  layer.insert(QStringLiteral("BaseSet"), base);
+  return layer;
+}
+
+void ZnCGSubItem::JsonToObject(const QJsonObject& layer) {
+  const QJsonObject base = layer.value(QStringLiteral("BaseSet")).toObject();
+  void* handle = pool()->StringToHandle(base.value(QStringLiteral("handle_str")).toString());
+  if (resourceHandle_) pool()->ReleaseResourceRef(resourceHandle_);
+  resourceHandle_ = handle;
+  pool()->AddResourceRef(handle);
+
+  JsonToObjectImpl(layer.value(QStringLiteral("AdvancedSet")).toObject());
+
+  QMutexLocker lock(&mutex_);
+  layerName_ = base.value(QStringLiteral("Layer_Name")).toString();
+  type_ = ZnCG_NS::CSoureType(base.value(QStringLiteral("type")).toInt());
+  z_ = base.value(QStringLiteral("z")).toDouble();
+  normalPos_ = QPointF(base.value(QStringLiteral("x")).toDouble(), base.value(QStringLiteral("y")).toDouble());
+  // Clocks and count timers size themselves from their text.
+  if (type_ != ZnCG_NS::CSoureType_Timer && type_ != ZnCG_NS::CSoureType_Clock) {
+    normalSize_ =
+        QSizeF(base.value(QStringLiteral("width")).toDouble(), base.value(QStringLiteral("height")).toDouble());
+  }
+  const QJsonValue hide = base.value(QStringLiteral("hide"));
+  if (!hide.isUndefined())
+    showModel_ = hide.toBool() ? ZnCG_NS::SubItemShow : ZnCG_NS::SubItemHide;
+  else
+    showModel_ = ZnCG_NS::SubItemShowModel(base.value(QStringLiteral("show_model")).toInt());
+  transparency_ = std::fmod(base.value(QStringLiteral("Transparency")).toDouble(), kTransparencyModulus);
+  angle_ = normaliseAngle(base.value(QStringLiteral("Angle")).toDouble());
+  delayMs_ = base.value(QStringLiteral("Delay")).toInt();
+  durationMs_ = base.value(QStringLiteral("Duration")).toInt(-1);
+  keepLast_ = base.value(QStringLiteral("KeepLast")).toBool();
+  if (angle_ < 0) angle_ += 360.0;
+  rebuildOutline();
+
+  const QJsonArray cartoonArray = layer.value(QStringLiteral("CartoonArray")).toArray();
+  for (const QJsonValue& element : cartoonArray) {
+    ZnCartoon* cartoon = AddCartoonL();
+    if (!cartoon) break;
+    cartoon->JsonToObject(element.toObject());
+  }
+  emitDataChanged(ZnCG_NS::CG_Update_LayerLoaded);
+}
+
+// ---- replacement ----
+
+void ZnCGSubItem::DepriveLayerProperty(ZnCGSubItem& other) {
+  if (&other == this) return;
+  QList<CartoonResource> taken;
+  CartoonResource selected;
+  double transparency, z, angle;
+  QPointF normalPos, showPos;
+  QPolygonF polygon;
+  QSizeF normalSize;
+  QString name;
+  QTransform rotation;
+  {
+    QMutexLocker lock(&other.mutex_);
+    transparency = other.transparency_;
+    normalPos = other.normalPos_;
+    showPos = other.showPos_;
+    polygon = other.normalPolygon_;
+    normalSize = other.normalSize_;
+    name = other.layerName_;
+    z = other.z_;
+    angle = other.angle_;
+    rotation = other.rotation_;
+    taken = other.cartoons_;
+    selected = other.selectedCartoon_;
+    other.ownsCartoons_ = false;
+  }
+
+  QList<CartoonResource> dropped;
+  {
+    QMutexLocker lock(&mutex_);
+    if (ownsCartoons_) dropped = cartoons_;
+    transparency_ = transparency;
+    normalPos_ = normalPos;
+    showPos_ = showPos;
+    normalPolygon_ = polygon;
+    normalSize_ = normalSize;
+    layerName_ = name;
+    z_ = z;
+    angle_ = angle;
+    rotation_ = rotation;
+    cartoons_ = taken;
+    selectedCartoon_ = selected;
+    ownsCartoons_ = true;
+  }
+
+  // The animations now report their changes to this layer, not the old one.
+  for (const CartoonResource& entry : qAsConst(taken)) {
+    if (!entry.cartoon) continue;
+    disconnect(entry.cartoon, &ZnCartoon::signalArgChanged, &other, &ZnCGSubItem::SlotCartoonUpdate);
+    connect(entry.cartoon, &ZnCartoon::signalArgChanged, this, &ZnCGSubItem::SlotCartoonUpdate,
+            Qt::UniqueConnection);
+  }
+  // Animations this layer owned before and no longer lists would leak.
+  for (const CartoonResource& entry : qAsConst(dropped)) {
+    bool kept = false;
+    for (const CartoonResource& t : qAsConst(taken)) kept = kept || t.cartoon == entry.cartoon;
+    if (!kept) delete entry.cartoon;
+  }
+}

@@ -1,0 +1,198 @@
+#pragma once
+
+#include "ZnCGNamespace.h"
+#include "ZnCG_global.h"
+#include "effects/ZnCartoon.h"
+
+#include <QImage>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRecursiveMutex>
+#include <QSizeF>
+#include <QTransform>
+
+#include <platform/render/RenderDevice.h>
+
+class ZnCGItemSelector;
+class ZnCGImpl;
+
+// One entry of a layer's animation list. Entries follow each other without
+// gaps from 0: start is the sum of the lengths before it.
+struct CartoonResource {
+  ZnCartoon* cartoon = nullptr;
+  qint64 start = -1;
+  qint64 length = 0;
+};
+
+// Base of every layer of a page: name, index, type, geometry, transparency,
+// timing, up to 30 animations and the texture on the page's device.
+// Everything the frame reads is changed under the layer mutex, so the
+// compositor never sees a half-changed layer.
+class ZNCG_EXPORT ZnCGSubItem : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kMaxCartoons = 30;
+  // Duration a layer gets when looping is switched off.
+  static constexpr int kNoLoopDurationMs = 10000;
+
+  ZnCGSubItem(ZnRender::RenderDevice* device, ZnCG_NS::CSoureType type, QObject* parent);
+  ~ZnCGSubItem() override;
+
+  // The layer type's own settings, stored under "AdvancedSet"; called with
+  // the layer mutex held.
+  virtual QJsonObject ObjectToJsonImpl() = 0;
+  // Restores the layer type's settings; called without the layer mutex.
+  virtual void JsonToObjectImpl(const QJsonObject& advancedSet) = 0;
+  virtual void SetLoop(bool loop);
+  virtual bool IsLoop();
+  virtual void MarkResource();
+  // The page's preview starts (true) or stops (false).
+  virtual void ResetStatusImpl(bool previewing) = 0;
+
+  void clearAll();
+
+  ZnCG_NS::CSoureType ItemType() const { return type_; }
+  QString GetLayerName();
+  int GetLayerIndex();
+  QPointF GetNormalPos();
+  QSizeF GetNormalSize();
+  QRectF getNormalRect();
+  QPolygonF getNormalPolygon();
+  QPointF GetShowPos();
+  double GetAngle();
+  double GetTransparency();
+  ZnCG_NS::SubItemShowModel GetShowModel();
+  qint64 GetDelayTime() const { return delayMs_; }
+  qint64 GetDurationTime() const { return durationMs_; }
+  bool IsKeepLast() const { return keepLast_; }
+  bool IsInEdit();
+  bool GetCartoonVisible() const { return cartoonVisible_; }
+  bool Choose();
+  int getPreviewStatus();
+  QSize getTextureSize();
+  void* GetResourceHandle() const { return resourceHandle_; }
+  const QString& GetResourceHandleStr() const { return resourceHandleStr_; }
+  ZnCartoon* SelectedCartoon() const { return selectedCartoon_.cartoon; }
+  const QList<CartoonResource>& GetCartoonList() const { return cartoons_; }
+
+  void SetLayerName(const QString& name);
+  void SetLayerIndex(int index);
+  void SetTransparency(double percent);
+  void SetAngle(double degrees);
+  void SetShowModel(ZnCG_NS::SubItemShowModel model);
+  void SetEdit(bool editing);
+  void SetCartoonVisible(bool visible);
+  void SetDelayTime(qint64 ms);
+  void SetDurationTime(qint64 ms);
+  void SetKeepLast(bool keep);
+  void setNormalRect(const QRectF& rect, bool emitSignal);
+  void setNormalPos(const QPointF& pos);
+  void SetNormalSize(const QSizeF& size, bool emitSignal);
+  void SetNormalWidth(float width, bool emitSignal);
+  void SetNormalHeight(float height, bool emitSignal);
+
+  // Takes one pool reference on handle and lets go of the previous one.
+  void SetResourceHandle(void* handle);
+  void SetResourceHandleStr(const QString& text);
+
+  // Null when the layer already has kMaxCartoons animations.
+  ZnCartoon* AddCartoon();
+  // Removes and deletes the selected animation; the argument is not used.
+  void DelCartoon(ZnCartoon* unused);
+  void SelectCartoon(ZnCartoon* cartoon);
+  void UnchooseCartoon();
+
+  // The layer's record for the frame's tick. Returns with the layer mutex
+  // held exactly when the record has a texture; the caller draws and then
+  // calls ReleaseImageLock.
+  ZnCG_NS::ZnCGItemImage GetCGimageBylock(ZnCG_NS::ZnCGItemImage item);
+  void ReleaseImageLock();
+
+  QJsonObject ObjectToJson();
+  void JsonToObject(const QJsonObject& layer);
+
+  // Takes over the common properties of the layer this one replaces,
+  // including its animations, which then belong to (and report to) this one.
+  void DepriveLayerProperty(ZnCGSubItem& other);
+
+ public slots:
+  void SlotCartoonUpdate(int unused);
+
+ signals:
+  void signalPreviewNoticeUpper(int iLayerIndex, int iCartoonIndex);
+  void signalItemChoosed(int layerIndex);
+  void signalItemUnChoosed(int layerIndex);
+  void signalDataChanged(ZnCG_NS::CG_Update_Level level);
+  void signalCartoonAdded(ZnCartoon* cartoon);
+  void signalCartoonAboutToBeRemoved(ZnCartoon* cartoon);
+  void signalCartoonSelectChange(ZnCartoon* cartoon);
+  void signalBeginPreview();
+  void signalStopedPreview();
+  void signalPreviewNoticeFromUnder(int iLayerIndex, int iCartoonIndex);
+
+ protected:
+  // Brings the texture up to date for the layer-local time (never below 0);
+  // false when there is nothing to draw. Called on the frame's thread with
+  // the layer mutex held.
+  virtual bool RefreshTextureByLock(qint64 layerMs) = 0;
+
+  ZnCartoon* AddCartoonL();
+  // Only the selector changes the chosen flag.
+  void Choose(bool chosen);
+
+  void ResetTexture(const QSize& size, bool renderTarget);
+  // The image must have the texture's size (32-bit ARGB bytes).
+  void WriteTexture(const QImage& image);
+  // GPU copy of source (sourceRect, or all of it for null) onto the texture.
+  bool WriteTexture(ZnRender::Texture* source, const QRect* sourceRect);
+  ZnRender::RenderDevice* D3dExDevice() const { return device_; }
+  void emitDataChanged(int level) { emit signalDataChanged(ZnCG_NS::CG_Update_Level(level)); }
+
+  QImage layerImage_;
+  // Guards every field below except the device.
+  QRecursiveMutex mutex_;
+
+ private:
+  friend class ZnCGItemSelector;
+  friend class ZnCGImpl;
+
+  void SetCartoonPreView(bool on, bool global);
+  void initD3d();
+  void rebuildOutline();
+  void recomputeCartoonSpans();
+
+  int previewState_ = 0;
+  ZnCG_NS::CSoureType type_;
+  double transparency_ = 0.0;
+  QPointF normalPos_;
+  QPointF showPos_;
+  QPolygonF normalPolygon_;
+  QSizeF normalSize_{0, 0};
+  QSize textureSize_{-1, -1};
+  ZnCG_NS::SubItemShowModel showModel_ = ZnCG_NS::SubItemShow;
+  QString layerName_;
+  double z_ = 0.0;
+  double angle_ = 0.0;
+  int layerIndex_ = -1;
+  bool chosen_ = false;
+  QTransform rotation_;
+  QList<CartoonResource> cartoons_;
+  ZnRender::RenderDevice* device_;
+  ZnRender::TexturePtr texture_;
+  bool renderTarget_ = false;
+  CartoonResource selectedCartoon_;
+  int delayMs_ = 0;
+  int durationMs_ = -1;
+  bool keepLast_ = false;
+  void* resourceHandle_ = nullptr;
+  QString resourceHandleStr_;
+  bool ownsCartoons_ = true;
+  bool edit_ = false;
+  bool cartoonVisible_ = false;
+};
+
+Q_DECLARE_METATYPE(ZnCGSubItem*)

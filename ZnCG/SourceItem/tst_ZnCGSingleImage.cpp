@@ -1,0 +1,209 @@
+#include "SourceItem/ZnCGSingleImage.h"
+#include "resource_pool/ImageBlob.h"
+#include "resource_pool/ResourcePool.h"
+
+#include <platform/render/RecordingDevice.h>
+#include <testsupport/TestAppDir.h>
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QtTest>
+
+using ZnCG_NS::CG_Update_Level;
+using ZnCG_NS::ResourcePool;
+
+namespace {
+
+// Exposes the decoded picture the layer keeps.
+class ImageLayer : public ZnCGSingleImage {
+ public:
+  explicit ImageLayer(ZnRender::RenderDevice* device) : ZnCGSingleImage(device, nullptr) {}
+  QImage Picture() {
+    QMutexLocker lock(&mutex_);
+    return layerImage_;
+  }
+};
+
+QByteArray encode(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
+}
+
+ZnCG_NS::CGImgInfo picture(const QSize& size, const char* format, bool alpha, const QString& name = "pic") {
+  QImage image(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  image.fill(alpha ? QColor(10, 200, 30, 128) : QColor(10, 200, 30));
+  return ZnCG_NS::CGImgInfo{name, encode(image, format), QString::fromLatin1(format).toUpper()};
+}
+
+QList<int> levels(const QSignalSpy& spy) {
+  QList<int> out;
+  for (const QList<QVariant>& args : spy) out << int(args.at(0).value<CG_Update_Level>());
+  return out;
+}
+
+}  // namespace
+
+class tst_ZnCGSingleImage : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+
+  void decodedPictureFormat_data();
+  void decodedPictureFormat();
+  void sizeChangeLevels();
+  void badBytes();
+  void savedOnceIntoPool();
+  void roundTripThroughPool();
+  void loadsInlineLegacyPicture();
+  void lastBlobRecordWins();
+
+ private:
+  ZnRender::RecordingDevice device_;
+};
+
+void tst_ZnCGSingleImage::initTestCase() {
+  ZnTest::PrepareAppDir();
+  qRegisterMetaType<CG_Update_Level>();
+}
+
+void tst_ZnCGSingleImage::decodedPictureFormat_data() {
+  QTest::addColumn<QByteArray>("format");
+  QTest::addColumn<bool>("alpha");
+  QTest::addColumn<int>("expected");
+  QTest::newRow("jpeg without alpha") << QByteArray("jpg") << false << int(QImage::Format_ARGB32);
+  QTest::newRow("png without alpha") << QByteArray("png") << false << int(QImage::Format_ARGB32);
+  QTest::newRow("png with alpha") << QByteArray("png") << true << int(QImage::Format_ARGB32);
+  QTest::newRow("bmp") << QByteArray("bmp") << false << int(QImage::Format_ARGB32);
+}
+
+void tst_ZnCGSingleImage::decodedPictureFormat() {
+  QFETCH(QByteArray, format);
+  QFETCH(bool, alpha);
+  QFETCH(int, expected);
+  ImageLayer layer(&device_);
+  layer.SetImage(picture(QSize(16, 9), format.constData(), alpha));
+  QCOMPARE(int(layer.Picture().format()), expected);
+  QCOMPARE(layer.getTextureSize(), QSize(16, 9));
+  QCOMPARE(layer.GetNormalSize(), QSizeF(16, 9));
+}
+
+void tst_ZnCGSingleImage::sizeChangeLevels() {
+  ImageLayer layer(&device_);
+  QSignalSpy spy(&layer, &ZnCGSubItem::signalDataChanged);
+  layer.SetImage(picture(QSize(20, 10), "png", true));
+  layer.SetImage(picture(QSize(20, 10), "png", false));
+  layer.SetImage(picture(QSize(8, 8), "png", false));
+  // 258 carries the new size: no separate size signal.
+  QCOMPARE(levels(spy), (QList<int>{258, 256, 258}));
+  QCOMPARE(layer.GetNormalSize(), QSizeF(8, 8));
+
+  const ZnCG_NS::ZnCGItemImage out = layer.GetCGimageBylock(ZnCG_NS::ZnCGItemImage());
+  QVERIFY(out.texture);
+  layer.ReleaseImageLock();
+  QCOMPARE(out.texture->Size(), QSize(8, 8));
+}
+
+void tst_ZnCGSingleImage::badBytes() {
+  ImageLayer layer(&device_);
+  layer.SetImage(picture(QSize(12, 6), "png", false));
+  QSignalSpy spy(&layer, &ZnCGSubItem::signalDataChanged);
+
+  // Bytes no decoder knows: the layer keeps its picture.
+  layer.SetImage(ZnCG_NS::CGImgInfo{"junk", QByteArray("not a picture at all"), "png"});
+  QCOMPARE(spy.size(), 0);
+  QCOMPARE(layer.getTextureSize(), QSize(12, 6));
+  QCOMPARE(layer.GetNormalSize(), QSizeF(12, 6));
+
+  // A known format that fails to decode: nothing is drawn.
+  QByteArray broken = encode(QImage(12, 6, QImage::Format_RGB32), "png").left(40);
+  layer.SetImage(ZnCG_NS::CGImgInfo{"broken", broken, "png"});
+  QCOMPARE(layer.GetNormalSize(), QSizeF(0, 0));
+  QVERIFY(!layer.GetCGimageBylock(ZnCG_NS::ZnCGItemImage()).texture);
+}
+
+void tst_ZnCGSingleImage::savedOnceIntoPool() {
+  ImageLayer layer(&device_);
+  layer.SetImage(picture(QSize(4, 4), "png", false, "a.png"));
+  QVERIFY(!layer.GetResourceHandle());  // setting a picture does not touch the pool
+  const int before = ResourcePool::Instance()->EntryCount();
+
+  ResourcePool::Instance()->StartProcedure();
+  const QJsonObject first = layer.ObjectToJson();
+  const QJsonObject second = layer.ObjectToJson();
+  const QByteArray block = ResourcePool::Instance()->Serialization(false);
+  ResourcePool::Instance()->StopProcedure();
+
+  QCOMPARE(ResourcePool::Instance()->EntryCount(), before + 1);
+  QVERIFY(layer.GetResourceHandle());
+  QCOMPARE(first.value("AdvancedSet").toObject(), QJsonObject());
+  const QString name = first.value("BaseSet").toObject().value("handle_str").toString();
+  QCOMPARE(name.size(), 38);
+  QCOMPARE(second.value("BaseSet").toObject().value("handle_str").toString(), name);
+  // Marked during the save procedure, so the block carries it.
+  QVERIFY(block.contains(name.toUtf8()));
+
+  QList<ZnCG_NS::CGImgInfo> records;
+  QVERIFY(ZnCG_NS::ImageBlob::Decode(ResourcePool::Instance()->GetResourceFromPool(layer.GetResourceHandle()).first(),
+                                     &records));
+  QCOMPARE(records.size(), 1);
+  QCOMPARE(records.first().name, QStringLiteral("a.png"));
+  QCOMPARE(records.first().format, QStringLiteral("png"));
+}
+
+void tst_ZnCGSingleImage::roundTripThroughPool() {
+  QJsonObject stored;
+  void* handle = nullptr;
+  {
+    ImageLayer layer(&device_);
+    layer.SetImage(picture(QSize(30, 20), "png", true));
+    layer.setNormalPos(QPointF(5, 7));
+    stored = layer.ObjectToJson();
+    handle = layer.GetResourceHandle();
+
+    ImageLayer copy(&device_);
+    copy.JsonToObject(stored);
+    QCOMPARE(copy.GetResourceHandle(), handle);
+    QCOMPARE(copy.Picture().size(), QSize(30, 20));
+    QCOMPARE(copy.getNormalRect(), QRectF(5, 7, 30, 20));
+    QCOMPARE(ResourcePool::Instance()->AddResourceRef(handle), 3);
+    ResourcePool::Instance()->ReleaseResourceRef(handle);
+  }
+  // The last layer holding it let it go.
+  QVERIFY(!ResourcePool::Instance()->EnsureResource(handle));
+}
+
+void tst_ZnCGSingleImage::loadsInlineLegacyPicture() {
+  const ZnCG_NS::CGImgInfo info = picture(QSize(7, 3), "png", false, "old.png");
+  const QJsonObject record{{"imagepath", info.name},
+                           {"imageformat", "png"},
+                           {"imagedata", QString::fromLatin1(info.bytes.constData(), info.bytes.size())}};
+  const QJsonObject stored{{"BaseSet", QJsonObject{{"type", 1}, {"width", 7}, {"height", 3}}},
+                           {"AdvancedSet", QJsonObject{{"ImageArray", QJsonArray{record}}}}};
+  ImageLayer layer(&device_);
+  layer.JsonToObject(stored);
+  QCOMPARE(layer.Picture().size(), QSize(7, 3));
+  QVERIFY(!layer.GetResourceHandle());
+  // It gets its pool entry when next saved.
+  const QJsonObject saved = layer.ObjectToJson();
+  QVERIFY(layer.GetResourceHandle());
+  QVERIFY(!saved.value("BaseSet").toObject().value("handle_str").toString().isEmpty());
+}
+
+void tst_ZnCGSingleImage::lastBlobRecordWins() {
+  const QByteArray blob = ZnCG_NS::ImageBlob::Encode(
+      {picture(QSize(2, 2), "png", false, "first"), picture(QSize(9, 5), "png", false, "last")});
+  void* handle = ResourcePool::Instance()->SaveToPool(ZnCG_NS::ResourceImage, blob);
+  const QString name = ResourcePool::Instance()->HandleToString(handle);
+  ImageLayer layer(&device_);
+  layer.JsonToObject(QJsonObject{{"BaseSet", QJsonObject{{"type", 1}, {"handle_str", name}}}});
+  QCOMPARE(layer.Picture().size(), QSize(9, 5));
+  QCOMPARE(layer.GetResourceHandle(), handle);
+}
+
+QTEST_GUILESS_MAIN(tst_ZnCGSingleImage)
+#include "tst_ZnCGSingleImage.moc"
