@@ -14,8 +14,14 @@ const int kForwardFrame = 153;
 const int kPlayIntervalMs = 40;
 const int kMaxMajorSteps = 20;
 const int kMaxMinorSteps = 10;
+// Marker shapes: pentagons pointing down to kTipY, y from the ruler's top.
 const int kTipY = 36;
+const int kHeadShoulderY = 28;
+const int kHeadTopY = 18;
+const int kInitialHeadHalfWidth = 4;  // the head widens on its first placement
 const int kHeadHalfWidth = 6;
+const int kSignShoulderY = 30;
+const int kSignTopY = 24;
 const int kSignHalfWidth = 4;
 const QColor kHeadColor(255, 109, 11);
 const QColor kSignColor(165, 165, 165);
@@ -40,8 +46,9 @@ ZnScaleWidget::ZnScaleWidget(QwtScaleDraw::Alignment alignment, QWidget* parent)
   // sheet sizes it otherwise.
   setMinimumHeight(kTipY + 2);
   const int x = frameToPixel(0);
-  m_playHead << QPoint(x, kTipY) << QPoint(x - 4, 28) << QPoint(x - 4, 18) << QPoint(x + 4, 18)
-             << QPoint(x + 4, 28);
+  const int half = kInitialHeadHalfWidth;
+  m_playHead << QPoint(x, kTipY) << QPoint(x - half, kHeadShoulderY) << QPoint(x - half, kHeadTopY)
+             << QPoint(x + half, kHeadTopY) << QPoint(x + half, kHeadShoulderY);
   m_playTimer = new QTimer(this);
   connect(m_playTimer, &QTimer::timeout, this, &ZnScaleWidget::startPlay);
 }
@@ -183,8 +190,8 @@ void ZnScaleWidget::resizeEvent(QResizeEvent* event) {
 QPolygon ZnScaleWidget::signMarker(int frame) const {
   const int x = frameToPixel(frame);
   QPolygon marker;
-  marker << QPoint(x, kTipY) << QPoint(x - kSignHalfWidth, 30) << QPoint(x - kSignHalfWidth, 24)
-         << QPoint(x + kSignHalfWidth, 24) << QPoint(x + kSignHalfWidth, 30);
+  marker << QPoint(x, kTipY) << QPoint(x - kSignHalfWidth, kSignShoulderY) << QPoint(x - kSignHalfWidth, kSignTopY)
+         << QPoint(x + kSignHalfWidth, kSignTopY) << QPoint(x + kSignHalfWidth, kSignShoulderY);
   return marker;
 }
 
