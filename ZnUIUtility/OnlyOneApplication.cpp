@@ -18,6 +18,8 @@ namespace {
 const int kConnectTimeoutMs = 500;
 const int kMessageTimeoutMs = 1000;
 const QByteArray kCloseMessage("close");
+// Set on a connection once its message has been handled.
+const char kAnsweredProperty[] = "znAnswered";
 
 enum class NameState { Free, Live, Foreign };
 
@@ -118,7 +120,7 @@ void OnlyOneApplication::_newLocalConnection() {
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessage(socket); });
     QPointer<QLocalSocket> guarded(socket);
     QTimer::singleShot(kMessageTimeoutMs, this, [this, guarded] {
-      if (!guarded || guarded->property("znAnswered").toBool()) return;
+      if (!guarded || guarded->property(kAnsweredProperty).toBool()) return;
       guarded->deleteLater();
       _activateWindow();
     });
@@ -126,8 +128,8 @@ void OnlyOneApplication::_newLocalConnection() {
 }
 
 void OnlyOneApplication::readMessage(QLocalSocket* socket) {
-  if (socket->property("znAnswered").toBool()) return;
-  socket->setProperty("znAnswered", true);
+  if (socket->property(kAnsweredProperty).toBool()) return;
+  socket->setProperty(kAnsweredProperty, true);
   const QByteArray message = socket->readAll();
   socket->deleteLater();
   if (message != kCloseMessage) return;
