@@ -9,7 +9,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -87,6 +89,7 @@ class tst_ZnCartoon : public QObject {
   void sizeMorphAboutCentre();
   void preview_data();
   void preview();
+  void framesWhileEditing();
 };
 
 void tst_ZnCartoon::initTestCase() {
@@ -529,6 +532,34 @@ void tst_ZnCartoon::preview() {
   QCOMPARE(c.IsOnPreView(), onPreview);
   if (!on) QVERIFY(!c.GetPreviewMark());
   QCOMPARE(running.size(), mark ? 2 : 1);
+}
+
+void tst_ZnCartoon::framesWhileEditing() {
+  // The compositor evaluates frames while the editor rebuilds the segments.
+  ZnCartoon c(kLayer, 0, nullptr);
+  const QJsonObject effect{{"name", "编辑中"},
+                           {"move", QJsonArray{directMove(0.5, {0, 0}, {10, 0}), directMove(0.5, {10, 0}, {0, 0})}},
+                           {"alpha", QJsonArray{QJsonObject{{"percent", 1.0}, {"alpha_changevalue", 50}, {"alpha_max", 100}}}}};
+  std::atomic<bool> stop{false};
+  std::atomic<long> frames{0};
+  std::thread compositor([&] {
+    qint64 t = 0;
+    while (!stop.load()) {
+      const ZnCG_NS::ZnCGItemImage r = c.GetEffect(recordAt(t));
+      if (!(r.opacity >= 0.0 && r.opacity <= 1.0)) qFatal("opacity out of range");
+      t = (t + 17) % 5000;
+      frames.fetch_add(1);
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    c.SetDuration(i % 2 ? 2.0f : 3.0f);
+    c.SetDelayTime(float(i % 3) * 0.1f);
+    c.SetEffectArgsUnformat(i % 2 ? effect : QJsonObject{{"name", "空"}});
+    c.ChangeSubItemRect(kLayer.translated(i, 0));
+  }
+  stop.store(true);
+  compositor.join();
+  QVERIFY(frames.load() > 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ZnCartoon)
