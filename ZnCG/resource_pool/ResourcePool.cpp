@@ -28,6 +28,8 @@ constexpr int kHashNameDigits = 16;
 constexpr int kMaxStemLength = 96;
 constexpr int kMaxNameAttempts = 64;
 constexpr quint32 kFileBodyTag = 1;
+// A byte array holds at most this much (with room for its own header).
+constexpr qint64 kMaxArrayBytes = std::numeric_limits<int>::max() - (1 << 16);
 
 void AppendUInt32(QByteArray& out, quint32 value) {
   char bytes[4];
@@ -46,9 +48,17 @@ std::unique_ptr<QFile> OpenRegularFile(const QString& path) {
   return file;
 }
 
-QByteArray ReadWhole(QFile* file) {
+// Whole content of an open file, or an empty array when it does not fit in
+// one (ok becomes false then).
+QByteArray ReadWhole(QFile* file, bool* ok = nullptr) {
   if (!file || !file->seek(0)) return QByteArray();
-  return file->readAll();
+  const qint64 size = file->size();
+  if (size > kMaxArrayBytes) {
+    ZNCG_LOG_ERROR("file too large to read at once, path = %s", qPrintable(file->fileName()));
+    if (ok) *ok = false;
+    return QByteArray();
+  }
+  return file->read(size);
 }
 
 // Last component of a path written on any system, never a way out of the
@@ -292,7 +302,9 @@ int ResourcePool::WriteOneFileAdvance(QList<QByteArray>& out, FileLocation& loca
   } else if (embed && !location.shippable) {
     ZNCG_LOG_WARNING("file named by a template is not published, path = %s", path.constData());
   } else if (embed) {
-    data = ReadWhole(location.file.get());
+    bool ok = true;
+    data = ReadWhole(location.file.get(), &ok);
+    if (!ok) m_writeFailed = true;
   }
   AppendUInt32(body, quint32(data.size()));
   // The content of a file read for publishing is part of the body chunk; the
@@ -308,6 +320,7 @@ int ResourcePool::WriteOneFileAdvance(QList<QByteArray>& out, FileLocation& loca
 }
 
 QList<QByteArray> ResourcePool::SerializationAdvance(bool embed) {
+  m_writeFailed = false;
   QList<QByteArray> chunks;
   chunks.append(m_header);
   qint64 total = 0;
@@ -321,7 +334,9 @@ QList<QByteArray> ResourcePool::SerializationAdvance(bool embed) {
       QByteArray data;
       if (!entry->locations.empty()) {
         FileLocation& first = entry->locations.front();
-        data = first.kind == FileLocation::OnDisk ? ReadWhole(first.file.get()) : first.data;
+        bool ok = true;
+        data = first.kind == FileLocation::OnDisk ? ReadWhole(first.file.get(), &ok) : first.data;
+        if (!ok) m_writeFailed = true;
       }
       bodyLength = data.size();
       chunks.append(data);
@@ -332,6 +347,7 @@ QList<QByteArray> ResourcePool::SerializationAdvance(bool embed) {
       bodyLength = WriteOneFileAdvance(chunks, nothing, embed);
     }
     const qint64 recordLength = head.size() + bodyLength;
+    if (m_writeFailed) return QList<QByteArray>();
     if (!FitsIn32Bits(recordLength)) {
       ZNCG_LOG_ERROR("resource too large for a pool record, name = %s", qPrintable(entry->name));
       return QList<QByteArray>();
@@ -349,28 +365,17 @@ QList<QByteArray> ResourcePool::SerializationAdvance(bool embed) {
 }
 
 QByteArray ResourcePool::Serialization(bool embed) {
-  QByteArray block = m_header;
+  // Built from the chunks: one writer, so both forms give the same bytes.
+  const QList<QByteArray> chunks = SerializationAdvance(embed);
   qint64 total = 0;
-  for (const auto& entry : m_entries) {
-    if (!entry->marked) continue;
-    const int recordStart = block.size();
-    block.append(RecordHead(entry->type, entry->name));
-    if (IsBytesType(entry->type)) {
-      if (!entry->locations.empty()) {
-        FileLocation& first = entry->locations.front();
-        block.append(first.kind == FileLocation::OnDisk ? ReadWhole(first.file.get()) : first.data);
-      }
-    } else if (!entry->locations.empty()) {
-      WriteOneFile(block, entry->locations.front(), embed);
-    } else {
-      FileLocation nothing;
-      WriteOneFile(block, nothing, embed);
-    }
-    const qint64 recordLength = block.size() - recordStart;
-    PutUInt32(block, recordStart + 1, quint32(recordLength));
-    total += recordLength;
+  for (const QByteArray& chunk : chunks) total += chunk.size();
+  if (chunks.isEmpty() || total > kMaxArrayBytes) {
+    if (!chunks.isEmpty()) ZNCG_LOG_ERROR("resources too large for one array: %lld bytes", total);
+    return QByteArray();
   }
-  PutUInt32(block, 5, quint32(total));
+  QByteArray block;
+  block.reserve(int(total));
+  for (const QByteArray& chunk : chunks) block.append(chunk);
   return block;
 }
 

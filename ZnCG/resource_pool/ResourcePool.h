@@ -76,9 +76,12 @@ class ZNCG_EXPORT ResourcePool {
   QString MarkResource(void* handle);
 
   // Pool block of the marked entries. embed: files on disk travel with their
-  // content (publishing) instead of by path (project files).
+  // content (publishing) instead of by path (project files). Empty (not even
+  // the header) when the block cannot be built: a file too large to read or
+  // a block beyond what its 32-bit lengths or one array can hold.
   QByteArray Serialization(bool embed);
-  // The same bytes as chunks, so large media are not copied into one array.
+  // The same bytes as chunks, so large media are not copied into one array;
+  // an empty list on the same failures.
   QList<QByteArray> SerializationAdvance(bool embed);
 
   // Reads the pool block of a template file into the pool. False, with the
@@ -120,6 +123,7 @@ class ZNCG_EXPORT ResourcePool {
   QByteArray m_header;
   quint8 m_version = 0;
   bool m_inProcedure = false;
+  bool m_writeFailed = false;
 };
 
 }  // namespace ZnCG_NS

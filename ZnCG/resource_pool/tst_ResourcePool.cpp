@@ -1,3 +1,4 @@
+#include "resource_pool/ImageBlob.h"
 #include "resource_pool/MySerialReader.h"
 #include "resource_pool/ResourcePool.h"
 #include "resource_pool/TemplateContainer.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -100,6 +102,9 @@ class tst_ResourcePool : public QObject {
   void damagedBlocks();
   void truncatedAtEveryByte();
   void containerRoundTrip();
+  void freshProcessRoundTrip();
+  void childReadAndWrite();
+  void oversizedFileFailsTheBlock();
 
  private:
   QString m_appDir;
@@ -464,6 +469,75 @@ void tst_ResourcePool::containerRoundTrip() {
   // A save that cannot be written leaves the old file as it was.
   QVERIFY(!TemplateContainer::Save(path, 1, 1, 1, "J", {}));
   QCOMPARE(QFileInfo(path).size(), bytes.size());
+}
+
+// Two pictures written here, read by a fresh process with an empty pool,
+// which writes them again: the bytes must come back unchanged.
+void tst_ResourcePool::freshProcessRoundTrip() {
+  ZnCG_NS::CGImgInfo first{QStringLiteral("/pics/台标.png"), QByteArray("\x89PNG-one", 8), QStringLiteral("png")};
+  ZnCG_NS::CGImgInfo second{QStringLiteral("/pics/bg.jpg"), QByteArray(5000, 'j'), QStringLiteral("jpg")};
+  void* a = pool()->SaveToPool(ZnCG_NS::ResourceImage, ZnCG_NS::ImageBlob::Encode({first}));
+  void* b = pool()->SaveToPool(ZnCG_NS::ResourceImage, ZnCG_NS::ImageBlob::Encode({second}));
+  const QByteArray names = pool()->HandleToString(a).toUtf8() + '\n' + pool()->HandleToString(b).toUtf8();
+  pool()->StartProcedure();
+  pool()->MarkResource(a);
+  pool()->MarkResource(b);
+  const QString in = m_tmp.filePath("two.zn");
+  const QString out = m_tmp.filePath("two-again.zn");
+  QVERIFY(TemplateContainer::Save(in, 1920, 1080, 1, names, pool()->SerializationAdvance(false)));
+  pool()->StopProcedure();
+
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("ZN_POOL_CHILD_IN", in);
+  env.insert("ZN_POOL_CHILD_OUT", out);
+  env.insert("ZNCG_APP_DIR", m_tmp.filePath("child-app"));
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(), {"childReadAndWrite"});
+  QVERIFY(child.waitForFinished(30000));
+  QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
+
+  QFile f1(in), f2(out);
+  QVERIFY(f1.open(QIODevice::ReadOnly) && f2.open(QIODevice::ReadOnly));
+  QCOMPARE(f2.readAll(), f1.readAll());
+}
+
+void tst_ResourcePool::childReadAndWrite() {
+  const QString in = qEnvironmentVariable("ZN_POOL_CHILD_IN");
+  if (in.isEmpty()) QSKIP("runs only as the child of freshProcessRoundTrip");
+  QCOMPARE(pool()->EntryCount(), 0);
+  QFile file(in);
+  const QByteArray names = pool()->GetResourceJson(&file);
+  QVERIFY(pool()->AddResource(&file));
+  pool()->StartProcedure();
+  for (const QByteArray& name : names.split('\n')) QVERIFY(!pool()->MarkResource(pool()->StringToHandle(name)).isEmpty());
+  QList<ZnCG_NS::CGImgInfo> pictures;
+  QVERIFY(ZnCG_NS::ImageBlob::Decode(pool()->GetResourceFromPool(pool()->StringToHandle(names.split('\n')[0])).value(0),
+                                     &pictures));
+  QCOMPARE(pictures.value(0).name, QStringLiteral("/pics/台标.png"));
+  QVERIFY(TemplateContainer::Save(qEnvironmentVariable("ZN_POOL_CHILD_OUT"), 1920, 1080, 1, names,
+                                  pool()->SerializationAdvance(false)));
+  pool()->StopProcedure();
+}
+
+void tst_ResourcePool::oversizedFileFailsTheBlock() {
+  // A sparse file larger than one array can hold: publishing fails clearly
+  // instead of building a block it cannot represent.
+  const QString path = m_tmp.filePath("huge.mov");
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  QVERIFY(f.resize(qint64(3) << 30));
+  f.close();
+  int err = 1;
+  void* h = pool()->SaveToPoolByNames(ZnCG_NS::ResourceMovie, {path}, err);
+  QCOMPARE(err, 0);
+  pool()->StartProcedure();
+  pool()->MarkResource(h);
+  QVERIFY(pool()->SerializationAdvance(true).isEmpty());
+  QVERIFY(pool()->Serialization(true).isEmpty());
+  QVERIFY(!pool()->SerializationAdvance(false).isEmpty());  // by path it still travels
+  pool()->StopProcedure();
+  QFile::remove(path);
 }
 
 QTEST_GUILESS_MAIN(tst_ResourcePool)

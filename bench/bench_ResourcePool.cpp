@@ -1,0 +1,148 @@
+// Writing a ".zn" container that holds 200 MB of still images (file header,
+// JSON block, pool chunks) and reading it back into the pool, against a
+// plain copy of the same bytes on the same disk. Prints the ratio, and as a
+// floor for the read side the time to fill 200 MB of fresh memory, which any
+// reader that keeps the media in memory pays.
+#include "resource_pool/ImageBlob.h"
+#include "resource_pool/ResourcePool.h"
+#include "resource_pool/TemplateContainer.h"
+
+#include <AppDir.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using ZnCG_NS::ResourcePool;
+
+namespace {
+
+constexpr int kImageCount = 50;
+constexpr int kImageBytes = 4 * 1024 * 1024;  // 50 x 4 MB = 200 MB
+constexpr int kRounds = 7;
+
+struct Times {
+  double writeMs = -1;
+  double readMs = -1;
+};
+
+QByteArray RandomBytes(int size) {
+  QByteArray bytes(size, Qt::Uninitialized);
+  QRandomGenerator gen(size);
+  gen.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+  return bytes;
+}
+
+QByteArray ProjectJson(const QStringList& handles) {
+  QJsonArray layers;
+  for (const QString& h : handles)
+    layers.append(QJsonObject{{"BaseSet", QJsonObject{{"handle_str", h}, {"type", 1}}}, {"AdvancedSet", QJsonObject()}});
+  const QJsonObject page{{"LayerS", layers}};
+  const QJsonObject project{{"cmd", "init"}, {"CG_Size", 1},    {"width", 1920},
+                            {"height", 1080}, {"fps", 25},      {"version", "bench"},
+                            {"CGS", QJsonArray{page}}};
+  // The container holds the project as Qt binary JSON.
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+  return QJsonDocument(project).toBinaryData();
+  QT_WARNING_POP
+}
+
+Times WriteAndRead(const QString& path, const QByteArray& json, const QStringList& handles) {
+  ResourcePool* pool = ResourcePool::Instance();
+  Times times;
+  QFile::remove(path);  // as the copy starts without its target
+  QElapsedTimer timer;
+  timer.start();
+  pool->StartProcedure();
+  for (const QString& name : handles) pool->MarkResource(pool->StringToHandle(name));
+  const QList<QByteArray> chunks = pool->SerializationAdvance(false);
+  pool->StopProcedure();
+  if (!ZnCG_NS::TemplateContainer::Save(path, 1920, 1080, 1, json, chunks)) return times;
+  const qint64 writeNs = timer.nsecsElapsed();
+
+  // The written entries go away so that reading builds them anew.
+  pool->CleanResource();
+  timer.restart();
+  QFile file(path);
+  const QByteArray readJson = pool->GetResourceJson(&file);
+  const bool read = pool->AddResource(&file);
+  const qint64 readNs = timer.nsecsElapsed();
+  if (!read || readJson != json || pool->EntryCount() != handles.size()) return times;
+  times.writeMs = writeNs / 1e6;
+  times.readMs = readNs / 1e6;
+  return times;
+}
+
+// Fresh memory of the size of the media, filled once.
+double FillFreshMemory() {
+  QElapsedTimer timer;
+  timer.start();
+  std::vector<QByteArray> blocks;
+  for (int i = 0; i < kImageCount; ++i) blocks.emplace_back(kImageBytes, 'x');
+  return timer.nsecsElapsed() / 1e6;
+}
+
+double PlainCopy(const QString& from, const QString& to) {
+  QFile::remove(to);
+  QElapsedTimer timer;
+  timer.start();
+  if (!QFile::copy(from, to)) return -1;
+  return timer.nsecsElapsed() / 1e6;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  const QString dir = ZnPlatform::AppFilePath("bench_pool");
+  QDir().mkpath(dir);
+  ResourcePool* pool = ResourcePool::Instance();
+  QStringList handles;
+  for (int i = 0; i < kImageCount; ++i) {
+    ZnCG_NS::CGImgInfo image;
+    image.name = QStringLiteral("/media/still_%1.png").arg(i);
+    image.format = QStringLiteral("png");
+    image.bytes = RandomBytes(kImageBytes + i);
+    handles << pool->HandleToString(pool->SaveToPool(ZnCG_NS::ResourceImage, ZnCG_NS::ImageBlob::Encode({image})));
+  }
+  const QByteArray json = ProjectJson(handles);
+  const QString container = dir + "/page.zn";
+  const QString copy = dir + "/copy.zn";
+
+  std::vector<double> total, writes, reads, copies, fills;
+  for (int round = 0; round < kRounds; ++round) {
+    const Times t = WriteAndRead(container, json, handles);
+    copies.push_back(PlainCopy(container, copy));
+    fills.push_back(FillFreshMemory());
+    if (t.writeMs < 0 || copies.back() < 0) {
+      std::fprintf(stderr, "round %d failed\n", round);
+      return 1;
+    }
+    writes.push_back(t.writeMs);
+    reads.push_back(t.readMs);
+    total.push_back(t.writeMs + t.readMs);
+  }
+  const double size = QFile(container).size() / (1024.0 * 1024.0);
+  std::printf("container %.1f MB, %d rounds, medians\n", size, kRounds);
+  std::printf("write + read container:  %8.1f ms (write %.1f, read %.1f)\n", Median(total), Median(writes),
+              Median(reads));
+  std::printf("plain copy of the file:  %8.1f ms\n", Median(copies));
+  std::printf("fill 200 MB fresh memory: %7.1f ms\n", Median(fills));
+  std::printf("ratio to the copy: %.2fx (aim <= 1.5x)\n", Median(total) / Median(copies));
+  std::printf("write alone to the copy: %.2fx\n", Median(writes) / Median(copies));
+  QDir(dir).removeRecursively();
+  return 0;
+}
