@@ -51,13 +51,20 @@ class tst_EffectFactoryTable : public QObject {
 };
 
 void tst_EffectFactoryTable::rows() {
-  const QList<QPair<int, QString>> expected{{0, "move"}, {1, "alpha"}, {2, "rotation"}, {3, "morph"}};
-  QCOMPARE(kEffectFactoryCount, expected.size());
-  for (int i = 0; i < kEffectFactoryCount; ++i) {
-    QCOMPARE(EffectFactoryTable[i].kind, expected[i].first);
-    QCOMPARE(QString(EffectFactoryTable[i].key), expected[i].second);
-    QVERIFY(EffectFactoryTable[i].factory);
+  // Documented order: shader, move, alpha, rotation, morph; the kind
+  // numbers are not the order.
+  const QList<QPair<int, QString>> documented{{4, "shader"}, {0, "move"}, {1, "alpha"}, {2, "rotation"}, {3, "morph"}};
+  int next = 0;
+  QStringList keys;
+  for (const EffectFactory& row : EffectFactoryTable) {
+    const QString key(row.key);
+    while (next < documented.size() && documented[next].second != key) ++next;
+    QVERIFY2(next < documented.size(), qPrintable("unknown or misplaced row " + key));
+    QCOMPARE(row.kind, documented[next].first);
+    QVERIFY(row.factory);
+    keys << key;
   }
+  for (const char* key : {"move", "alpha", "rotation", "morph"}) QVERIFY2(keys.contains(key), key);
 }
 
 void tst_EffectFactoryTable::factories_data() {
@@ -134,6 +141,7 @@ void tst_EffectFactoryTable::argumentsAreNotChanged() {
                    {"morph", QJsonArray{keyframe("morph_type", "morph_size", 0.5)}}};
   const QJsonObject before = args;
   for (const EffectFactory& row : EffectFactoryTable) {
+    if (QString(row.key) == QLatin1String("shader")) continue;  // needs a device
     QCOMPARE(build(row.factory, args, 2.0f).names.size(), 1);
   }
   QCOMPARE(args, before);
