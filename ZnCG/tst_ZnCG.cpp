@@ -1,0 +1,647 @@
+#include "SourceItem/ZnCGSingleImage.h"
+#include "ZnCG.h"
+#include "ZnCGGlobalSetting.h"
+#include "ZnCGItemSelector.h"
+#include "resource_pool/ImageBlob.h"
+#include "resource_pool/ResourcePool.h"
+#include "resource_pool/TemplateContainer.h"
+
+#include <platform/render/RecordingDevice.h>
+#include <testsupport/TestAppDir.h>
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <thread>
+
+using ZnCG_NS::CG_Update_Level;
+using ZnCG_NS::ResourcePool;
+
+namespace {
+
+const QSize kPageSize(1920, 1080);
+const char kChildFileVariable[] = "ZN_PAGE_TEST_FILE";
+
+// The devices pages are made on, newest last.
+QList<ZnRender::RecordingDevice*> g_devices;
+
+using PagePtr = std::unique_ptr<ZnCG>;
+
+PagePtr makePage(const QString& name = QStringLiteral("page")) {
+  ZnCG_NS::CG_Common_Info info;
+  info.index = 3;
+  info.frameRate = 25;
+  info.name = name;
+  return PagePtr(ZnCG::createCg(info));
+}
+
+// A picture whose bytes depend only on its arguments, so another process can
+// make the same one.
+ZnCG_NS::CGImgInfo testPicture(const QString& name, const QSize& size, QRgb colour) {
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return ZnCG_NS::CGImgInfo{name, bytes, QStringLiteral("png")};
+}
+
+ZnCGSingleImage* addPicture(ZnCG* page, const QString& layerName, const QSize& size, QRgb colour = 0xff336699) {
+  auto* layer = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(ZnCG_NS::CSoureType_Image));
+  if (!layer) return nullptr;
+  layer->SetLayerName(layerName);
+  layer->SetImage(testPicture(layerName + ".png", size, colour));
+  return layer;
+}
+
+QStringList namesOf(const QList<ZnCGSubItem*>& layers) {
+  QStringList out;
+  for (ZnCGSubItem* layer : layers) out << layer->GetLayerName();
+  return out;
+}
+
+QList<int> levels(const QSignalSpy& spy) {
+  QList<int> out;
+  for (const QList<QVariant>& args : spy) out << int(args.at(0).value<CG_Update_Level>());
+  return out;
+}
+
+// Records the page's data and tick signals in the order they came.
+struct PageLog {
+  explicit PageLog(ZnCG* page) {
+    QObject::connect(page, &ZnCG::signalDataChanged, &guard,
+                     [this](CG_Update_Level level) { events << QStringLiteral("data %1").arg(int(level)); });
+    QObject::connect(page, &ZnCG::signalPreviewTick, &guard,
+                     [this](qlonglong tick) { events << QStringLiteral("tick %1").arg(tick); });
+  }
+  QObject guard;
+  QStringList events;
+};
+
+QJsonObject layerElement(int type, int layerIndex, const QString& name) {
+  QJsonObject base{{"type", type}, {"Layer_Name", name}};
+  if (layerIndex >= 0) base.insert("Layer_Index", layerIndex);
+  return QJsonObject{{"BaseSet", base}};
+}
+
+}  // namespace
+
+class tst_ZnCG : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+
+  void creation();
+  void creationFailsWithoutResources();
+  void pageIdsNeverRepeat();
+
+  void factoryIndexes();
+  void factoryIndexesAfterLoad_data();
+  void factoryIndexesAfterLoad();
+  void lookupsByLayerIndex();
+  void takeAndDelete();
+  void moveLayers();
+  void moveLayersRefusesBadPositions();
+
+  void immediateLevels();
+  void pendingLevelsWaitForTheFrame();
+  void macroCollectsLayerLevels();
+  void idleFrameDoesNothing();
+  void preview();
+  void resolutionChange();
+  void selectedRectangleFollowsLayers();
+  void frameSignalsReachTheGuiThread();
+
+  void storedFormRoundTrip();
+  void storedFormKeys();
+  void templateWithTwoPicturesInFreshProcess();
+  void childLoadsSavedTemplate();
+
+ private:
+  QString appDir_;
+};
+
+void tst_ZnCG::initTestCase() {
+  appDir_ = ZnTest::PrepareAppDir();
+  qRegisterMetaType<CG_Update_Level>();
+  ZnRender::RenderDevice::SetBackendFactory([]() -> std::unique_ptr<ZnRender::RenderDevice> {
+    auto device = std::make_unique<ZnRender::RecordingDevice>();
+    g_devices << device.get();
+    return device;
+  });
+  ZnCGGlobalSetting::instance().setCGFileSize(kPageSize);
+}
+
+void tst_ZnCG::init() { ZnCGGlobalSetting::instance().setCGFileSize(kPageSize); }
+
+void tst_ZnCG::creation() {
+  PagePtr page = makePage(QStringLiteral("首页"));
+  QVERIFY(page);
+  QCOMPARE(page->GetCGName(), QStringLiteral("首页"));
+  QCOMPARE(page->GetCGIndex(), 3);
+  QCOMPARE(page->getCGFPS(), 25);
+  QCOMPARE(page->getCGResolution(), kPageSize);
+  QVERIFY(!page->GetUUID().isNull());
+  QVERIFY(page->getSharedD3dHandle());
+  QVERIFY(page->getSharedDragHandle());
+  QCOMPARE(page->GetPreviewStatus(), 0);
+  QVERIFY(page->GetItemList().isEmpty());
+  QVERIFY(page->CreateShowImage().isNull());
+}
+
+void tst_ZnCG::creationFailsWithoutResources() {
+  ZnRender::RenderDevice::SetBackendFactory([]() -> std::unique_ptr<ZnRender::RenderDevice> {
+    auto device = std::make_unique<ZnRender::RecordingDevice>();
+    device->FailOperation(QStringLiteral("CreateTexture"), 1);
+    return device;
+  });
+  QVERIFY(!makePage());
+  ZnRender::RenderDevice::SetBackendFactory([]() -> std::unique_ptr<ZnRender::RenderDevice> { return nullptr; });
+  QVERIFY(!makePage());
+  initTestCase();
+  QVERIFY(makePage());
+}
+
+void tst_ZnCG::pageIdsNeverRepeat() {
+  QSet<QString> seen;
+  for (int i = 0; i < 20; ++i) {
+    PagePtr page = makePage();
+    bool ok = false;
+    page->GetPageId().toInt(&ok);
+    QVERIFY(ok);
+    QVERIFY2(!seen.contains(page->GetPageId()), qPrintable(page->GetPageId()));
+    seen << page->GetPageId();
+  }
+}
+
+void tst_ZnCG::factoryIndexes() {
+  PagePtr page = makePage();
+  QSignalSpy inserted(page.get(), &ZnCG::signalItemInserted);
+  ZnCGSubItem* first = page->AddCGItem(ZnCG_NS::CSoureType_Image);
+  QCOMPARE(first->GetLayerIndex(), 1);
+  QCOMPARE(page->GetItemList(), QList<ZnCGSubItem*>{first});
+  QCOMPARE(page->SelectedLayer(), QList<ZnCGSubItem*>{first});
+  QVERIFY(first->Choose());
+  QCOMPARE(first->parent(), page->children().first());  // the implementation owns it
+
+  ZnCGSubItem* second = page->AddCGItem(ZnCG_NS::CSoureType_Image);
+  QCOMPARE(second->GetLayerIndex(), 2);
+  QCOMPARE(page->GetItemList(), (QList<ZnCGSubItem*>{second, first}));
+  QCOMPARE(page->SelectedLayer(), QList<ZnCGSubItem*>{second});
+  QVERIFY(!first->Choose());
+  QCOMPARE(inserted.size(), 2);
+  QCOMPARE(inserted.at(1).at(0).toInt(), 0);
+
+  // Unknown types make nothing, but the counter has moved on.
+  QVERIFY(!page->newCGItem(ZnCG_NS::CSoureType(0)));
+  QVERIFY(!page->newCGItem(ZnCG_NS::CSoureType(10)));
+  QVERIFY(!page->AddCGItem(ZnCG_NS::CSoureType(10)));
+  QCOMPARE(page->GetItemList().size(), 2);
+  std::unique_ptr<ZnCGSubItem> loose(page->newCGItem(ZnCG_NS::CSoureType_Image));
+  QCOMPARE(loose->GetLayerIndex(), 6);
+  QCOMPARE(page->GetItemList().size(), 2);  // made, not inserted
+}
+
+void tst_ZnCG::factoryIndexesAfterLoad_data() {
+  QTest::addColumn<QList<int>>("loaded");  // -1: no "Layer_Index"
+  QTest::addColumn<QList<int>>("loadedIndexes");
+  QTest::addColumn<int>("next");
+  QTest::newRow("3 and 7") << QList<int>{3, 7} << QList<int>{3, 7} << 8;
+  QTest::newRow("missing index reads 0") << QList<int>{-1} << QList<int>{0} << 2;
+  QTest::newRow("more layers than the highest") << QList<int>{1, 1, 1} << QList<int>{1, 1, 1} << 4;
+}
+
+void tst_ZnCG::factoryIndexesAfterLoad() {
+  QFETCH(QList<int>, loaded);
+  QFETCH(QList<int>, loadedIndexes);
+  QFETCH(int, next);
+  QJsonArray layers;
+  for (int index : loaded) layers.append(layerElement(1, index, QStringLiteral("l%1").arg(index)));
+  PagePtr page = makePage();
+  page->JsonToCGObject(QJsonObject{{"LayerS", layers}}, false);
+  QList<int> indexes;
+  const QList<ZnCGSubItem*> list = page->GetItemList();
+  for (int i = list.size() - 1; i >= 0; --i) indexes << list.at(i)->GetLayerIndex();
+  QCOMPARE(indexes, loadedIndexes);
+  QCOMPARE(page->AddCGItem(ZnCG_NS::CSoureType_Image)->GetLayerIndex(), next);
+}
+
+void tst_ZnCG::lookupsByLayerIndex() {
+  PagePtr page = makePage();
+  ZnCGSubItem* a = addPicture(page.get(), "A", QSize(10, 10));
+  addPicture(page.get(), "B", QSize(10, 10));
+  QCOMPARE(page->GetLayerNmaeByIndex(1), QStringLiteral("A"));
+  QCOMPARE(page->GetLayerNmaeByIndex(99), QString());
+  page->SetLayerNameByIndex(1, QStringLiteral("A2"));
+  QCOMPARE(a->GetLayerName(), QStringLiteral("A2"));
+  page->SetLayerNameByIndex(99, QStringLiteral("none"));
+  page->SetLayerShowFlag(1, ZnCG_NS::SubItemHide);
+  QCOMPARE(a->GetShowModel(), ZnCG_NS::SubItemHide);
+
+  page->getSelector()->setSelectItem(QList<ZnCGSubItem*>{a});
+  ZnCG_NS::_copySubItem copied;
+  page->CopyCurLayers(copied);
+  QCOMPARE(copied.layers.size(), 1);
+  QCOMPARE(copied.layers.first().value("BaseSet").toObject().value("Layer_Name").toString(), QStringLiteral("A2"));
+  QCOMPARE(copied.rect, QRectF(0, 0, 10, 10));
+
+  QSignalSpy removed(page.get(), &ZnCG::signalItemAboutToBeRemoved);
+  page->DelCGItem(99);
+  QCOMPARE(removed.size(), 0);
+  page->DelCGItem(1);
+  QCOMPARE(namesOf(page->GetItemList()), QStringList{"B"});
+  QCOMPARE(removed.size(), 1);
+  QCOMPARE(removed.first().at(0).toInt(), 1);
+  QVERIFY(page->SelectedLayer().isEmpty());
+}
+
+void tst_ZnCG::takeAndDelete() {
+  PagePtr page = makePage();
+  QSignalSpy removed(page.get(), &ZnCG::signalItemAboutToBeRemoved);
+  std::unique_ptr<ZnCGSubItem> loose(page->newCGItem(ZnCG_NS::CSoureType_Image));
+  QCOMPARE(page->takeCGItem(loose.get()), -1);
+  QCOMPARE(removed.size(), 1);
+  QCOMPARE(removed.first().at(0).toInt(), -1);
+
+  ZnCGSubItem* taken = addPicture(page.get(), "T", QSize(4, 4));
+  addPicture(page.get(), "U", QSize(4, 4));
+  page->getSelector()->setSelectItem(QList<ZnCGSubItem*>{taken});
+  QCOMPARE(page->takeCGItem(taken), 1);
+  QVERIFY(!taken->Choose());
+  QVERIFY(page->SelectedLayer().isEmpty());
+  std::unique_ptr<ZnCGSubItem> owned(taken);
+  // A taken layer no longer reports to the page.
+  PageLog log(page.get());
+  page->ProcessCore(0);
+  log.events.clear();
+  taken->SetTransparency(50);
+  page->ProcessCore(0);
+  QCOMPARE(log.events, QStringList{});
+
+  // Deleting the page announces each remaining layer at position 0.
+  addPicture(page.get(), "V", QSize(4, 4));
+  removed.clear();
+  // Taken layers are still the page's children: their owners let go first.
+  owned.reset();
+  loose.reset();
+  page.reset();
+  QCOMPARE(removed.size(), 2);
+  QCOMPARE(removed.at(0).at(0).toInt(), 0);
+  QCOMPARE(removed.at(1).at(0).toInt(), 0);
+}
+
+void tst_ZnCG::moveLayers() {
+  PagePtr page = makePage();
+  for (const char* name : {"D", "C", "B", "A"}) addPicture(page.get(), name, QSize(2, 2));
+  const QList<ZnCGSubItem*> before = page->GetItemList();
+  QCOMPARE(namesOf(before), (QStringList{"A", "B", "C", "D"}));
+  page->ProcessCore(0);
+
+  QSignalSpy moved(page.get(), &ZnCG::signalItemMoved2);
+  PageLog log(page.get());
+  page->MoveLayer({0, 2}, {1, 3});
+  QCOMPARE(namesOf(page->GetItemList()), (QStringList{"B", "A", "D", "C"}));
+  QCOMPARE(moved.size(), 1);
+  const auto pairs = moved.first().at(0).value<ZnCGLayerMoves>();
+  QCOMPARE(pairs, (ZnCGLayerMoves{{before.at(0), 0}, {before.at(2), 2}}));
+  QCOMPARE(moved.first().at(1).value<QVector<int>>(), (QVector<int>{1, 3}));
+  QVERIFY(log.events.isEmpty());
+  page->ProcessCore(0);
+  QCOMPARE(log.events, QStringList{QStringLiteral("data %1").arg(0x10000000)});
+}
+
+void tst_ZnCG::moveLayersRefusesBadPositions() {
+  PagePtr page = makePage();
+  for (const char* name : {"B", "A"}) addPicture(page.get(), name, QSize(2, 2));
+  QSignalSpy moved(page.get(), &ZnCG::signalItemMoved2);
+  const QList<QPair<QVector<int>, QVector<int>>> bad = {
+      {{0, 5}, {1, 0}}, {{-1}, {0}}, {{0, 0}, {1, 0}}, {{0, 1}, {1}}};
+  for (const auto& request : bad) page->MoveLayer(request.first, request.second);
+  QCOMPARE(moved.size(), 0);
+  QCOMPARE(namesOf(page->GetItemList()), (QStringList{"A", "B"}));
+}
+
+void tst_ZnCG::immediateLevels() {
+  PagePtr page = makePage(QStringLiteral("name"));
+  QSignalSpy spy(page.get(), &ZnCG::signalDataChanged);
+  page->SetCGName(QStringLiteral("name"));
+  page->SetSend(ZnCG_NS::SendNone);
+  QCOMPARE(spy.size(), 0);
+  page->SetCGName(QStringLiteral("other"));
+  page->SetSend(ZnCG_NS::SendOnAirIp);
+  page->beginMacro();
+  page->endMacro();
+  QCOMPARE(levels(spy), (QList<int>{0x2000000, 0x4000000, 0}));
+  QCOMPARE(page->GetCGName(), QStringLiteral("other"));
+  QCOMPARE(page->GetSend(), ZnCG_NS::SendOnAirIp);
+}
+
+void tst_ZnCG::pendingLevelsWaitForTheFrame() {
+  PagePtr page = makePage();
+  ZnCGSubItem* layer = addPicture(page.get(), "L", QSize(50, 50));
+  page->ProcessCore(0);
+  PageLog log(page.get());
+  page->SetCurTick(500);
+  layer->SetTransparency(10);
+  layer->SetAngle(30);
+  QCOMPARE(page->GetCurTick(), qint64(500));
+  QVERIFY(log.events.isEmpty());
+  page->ProcessCore(123456);
+  QCOMPARE(log.events, (QStringList{QStringLiteral("data %1").arg(128 | 4 | 8), "tick 500"}));
+  // The frame read its output back before announcing it.
+  QCOMPARE(page->CreateShowImage().size(), kPageSize);
+  log.events.clear();
+  page->ProcessCore(123456);
+  QVERIFY(log.events.isEmpty());
+  page->SetCurTick(500);
+  page->ProcessCore(0);
+  QVERIFY(log.events.isEmpty());
+}
+
+void tst_ZnCG::macroCollectsLayerLevels() {
+  PagePtr page = makePage();
+  ZnCGSubItem* layer = addPicture(page.get(), "L", QSize(50, 50));
+  page->ProcessCore(0);
+  PageLog log(page.get());
+  page->beginMacro();
+  for (int x = 1; x <= 3; ++x) layer->setNormalPos(QPointF(x, 0));
+  QVERIFY(log.events.isEmpty());
+  page->endMacro();
+  QCOMPARE(log.events, QStringList{"data 1"});
+  page->ProcessCore(0);
+  QCOMPARE(log.events, (QStringList{"data 1", "data 1"}));
+
+  // Layer-list changes stay pending even inside a macro.
+  log.events.clear();
+  page->beginMacro();
+  addPicture(page.get(), "M", QSize(5, 5));
+  layer->SetDelayTime(100);
+  page->ProcessCore(0);
+  QCOMPARE(log.events, QStringList{QStringLiteral("data %1").arg(0x10000000)});
+  page->endMacro();
+  // Name, picture and delay of the layers, collected.
+  QCOMPARE(log.events.last(), QStringLiteral("data %1").arg(32 | 258 | 64));
+}
+
+void tst_ZnCG::idleFrameDoesNothing() {
+  PagePtr page = makePage();
+  ZnRender::RecordingDevice* device = g_devices.last();
+  addPicture(page.get(), "L", QSize(50, 50));
+  page->ProcessCore(0);
+  QCOMPARE(device->CountCalls("ReadBack"), 1);
+  QSignalSpy spy(page.get(), &ZnCG::signalDataChanged);
+  QSignalSpy ticks(page.get(), &ZnCG::signalPreviewTick);
+  for (int i = 0; i < 3; ++i) page->ProcessCore(1000 + i);
+  QCOMPARE(device->CountCalls("ReadBack"), 1);
+  QCOMPARE(spy.size(), 0);
+  QCOMPARE(ticks.size(), 0);
+  QVERIFY(device->CountCalls("DrawQuad") >= 4);
+}
+
+void tst_ZnCG::preview() {
+  PagePtr page = makePage();
+  ZnCGSubItem* layer = addPicture(page.get(), "L", QSize(50, 50));
+  QSignalSpy started(page.get(), &ZnCG::signalPreviewStarted);
+  QSignalSpy stopped(page.get(), &ZnCG::signalPreviewStoped);
+  page->SetPreView(false, true);
+  QCOMPARE(stopped.size(), 0);
+
+  page->SetCurTick(2000);
+  page->ProcessCore(0);
+  PageLog log(page.get());
+  page->SetPreView(true, true);
+  QCOMPARE(started.size(), 1);
+  QCOMPARE(page->GetPreviewStatus(), 1);
+  QCOMPARE(layer->getPreviewStatus(), 1);
+  page->ProcessCore(50000);
+  page->ProcessCore(50040);
+  page->SetCurTick(0);  // overwritten by the next preview frame
+  page->ProcessCore(50100);
+  QCOMPARE(log.events.filter("tick"), (QStringList{"tick 2000", "tick 2040", "tick 2100"}));
+
+  // Switching to the selected-animation preview keeps the time running.
+  page->SetPreView(true, false);
+  QCOMPARE(page->GetPreviewStatus(), 2);
+  QCOMPARE(layer->getPreviewStatus(), 2);
+  page->ProcessCore(50200);
+  QCOMPARE(log.events.filter("tick").last(), QStringLiteral("tick 2200"));
+
+  page->SetPreView(false, true);
+  QCOMPARE(stopped.size(), 1);
+  QCOMPARE(page->GetPreviewStatus(), 0);
+  QCOMPARE(layer->getPreviewStatus(), 0);
+  QCOMPARE(page->GetCurTick(), qint64(2200));
+  log.events.clear();
+  page->ProcessCore(90000);
+  QVERIFY(log.events.filter("tick").isEmpty());
+}
+
+void tst_ZnCG::resolutionChange() {
+  PagePtr page = makePage();
+  ZnCGSubItem* inside = addPicture(page.get(), "in", QSize(100, 100));
+  ZnCGSubItem* corner = addPicture(page.get(), "corner", QSize(200, 200));
+  ZnCGSubItem* huge = addPicture(page.get(), "huge", QSize(1500, 800));
+  inside->setNormalPos(QPointF(-20, 10));
+  corner->setNormalPos(QPointF(1200, 600));
+  page->ProcessCore(0);
+  PageLog log(page.get());
+
+  ZnCGGlobalSetting::instance().setCGFileSize(QSize(1280, 720));
+  QCOMPARE(page->getCGResolution(), QSize(1280, 720));
+  QCOMPARE(corner->GetNormalPos(), QPointF(1080, 520));
+  QCOMPARE(inside->GetNormalPos(), QPointF(0, 10));
+  QCOMPARE(huge->GetNormalPos(), QPointF(-220, -80));  // larger than the page
+  page->ProcessCore(0);
+  QVERIFY(log.events.first().startsWith("data "));
+  QVERIFY(log.events.first().mid(5).toInt() & 0x1000000);
+
+  page->SetCGResolution(kPageSize);
+  QCOMPARE(page->getCGResolution(), kPageSize);
+  QCOMPARE(corner->GetNormalPos(), QPointF(1080, 520));
+  // A size without area would push every layer off the page.
+  page->SetCGResolution(QSize(0, 0));
+  QCOMPARE(page->getCGResolution(), kPageSize);
+}
+
+void tst_ZnCG::selectedRectangleFollowsLayers() {
+  PagePtr page = makePage();
+  ZnCGSubItem* a = addPicture(page.get(), "A", QSize(100, 50));
+  ZnCGSubItem* b = addPicture(page.get(), "B", QSize(10, 10));
+  b->setNormalPos(QPointF(300, 300));
+  QSignalSpy choosed(page.get(), &ZnCG::signalLayerChoosed);
+  page->getSelector()->setSelectItem(QList<ZnCGSubItem*>{a, b});
+  QCOMPARE(choosed.size(), 1);
+  QCOMPARE(page->GetSelectedRect(), QRectF(0, 0, 310, 310));
+  a->SetAngle(90);  // rotation alone does not recompute it
+  a->setNormalPos(QPointF(10, 0));
+  QCOMPARE(page->GetSelectedRect(), QRectF(35, -25, 275, 335));
+}
+
+void tst_ZnCG::frameSignalsReachTheGuiThread() {
+  PagePtr page = makePage();
+  addPicture(page.get(), "L", QSize(8, 8));
+  QThread* receivedOn = nullptr;
+  QList<int> received;
+  connect(page.get(), &ZnCG::signalDataChanged, this, [&](CG_Update_Level level) {
+    receivedOn = QThread::currentThread();
+    received << int(level);
+  });
+  ZnCGSubItem* top = page->GetItemList().first();
+  ZnCGSubItem* moved = nullptr;
+  connect(page.get(), &ZnCG::signalItemMoved2, this,
+          [&](ZnCGLayerMoves pairs, QVector<int>) { moved = pairs.value(0).first; });
+  std::thread compositor([&] { page->ProcessCartoon(); });
+  compositor.join();
+  QVERIFY(received.isEmpty());  // queued, not yet delivered
+  QTRY_COMPARE(received.size(), 1);
+  QCOMPARE(receivedOn, QThread::currentThread());
+  QVERIFY(received.first() & 0x10000000);
+
+  // The move signal's types survive a queued delivery too.
+  const ZnCGLayerMoves pairs{ZnCGLayerMove(top, 0)};
+  const QVector<int> dest{0};
+  QMetaObject::invokeMethod(page.get(), "signalItemMoved2", Qt::QueuedConnection, Q_ARG(ZnCGLayerMoves, pairs),
+                            Q_ARG(QVector<int>, dest));
+  QTRY_COMPARE(moved, top);
+}
+
+void tst_ZnCG::storedFormRoundTrip() {
+  PagePtr page = makePage(QStringLiteral("saved"));
+  for (const char* name : {"C", "B", "A"}) addPicture(page.get(), name, QSize(20, 10));
+  page->GetItemList().at(1)->SetTransparency(40);
+  page->SetCurTick(2500);
+  int err = -1;
+  const QJsonObject stored = page->CGInfo2Json(err, false);
+  QCOMPARE(err, 0);
+  QVERIFY(!stored.contains("CG_TempletImage"));
+  QCOMPARE(stored.value("CG_UUID").toString(), page->GetUUID().toString());
+  QCOMPARE(stored.value("CG_width").toInt(), 1920);
+  QCOMPARE(stored.value("CG_height").toInt(), 1080);
+  QCOMPARE(stored.value("CurrentTick").toInt(), 2500);
+  QStringList savedOrder;
+  for (const QJsonValue& v : stored.value("LayerS").toArray())
+    savedOrder << v.toObject().value("BaseSet").toObject().value("Layer_Name").toString();
+  QCOMPARE(savedOrder, (QStringList{"C", "B", "A"}));
+
+  PagePtr loaded = makePage();
+  loaded->ProcessCore(0);
+  QSignalSpy inserted(loaded.get(), &ZnCG::signalItemInserted);
+  PageLog log(loaded.get());
+  loaded->JsonToCGObject(stored, false);
+  QCOMPARE(inserted.size(), 3);
+  for (const QList<QVariant>& args : inserted) QCOMPARE(args.at(0).toInt(), 0);
+  QCOMPARE(log.events, (QStringList{"data 0", "data -1"}));
+  const QList<ZnCGSubItem*> layers = loaded->GetItemList();
+  QCOMPARE(namesOf(layers), (QStringList{"A", "B", "C"}));
+  QCOMPARE(loaded->SelectedLayer(), QList<ZnCGSubItem*>{layers.first()});
+  QCOMPARE(layers.at(1)->GetTransparency(), 40.0);
+  QCOMPARE(loaded->GetCGName(), QStringLiteral("saved"));
+  QCOMPARE(loaded->GetCurTick(), qint64(2500));
+  QVERIFY(loaded->GetUUID() != page->GetUUID());
+
+  log.events.clear();
+  loaded->ProcessCore(0);
+  QCOMPARE(log.events, (QStringList{QStringLiteral("data %1").arg(0x10000000 | 128), "tick 2500"}));
+
+  // Saving again gives the same layers and the page's own identity.
+  const QJsonObject again = loaded->CGInfo2Json(err, true);
+  QCOMPARE(again.value("LayerS"), stored.value("LayerS"));
+  QCOMPARE(again.value("CG_UUID").toString(), loaded->GetUUID().toString());
+  QVERIFY(!again.value("CG_TempletImage").toString().isEmpty());
+  QCOMPARE(loaded->getTempletImage(), again.value("CG_TempletImage").toString().toLatin1());
+}
+
+void tst_ZnCG::storedFormKeys() {
+  PagePtr empty = makePage(QStringLiteral("empty"));
+  int err = -1;
+  QJsonObject stored = empty->CGInfo2Json(err, true);
+  QCOMPARE(stored.value("LayerS").toArray(), QJsonArray());
+  QCOMPARE(stored.value("CG_TempletImage").toString(), QString());  // never drawn
+
+  PagePtr page = makePage();
+  const QJsonObject unknownType = layerElement(42, 5, QStringLiteral("alien"));
+  const QJsonObject image = layerElement(1, 2, QStringLiteral("pic"));
+  page->JsonToCGObject(QJsonObject{{"CG_Name", "  two   words "}, {"LayerS", QJsonArray{unknownType, image}}}, false);
+  QCOMPARE(page->GetCGName(), QStringLiteral("two words"));
+  QCOMPARE(namesOf(page->GetItemList()), QStringList{"pic"});
+  QCOMPARE(page->GetCurTick(), qint64(0));
+}
+
+void tst_ZnCG::templateWithTwoPicturesInFreshProcess() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("two pictures.zn"));
+  {
+    PagePtr page = makePage(QStringLiteral("两张图"));
+    addPicture(page.get(), QStringLiteral("back"), QSize(64, 32), 0xff102030);
+    addPicture(page.get(), QStringLiteral("front"), QSize(16, 48), 0x80ff0000)->setNormalPos(QPointF(100, 200));
+    ResourcePool* pool = ResourcePool::Instance();
+    QVERIFY(pool->StartProcedure());
+    int err = -1;
+    const QJsonObject pageJson = page->CGInfo2Json(err, false);
+    const QList<QByteArray> chunks = pool->SerializationAdvance(false);
+    pool->StopProcedure();
+    const QJsonObject project{{"cmd", "init"}, {"CG_Size", 1}, {"width", 1920}, {"height", 1080},
+                              {"fps", 25},     {"version", "test"}, {"CGS", QJsonArray{pageJson}}};
+    QVERIFY(ZnCG_NS::TemplateContainer::Save(path, 1920, 1080, 1, QJsonDocument(project).toBinaryData(), chunks));
+  }
+
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(kChildFileVariable), path);
+  env.insert(QStringLiteral("ZNCG_APP_DIR"), appDir_ + QStringLiteral("/child"));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("childLoadsSavedTemplate")});
+  QVERIFY(child.waitForFinished(60000));
+  const QByteArray output = child.readAll();
+  QVERIFY2(child.exitCode() == 0, output.constData());
+  QVERIFY2(output.contains("PASS   : tst_ZnCG::childLoadsSavedTemplate()"), output.constData());
+}
+
+// Runs only as the fresh process started by the test above.
+void tst_ZnCG::childLoadsSavedTemplate() {
+  const QString path = qEnvironmentVariable(kChildFileVariable);
+  if (path.isEmpty()) QSKIP("runs as a child process only");
+  QFile file(path);
+  ResourcePool* pool = ResourcePool::Instance();
+  QCOMPARE(pool->EntryCount(), 0);
+  const QJsonObject project = QJsonDocument::fromBinaryData(pool->GetResourceJson(&file)).object();
+  QVERIFY(pool->AddResource(&file));
+  QCOMPARE(pool->EntryCount(), 2);
+
+  PagePtr page = makePage();
+  page->JsonToCGObject(project.value("CGS").toArray().first().toObject(), false);
+  QCOMPARE(page->GetCGName(), QStringLiteral("两张图"));
+  const QList<ZnCGSubItem*> layers = page->GetItemList();
+  QCOMPARE(namesOf(layers), (QStringList{"front", "back"}));
+  QCOMPARE(layers.at(0)->getNormalRect(), QRectF(100, 200, 16, 48));
+  QCOMPARE(layers.at(0)->getTextureSize(), QSize(16, 48));
+  QCOMPARE(layers.at(1)->getNormalRect(), QRectF(0, 0, 64, 32));
+
+  // Each layer took its own picture back, byte for byte.
+  const QList<QPair<QSize, QRgb>> made = {{QSize(16, 48), 0x80ff0000}, {QSize(64, 32), 0xff102030}};
+  for (int i = 0; i < 2; ++i) {
+    QList<ZnCG_NS::CGImgInfo> records;
+    QVERIFY(ZnCG_NS::ImageBlob::Decode(pool->GetResourceFromPool(layers.at(i)->GetResourceHandle()).value(0),
+                                       &records));
+    QCOMPARE(records.size(), 1);
+    const ZnCG_NS::CGImgInfo expected =
+        testPicture(layers.at(i)->GetLayerName() + ".png", made.at(i).first, made.at(i).second);
+    QCOMPARE(records.first().name, expected.name);
+    QCOMPARE(records.first().bytes, expected.bytes);
+  }
+  page.reset();
+  QCOMPARE(pool->EntryCount(), 0);  // the layers held the only references
+}
+
+QTEST_GUILESS_MAIN(tst_ZnCG)
+#include "tst_ZnCG.moc"
