@@ -70,6 +70,8 @@ ZnCGEditGlobalSetting::ZnCGEditGlobalSetting() : QObject(nullptr) {
 ZnCGEditGlobalSetting::~ZnCGEditGlobalSetting() {
   qDeleteAll(xdata_);  // their column models are children of this object
   xdata_.clear();
+  qDeleteAll(retired_);
+  retired_.clear();
   delete splash_;
   store_.reset();
 }
@@ -179,6 +181,7 @@ STRU_XDATA_WIDGET_INFO* ZnCGEditGlobalSetting::AddXDataTable(const QString& name
   info->Url = url;
   info->uid = uidText.isEmpty() ? QUuid::createUuid() : QUuid(uidText);
   info->dataType = dataType;
+  retireXDataTable(info->uid);
   xdata_.insert(info->uid, info);
   store_->writeSource(*info);
 
@@ -187,6 +190,14 @@ STRU_XDATA_WIDGET_INFO* ZnCGEditGlobalSetting::AddXDataTable(const QString& name
   item->setData(QVariant::fromValue(info->columnModel), kXDataColumnModelRole);
   xdataModel_->appendRow(item);
   return info;
+}
+
+void ZnCGEditGlobalSetting::retireXDataTable(const QUuid& uid) {
+  STRU_XDATA_WIDGET_INFO* old = xdata_.take(uid);
+  if (!old) return;
+  const int row = modelRowOf(old->columnModel);
+  if (row >= 0) xdataModel_->removeRow(row);
+  retired_.append(old);
 }
 
 void ZnCGEditGlobalSetting::RemoveXDataTable(const QUuid& uid) {

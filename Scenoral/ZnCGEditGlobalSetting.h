@@ -133,6 +133,10 @@ class ZnCGEditGlobalSetting : public QObject {
   static void destroyInstance();
 
   QStandardItemModel* newColumnModel();
+  // A source added again under a uid the store holds replaces the earlier
+  // record: its chooser row goes, and the record itself stays alive until
+  // exit because the data-source panel may still point at it.
+  void retireXDataTable(const QUuid& uid);
   // The chooser row whose item holds that column model; -1 when none.
   int modelRowOf(const QStandardItemModel* columnModel) const;
 
@@ -151,6 +155,7 @@ class ZnCGEditGlobalSetting : public QObject {
   std::unique_ptr<ZnXDataStore> store_;
   QString effectExportPath_;
   QMap<QUuid, STRU_XDATA_WIDGET_INFO*> xdata_;
+  QList<STRU_XDATA_WIDGET_INFO*> retired_;
   QStandardItemModel* xdataModel_ = nullptr;
   QString curXDataTableName_;
   QString clientUuid_;
