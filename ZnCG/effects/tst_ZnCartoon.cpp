@@ -81,6 +81,8 @@ class tst_ZnCartoon : public QObject {
   void shortDurationsFromFilesAreClamped_data();
   void shortDurationsFromFilesAreClamped();
   void olderFormat();
+  void oddStoredValues_data();
+  void oddStoredValues();
   void libraryRegistration();
   void timeMapping_data();
   void timeMapping();
@@ -387,6 +389,37 @@ void tst_ZnCartoon::olderFormat() {
   QCOMPARE(current.GetCartoonName(), QStringLiteral("动画"));
 }
 
+void tst_ZnCartoon::oddStoredValues_data() {
+  QTest::addColumn<QJsonObject>("element");
+  QJsonObject wrongTypes = currentElement(QJsonObject{{"name", "怪"}});
+  wrongTypes.insert("duration", QJsonArray{1, 2});
+  wrongTypes.insert("delaytime", QJsonObject{{"a", 1}});
+  wrongTypes.insert("effectargs", QJsonArray{1});
+  QTest::newRow("wrong JSON types") << wrongTypes;
+  QTest::newRow("junk keyframes") << currentElement(QJsonObject{
+      {"name", "杂"},
+      {"move", QJsonArray{1, "x", QJsonObject{{"move_type", "move_arc"}, {"percent", 1e300}, {"move_arc_radius", -5}}}},
+      {"alpha", QJsonArray{QJsonObject{{"percent", -2}, {"alpha_changevalue", 1e300}, {"alpha_max", 1}}}},
+      {"morph", QJsonArray{QJsonObject{{"morph_type", "morph_size"}, {"percent", 0.5}, {"morph_other_end", 1e300}}}},
+      {"rotation", "none"}});
+  QJsonObject huge = currentElement(QJsonObject{{"name", "长"}, {"move", QJsonArray{directMove(1, {0, 0}, {1e300, 0})}}});
+  huge.insert("duration", "1e30");
+  huge.insert("delaytime", "-1e30");
+  QTest::newRow("huge numbers") << huge;
+}
+
+void tst_ZnCartoon::oddStoredValues() {
+  QFETCH(QJsonObject, element);
+  ZnCartoon c(kLayer, 0, nullptr);
+  c.JsonToObject(element);
+  for (qint64 t : {qint64(0), qint64(17), qint64(1500), qint64(3000), qint64(1) << 40}) {
+    const ZnCG_NS::ZnCGItemImage r = c.GetEffect(recordAt(t));
+    QVERIFY(r.time >= 0);
+    QVERIFY(r.progress >= 0.0 && r.progress <= 1.0);
+  }
+  QVERIFY(std::isfinite(c.GetDuration()) && c.GetDuration() >= ZnCartoon::kMinDurationS);
+}
+
 void tst_ZnCartoon::libraryRegistration() {
   const QJsonObject effect{{"id", "{lib-a}"}, {"name", "登记效果"}, {"group", "自定义"},
                            {"move", QJsonArray{directMove(1.0, {0, 0}, {10, 0})}}};
@@ -551,6 +584,7 @@ void tst_ZnCartoon::framesWhileEditing() {
       frames.fetch_add(1);
     }
   });
+  while (frames.load() == 0) std::this_thread::yield();
   for (int i = 0; i < 300; ++i) {
     c.SetDuration(i % 2 ? 2.0f : 3.0f);
     c.SetDelayTime(float(i % 3) * 0.1f);
@@ -559,7 +593,6 @@ void tst_ZnCartoon::framesWhileEditing() {
   }
   stop.store(true);
   compositor.join();
-  QVERIFY(frames.load() > 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ZnCartoon)
