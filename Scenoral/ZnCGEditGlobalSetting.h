@@ -2,6 +2,8 @@
 
 #include "ZnXDataSourceInfo.h"
 
+#include <ZnCG/ZnCG.h>
+
 #include <QColor>
 #include <QJsonObject>
 #include <QList>
@@ -68,6 +70,8 @@ class ZnCGEditGlobalSetting : public QObject {
   // Copy buffers, in memory only.
   void SetCopiedCGs(const QList<QJsonObject>& pages) { copiedPages_ = pages; }
   QList<QJsonObject> GetCopiedCGs() const { return copiedPages_; }
+  void SetCopiedLayers(const ZnCG_NS::_copySubItem& layers) { copiedLayers_ = layers; }
+  ZnCG_NS::_copySubItem GetCopiedLayers() const { return copiedLayers_; }
 
   // 0 no output connected, 1 IP output, 2 SDI output.
   int GetOutputMode() const { return outputMode_; }
@@ -151,6 +155,7 @@ class ZnCGEditGlobalSetting : public QObject {
   int fps_ = 0;
   bool fileChanged_ = false;
   QList<QJsonObject> copiedPages_;
+  ZnCG_NS::_copySubItem copiedLayers_;
   ZnSplashScreen* splash_ = nullptr;
   std::unique_ptr<ZnXDataStore> store_;
   QString effectExportPath_;

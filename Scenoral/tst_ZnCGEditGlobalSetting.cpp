@@ -137,6 +137,22 @@ class tst_ZnCGEditGlobalSetting : public QObject {
     QCOMPARE(changed.last().first().toBool(), true);
   }
 
+  void copyBuffersKeepTheLatestCopy() {
+    QVERIFY(s_->GetCopiedCGs().isEmpty());
+    QVERIFY(s_->GetCopiedLayers().layers.isEmpty());
+    QCOMPARE(s_->GetCopiedLayers().rect, QRectF());
+    s_->SetCopiedCGs({QJsonObject{{QStringLiteral("CG_Name"), QStringLiteral("a")}}});
+    s_->SetCopiedCGs({QJsonObject{{QStringLiteral("CG_Name"), QStringLiteral("b")}}});
+    QCOMPARE(s_->GetCopiedCGs().size(), 1);
+    QCOMPARE(s_->GetCopiedCGs()[0][QStringLiteral("CG_Name")].toString(), QStringLiteral("b"));
+    ZnCG_NS::_copySubItem layers;
+    layers.layers = {QJsonObject{{QStringLiteral("BaseSet"), QJsonObject()}}};
+    layers.rect = QRectF(10, 20, 30, 40);
+    s_->SetCopiedLayers(layers);
+    QCOMPARE(s_->GetCopiedLayers().layers.size(), 1);
+    QCOMPARE(s_->GetCopiedLayers().rect, QRectF(10, 20, 30, 40));
+  }
+
   void safeFrameSavedAfterResetAndReadBack() {
     s_->SetSafeFrame(SafeFrameSetting{});  // the settings dialog's reset
     s_->SaveSafeFrame();
