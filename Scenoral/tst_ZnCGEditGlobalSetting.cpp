@@ -7,6 +7,7 @@
 #include <secrets/Secrets.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -14,6 +15,9 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +98,26 @@ class tst_ZnCGEditGlobalSetting : public QObject {
     QVERIFY(columns);
     QCOMPARE(columns->item(0)->text(), QStringLiteral("请选择数据列"));
     QCOMPARE(columns->item(0)->data(kXDataRowCountRole).toInt(), 0);
+  }
+
+  // Run again as a child whose exit handler asks for the object after the
+  // application object, and the settings with it, went away.
+  void instanceIsNullAfterExitDestruction() {
+    if (qEnvironmentVariableIsSet("ZN_EXIT_CHILD")) {
+      QVERIFY(ZnCGEditGlobalSetting::instance());
+      std::atexit([] { ::_exit(ZnCGEditGlobalSetting::instance() == nullptr ? 42 : 43); });
+      return;
+    }
+    QTemporaryDir childAppDir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZN_EXIT_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("ZNCG_APP_DIR"), childAppDir.path());
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("instanceIsNullAfterExitDestruction")});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 42);
   }
 
   void clientUuidIsBracedAndStable() {
