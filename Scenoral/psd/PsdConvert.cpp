@@ -59,10 +59,58 @@ struct Palette {
   int transparent = -1;
 };
 
+// One loop per mode, the sample step fixed at compile time: the converters
+// run over every pixel of every layer.
+template <int Step>
+void ConvertSamples(uint32_t mode, const Planes& p, const Palette& palette, int64_t total, uint32_t* out) {
+  const uint8_t* c0 = p.color[0];
+  const uint8_t* c1 = p.color[1];
+  const uint8_t* c2 = p.color[2];
+  const uint8_t* c3 = p.color[3];
+  const uint8_t* a = p.alpha;
+  const uint8_t* k = p.ink;
+  switch (mode) {
+    case kGrayscale:
+    case kDuotone:
+      for (int64_t i = 0, s = 0; i < total; ++i, s += Step) {
+        const uint32_t g = c0[s];
+        out[i] = uint32_t(a ? a[s] : 255) << 24 | g << 16 | g << 8 | g;
+      }
+      break;
+    case kIndexed:
+      for (int64_t i = 0, s = 0; i < total; ++i, s += Step) {
+        const int index = c0[s];
+        out[i] = index < palette.count && index != palette.transparent ? palette.colors[index] : kPsdNoColor;
+      }
+      break;
+    case kRgb:
+      if (a) {
+        for (int64_t i = 0, s = 0; i < total; ++i, s += Step)
+          out[i] = uint32_t(a[s]) << 24 | uint32_t(c0[s]) << 16 | uint32_t(c1[s]) << 8 | c2[s];
+      } else {
+        for (int64_t i = 0, s = 0; i < total; ++i, s += Step)
+          out[i] = 0xFF000000u | uint32_t(c0[s]) << 16 | uint32_t(c1[s]) << 8 | c2[s];
+      }
+      break;
+    case kCmyk:
+      for (int64_t i = 0, s = 0; i < total; ++i, s += Step)
+        out[i] = PsdInkToArgb(255 - c0[s], 255 - c1[s], 255 - c2[s], 255 - c3[s], a ? a[s] : 255);
+      break;
+    case kMultichannel:
+      for (int64_t i = 0, s = 0; i < total; ++i, s += Step)
+        out[i] = PsdInkToOpaqueArgb(255 - c0[s], 255 - c1[s], 255 - c2[s], k ? 255 - k[s] : 0);
+      break;
+    case kLab:
+      for (int64_t i = 0, s = 0; i < total; ++i, s += Step)
+        out[i] = PsdLabToArgb(a ? a[s] : 255, c0[s] * 100 >> 8, c1[s] - 128, c2[s] - 128);
+      break;
+    default: PsdFillU32(out, kPsdNoColor, total); break;
+  }
+}
+
 // Converts width x height pixels; at depth 16 each sample's high byte counts.
 void ConvertPixels(uint32_t mode, int depth, const Planes& p, const Palette& palette, int64_t width, int64_t height,
                    uint32_t* out) {
-  const int64_t total = width * height;
   if (mode == kBitmap) {
     const int64_t rowBytes = (width + 7) / 8;
     for (int64_t y = 0; y < height; ++y) {
@@ -72,31 +120,10 @@ void ConvertPixels(uint32_t mode, int depth, const Planes& p, const Palette& pal
     }
     return;
   }
-  const int step = depth == 16 ? 2 : 1;
-  const uint8_t* c0 = p.color[0];
-  const uint8_t* c1 = p.color[1];
-  const uint8_t* c2 = p.color[2];
-  const uint8_t* c3 = p.color[3];
-  const uint8_t* a = p.alpha;
-  for (int64_t i = 0, s = 0; i < total; ++i, s += step) {
-    const int alpha = a ? a[s] : 255;
-    switch (mode) {
-      case kGrayscale:
-      case kDuotone: out[i] = PsdPackArgb(alpha, c0[s], c0[s], c0[s]); break;
-      case kIndexed: {
-        const int index = c0[s];
-        out[i] = index < palette.count && index != palette.transparent ? palette.colors[index] : kPsdNoColor;
-        break;
-      }
-      case kRgb: out[i] = PsdPackArgb(alpha, c0[s], c1[s], c2[s]); break;
-      case kCmyk: out[i] = PsdInkToArgb(255 - c0[s], 255 - c1[s], 255 - c2[s], 255 - c3[s], alpha); break;
-      case kMultichannel:
-        out[i] = PsdInkToOpaqueArgb(255 - c0[s], 255 - c1[s], 255 - c2[s], p.ink ? 255 - p.ink[s] : 0);
-        break;
-      case kLab: out[i] = PsdLabToArgb(alpha, c0[s] * 100 >> 8, c1[s] - 128, c2[s] - 128); break;
-      default: out[i] = kPsdNoColor; break;
-    }
-  }
+  if (depth == 16)
+    ConvertSamples<2>(mode, p, palette, width * height, out);
+  else
+    ConvertSamples<1>(mode, p, palette, width * height, out);
 }
 
 // Planes laid one after another; k counts the channels in front of the
