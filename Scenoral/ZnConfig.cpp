@@ -95,25 +95,25 @@ void WriteConfigValue(const QString& path, const QString& group, const QString& 
 }
 
 QString ReadLinkIp() {
-  const QString ip = ReadConfigValue(ConfigFilePath(), QStringLiteral("CONFIG"), QStringLiteral("ip"));
+  const QString ip = ReadConfigValue(ConfigFilePath(), QLatin1String(kConfigGroup), QStringLiteral("ip"));
   return ip.isEmpty() ? QString::fromLatin1(kDefaultLinkIp) : ip;
 }
 
 int ReadLinkPort() {
-  QString port = ReadConfigValue(ConfigFilePath(), QStringLiteral("CONFIG"), QStringLiteral("port"));
+  QString port = ReadConfigValue(ConfigFilePath(), QLatin1String(kConfigGroup), QStringLiteral("port"));
   if (port.isEmpty()) port = QString::fromLatin1(kDefaultLinkPort);
   return toInt(port);
 }
 
 QString ReadLinkPassword() {
-  const QString password = ReadConfigValue(ConfigFilePath(), QStringLiteral("CONFIG"), QStringLiteral("password"));
+  const QString password = ReadConfigValue(ConfigFilePath(), QLatin1String(kConfigGroup), QStringLiteral("password"));
   if (!password.isEmpty()) return password;
   // The installation's default; nothing is built into the program.
-  return ReadConfigValue(ConfigFilePath(), QStringLiteral("CONFIG"), QStringLiteral("default_password"));
+  return ReadConfigValue(ConfigFilePath(), QLatin1String(kConfigGroup), QStringLiteral("default_password"));
 }
 
 QString ReadSavePath() {
-  QString folder = ReadConfigValue(ConfigFilePath(), QStringLiteral("CONFIG"), QStringLiteral("save_path"));
+  QString folder = ReadConfigValue(ConfigFilePath(), QLatin1String(kConfigGroup), QStringLiteral("save_path"));
   if (folder.isEmpty()) {
     folder = ZnPlatform::AppDir();
     WriteSavePath(folder);
@@ -122,7 +122,7 @@ QString ReadSavePath() {
 }
 
 void WriteSavePath(const QString& folder) {
-  WriteConfigValue(ConfigFilePath(), QStringLiteral("CONFIG"), QStringLiteral("save_path"), folder);
+  WriteConfigValue(ConfigFilePath(), QLatin1String(kConfigGroup), QStringLiteral("save_path"), folder);
 }
 
 int ReadAutoLogin() {
