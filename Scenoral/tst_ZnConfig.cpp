@@ -136,6 +136,19 @@ class tst_ZnConfig : public QObject {
              QString());
   }
 
+  void passwordThatCannotBeProtectedIsNotWritten() {
+    QFile blocker(config_.path() + QStringLiteral("/not-a-dir"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker.fileName()));  // no key can be made
+    WriteConfigValue(ConfigFilePath(), QStringLiteral("config"), QStringLiteral("password"), QStringLiteral("in-clear?"));
+    WriteConfigValue(ConfigFilePath(), QStringLiteral("config"), QStringLiteral("ip"), QStringLiteral("10.1.1.1"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
+    QVERIFY(!fileBytes(ConfigFilePath()).contains("in-clear?"));
+    QCOMPARE(ReadLinkIp(), QStringLiteral("10.1.1.1"));
+    QCOMPARE(ReadLinkPassword(), QString());
+  }
+
   void clearPasswordOfEarlierVersionIsReadThenProtected() {
     writeFile(ConfigFilePath(), "[config]\npassword=oldclear\n");
     QCOMPARE(ReadLinkPassword(), QStringLiteral("oldclear"));

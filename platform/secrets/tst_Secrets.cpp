@@ -1,11 +1,14 @@
 #include "secrets/Secrets.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using ZnPlatform::Secrets;
 
@@ -91,6 +94,50 @@ class tst_Secrets : public QObject {
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), key);
+  }
+
+  // Processes racing to make the key all end up with the one key.
+  void concurrentFirstUseAgreesOnOneKey() {
+    const QString out = config_->path() + QStringLiteral("/out");
+    QVERIFY(QDir().mkpath(out));
+    QList<pid_t> children;
+    for (int i = 0; i < 6; ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        QString stored;
+        if (!Secrets::Protect(QStringLiteral("child %1").arg(i), &stored)) ::_exit(1);
+        QFile f(out + QStringLiteral("/%1").arg(i));
+        if (!f.open(QIODevice::WriteOnly)) ::_exit(2);
+        f.write(stored.toLatin1());
+        f.close();
+        ::_exit(0);
+      }
+      children.append(pid);
+    }
+    for (pid_t pid : children) {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int i = 0; i < 6; ++i) {
+      QFile f(out + QStringLiteral("/%1").arg(i));
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      QString clear;
+      QVERIFY(Secrets::Reveal(QString::fromLatin1(f.readAll()), &clear));
+      QCOMPARE(clear, QStringLiteral("child %1").arg(i));
+    }
+    QCOMPARE(QDir(QFileInfo(Secrets::KeyFilePath()).absolutePath()).entryList(QDir::Files).size(), 1);  // no temporaries left
+  }
+
+  void noKeyNoProtection() {
+    // The config directory cannot be made: nothing is protected, nothing leaks.
+    QFile blocker(config_->path() + QStringLiteral("/file"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker.fileName()));
+    QString stored = QStringLiteral("junk");
+    QVERIFY(!Secrets::Protect(QStringLiteral("pw"), &stored));
+    QVERIFY(stored.isEmpty());
   }
 
   void damagedOrForeignValuesFail_data() {
