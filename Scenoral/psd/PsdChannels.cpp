@@ -78,6 +78,7 @@ PsdStatus UnpackBits(const uint8_t* table, int64_t rows, const uint8_t** cursor,
 // One zlib stream into dst; the bytes not produced are zeroed so that no
 // stale plane content shows through.
 PsdStatus InflateZeroed(const uint8_t* src, int64_t srcLen, uint8_t* dst, int64_t dstLen) {
+  if (dstLen < 1) return kPsdOk;
   z_stream zs;
   memset(&zs, 0, sizeof zs);
   if (inflateInit(&zs) != Z_OK) return kPsdInflateFailed;

@@ -2,6 +2,7 @@
 // it keeps for fill, adjustment, type and old-style effect blocks.
 #include "psd/PsdReader.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -683,6 +684,24 @@ PsdStatus ReadSectionDivider(PsdDocument* doc, PsdLayerRecord* layer, uint32_t l
   return kPsdOk;
 }
 
+// Channel ids are 16-bit: a table from id to the first channel with it keeps
+// a long list of ids from scanning the channels again and again.
+PsdStatus ReadBlendingRestrictions(PsdDocument* doc, PsdLayerRecord* layer, uint32_t length) {
+  constexpr int64_t kIds = 65536;
+  int32_t* firstChannel = static_cast<int32_t*>(PsdMalloc(kIds * 4));
+  if (!firstChannel) return kPsdNoMemory;
+  for (int64_t i = 0; i < kIds; ++i) firstChannel[i] = -1;
+  for (int c = layer->channelCount - 1; c >= 0; --c) firstChannel[layer->channels[c].id + 32768] = c;
+  for (uint32_t i = 0; i < length / 4 && !AtEnd(doc); ++i) {
+    const int32_t id = int32_t(PsdReadU32(doc));
+    if (id < INT16_MIN || id > INT16_MAX) continue;
+    const int32_t c = firstChannel[id + 32768];
+    if (c >= 0) layer->channels[c].blendingRestricted = 1;
+  }
+  PsdFree(firstChannel);
+  return kPsdOk;
+}
+
 }  // namespace
 
 PsdStatus PsdReadLayerInfoBlock(PsdDocument* doc, PsdLayerRecord* layer, uint32_t key, uint32_t length) {
@@ -729,16 +748,7 @@ PsdStatus PsdReadLayerInfoBlock(PsdDocument* doc, PsdLayerRecord* layer, uint32_
       layer->referenceX = int32_t(Truncate(PsdReadDouble(doc)));
       layer->referenceY = int32_t(Truncate(PsdReadDouble(doc)));
       return kPsdOk;
-    case PsdKey("brst"):
-      for (uint32_t i = 0; i < length / 4 && !AtEnd(doc); ++i) {
-        const int32_t id = int32_t(PsdReadU32(doc));
-        for (int c = 0; c < layer->channelCount; ++c) {
-          if (layer->channels[c].id != id) continue;
-          layer->channels[c].blendingRestricted = 1;
-          break;
-        }
-      }
-      return kPsdOk;
+    case PsdKey("brst"): return ReadBlendingRestrictions(doc, layer, length);
     case PsdKey("lsct"): return ReadSectionDivider(doc, layer, length);
     case PsdKey("SoCo"): return ReadSolidFill(doc, layer);
     case PsdKey("GdFl"): return ReadGradientFill(doc, layer);

@@ -201,7 +201,8 @@ PsdStatus PsdReadLayerInfo(PsdDocument* doc) {
   const int64_t start = doc->consumed;
   int count = int16_t(PsdReadU16(doc));
   if (count < 0) count = -count;
-  if (count < 1) return kPsdInvalid;
+  // -32768 has no positive 16-bit counterpart.
+  if (count < 1 || count > INT16_MAX) return kPsdInvalid;
   // A later "Lr16" block replaces the layers read before it.
   FreeLayerArray(doc);
   doc->layers = static_cast<PsdLayerRecord*>(PsdMalloc(count * int64_t(sizeof(PsdLayerRecord))));

@@ -9,11 +9,11 @@
 
 namespace {
 
-// Touches every pixel the reader hands out, so short buffers show up.
+// Touches the ends of every buffer the reader hands out, so a buffer shorter
+// than its stated size shows up without walking huge layers pixel by pixel.
 uint32_t Touch(const uint32_t* pixels, int64_t count) {
-  uint32_t sum = 0;
-  for (int64_t i = 0; pixels && i < count; ++i) sum += pixels[i];
-  return sum;
+  if (!pixels || count < 1) return 0;
+  return pixels[0] + pixels[count / 2] + pixels[count - 1];
 }
 
 uint32_t Walk(const PsdDocument* doc) {
