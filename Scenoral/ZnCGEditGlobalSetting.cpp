@@ -38,7 +38,8 @@ ZnCGEditGlobalSetting* ZnCGEditGlobalSetting::instance() {
   if (!g_instance) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
     g_instance = new ZnCGEditGlobalSetting;
-    // Destroyed with the application object, while widgets may still go.
+    // Destroyed as the application object goes down, while the splash
+    // widget can still be deleted.
     qAddPostRoutine(&ZnCGEditGlobalSetting::destroyInstance);
   }
   return g_instance;
