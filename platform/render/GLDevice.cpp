@@ -121,8 +121,11 @@ bool GLDevice::CopyTexture(Texture* src, const QRect& srcRect, Texture* dst, con
   to->WaitWritten();
   c->Attach(GL_READ_FRAMEBUFFER, c->ReadFbo(), from->Id());
   c->Attach(GL_DRAW_FRAMEBUFFER, c->CopyFbo(), to->Id());
+  // Linear filtering of an unscaled copy samples texel centres, so it equals
+  // the plain copy, which the driver can do without shading.
+  const GLenum filter = s.size() == d.size() ? GL_NEAREST : GL_LINEAR;
   f->glBlitFramebuffer(s.x(), s.y(), s.x() + s.width(), s.y() + s.height(), d.x(), d.y(), d.x() + d.width(),
-                       d.y() + d.height(), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                       d.y() + d.height(), GL_COLOR_BUFFER_BIT, filter);
   c->Attach(GL_DRAW_FRAMEBUFFER, c->CopyFbo(), 0);
   c->Attach(GL_READ_FRAMEBUFFER, c->ReadFbo(), 0);
   if (c->target) f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c->SceneFbo());

@@ -50,6 +50,7 @@ class tst_GLDevice : public QObject {
   void clearReadsBackRawColour();
   void writeThenCopyKeepsEveryPixel();
   void writeClipsLargerImage();
+  void scaledCopyFiltersLinearly();
   void quadDrawsTexelsOnPixels();
   void quadPremultipliesStraightAlpha_data();
   void quadPremultipliesStraightAlpha();
@@ -128,6 +129,23 @@ void tst_GLDevice::writeClipsLargerImage() {
   QVERIFY(device_->ReadBack(target.get(), &out));
   QCOMPARE(out.pixel(0, 0), qRgba(1, 2, 3, 255));
   QCOMPARE(out.pixel(3, 3), qRgba(9, 9, 9, 255));
+}
+
+void tst_GLDevice::scaledCopyFiltersLinearly() {
+  QImage image(2, 1, QImage::Format_ARGB32);
+  image.setPixel(0, 0, qRgba(0, 0, 0, 255));
+  image.setPixel(1, 0, qRgba(255, 255, 255, 255));
+  TexturePtr source = device_->CreateTexture(image.size(), TextureUsage::Dynamic, false);
+  TexturePtr target = device_->CreateTexture(QSize(4, 1), TextureUsage::RenderTarget, false);
+  QVERIFY(device_->WriteTexture(source.get(), image));
+  QVERIFY(device_->CopyTexture(source.get(), QRect(0, 0, 2, 1), target.get(), QRect(0, 0, 4, 1)));
+  QImage out;
+  QVERIFY(device_->ReadBack(target.get(), &out));
+  // Texel centres land between pixels 0-1 and 2-3: the middle pixels blend.
+  QCOMPARE(qRed(out.pixel(0, 0)), 0);
+  QVERIFY2(qRed(out.pixel(1, 0)) > 40 && qRed(out.pixel(1, 0)) < 100, qPrintable(rgbaText(out.pixel(1, 0))));
+  QVERIFY2(qRed(out.pixel(2, 0)) > 150 && qRed(out.pixel(2, 0)) < 215, qPrintable(rgbaText(out.pixel(2, 0))));
+  QCOMPARE(qRed(out.pixel(3, 0)), 255);
 }
 
 void tst_GLDevice::quadDrawsTexelsOnPixels() {
