@@ -1,14 +1,10 @@
 #include "ZnCGWord.h"
 
+#include "ZnCG.h"
 #include "ZnCGGlobalSetting.h"
 #include "ZnCGLayerFactory.h"
 #include "ZnCGTables.h"
 #include "ZnWebEngineView.h"
-
-#if __has_include("ZnCG.h")
-#include "ZnCG.h"
-#define ZNCG_HAS_PAGE 1
-#endif
 
 #include <QBuffer>
 #include <QFontMetrics>
@@ -103,12 +99,11 @@ QMutex& ZnCGWord::enginePostLock() {
   return lock;
 }
 
+// Layer, page implementation, page.
 QString ZnCGWord::CgId() const {
-#ifdef ZNCG_HAS_PAGE
   for (QObject* p = parent(); p; p = p->parent()) {
     if (auto* page = qobject_cast<ZnCG*>(p)) return page->GetPageId();
   }
-#endif
   return QString();
 }
 
