@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr long kMaxDecoderMemory = 256L * 1024 * 1024;
+
 struct JpegErrorTrap {
   jpeg_error_mgr manager;
   jmp_buf jump;
@@ -61,6 +63,9 @@ PsdStatus DecodeJpeg(const uint8_t* data, uint32_t length, uint32_t** pixels) {
     return kPsdBadThumbnail;
   }
   jpeg_create_decompress(&info);
+  // A few bytes can announce a huge progressive image; libjpeg's own
+  // buffers stay bounded and an image beyond them fails to decode.
+  info.mem->max_memory_to_use = kMaxDecoderMemory;
   jpeg_mem_src(&info, data, length);
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) longjmp(trap.jump, 1);
   info.buffered_image = TRUE;

@@ -176,6 +176,44 @@ class tst_PsdReader : public QObject {
     QVERIFY(!loaded->readBuffer);
   }
 
+  void streamReads() {
+    QByteArray bytes(9000, 0);
+    for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7);
+    const QByteArray path = writeFile(bytes);
+    QByteArray out(9000, 0);
+    {
+      Stream s(path, bytes.size());
+      QCOMPARE(PsdRead(&s.doc, out.data(), 4096), 4096);
+      QCOMPARE(s.doc.bufferFill, 4096);
+      QCOMPARE(s.doc.bufferPos, 4096);
+      QCOMPARE(PsdRead(&s.doc, out.data(), -1), int(kPsdInvalid));
+      QCOMPARE(PsdSkip(&s.doc, -1), int(kPsdInvalid));
+      QCOMPARE(PsdReadU16(&s.doc), quint16(uchar(bytes[4096]) << 8 | uchar(bytes[4097])));
+      // Skips stop at the end of the file and reads there give zeros.
+      QCOMPARE(PsdSkip(&s.doc, 100000), 9000 - 4098);
+      QCOMPARE(PsdReadU32(&s.doc), 0u);
+      QCOMPARE(s.doc.consumed, 9000);
+    }
+    Stream s(path, bytes.size());
+    QCOMPARE(PsdRead(&s.doc, out.data(), 4097), 4097);
+    QCOMPARE(s.doc.bufferFill, 0);
+    QCOMPARE(out.left(4097), bytes.left(4097));
+    PsdRewindTo(&s.doc, 10);
+    QCOMPARE(int(PsdReadU8(&s.doc)), int(uchar(bytes[10])));
+  }
+
+  // Some writers state the layer section one byte short of what they put
+  // in it; the image data still starts where the stated length ends.
+  void sectionLengthOneShort() {
+    Document d = WithLayers({RgbLayer(0, 0, 2, 2)});
+    d.layerSection.chop(1);
+    DocPtr doc;
+    QCOMPARE(load(d.build(), &doc), 0);
+    QCOMPARE(int(doc->layerCount), 1);
+    const QByteArray r = Pattern(4, 3, 1);
+    QCOMPARE((doc->compositePixels[11] >> 16) & 0xFF, quint32(uchar(r[11])));
+  }
+
   void refusals_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("tag");
