@@ -47,13 +47,14 @@ ZnCGImpl::ZnCGImpl(const ZnCG_NS::CG_Common_Info& info, QObject* parent)
   renderer_ = std::make_unique<ZnCG_NS::PageRenderer>(device_.get());
   ZNCG_LOG_WARNING("zncg impl created.");
   connect(selector_, &ZnCGItemSelector::signalSelectChanged, this, &ZnCGImpl::SlotLayerChoosedChanged);
-  connect(&ZnCGGlobalSetting::instance(), &ZnCGGlobalSetting::signalCGSizeChanged, this,
-          &ZnCGImpl::slotSetCGResolution);
+  sizeConnection_ = connect(&ZnCGGlobalSetting::instance(), &ZnCGGlobalSetting::signalCGSizeChanged, this,
+                            &ZnCGImpl::slotSetCGResolution);
 }
 
 ZnCGImpl::~ZnCGImpl() {
   disconnect(selector_, nullptr, this, nullptr);
-  disconnect(&ZnCGGlobalSetting::instance(), nullptr, this, nullptr);
+  // By handle: a page freed late at exit must not bring the settings back.
+  disconnect(sizeConnection_);
   ClearItems();
   delete selector_;
   selector_ = nullptr;

@@ -146,6 +146,7 @@ class ZnCGImpl : public QObject {
   QImage shownImage_;
   QRectF selectedRect_;
   QRecursiveMutex pageMutex_;
+  QMetaObject::Connection sizeConnection_;
   std::unique_ptr<ZnRender::RenderDevice> device_;
   std::unique_ptr<ZnCG_NS::PageRenderer> renderer_;
 };

@@ -10,6 +10,7 @@
 #include <testsupport/TestAppDir.h>
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -120,6 +121,7 @@ class tst_ZnCG : public QObject {
   void resolutionChange();
   void selectedRectangleFollowsLayers();
   void frameSignalsReachTheGuiThread();
+  void pageDrawsOnOpenGL();
 
   void storedFormRoundTrip();
   void storedFormKeys();
@@ -514,6 +516,32 @@ void tst_ZnCG::frameSignalsReachTheGuiThread() {
   QTRY_COMPARE(moved, top);
 }
 
+void tst_ZnCG::pageDrawsOnOpenGL() {
+  ZnRender::RenderDevice::SetBackendFactory({});
+  struct RestoreRecording {
+    tst_ZnCG* test;
+    ~RestoreRecording() { test->initTestCase(); }
+  } restore{this};
+  if (ZnRender::RenderDevice::Create()->BackendName() != QStringLiteral("opengl"))
+    QSKIP("the OpenGL device is not the default here");
+
+  PagePtr page = makePage();
+  QVERIFY(page);
+  QVERIFY(page->getSharedD3dHandle());
+  ZnCGSubItem* red = addPicture(page.get(), "red", QSize(10, 10), 0xffff0000);
+  red->setNormalPos(QPointF(20, 10));
+  ZnCGSubItem* faded = addPicture(page.get(), "faded", QSize(10, 10), 0xff0000ff);
+  faded->setNormalPos(QPointF(100, 100));
+  faded->SetTransparency(50);
+  page->ProcessCore(0);
+  const QImage shown = page->CreateShowImage();
+  QCOMPARE(shown.size(), kPageSize);
+  QCOMPARE(shown.pixel(25, 15), 0xffff0000u);
+  QCOMPARE(shown.pixel(5, 5), 0u);
+  QCOMPARE(qAlpha(shown.pixel(105, 105)), 128);  // premultiplied half blue
+  QCOMPARE(qBlue(shown.pixel(105, 105)), 128);
+}
+
 void tst_ZnCG::storedFormRoundTrip() {
   PagePtr page = makePage(QStringLiteral("saved"));
   for (const char* name : {"C", "B", "A"}) addPicture(page.get(), name, QSize(20, 10));
@@ -643,5 +671,11 @@ void tst_ZnCG::childLoadsSavedTemplate() {
   QCOMPARE(pool->EntryCount(), 0);  // the layers held the only references
 }
 
-QTEST_GUILESS_MAIN(tst_ZnCG)
+// A GUI application for the OpenGL device, without widgets: the engine then
+// starts no web text engine.
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  tst_ZnCG test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_ZnCG.moc"

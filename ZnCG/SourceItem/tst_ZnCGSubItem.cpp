@@ -87,6 +87,7 @@ class tst_ZnCGSubItem : public QObject {
   void recordCarriesLayerState();
 
   void animationSpansAndWalk();
+  void endlessAnimationStopsTheWalk();
   void animationLimitIsThirty();
 
   void storedFormRoundTrip();
@@ -316,6 +317,27 @@ void tst_ZnCGSubItem::animationSpansAndWalk() {
   QSignalSpy changed(&layer, &ZnCGSubItem::signalDataChanged);
   emit first->signalArgChanged(0);
   QCOMPARE(levels(changed), QList<int>{ZnCG_NS::CG_Update_Cartoon});
+}
+
+void tst_ZnCGSubItem::endlessAnimationStopsTheWalk() {
+  TestLayer layer(&device_);
+  layer.MakeTexture(QSize(8, 8));
+  ZnCartoon* endless = layer.AddCartoon();
+  ZnCartoon* never = layer.AddCartoon();
+  endless->SetRepeat(0);  // total time 0
+  QCOMPARE(layer.GetCartoonList().at(0).length, qint64(0));
+  QCOMPARE(layer.GetCartoonList().at(1).start, qint64(0));
+
+  const qint64 tick = 5000;
+  ZnCG_NS::ZnCGItemImage probe = frameRecord(tick);
+  const qint64 fromEndless = endless->GetEffect(probe).time;
+  probe.time = layer.GetCartoonList().at(1).length;
+  QVERIFY(fromEndless != never->GetEffect(probe).time);  // the two are told apart
+
+  const ZnCG_NS::ZnCGItemImage out = layer.GetCGimageBylock(frameRecord(tick));
+  QVERIFY(out.texture);
+  layer.ReleaseImageLock();
+  QCOMPARE(out.time, fromEndless);
 }
 
 void tst_ZnCGSubItem::animationLimitIsThirty() {
