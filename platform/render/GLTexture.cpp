@@ -35,6 +35,13 @@ GLTextureObject::~GLTextureObject() {
   GLGarbage::instance().DeleteTexture(id_);
 }
 
+namespace {
+
+// A reader never waits longer than this for a writer on another thread.
+constexpr GLuint64 kFenceTimeoutNs = 2000000000ull;
+
+}  // namespace
+
 void GLTextureObject::MarkWritten() {
   QOpenGLContext* context = QOpenGLContext::currentContext();
   if (!context) return;
@@ -46,6 +53,7 @@ void GLTextureObject::MarkWritten() {
     QMutexLocker lock(&fenceMutex_);
     old = fence_;
     fence_ = fence;
+    writer_ = context;
   }
   if (old) f->glDeleteSync(old);
 }
@@ -53,10 +61,19 @@ void GLTextureObject::MarkWritten() {
 void GLTextureObject::WaitWritten() {
   QOpenGLContext* context = QOpenGLContext::currentContext();
   if (!context) return;
-  // Held while waiting so that a writer cannot delete the fence under us;
-  // the wait is queued on the GPU and returns at once.
+  // Held while waiting so that a writer cannot delete the fence under us.
+  // A wait on the CPU: software rasterizers do not order work across
+  // contexts by themselves.
   QMutexLocker lock(&fenceMutex_);
-  if (fence_) context->extraFunctions()->glWaitSync(fence_, 0, GL_TIMEOUT_IGNORED);
+  if (!fence_ || writer_ == context) return;
+  QOpenGLExtraFunctions* f = context->extraFunctions();
+  const GLenum result = f->glClientWaitSync(fence_, 0, kFenceTimeoutNs);
+  if (result == GL_ALREADY_SIGNALED || result == GL_CONDITION_SATISFIED) {
+    // Done for every later reader too.
+    f->glDeleteSync(fence_);
+    fence_ = nullptr;
+    writer_ = nullptr;
+  }
 }
 
 SharedHandle GLTexture::Publish(const std::shared_ptr<GLTextureObject>& object) {

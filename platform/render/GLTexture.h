@@ -29,7 +29,8 @@ class GLTextureObject {
   // Fences the commands given so far in the current context and flushes
   // them, so that other contexts can wait for them.
   void MarkWritten();
-  // Makes the current context wait (on the GPU) for the last writer.
+  // Waits until the last writer's commands are done when they were given
+  // in another context (the same context keeps its own order).
   void WaitWritten();
 
  private:
@@ -39,6 +40,7 @@ class GLTextureObject {
   SharedHandle handle_ = nullptr;
   QMutex fenceMutex_;
   GLsync fence_ = nullptr;
+  const void* writer_ = nullptr;  // the context that set the fence; compared only
 };
 
 // A device's view of a texture object.
