@@ -92,7 +92,9 @@ class RenderDevice {
   virtual bool ReadBack(Texture* src, QImage* out) = 0;
 
   // Compiles and links a program; null (and the compiler's text in error)
-  // on failure.
+  // on failure. A sampler uniform named "Sampler<N>" reads texture unit N;
+  // a vec2 uniform "ZnTargetSize", if declared, gets the target's size in
+  // pixels at each draw.
   virtual ProgramPtr CreateProgram(const QByteArray& vertexSource, const QByteArray& pixelSource,
                                    QString* error) = 0;
 
