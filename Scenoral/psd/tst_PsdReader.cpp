@@ -367,6 +367,81 @@ class tst_PsdReader : public QObject {
     QCOMPARE(bool(doc), status == 0);
   }
 
+  void infoBlocks_data() {
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("status");
+    auto hex = [](const char* h) { return QByteArray::fromHex(h); };
+    QByteArray levels = hex("0002");
+    for (int i = 0; i < 29; ++i) levels += hex("000000FF000000FF0064");
+    QByteArray badGamma = levels;
+    badGamma[11] = 0;
+    const QByteArray curve = hex("0000010000000100020000000000FF00FF");
+    QByteArray twentyPoints = hex("000001000000010014");
+    for (int i = 0; i < 20; ++i) twentyPoints += hex("00000000");
+    QByteArray balance = hex("000000000000000000000000000000000000") + hex("0001");
+    QByteArray balance150 = balance;
+    balance150[3] = char(150);
+    QByteArray gradientUnknown;
+    U32(gradientUnknown, 16);
+    UnicodeString(gradientUnknown, QString());
+    U32(gradientUnknown, 0);
+    Key(gradientUnknown, "GdFl");
+    U32(gradientUnknown, 1);
+    U32(gradientUnknown, 0);
+    Key(gradientUnknown, "Xxxx");
+    Key(gradientUnknown, "bool");
+    U8(gradientUnknown, 1);
+    struct Case { const char* name; const char* key; QByteArray data; int status; };
+    const Case cases[] = {
+        {"levels without extension", "levl", levels, 0},
+        {"levels extension of 29", "levl", levels + "Lvls" + hex("0003001D"), 0},
+        {"levels extension of 28", "levl", levels + "Lvls" + hex("0003001C"), -13},
+        {"levels extension signature", "levl", levels + "Lvlx" + hex("0003001D"), -505},
+        {"levels extension version", "levl", levels + "Lvls" + hex("0002001D"), -507},
+        {"levels length mismatch", "levl", levels + hex("0000"), -506},
+        {"levels gamma 0", "levl", badGamma, -13},
+        {"curves", "curv", curve, 0},
+        {"curves with extension", "curv", curve + "Crv " + hex("000400000001000000020000000000FF00FF"), 0},
+        {"curves extension differs", "curv", curve + "Crv " + hex("000400000001000000020000000000FF00FE"), -13},
+        {"curves extension signature", "curv", curve + "Crvx" + hex("000400000001000000020000000000FF00FF"), -509},
+        {"curves extension version", "curv", curve + "Crv " + hex("000300000001000000020000000000FF00FF"), -510},
+        {"curves version", "curv", hex("000003") + curve.mid(3), -508},
+        {"curves of 20 points", "curv", twentyPoints, -13},
+        {"balance", "blnc", balance, 0},
+        {"balance preserve word 0x0101", "blnc", balance.left(18) + hex("0101"), 0},
+        {"balance magenta-green 150", "blnc", balance150, -13},
+        {"hue and saturation version", "hue2", hex("0001") + QByteArray(100, 0), -511},
+        {"selective colour version", "selc", hex("0002") + QByteArray(82, 0), -512},
+        {"selective colour 101", "selc", hex("0001000000650000") + QByteArray(76, 0), -13},
+        {"channel mixer version", "mixr", hex("0002") + QByteArray(42, 0), -513},
+        {"photo filter version 2", "phfl", hex("0002") + QByteArray(30, 0), -514},
+        {"gradient map version", "grdm", hex("0002") + QByteArray(30, 0), -515},
+        {"threshold 0", "thrs", hex("00000000"), -13},
+        {"posterize 1", "post", hex("00010000"), -13},
+        {"common state version", "lrFX", hex("000000013842494D636D6E53000000070000000101000000"), -519},
+        {"common state size", "lrFX", hex("000000013842494D636D6E53000000080000000001000000"), -13},
+        {"section divider without signature", "lsct", hex("00000001") + "8BIXnorm", -529},
+        {"gradient fill version", "GdFl", hex("0000000F"), -526},
+        {"gradient fill unknown key", "GdFl", gradientUnknown, -13},
+        {"pattern fill version", "PtFl", hex("0000000F"), -530},
+        {"type tool version", "TySh", hex("0002") + QByteArray(60, 0), -13},
+        {"type tool of no items", "TySh", TypeTool("").left(70) + QByteArray(12, 0), 0},
+        {"unknown key", "zzzz", QByteArray(5, 0), 0},
+    };
+    for (const Case& c : cases) QTest::newRow(c.name) << QByteArray(c.key) << c.data << c.status;
+  }
+
+  void infoBlocks() {
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, data);
+    QFETCH(int, status);
+    Layer l = RgbLayer(0, 0, 1, 1);
+    l.info = InfoBlock(key.constData(), data);
+    DocPtr doc;
+    QCOMPARE(load(WithLayers({l}).build(), &doc), status);
+  }
+
   void compositeArgb_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("depth");
