@@ -246,6 +246,10 @@ void ZnCGSubItem::SetKeepLast(bool keep) {
 }
 
 void ZnCGSubItem::setNormalRect(const QRectF& rect, bool emitSignal) {
+  // A NaN would spread into the outline, the selection and every frame.
+  if (!std::isfinite(rect.x()) || !std::isfinite(rect.y()) || !std::isfinite(rect.width()) ||
+      !std::isfinite(rect.height()))
+    return;
   int level = 0;
   {
     QMutexLocker lock(&mutex_);

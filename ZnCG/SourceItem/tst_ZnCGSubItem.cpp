@@ -164,6 +164,7 @@ void tst_ZnCGSubItem::normalRectReportsWhatChanged_data() {
   QTest::newRow("both") << QRectF(0, 0, 1, 1) << true << QList<int>{3};
   QTest::newRow("silent") << QRectF(0, 0, 1, 1) << false << none;
   QTest::newRow("below tolerance") << QRectF(10 + 1e-13, 20, 100, 50) << true << none;
+  QTest::newRow("NaN is refused") << QRectF(qQNaN(), 20, 100, 50) << true << none;
 }
 
 void tst_ZnCGSubItem::normalRectReportsWhatChanged() {
@@ -175,8 +176,7 @@ void tst_ZnCGSubItem::normalRectReportsWhatChanged() {
   QSignalSpy spy(&layer, &ZnCGSubItem::signalDataChanged);
   layer.setNormalRect(rect, emitSignal);
   QCOMPARE(levels(spy), expected);
-  if (expected.isEmpty() && emitSignal) return;
-  QCOMPARE(layer.getNormalRect(), rect);
+  QCOMPARE(layer.getNormalRect(), expected.isEmpty() && emitSignal ? QRectF(10, 20, 100, 50) : rect);
 }
 
 void tst_ZnCGSubItem::outlineFollowsRotation() {
