@@ -236,11 +236,12 @@ QString ResourcePool::HandleToString(void* handle) const {
 void* ResourcePool::StringToHandle(const QString& name) const { return FindByName(name); }
 
 void ResourcePool::CleanResource() {
-  std::vector<Entry*> unused;
-  for (const auto& entry : m_entries) {
-    if (entry->refCount <= 0) unused.push_back(entry.get());
-  }
-  for (Entry* entry : unused) Remove(entry);
+  auto unused = [this](const std::unique_ptr<Entry>& entry) {
+    if (entry->refCount > 0) return false;
+    m_byHandle.remove(entry.get());
+    return true;
+  };
+  m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), unused), m_entries.end());
 }
 
 bool ResourcePool::StartProcedure() {
@@ -546,9 +547,11 @@ bool ResourcePool::UnSerialization(MySerialReader& reader) {
   }
 
   std::vector<std::unique_ptr<Entry>> fresh;
+  // Names taken so far, so that a block of many records reads in linear time.
   QSet<QString> names;
+  for (const auto& entry : m_entries) names.insert(entry->name);
   for (const RecordPlan& plan : plans) {
-    if (FindByName(plan.name) || names.contains(plan.name)) continue;  // the existing entry stays as it is
+    if (names.contains(plan.name)) continue;  // the existing entry stays as it is
     bool ok = true;
     std::unique_ptr<Entry> entry = Materialise(reader, plan, templateDir, ok);
     if (!ok) {

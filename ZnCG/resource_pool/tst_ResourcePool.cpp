@@ -101,6 +101,7 @@ class tst_ResourcePool : public QObject {
   void damagedBlocks_data();
   void damagedBlocks();
   void truncatedAtEveryByte();
+  void manyRecordsReadInLinearTime();
   void containerRoundTrip();
   void freshProcessRoundTrip();
   void childReadAndWrite();
@@ -438,6 +439,21 @@ void tst_ResourcePool::truncatedAtEveryByte() {
   f.close();
   QVERIFY(pool()->AddResource(&f));
   QCOMPARE(pool()->EntryCount(), 3);
+}
+
+void tst_ResourcePool::manyRecordsReadInLinearTime() {
+  // A small foreign file can hold a great many records; reading it must not
+  // compare every name with every other.
+  constexpr int kRecords = 100000;
+  QByteArray records;
+  records.reserve(kRecords * 20);
+  for (int i = 0; i < kRecords; ++i) records += record(0, QString::number(i), "x");
+  QElapsedTimer timer;
+  timer.start();
+  QVERIFY(readBlock(block(records)));
+  QCOMPARE(pool()->EntryCount(), kRecords);
+  QVERIFY2(timer.elapsed() < 8000, qPrintable(QString("took %1 ms").arg(timer.elapsed())));
+  pool()->CleanResource();
 }
 
 void tst_ResourcePool::containerRoundTrip() {
