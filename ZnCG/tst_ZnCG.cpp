@@ -122,6 +122,7 @@ class tst_ZnCG : public QObject {
   void selectedRectangleFollowsLayers();
   void frameSignalsReachTheGuiThread();
   void pageDrawsOnOpenGL();
+  void framesRunWhileTheGuiEdits();
 
   void storedFormRoundTrip();
   void storedFormKeys();
@@ -540,6 +541,47 @@ void tst_ZnCG::pageDrawsOnOpenGL() {
   QCOMPARE(shown.pixel(5, 5), 0u);
   QCOMPARE(qAlpha(shown.pixel(105, 105)), 128);  // premultiplied half blue
   QCOMPARE(qBlue(shown.pixel(105, 105)), 128);
+}
+
+void tst_ZnCG::framesRunWhileTheGuiEdits() {
+  PagePtr page = makePage();
+  for (const char* name : {"C", "B", "A"}) addPicture(page.get(), name, QSize(32, 16));
+  QList<int> levelsSeen;
+  connect(page.get(), &ZnCG::signalDataChanged, this, [&](CG_Update_Level level) { levelsSeen << int(level); });
+  std::atomic<bool> stop{false};
+  std::atomic<int> frames{0};
+  std::thread compositor([&] {
+    while (!stop.load()) page->ProcessCore(frames.fetch_add(1));
+  });
+  // Lets the compositor draw at least one frame between bursts of edits.
+  auto awaitFrame = [&] {
+    const int seenFrames = frames.load();
+    QElapsedTimer timer;
+    timer.start();
+    while (frames.load() == seenFrames && timer.elapsed() < 2000) std::this_thread::yield();
+  };
+  for (int i = 0; i < 300; ++i) {
+    if (i % 10 == 0) awaitFrame();
+    ZnCGSubItem* top = page->GetItemList().first();
+    top->setNormalPos(QPointF(i, i));
+    top->SetAngle(i);
+    page->SetCurTick(i * 10);
+    page->MoveLayer({0}, {2});
+    if (i % 30 == 0) {
+      page->DelCGItem(page->GetItemList().last());
+      addPicture(page.get(), QStringLiteral("n%1").arg(i), QSize(8, 8));
+    }
+  }
+  stop.store(true);
+  compositor.join();
+  page->ProcessCore(0);
+  QCoreApplication::processEvents();
+  QVERIFY(frames.load() >= 30);
+  QCOMPARE(page->GetItemList().size(), 3);
+  // Every kind of change made it into some announcement.
+  int seen = 0;
+  for (int level : levelsSeen) seen |= level;
+  for (int bit : {1, 8, 128, 0x10000000}) QVERIFY2(seen & bit, qPrintable(QString::number(bit)));
 }
 
 void tst_ZnCG::storedFormRoundTrip() {
