@@ -793,6 +793,112 @@ class tst_PsdReader : public QObject {
     QCOMPARE(int(e->dropShadow.contour[77]), 77);
   }
 
+  void fillAndAdjustmentRecords() {
+    QByteArray gradientFill;
+    U32(gradientFill, 16);
+    UnicodeString(gradientFill, QString());
+    U32(gradientFill, 0);
+    Key(gradientFill, "GdFl");
+    U32(gradientFill, 5);
+    auto item = [&](const char* key, const char* type) {
+      U32(gradientFill, 0);
+      Key(gradientFill, key);
+      Key(gradientFill, type);
+    };
+    item("Angl", "UntF");
+    Key(gradientFill, "#Ang");
+    F64(gradientFill, -45.5);
+    item("Type", "enum");
+    U32(gradientFill, 0);
+    Key(gradientFill, "GrdT");
+    U32(gradientFill, 0);
+    Key(gradientFill, "Rflc");
+    item("Rvrs", "bool");
+    U8(gradientFill, 1);
+    item("Grad", "Objc");
+    UnicodeString(gradientFill, QString());
+    U32(gradientFill, 0);
+    Key(gradientFill, "Grdn");
+    U32(gradientFill, 1);
+    U32(gradientFill, 0);
+    Key(gradientFill, "Nm  ");
+    Key(gradientFill, "TEXT");
+    UnicodeString(gradientFill, "g");
+    item("Dthr", "bool");
+    U8(gradientFill, 1);
+    QByteArray patternFill;
+    U32(patternFill, 16);
+    UnicodeString(patternFill, QString());
+    U32(patternFill, 0);
+    Key(patternFill, "PtFl");
+    U32(patternFill, 1);
+    U32(patternFill, 0);
+    Key(patternFill, "Ptrn");
+    Key(patternFill, "Objc");
+    UnicodeString(patternFill, QString());
+    U32(patternFill, 0);
+    Key(patternFill, "Ptrn");
+    U32(patternFill, 1);
+    U32(patternFill, 0);
+    Key(patternFill, "Idnt");
+    Key(patternFill, "TEXT");
+    UnicodeString(patternFill, QStringLiteral("abc") + QChar(0));
+    QByteArray map = QByteArray::fromHex("00010100");
+    U32(map, 1);
+    U16(map, 'm');
+    U16(map, 1);
+    U32(map, 2048);
+    U32(map, 50);
+    map.append(ColorRecord(0, 0x1000, 0x2000, 0x3000));
+    U16(map, 0);
+    U16(map, 1);
+    U32(map, 0);
+    U32(map, 50);
+    U16(map, 100);
+    U16(map, 0);
+    U16(map, 0);
+    Layer gradient = RgbLayer(0, 0, 1, 1);
+    gradient.info = InfoBlock("GdFl", gradientFill);
+    Layer pattern = RgbLayer(0, 0, 1, 1);
+    pattern.info = InfoBlock("PtFl", patternFill);
+    Layer adjustments = RgbLayer(0, 0, 1, 1);
+    adjustments.info = InfoBlock("grdm", map) + InfoBlock("thrs", QByteArray::fromHex("00800000")) +
+                       InfoBlock("phfl", QByteArray::fromHex("0003") + QByteArray::fromHex("00001200") +
+                                             QByteArray(8, 0) + QByteArray::fromHex("0000004B0100"));
+    Layer effectsFirst = RgbLayer(0, 0, 1, 1);
+    effectsFirst.info = InfoBlock("lrFX", QByteArray(4, 0)) + InfoBlock("TySh", TypeTool("t"));
+    DocPtr doc;
+    QCOMPARE(load(WithLayers({gradient, pattern, adjustments, effectsFirst}).build(), &doc), 0);
+    const PsdGradientFill* g = static_cast<const PsdGradientFill*>(doc->layers[0].infoData[0]);
+    QCOMPARE(doc->layers[0].kind, int(kPsdLayerGradientFill));
+    QCOMPARE(g->angle, -45.5);
+    QCOMPARE(g->gradientType, int(kPsdGradientReflected));
+    QCOMPARE(int(g->reverse), 1);
+    QCOMPARE(int(g->dither), 1);
+    QCOMPARE(int(g->align), 1);
+    QCOMPARE(g->scale, 100);
+    QCOMPARE(g->gradient.nameLength, 1u);
+    const PsdPatternFill* p = static_cast<const PsdPatternFill*>(doc->layers[1].infoData[0]);
+    QCOMPARE(doc->layers[1].kind, int(kPsdLayerPatternFill));
+    QCOMPARE(QByteArray(p->pattern.id), QByteArray("abc"));
+    QCOMPARE(p->scale, 0);
+    const PsdLayerRecord& a = doc->layers[2];
+    QCOMPARE(a.kind, int(kPsdLayerPhotoFilter));
+    QCOMPARE(int(a.adjustmentChanged), 1);
+    const PsdGradientMap* m = static_cast<const PsdGradientMap*>(a.infoData[0]);
+    QCOMPARE(int(m->reverse), 1);
+    QCOMPARE(int(m->colorStopCount), 1);
+    QCOMPARE(m->colorStops[0].color, 0xFF102030u);
+    QCOMPARE(m->colorStops[0].colorType, 2);
+    QCOMPARE(int(m->transparencyStops[0].opacity), 100);
+    QCOMPARE(int(static_cast<const PsdThreshold*>(a.infoData[1])->level), 128);
+    QCOMPARE(static_cast<const PsdPhotoFilter*>(a.infoData[2])->x, 0x12u);
+    QCOMPARE(static_cast<const PsdPhotoFilter*>(a.infoData[2])->density, 75u);
+    QCOMPARE(int(static_cast<const PsdPhotoFilter*>(a.infoData[2])->preserveLuminosity), 1);
+    QCOMPARE(doc->layers[3].infoKinds[0], uint32_t(kPsdInfoEffects));
+    QCOMPARE(doc->layers[3].infoKinds[1], uint32_t(kPsdInfoTypeTool));
+  }
+
   void layerChannelEdges() {
     // Colours, alpha, user mask and real user mask: six channels, all decoded.
     Layer six = RgbLayer(0, 0, 2, 3);
