@@ -1,5 +1,6 @@
 // The text layer against a recording page: what it sends, what it installs,
 // and how it stores itself.
+#include "SourceItem/ZnCGLayerFactory.h"
 #include "SourceItem/ZnCGWord.h"
 #include "SourceItem/ZnWebEngineView.h"
 
@@ -149,6 +150,9 @@ class tst_ZnCGWord : public QObject {
   void deletedLayerIgnoresAnswers();
   void malformedPictureKeepsGeometry();
   void unansweredPageIsNotAskedEveryFrame();
+  void plainTextTakesTheLayerStyle();
+  void factoryMakesTheTextTypes_data();
+  void factoryMakesTheTextTypes();
   void storedImageWinsOverRenders();
   void storedFormRoundTrip();
   void storedFormMissingKeys();
@@ -239,7 +243,7 @@ void tst_ZnCGWord::styleChangeRoundTrip() {
   QFETCH(WordAction, setter);
   QFETCH(QString, command);
   Word w(&device_);
-  w.SetWord2(QStringLiteral("it's\r\nx"), QSize(200, 50));
+  w.SetWord2(QStringLiteral("it's\\\u2028\r\nx"), QSize(200, 50));
   QTRY_COMPARE(w.GetNormalSize(), QSizeF(200, 50));
   page_->take();
   QSignalSpy spy(&w, &ZnCGSubItem::signalDataChanged);
@@ -248,7 +252,7 @@ void tst_ZnCGWord::styleChangeRoundTrip() {
   QTRY_COMPARE(page_->scripts.size(), 3 + 5);
   const QStringList scripts = page_->take();
   QCOMPARE(scripts.mid(0, 3),
-           (QStringList{QStringLiteral("setContent('it\\'s<br>x')"), command, QStringLiteral("getContent()")}));
+           (QStringList{QStringLiteral("setContent('it\\'s\\\\\\u2028<br>x')"), command, QStringLiteral("getContent()")}));
   QCOMPARE(scripts.mid(3), renderScripts(QStringLiteral("<p>restyled</p>"), QSize(200, 50)));
   QTRY_COMPARE(levels(spy), QList<int>{258});
   QCOMPARE(w.GetWord(), QStringLiteral("<p>restyled</p>"));
@@ -464,6 +468,49 @@ void tst_ZnCGWord::unansweredPageIsNotAskedEveryFrame() {
     QTest::qWait(1);
   }
   QCOMPARE(countPrefix(page_->scripts, QStringLiteral("getPixmapBySize")), 1);
+  // Long unanswered: asked once more, and still not every frame.
+  QTest::qWait(int(ZnCGWord::kAnswerTimeoutMs) + 100);
+  for (int i = 0; i < 20; ++i) QVERIFY(!frame(w));
+  QTest::qWait(20);
+  QCOMPARE(countPrefix(page_->scripts, QStringLiteral("getPixmapBySize")), 2);
+}
+
+void tst_ZnCGWord::plainTextTakesTheLayerStyle() {
+  Word w(&device_);
+  w.SetWord2(QStringLiteral("<p>old</p>"), QSize(60, 20));
+  QTRY_VERIFY(!w.image().isNull());
+  w.SetColor(QColor(0, 128, 0));
+  w.SetBold(true);
+  w.setOutLinedEnable(true);
+  QTest::qWait(20);
+  page_->take();
+  w.SetWord3(QStringLiteral("新的\n'行'"));
+  QTRY_VERIFY(page_->scripts.size() >= 11);
+  QCOMPARE(page_->scripts.mid(0, 11),
+           (QStringList{"replaceAllText('新的\\n\\'行\\'')", "setJustifyLeft()", "setWritingMode(0)",
+                        "setLetterSpacing('0px')", "setFontSize(12)", "setForeColor('#008000')", "setBold(1)",
+                        "setFontName('宋体')", "setTextStroke(0,'#ff0000',1,1)", "getContent()",
+                        "setJustifyLeft()"}));
+  QTRY_COMPARE(w.GetWord(), QStringLiteral("<p>restyled</p>"));
+}
+
+void tst_ZnCGWord::factoryMakesTheTextTypes_data() {
+  QTest::addColumn<int>("type");
+  QTest::addColumn<QString>("className");
+  QTest::newRow("text") << 2 << "ZnCGWord";
+  QTest::newRow("count timer") << 5 << "ZnCGTimer";
+  QTest::newRow("clock") << 6 << "ZnCGClock";
+}
+
+void tst_ZnCGWord::factoryMakesTheTextTypes() {
+  QFETCH(int, type);
+  QFETCH(QString, className);
+  std::unique_ptr<ZnCGSubItem> layer(
+      ZnCGLayerFactory::Create(ZnCG_NS::CSoureType(type), &device_, nullptr));
+  QVERIFY(layer);
+  QCOMPARE(QString::fromLatin1(layer->metaObject()->className()), className);
+  QCOMPARE(int(layer->ItemType()), type);
+  QVERIFY(qobject_cast<ZnCGWord*>(layer.get()));
 }
 
 void tst_ZnCGWord::storedImageWinsOverRenders() {
