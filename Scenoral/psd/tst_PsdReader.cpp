@@ -1207,6 +1207,24 @@ class tst_PsdReader : public QObject {
     QCOMPARE(doc->layers[0].infoCount, 0);
   }
 
+  void cmykJpegThumbnail() {
+    const QString convert = QStandardPaths::findExecutable("convert-im6.q16");
+    if (convert.isEmpty()) QSKIP("ImageMagick is not installed");
+    const QString jpegPath = m_dir.filePath("cmyk.jpg");
+    QCOMPARE(QProcess::execute(convert, {"-size", "4x4", "xc:rgb(230,20,40)", "-colorspace", "CMYK", jpegPath}), 0);
+    QFile jpeg(jpegPath);
+    QVERIFY(jpeg.open(QIODevice::ReadOnly));
+    Document d = BaseRgb();
+    d.resources = ResourceBlock(1036, Thumbnail(1, 24, jpeg.readAll()));
+    DocPtr doc;
+    QCOMPARE(load(d.build(), &doc), 0);
+    const quint32 p = doc->thumbPixels[15];
+    QCOMPARE(p >> 24, 0xFFu);
+    QVERIFY2(qAbs(int((p >> 16) & 0xFF) - 230) <= 8 && qAbs(int((p >> 8) & 0xFF) - 20) <= 8 &&
+                 qAbs(int(p & 0xFF) - 40) <= 8,
+             qPrintable(QString::number(p, 16)));
+  }
+
   void imageMagickFiles_data() {
     QTest::addColumn<QStringList>("options");
     QTest::newRow("uncompressed") << QStringList{"-compress", "none"};
