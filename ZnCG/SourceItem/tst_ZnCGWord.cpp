@@ -3,6 +3,8 @@
 #include "SourceItem/ZnCGLayerFactory.h"
 #include "SourceItem/ZnCGWord.h"
 #include "SourceItem/ZnWebEngineView.h"
+#include "ZnCG.h"
+#include "ZnCGGlobalSetting.h"
 
 #include <platform/render/RecordingDevice.h>
 #include <testsupport/TestAppDir.h>
@@ -154,6 +156,7 @@ class tst_ZnCGWord : public QObject {
   void factoryMakesTheTextTypes_data();
   void factoryMakesTheTextTypes();
   void storedImageWinsOverRenders();
+  void previewingDataLayerIsTransparent();
   void storedFormRoundTrip();
   void storedFormMissingKeys();
   void legacyTextIsRestyledOnce_data();
@@ -533,6 +536,29 @@ void tst_ZnCGWord::storedImageWinsOverRenders() {
   w.SetWord(QStringLiteral("y"), true);
   QCOMPARE(levels(spy), (QList<int>{0, 0, 0}));
   QCOMPARE(w.image(), stored);
+}
+
+// While its page previews, a data layer's own picture is fully transparent:
+// the rows are drawn instead.
+void tst_ZnCGWord::previewingDataLayerIsTransparent() {
+  ZnRender::RenderDevice::SetBackendFactory(
+      []() -> std::unique_ptr<ZnRender::RenderDevice> { return std::make_unique<ZnRender::RecordingDevice>(); });
+  ZnCGGlobalSetting::instance().setCGFileSize(QSize(640, 360));
+  std::unique_ptr<ZnCG> page(ZnCG::createCg(ZnCG_NS::CG_Common_Info{0, 25, QStringLiteral("p")}));
+  ZnRender::RenderDevice::SetBackendFactory(nullptr);
+  QVERIFY(page);
+  auto* data = new Word(&device_, ZnCG_NS::CSoureType_XData);
+  auto* text = new Word(&device_, ZnCG_NS::CSoureType_Text);
+  page->insertCGItem(0, data);
+  page->insertCGItem(0, text);
+  page->SetPreView(true, true);
+  data->SetWord2(QStringLiteral("##列##"), QSize(30, 10));
+  text->SetWord2(QStringLiteral("x"), QSize(30, 10));
+  QTRY_COMPARE(data->GetNormalSize(), QSizeF(30, 10));
+  QTRY_COMPARE(text->GetNormalSize(), QSizeF(30, 10));
+  QCOMPARE(data->image().pixel(5, 5), 0x00ffffffu);
+  QCOMPARE(text->image().pixel(5, 5), qRgb(255, 0, 0));
+  page->SetPreView(false, true);
 }
 
 void tst_ZnCGWord::storedFormRoundTrip() {
