@@ -515,6 +515,11 @@ void tst_ZnCG::frameSignalsReachTheGuiThread() {
   QMetaObject::invokeMethod(page.get(), "signalItemMoved2", Qt::QueuedConnection, Q_ARG(ZnCGLayerMoves, pairs),
                             Q_ARG(QVector<int>, dest));
   QTRY_COMPARE(moved, top);
+  // Generic code can walk the vector and the pairs too.
+  QVERIFY(QMetaType::hasRegisteredConverterFunction(
+      qMetaTypeId<ZnCGLayerMoves>(), QMetaType::type("QtMetaTypePrivate::QSequentialIterableImpl")));
+  QVERIFY(QMetaType::hasRegisteredConverterFunction(
+      qMetaTypeId<ZnCGLayerMove>(), QMetaType::type("QtMetaTypePrivate::QPairVariantInterfaceImpl")));
 }
 
 void tst_ZnCG::pageDrawsOnOpenGL() {
