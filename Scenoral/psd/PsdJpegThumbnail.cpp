@@ -46,9 +46,54 @@ bool ConvertRow(const jpeg_decompress_struct& info, const uint8_t* in, uint8_t* 
   }
 }
 
+// Feeds libjpeg from the document stream through one 4096-byte transfer
+// buffer, never past the thumbnail's compressed bytes.
+struct StreamSource {
+  jpeg_source_mgr manager;
+  PsdDocument* doc;
+  int64_t remaining;
+  uint8_t* buffer;
+};
+
+constexpr int32_t kTransferSize = 4096;
+const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr info) {
+  StreamSource* source = reinterpret_cast<StreamSource*>(info->src);
+  if (source->remaining <= 0) {
+    // The data ran out before the image did: end it here, as libjpeg's own
+    // sources do; the rows not decoded keep no defined content.
+    source->manager.next_input_byte = kEndOfImage;
+    source->manager.bytes_in_buffer = 2;
+    return TRUE;
+  }
+  const int32_t want = source->remaining < kTransferSize ? int32_t(source->remaining) : kTransferSize;
+  const int32_t got = PsdRead(source->doc, source->buffer, want);
+  if (got <= 0) OnJpegError(reinterpret_cast<j_common_ptr>(info));
+  source->remaining -= got;
+  source->manager.next_input_byte = source->buffer;
+  source->manager.bytes_in_buffer = size_t(got);
+  return TRUE;
+}
+
+void SkipInput(j_decompress_ptr info, long count) {
+  jpeg_source_mgr* source = info->src;
+  while (count > long(source->bytes_in_buffer)) {
+    count -= long(source->bytes_in_buffer);
+    FillInput(info);
+  }
+  if (count > 0) {
+    source->next_input_byte += count;
+    source->bytes_in_buffer -= size_t(count);
+  }
+}
+
 // Decodes a whole JPEG stream into packed ARGB words. Kept free of objects
 // with destructors because libjpeg's errors unwind with longjmp.
-PsdStatus DecodeJpeg(const uint8_t* data, uint32_t length, uint32_t** pixels) {
+PsdStatus DecodeJpeg(StreamSource* source, uint32_t** pixels) {
   jpeg_decompress_struct info;
   JpegErrorTrap trap;
   uint8_t* volatile decoded = nullptr;
@@ -66,7 +111,14 @@ PsdStatus DecodeJpeg(const uint8_t* data, uint32_t length, uint32_t** pixels) {
   // A few bytes can announce a huge progressive image; libjpeg's own
   // buffers stay bounded and an image beyond them fails to decode.
   info.mem->max_memory_to_use = kMaxDecoderMemory;
-  jpeg_mem_src(&info, data, length);
+  source->manager.init_source = InitSource;
+  source->manager.fill_input_buffer = FillInput;
+  source->manager.skip_input_data = SkipInput;
+  source->manager.resync_to_restart = jpeg_resync_to_restart;
+  source->manager.term_source = TermSource;
+  source->manager.bytes_in_buffer = 0;
+  source->manager.next_input_byte = nullptr;
+  info.src = &source->manager;
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) longjmp(trap.jump, 1);
   info.buffered_image = TRUE;
   jpeg_start_decompress(&info);
@@ -112,13 +164,13 @@ PsdStatus DecodeJpeg(const uint8_t* data, uint32_t length, uint32_t** pixels) {
 PsdStatus PsdDecodeJpegThumbnail(uint32_t** pixels, uint32_t compressedLength, PsdDocument* doc) {
   // Data cut short by the end of the file is undecodable.
   if (int64_t(compressedLength) > PsdRemaining(doc)) return kPsdBadThumbnail;
-  uint8_t* data = static_cast<uint8_t*>(PsdMalloc(compressedLength));
-  if (!data) return kPsdNoMemory;
-  if (PsdRead(doc, data, int32_t(compressedLength)) != int32_t(compressedLength)) {
-    PsdFree(data);
-    return kPsdBadThumbnail;
-  }
-  const PsdStatus status = DecodeJpeg(data, compressedLength, pixels);
-  PsdFree(data);
+  StreamSource source;
+  memset(&source, 0, sizeof source);
+  source.doc = doc;
+  source.remaining = compressedLength;
+  source.buffer = static_cast<uint8_t*>(PsdMalloc(kTransferSize));
+  if (!source.buffer) return kPsdNoMemory;
+  const PsdStatus status = DecodeJpeg(&source, pixels);
+  PsdFree(source.buffer);
   return status;
 }

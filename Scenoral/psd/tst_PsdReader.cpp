@@ -1090,6 +1090,24 @@ class tst_PsdReader : public QObject {
     QVERIFY(!doc->compositePixels);
   }
 
+  void truncatedThumbnailStream() {
+    QImage image(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) image.setPixel(x, y, qRgb(x * 4, (x * y) & 0xFF, y * 4));
+    const QByteArray whole = JpegThumbnail(image);
+    const QByteArray jpeg = whole.mid(28);
+    // The stream stops part-way through the scan: the thumbnail still loads.
+    Document d = BaseRgb();
+    d.resources = ResourceBlock(1036, Thumbnail(1, 24, jpeg.left(jpeg.size() * 3 / 4)));
+    DocPtr doc;
+    QCOMPARE(load(d.build(), &doc), 0);
+    QVERIFY(doc->thumbPixels);
+    QCOMPARE(doc->thumbPixels[0] >> 24, 0xFFu);
+    // Cut inside the header there is no image to decode.
+    d.resources = ResourceBlock(1036, Thumbnail(1, 24, jpeg.left(20)));
+    QCOMPARE(load(d.build(), &doc), int(kPsdBadThumbnail));
+  }
+
   void patterns() {
     const QByteArray block = InfoBlock("Patt", PatternBlock(1, 3, 2, 2, {Fill(4, 1), Fill(4, 2), Fill(4, 3)}) +
                                                    PatternBlock(1, 1, 1, 1, {Fill(1, 0x70)}));
