@@ -471,9 +471,11 @@ void tst_ResourcePool::containerRoundTrip() {
   QFile written(path);
   QVERIFY(written.open(QIODevice::ReadOnly));
   const QByteArray bytes = written.readAll();
-  QCOMPARE(bytes.left(34), TemplateContainer::Head(1280, 720, 2, 4));
+  const QByteArray head = QByteArray::fromHex("111111ff" "00" "00050000" "d0020000"  // magic, version, 1280, 720
+                                              "02000000" "00000000"                  // pages, reserved
+                                              "222222ff" "00" "04000000" "00000000");  // JSON magic, version, L, reserved
+  QCOMPARE(bytes.left(34), head);
   QCOMPARE(bytes.mid(34), "JSON" + joined(chunks));
-  QCOMPARE(bytes.left(13), QByteArray::fromHex("111111ff00" "00050000" "d0020000"));
 
   pool()->CleanResource();
   QCOMPARE(pool()->GetResourceJson(&written), QByteArray("JSON"));
