@@ -66,7 +66,7 @@ PsdStatus ReadMaskData(PsdDocument* doc, PsdLayerRecord* layer) {
 PsdStatus ReadBlendingRanges(PsdDocument* doc, PsdLayerRecord* layer, int64_t extraEnd) {
   const int64_t length = PsdReadU32(doc);
   const int64_t start = doc->consumed;
-  if (start + length > extraEnd) return kPsdInvalid;
+  if (start + length > extraEnd || length > PsdRemaining(doc)) return kPsdInvalid;
   if (length >= 8)
     for (uint16_t& v : layer->grayBlendRange) v = PsdReadU16(doc);
   const int64_t count = length >= 8 ? (length - 8) / 8 : 0;
@@ -136,8 +136,9 @@ PsdStatus ReadLayerRecord(PsdDocument* doc, PsdLayerRecord* layer) {
   layer->obsolete = (flags >> 2) & 1;
   layer->pixelDataIrrelevant = (flags & 8) ? (flags >> 4) & 1 : 0;
   if (PsdReadU8(doc) != 0) return kPsdInvalid;
+  // Extra data beyond the end of the file could never be used up exactly.
   const int64_t extraLength = int32_t(PsdReadU32(doc));
-  if (extraLength < 1) return kPsdInvalid;
+  if (extraLength < 1 || extraLength > PsdRemaining(doc)) return kPsdInvalid;
   const int64_t extraStart = doc->consumed;
   PsdStatus status = ReadMaskData(doc, layer);
   if (status != kPsdOk) return status;
