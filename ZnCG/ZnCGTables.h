@@ -76,7 +76,8 @@ using EffectFactoryFunction = void (*)(QVector<CGEffectBase*>& segments, EffectA
 // One keyframe effect kind: its number, its key in the working copy and the
 // factory that turns its keyframes into segments. Constant-initialised and
 // inline, so a unit that includes this header without using the table
-// references no factory.
+// references no factory. Lengths are spelled out: clang's strlen is not a
+// constant expression.
 struct EffectFactory {
   int kind;  // move 0, alpha 1, rotation 2, morph 3, shader 4
   QLatin1String key;
@@ -84,10 +85,10 @@ struct EffectFactory {
 };
 
 inline constexpr EffectFactory EffectFactoryTable[] = {
-    {0, QLatin1String("move"), &CGEffectMoveFactory::CreatMove},
-    {1, QLatin1String("alpha"), &CGEffectAlphaFactory::CreatAlpha},
-    {2, QLatin1String("rotation"), &CGEffectRotationFactory::CreatRotation},
-    {3, QLatin1String("morph"), &CGEffectMorphFactory::CreatMorph},
+    {0, QLatin1String("move", 4), &CGEffectMoveFactory::CreatMove},
+    {1, QLatin1String("alpha", 5), &CGEffectAlphaFactory::CreatAlpha},
+    {2, QLatin1String("rotation", 8), &CGEffectRotationFactory::CreatRotation},
+    {3, QLatin1String("morph", 5), &CGEffectMorphFactory::CreatMorph},
 };
 
 constexpr int kEffectFactoryCount = int(sizeof(EffectFactoryTable) / sizeof(EffectFactoryTable[0]));
