@@ -10,6 +10,19 @@ namespace {
 constexpr uint32_t kSignature8BIM = PsdKey("8BIM");
 constexpr int32_t kPassThrough = 23;
 constexpr int64_t kSectionBlockMinimum = 12;
+// Layer pixels may come from little or no data (empty channels, short raw
+// data, zlib streams that end early), so a small hostile file could ask for
+// any number of huge layers. Their pixel and mask buffers together stay
+// below this; a document asking for more fails as out of memory before
+// anything is decoded.
+constexpr int64_t kMaxLayerPixelBytes = int64_t(4) << 30;
+
+int64_t LayerPixelBytes(const PsdLayerRecord& layer) {
+  int64_t bytes = 0;
+  if (layer.width > 0 && layer.height > 0) bytes += 4 * int64_t(layer.width) * layer.height;
+  if (layer.maskWidth > 0 && layer.maskHeight > 0) bytes += int64_t(layer.maskWidth) * layer.maskHeight;
+  return bytes;
+}
 
 int32_t ClampToI32(int64_t v) {
   if (v > INT32_MAX) return INT32_MAX;
@@ -213,6 +226,11 @@ PsdStatus PsdReadLayerInfo(PsdDocument* doc) {
   for (int i = 0; i < count; ++i) {
     const PsdStatus status = ReadLayerRecord(doc, &doc->layers[i]);
     if (status != kPsdOk) return status;
+  }
+  int64_t pixelBytes = 0;
+  for (int i = 0; i < count; ++i) {
+    pixelBytes += LayerPixelBytes(doc->layers[i]);
+    if (pixelBytes > kMaxLayerPixelBytes) return kPsdNoMemory;
   }
   for (int i = 0; i < count; ++i) {
     const PsdStatus status = PsdReadLayerChannels(doc, &doc->layers[i]);

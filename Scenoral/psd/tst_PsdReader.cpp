@@ -960,6 +960,22 @@ class tst_PsdReader : public QObject {
     QCOMPARE(load(d.build(), &doc), status);
   }
 
+  // Empty channels cost a file nothing, so huge layers are bounded together.
+  void hugeLayersFromLittleData() {
+    QVector<Layer> layers;
+    for (int i = 0; i < 3; ++i) {
+      Layer l = RgbLayer(0, 0, 0, 0);
+      l.bottom = l.right = 20000;
+      for (Channel& c : l.channels) c.encodedOverride = QByteArray::fromHex("0000");
+      layers.append(l);
+    }
+    DocPtr doc;
+    QCOMPARE(load(WithLayers(layers).build(), &doc), int(kPsdNoMemory));
+    for (Layer& l : layers) l.bottom = l.right = 300;
+    QCOMPARE(load(WithLayers(layers).build(), &doc), 0);
+    QCOMPARE(doc->layers[2].pixels[300 * 300 - 1], 0u);
+  }
+
   void secondLayerBlockReplacesFirst() {
     QByteArray lr16 = LayerInfo({RgbLayer(0, 0, 1, 1), RgbLayer(0, 0, 2, 2)});
     lr16.remove(0, 4);
