@@ -19,7 +19,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 
 using ZnCG_NS::CG_Update_Level;
 
@@ -156,6 +158,7 @@ class tst_ZnCGWord : public QObject {
   void factoryMakesTheTextTypes_data();
   void factoryMakesTheTextTypes();
   void storedImageWinsOverRenders();
+  void styleRunStaysTogetherAcrossThreads();
   void previewingDataLayerIsTransparent();
   void storedFormRoundTrip();
   void storedFormMissingKeys();
@@ -536,6 +539,35 @@ void tst_ZnCGWord::storedImageWinsOverRenders() {
   w.SetWord(QStringLiteral("y"), true);
   QCOMPARE(levels(spy), (QList<int>{0, 0, 0}));
   QCOMPARE(w.image(), stored);
+}
+
+// The page's content is shared: a render posted from another thread (the
+// compositor asking for a picture) never lands inside a style change's run.
+void tst_ZnCGWord::styleRunStaysTogetherAcrossThreads() {
+  Word a(&device_);
+  Word b(&device_);
+  a.SetWord2(QStringLiteral("A"), QSize(20, 10));
+  b.SetWord2(QStringLiteral("B"), QSize(20, 10));
+  QTRY_VERIFY(!a.image().isNull() && !b.image().isNull());
+  page_->contentAnswer = QStringLiteral("A");
+  page_->take();
+  constexpr int kRounds = 300;
+  std::atomic<bool> go{false};
+  std::thread other([&] {
+    while (!go.load()) std::this_thread::yield();
+    for (int i = 0; i < kRounds; ++i) b.setSizeHint(QSize(20 + i % 2, 10));
+  });
+  go = true;
+  for (int i = 0; i < kRounds; ++i) a.SetBold(i % 2 == 0);
+  other.join();
+  QTRY_VERIFY(countPrefix(page_->scripts, QStringLiteral("getContent")) == kRounds);
+  const QStringList scripts = page_->take();
+  QCOMPARE(countPrefix(scripts, QStringLiteral("setBold")), kRounds);
+  for (int i = 0; i < scripts.size(); ++i) {
+    if (!scripts[i].startsWith(QLatin1String("setBold"))) continue;
+    QCOMPARE(scripts.value(i - 1), QStringLiteral("setContent('A')"));
+    QCOMPARE(scripts.value(i + 1), QStringLiteral("getContent()"));
+  }
 }
 
 // While its page previews, a data layer's own picture is fully transparent:
