@@ -4,6 +4,7 @@
 #include "ZnCGNamespace.h"
 #include "ZnCGTables.h"
 #include "SourceItem/ZnWebEngineView.h"
+#include "render_system/RenderSystem.h"
 
 #include <platform/AppDir.h>
 
@@ -81,11 +82,13 @@ ZnCGGlobalSetting::~ZnCGGlobalSetting() {
 void ZnCGGlobalSetting::Init_DLL(CGDLLLoaderType type) {
   if (started_) return;
   if (webEngine_) webEngine_->initPage();
+  ZnCG_NS::RenderSystem::Instance()->Init();
   started_ = true;
   loaderType_ = type;
 }
 
 void ZnCGGlobalSetting::Unint_DLL() {
+  ZnCG_NS::RenderSystem::Instance()->Uninit();
   started_ = false;
   delete webEngine_;
   webEngine_ = nullptr;

@@ -1,0 +1,326 @@
+#include "RenderSystem.h"
+
+#include "RenderView.h"
+#include "ZnCG.h"
+#include "ZnCGGlobalSetting.h"
+#include "ZnCGLog.h"
+
+#include <platform/render/GLBackend.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QMetaObject>
+#include <QMutexLocker>
+
+namespace ZnCG_NS {
+namespace {
+
+// Threads that render without a window borrow surfaces made at start-up.
+constexpr int kStartupSurfaces = 4;
+// Stands in for the failing result code in the log lines.
+constexpr unsigned int kFailureCode = 0x80004005;
+
+QMutex instanceMutex;
+RenderSystem* instancePointer = nullptr;
+
+}  // namespace
+
+RenderSystem* RenderSystem::Instance() {
+  QMutexLocker lock(&instanceMutex);
+  if (!instancePointer) {
+    instancePointer = new RenderSystem;
+  }
+  return instancePointer;
+}
+
+void RenderSystem::destroyInstance() {
+  RenderSystem* system = nullptr;
+  {
+    QMutexLocker lock(&instanceMutex);
+    system = instancePointer;
+    instancePointer = nullptr;
+  }
+  delete system;
+}
+
+RenderSystem::RenderSystem() = default;
+
+RenderSystem::~RenderSystem() {
+  Uninit();
+  RemoveAllRender();
+  ReleaseShowWnd();
+}
+
+int RenderSystem::SleepAfterPass(qint64 elapsedMs, int intervalMs) {
+  const qint64 elapsed = qMax<qint64>(elapsedMs, 0);
+  return elapsed < intervalMs ? int(intervalMs - elapsed) : 0;
+}
+
+void RenderSystem::Init() {
+  // Surfaces for the thread must be made here, on the GUI thread.
+  ZnRender::GLBackend::PrepareSurfaces(kStartupSurfaces);
+  static bool cleanupRegistered = false;
+  if (!cleanupRegistered) {
+    // Registered after the surfaces: the thread stops before they go.
+    cleanupRegistered = true;
+    qAddPostRoutine(&RenderSystem::destroyInstance);
+  }
+  {
+    QMutexLocker lock(&renderLock_);
+    if (device_) return;
+    device_ = ZnRender::RenderDevice::Create();
+    if (!device_) return;
+    initD3D();
+    ZnCGGlobalSetting& settings = ZnCGGlobalSetting::instance();
+    connect(&settings, &ZnCGGlobalSetting::signalCGSizeChanged, this, &RenderSystem::SlotResoultionChanged);
+    connect(&settings, &ZnCGGlobalSetting::SignalCGFpsChanged, this, &RenderSystem::SlotCGFpsChanged);
+    running_ = true;
+  }
+  start(QThread::InheritPriority);
+}
+
+void RenderSystem::Uninit() {
+  {
+    QMutexLocker lock(&renderLock_);
+    running_ = false;
+  }
+  quit();
+  wait();
+}
+
+void RenderSystem::initD3D() {
+  ZnCGGlobalSetting& settings = ZnCGGlobalSetting::instance();
+  outputSize_ = QSize(settings.GetCGFileWidth(), settings.GetCGFileHeight());
+  if (!device_ || outputSize_.isEmpty()) return;
+  outputTarget_ = device_->CreateTexture(outputSize_, ZnRender::TextureUsage::RenderTarget, false);
+  if (!outputTarget_) return;
+  outputTexture_ = device_->CreateTexture(outputSize_, ZnRender::TextureUsage::RenderTarget, true);
+  if (!outputTexture_) return;
+  outputHandle_ = device_->GetSharedHandle(outputTexture_);
+}
+
+void RenderSystem::run() {
+  qint64 t0 = QDateTime::currentMSecsSinceEpoch();
+  renderLock_.lock();
+  while (running_) {
+    PaintOnce();
+    Show();
+    const bool changed = dirty_;
+    dirty_ = false;
+    const int interval = passInterval_;
+    renderLock_.unlock();
+    if (changed) emit SignalOutputUpdate();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const int rest = SleepAfterPass(now - t0, interval);
+    if (rest > 0) QThread::msleep(ulong(rest));
+    t0 = QDateTime::currentMSecsSinceEpoch();
+    renderLock_.lock();
+  }
+  renderLock_.unlock();
+}
+
+void RenderSystem::PaintOnce() {
+  const bool composing = outputTarget_ && device_->BeginScene(outputTarget_.get());
+  if (composing) device_->Clear(0x00000000);
+  for (Entry& entry : entries_) {
+    entry.page->ProcessCartoon();
+    if (composing) device_->DrawSprite(entry.opened.get(), QRectF(QPointF(0, 0), entry.opened->Size()), 1.0f);
+  }
+  if (!composing) return;
+  device_->EndScene();
+  if (outputTexture_) {
+    const QRect whole(QPoint(0, 0), outputSize_);
+    device_->CopyTexture(outputTarget_.get(), whole, outputTexture_.get(), whole);
+  }
+}
+
+void RenderSystem::Show() {
+  QMutexLocker show(&showLock_);
+  ZnRender::Texture* back = showTargets_[nextShow_].get();
+  if (!back || !view_ || !device_->BeginScene(back)) return;
+  device_->Clear(background_.rgb() | 0xFF000000);
+  if (!entries_.isEmpty()) {
+    const double sx = outputSize_.isEmpty() ? 1.0 : double(previewSize_.width()) / outputSize_.width();
+    const double sy = outputSize_.isEmpty() ? 1.0 : double(previewSize_.height()) / outputSize_.height();
+    auto scaled = [sx, sy](const ZnRender::Texture* texture) {
+      return QRectF(0, 0, float(texture->Width() * sx), float(texture->Height() * sy));
+    };
+    if (outputTexture_) device_->DrawSprite(outputTexture_.get(), scaled(outputTexture_.get()), 1.0f);
+    // The host's overlay is hidden while the page on screen previews.
+    if (overlay_ && entries_.first().page->GetPreviewStatus() == 0) {
+      device_->DrawSprite(overlay_.get(), QRectF(QPointF(0, 0), overlay_->Size()), 1.0f);
+    }
+    if (dragging_ && dragTexture_) device_->DrawSprite(dragTexture_.get(), scaled(dragTexture_.get()), 1.0f);
+  }
+  device_->EndScene();
+  // Present: the view shows this frame; the next pass draws into another.
+  ZnRender::TexturePtr frame = showTargets_[nextShow_];
+  nextShow_ = (nextShow_ + 1) % kShowTargets;
+  QPointer<RenderView> view = view_;
+  QMetaObject::invokeMethod(view.data(), [view, frame] {
+    if (view) view->ShowFrame(frame);
+  }, Qt::QueuedConnection);
+}
+
+void RenderSystem::markDirty() {
+  QMutexLocker lock(&renderLock_);
+  dirty_ = true;
+}
+
+void RenderSystem::AddToRender(ZnCG* page) {
+  if (!page || !device_) return;
+  QMutexLocker lock(&renderLock_);
+  for (const Entry& entry : qAsConst(entries_)) {
+    if (entry.page == page) return;
+  }
+  ZnRender::TexturePtr opened = device_->OpenSharedTexture(page->getSharedD3dHandle());
+  ZnRender::TexturePtr drag = opened ? device_->OpenSharedTexture(page->getSharedDragHandle()) : nullptr;
+  if (!opened || !drag) {
+    ZNCG_LOG_ERROR("CreateTexture cg shared texture failed! size =%d*%d,error code =%08x", outputSize_.width(),
+                   outputSize_.height(), kFailureCode);
+    return;
+  }
+  dragTexture_ = drag;
+  Entry entry;
+  entry.page = page;
+  entry.opened = opened;
+  entry.connections << connect(page, &ZnCG::signalDataChanged, this, &RenderSystem::SlotDataChanged)
+                    << connect(page, &ZnCG::signalItemInserted, this, [this] { markDirty(); })
+                    << connect(page, &ZnCG::signalItemMoved2, this, [this] { markDirty(); })
+                    << connect(page, &ZnCG::signalItemAboutToBeRemoved, this, [this] { markDirty(); });
+  entries_.append(entry);
+  dirty_ = true;
+}
+
+void RenderSystem::disconnectEntry(Entry& entry) {
+  for (const QMetaObject::Connection& connection : qAsConst(entry.connections)) disconnect(connection);
+  entry.connections.clear();
+}
+
+void RenderSystem::RemoveRender(ZnCG* page) {
+  QMutexLocker lock(&renderLock_);
+  for (int i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].page != page) continue;
+    disconnectEntry(entries_[i]);
+    dragTexture_.reset();
+    entries_.removeAt(i);
+    break;
+  }
+  dirty_ = true;
+}
+
+void RenderSystem::RemoveAllRender() {
+  QMutexLocker lock(&renderLock_);
+  for (Entry& entry : entries_) disconnectEntry(entry);
+  entries_.clear();
+  dragTexture_.reset();
+  dirty_ = true;
+}
+
+void RenderSystem::SetShowWndHandle(RenderView* view, QSize size, void* overlayHandle) {
+  ReleaseShowWnd();
+  if (!view || !device_) return;
+  QMutexLocker show(&showLock_);
+  view_ = view;
+  for (ZnRender::TexturePtr& target : showTargets_) {
+    target = device_->CreateTexture(size, ZnRender::TextureUsage::RenderTarget, true);
+    if (target) continue;
+    ZNCG_LOG_ERROR("CreateAdditionalSwapChain failed! size =%d*%d,error code =%08x", size.width(), size.height(),
+                   kFailureCode);
+    for (ZnRender::TexturePtr& made : showTargets_) made.reset();
+    return;
+  }
+  nextShow_ = 0;
+  previewSize_ = size;
+  if (!overlayHandle) return;
+  overlay_ = device_->OpenSharedTexture(overlayHandle);
+  if (overlay_) {
+    overlayHandle_ = overlayHandle;
+    return;
+  }
+  ZNCG_LOG_ERROR("CreateTexture pre shared texture failed! error code =%08x", kFailureCode);
+}
+
+void RenderSystem::ReleaseShowWnd() {
+  QMutexLocker show(&showLock_);
+  releaseShowLocked();
+}
+
+void RenderSystem::releaseShowLocked() {
+  overlay_.reset();
+  overlayHandle_ = nullptr;
+  for (ZnRender::TexturePtr& target : showTargets_) target.reset();
+  view_ = nullptr;
+  previewSize_ = QSize();
+}
+
+void RenderSystem::ResizeShowWnd(QSize size) {
+  RenderView* view = nullptr;
+  void* overlay = nullptr;
+  {
+    QMutexLocker show(&showLock_);
+    if (size == previewSize_) return;
+    view = view_;
+    overlay = overlayHandle_;
+  }
+  SetShowWndHandle(view, size, overlay);
+}
+
+void RenderSystem::SetBackgroundColor(QColor color) {
+  QMutexLocker show(&showLock_);
+  background_ = color;
+}
+
+void RenderSystem::SetShowWndDraging(bool dragging) {
+  QMutexLocker show(&showLock_);
+  dragging_ = dragging;
+}
+
+void RenderSystem::StartPreview() { preview_ = true; }
+
+void RenderSystem::StopPreview() { preview_ = false; }
+
+void* RenderSystem::GetTextureHandler() {
+  QMutexLocker lock(&renderLock_);
+  return outputHandle_;
+}
+
+void RenderSystem::SlotDataChanged(ZnCG_NS::CG_Update_Level level) {
+  Q_UNUSED(level);
+  markDirty();
+}
+
+void RenderSystem::SlotResoultionChanged(QSize size) {
+  QMutexLocker lock(&renderLock_);
+  if (size == outputSize_) return;
+  outputTexture_.reset();
+  outputHandle_ = nullptr;
+  outputTarget_.reset();
+  outputSize_ = size;
+  initD3D();
+  // Emitted with the render lock held: listeners must not call back into
+  // render-locked operations.
+  emit SignalTextureReset();
+}
+
+void RenderSystem::SlotCGFpsChanged(int fps) {
+  // The pass interval stays 17 ms whatever the output frame rate.
+  Q_UNUSED(fps);
+}
+
+bool RenderSystem::IsRunning() {
+  QMutexLocker lock(&renderLock_);
+  return running_ && isRunning();
+}
+
+int RenderSystem::RenderCount() {
+  QMutexLocker lock(&renderLock_);
+  return entries_.size();
+}
+
+QSize RenderSystem::OutputSize() {
+  QMutexLocker lock(&renderLock_);
+  return outputSize_;
+}
+
+}  // namespace ZnCG_NS

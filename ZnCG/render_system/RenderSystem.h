@@ -1,0 +1,122 @@
+#pragma once
+
+#include "ZnCGNamespace.h"
+#include "ZnCG_global.h"
+
+#include <platform/render/RenderDevice.h>
+
+#include <QColor>
+#include <QList>
+#include <QMutex>
+#include <QPointer>
+#include <QSize>
+#include <QThread>
+
+#include <memory>
+
+class ZnCG;
+
+namespace ZnCG_NS {
+
+class RenderView;
+
+// The engine's compositor: one thread that every 17 ms asks each registered
+// page for its frame, composes the pages' shared outputs into one output
+// texture of the output size, and draws the preview (background, scaled
+// output, the host's overlay, the drag picture) into a texture of the
+// view's size, which the view then shows.
+//
+// Lock order: render lock, then show lock, then page and layer locks.
+class ZNCG_EXPORT RenderSystem : public QThread {
+  Q_OBJECT
+
+ public:
+  static constexpr int kPassIntervalMs = 17;
+
+  static RenderSystem* Instance();
+
+  // Makes the device and output textures and starts the thread, once.
+  void Init();
+  // Stops the thread; it is not started again in this process.
+  void Uninit();
+
+  void AddToRender(ZnCG* page);
+  void RemoveRender(ZnCG* page);
+  void RemoveAllRender();
+
+  // Binds the view the preview is shown in, its size and the shared handle
+  // of the host's overlay texture (may be null).
+  void SetShowWndHandle(RenderView* view, QSize size, void* overlayHandle);
+  void ReleaseShowWnd();
+  void ResizeShowWnd(QSize size);
+  void SetBackgroundColor(QColor color);
+  void SetShowWndDraging(bool dragging);
+  void StartPreview();
+  void StopPreview();
+  void* GetTextureHandler();
+
+  // How long the thread sleeps after a pass that took elapsedMs.
+  static int SleepAfterPass(qint64 elapsedMs, int intervalMs);
+
+  // What the compositor holds, for hosts and tests.
+  bool IsRunning();
+  int RenderCount();
+  QSize OutputSize();
+  ZnRender::RenderDevice* Device() const { return device_.get(); }
+
+ signals:
+  void SignalOutputUpdate();
+  void SignalTextureReset();
+
+ public slots:
+  void SlotResoultionChanged(QSize size);
+  void SlotDataChanged(ZnCG_NS::CG_Update_Level level);
+  void SlotCGFpsChanged(int fps);
+
+ protected:
+  void run() override;
+  void Show();
+
+ private:
+  struct Entry {
+    ZnCG* page = nullptr;
+    ZnRender::TexturePtr opened;
+    QList<QMetaObject::Connection> connections;
+  };
+  static constexpr int kShowTargets = 3;
+
+  RenderSystem();
+  ~RenderSystem() override;
+  static void destroyInstance();
+
+  void PaintOnce();
+  void initD3D();
+  void markDirty();
+  void releaseShowLocked();
+  void disconnectEntry(Entry& entry);
+
+  std::unique_ptr<ZnRender::RenderDevice> device_;
+  ZnRender::TexturePtr outputTarget_;
+  ZnRender::TexturePtr outputTexture_;
+  void* outputHandle_ = nullptr;
+  QList<Entry> entries_;
+  QSize outputSize_;
+  QMutex renderLock_;
+  bool running_ = false;
+  bool dirty_ = false;
+  bool preview_ = false;
+
+  QMutex showLock_;
+  QPointer<RenderView> view_;
+  QSize previewSize_;
+  QColor background_;
+  bool dragging_ = false;
+  ZnRender::TexturePtr dragTexture_;  // guarded by the render lock
+  void* overlayHandle_ = nullptr;
+  ZnRender::TexturePtr overlay_;
+  ZnRender::TexturePtr showTargets_[kShowTargets];
+  int nextShow_ = 0;
+  int passInterval_ = kPassIntervalMs;
+};
+
+}  // namespace ZnCG_NS

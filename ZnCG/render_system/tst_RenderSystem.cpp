@@ -1,0 +1,382 @@
+#include "render_system/RenderSystem.h"
+
+#include "SourceItem/ZnCGSingleImage.h"
+#include "ZnCG.h"
+#include "ZnCGGlobalSetting.h"
+#include "ZnCGItemSelector.h"
+#include "render_system/RenderView.h"
+
+#include <platform/render/GLDevice.h>
+#include <platform/render/RecordingDevice.h>
+#include <testsupport/TestAppDir.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+using namespace ZnCG_NS;
+using ZnRender::RenderDevice;
+
+namespace {
+
+const QSize kOutput(64, 48);
+const QSize kPreview(32, 24);
+
+ZnCG_NS::CGImgInfo png(const QSize& size, QRgb argb) {
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(argb);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return ZnCG_NS::CGImgInfo{QStringLiteral("pic.png"), bytes, QStringLiteral("PNG")};
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 2) {
+  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+         std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
+}
+
+QString rgbaText(QRgb c) {
+  return QStringLiteral("(%1,%2,%3,%4)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)).arg(qAlpha(c));
+}
+
+// Whether another thread cannot get at the layer (its mutex stays taken).
+bool lockedElsewhere(ZnCGSubItem* layer) {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread other([layer, done] {
+    layer->getNormalRect();  // takes the layer mutex
+    done->store(true);
+  });
+  other.detach();
+  QElapsedTimer timer;
+  timer.start();
+  while (!done->load() && timer.elapsed() < 2000) QThread::msleep(2);
+  return !done->load();
+}
+
+}  // namespace
+
+class tst_RenderSystem : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void sleepAfterPass_data();
+  void sleepAfterPass();
+  void passesArePacedTo17Ms();
+  void registrationKeepsOneEntryPerPage();
+  void previewShowsBackgroundWithoutPages();
+  void previewShowsScaledOutputAndOverlay();
+  void dragPictureShowsWhileDragging();
+  void idleFramesNeitherReadBackNorSignal();
+  void hiddenLayerLeavesItsMutexFree();
+  void resolutionChangeRemakesOutputOnce();
+
+ private:
+  // The compositor's next preview frames, read back.
+  QImage nextPreviewFrame();
+  ZnCG* makePage();
+
+  RenderSystem* system_ = nullptr;
+  RenderView* view_ = nullptr;
+  std::unique_ptr<RenderDevice> reader_;
+};
+
+void tst_RenderSystem::initTestCase() {
+  ZnTest::PrepareAppDir();
+  ZnCGGlobalSetting::instance().setCGFileSize(kOutput);
+  system_ = RenderSystem::Instance();
+  QCOMPARE(RenderSystem::Instance(), system_);
+  int made = 0;
+  RenderDevice::SetBackendFactory([&made] {
+    ++made;
+    return ZnRender::GLDevice::Make();
+  });
+  system_->Init();
+  system_->Init();
+  RenderDevice::SetBackendFactory({});
+  // Started once: one device, one thread.
+  QCOMPARE(made, 1);
+  QVERIFY(system_->IsRunning());
+  QCOMPARE(system_->OutputSize(), kOutput);
+  QVERIFY(system_->GetTextureHandler());
+  reader_ = RenderDevice::Create();
+  QVERIFY(reader_);
+  view_ = new RenderView;
+  view_->resize(kPreview);
+  view_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(view_));
+}
+
+void tst_RenderSystem::cleanupTestCase() {
+  system_->ReleaseShowWnd();
+  system_->RemoveAllRender();
+  system_->Uninit();
+  QVERIFY(!system_->IsRunning());
+  // Not started again in this process.
+  system_->Init();
+  QVERIFY(!system_->IsRunning());
+  delete view_;
+}
+
+QImage tst_RenderSystem::nextPreviewFrame() {
+  // Two frames: the first may have been drawn before the change asked for.
+  QSignalSpy shown(view_, &RenderView::frameShown);
+  for (int i = 0; i < 2; ++i) {
+    if (!shown.wait(2000)) return QImage();
+  }
+  QImage out;
+  if (!reader_->ReadBack(view_->CurrentFrame().get(), &out)) return QImage();
+  return out;
+}
+
+ZnCG* tst_RenderSystem::makePage() {
+  ZnCG_NS::CG_Common_Info info;
+  info.name = QStringLiteral("page");
+  return ZnCG::createCg(info);
+}
+
+void tst_RenderSystem::sleepAfterPass_data() {
+  QTest::addColumn<qint64>("elapsed");
+  QTest::addColumn<int>("sleep");
+  QTest::newRow("short pass") << qint64(5) << 12;
+  QTest::newRow("long pass") << qint64(20) << 0;
+  QTest::newRow("exact pass") << qint64(17) << 0;
+  QTest::newRow("instant") << qint64(0) << 17;
+  QTest::newRow("clock stepped back") << qint64(-3) << 17;
+}
+
+void tst_RenderSystem::sleepAfterPass() {
+  QFETCH(qint64, elapsed);
+  QFETCH(int, sleep);
+  QCOMPARE(RenderSystem::SleepAfterPass(elapsed, RenderSystem::kPassIntervalMs), sleep);
+}
+
+void tst_RenderSystem::passesArePacedTo17Ms() {
+  // Every pass after a change announces itself; keep changing.
+  QMutex mutex;
+  QVector<qint64> stamps;
+  QElapsedTimer clock;
+  clock.start();
+  QMetaObject::Connection c = connect(
+      system_, &RenderSystem::SignalOutputUpdate, system_,
+      [&] {
+        {
+          QMutexLocker lock(&mutex);
+          stamps << clock.elapsed();
+        }
+        system_->SlotDataChanged(CG_Update_Pos);
+      },
+      Qt::DirectConnection);
+  // The frame rate of the output does not change the pace.
+  ZnCGGlobalSetting::instance().SetCGFps(50);
+  system_->SlotDataChanged(CG_Update_Pos);
+  QTest::qWait(700);
+  disconnect(c);
+  QTest::qWait(50);
+  QMutexLocker lock(&mutex);
+  QVERIFY2(stamps.size() >= 10, qPrintable(QString::number(stamps.size())));
+  QVector<qint64> gaps;
+  for (int i = 1; i < stamps.size(); ++i) gaps << stamps[i] - stamps[i - 1];
+  std::sort(gaps.begin(), gaps.end());
+  const qint64 median = gaps[gaps.size() / 2];
+  QVERIFY2(median >= 15 && median <= 30, qPrintable(QString::number(median)));
+  // Never faster than the interval allows.
+  const qint64 span = stamps.last() - stamps.first();
+  QVERIFY2(gaps.size() <= span / 16 + 1, qPrintable(QStringLiteral("%1 in %2").arg(gaps.size()).arg(span)));
+}
+
+void tst_RenderSystem::registrationKeepsOneEntryPerPage() {
+  std::unique_ptr<ZnCG> page(makePage());
+  std::unique_ptr<ZnCG> other(makePage());
+  QVERIFY(page && other);
+  system_->AddToRender(nullptr);
+  QCOMPARE(system_->RenderCount(), 0);
+  system_->AddToRender(page.get());
+  system_->AddToRender(page.get());
+  QCOMPARE(system_->RenderCount(), 1);
+  system_->RemoveRender(other.get());
+  QCOMPARE(system_->RenderCount(), 1);
+  system_->AddToRender(other.get());
+  QCOMPARE(system_->RenderCount(), 2);
+  system_->RemoveRender(page.get());
+  QCOMPARE(system_->RenderCount(), 1);
+  system_->RemoveAllRender();
+  QCOMPARE(system_->RenderCount(), 0);
+  // Unregistered pages no longer reach the compositor.
+  QSignalSpy updates(system_, &RenderSystem::SignalOutputUpdate);
+  QTest::qWait(60);
+  updates.clear();
+  emit page->signalItemInserted(0, nullptr);
+  QTest::qWait(60);
+  QCOMPARE(updates.count(), 0);
+}
+
+void tst_RenderSystem::previewShowsBackgroundWithoutPages() {
+  system_->SetShowWndHandle(view_, kPreview, nullptr);
+  QImage frame = nextPreviewFrame();
+  QCOMPARE(frame.size(), kPreview);
+  QCOMPARE(frame.pixel(3, 3), qRgba(0, 0, 0, 255));  // black before a colour is set
+  system_->SetBackgroundColor(QColor(10, 20, 30, 40));
+  frame = nextPreviewFrame();
+  QCOMPARE(frame.pixel(0, 0), qRgba(10, 20, 30, 255));  // always opaque
+  QCOMPARE(frame.pixel(31, 23), qRgba(10, 20, 30, 255));
+  // The view draws what it was handed.
+  const QImage grabbed = view_->grabFramebuffer();
+  QCOMPARE(QColor(grabbed.pixel(grabbed.width() / 2, grabbed.height() / 2)), QColor(10, 20, 30));
+  // A null view only unbinds.
+  system_->SetShowWndHandle(nullptr, kPreview, nullptr);
+  QSignalSpy shown(view_, &RenderView::frameShown);
+  QVERIFY(!shown.wait(100));
+  system_->SetBackgroundColor(QColor(0, 0, 0));
+}
+
+void tst_RenderSystem::previewShowsScaledOutputAndOverlay() {
+  std::unique_ptr<ZnCG> page(makePage());
+  QVERIFY(page);
+  auto* layer = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(CSoureType_Image));
+  QVERIFY(layer);
+  layer->SetImage(png(QSize(16, 16), 0xFFFF0000));
+  layer->setNormalPos(QPointF(8, 8));
+  // The host's overlay: half-transparent green, premultiplied.
+  ZnRender::TexturePtr overlay = reader_->CreateTexture(kPreview, ZnRender::TextureUsage::Dynamic, true);
+  QImage green(kPreview, QImage::Format_ARGB32_Premultiplied);
+  green.fill(qRgba(0, 128, 0, 128));
+  QVERIFY(reader_->WriteTexture(overlay.get(), green));
+  system_->SetShowWndHandle(view_, kPreview, reader_->GetSharedHandle(overlay));
+  system_->AddToRender(page.get());
+
+  QImage frame = nextPreviewFrame();
+  // Output 64 x 48 scaled to 32 x 24: the layer covers (4, 4) to (12, 12).
+  QVERIFY2(near(frame.pixel(8, 8), qRgba(127, 128, 0, 255)), qPrintable(rgbaText(frame.pixel(8, 8))));
+  QVERIFY2(near(frame.pixel(20, 20), qRgba(0, 128, 0, 255)), qPrintable(rgbaText(frame.pixel(20, 20))));
+  // The view shows it upright.
+  const QImage grabbed = view_->grabFramebuffer().scaled(kPreview);
+  QVERIFY2(near(grabbed.pixel(8, 8), qRgba(127, 128, 0, 255), 4), qPrintable(rgbaText(grabbed.pixel(8, 8))));
+  QVERIFY2(near(grabbed.pixel(20, 20), qRgba(0, 128, 0, 255), 4), qPrintable(rgbaText(grabbed.pixel(20, 20))));
+  // The composed output itself, by its handle.
+  ZnRender::TexturePtr output = reader_->OpenSharedTexture(system_->GetTextureHandler());
+  QVERIFY(output);
+  QImage composed;
+  QVERIFY(reader_->ReadBack(output.get(), &composed));
+  QCOMPARE(composed.pixel(16, 16), qRgba(255, 0, 0, 255));
+  QCOMPARE(composed.pixel(40, 40), 0u);
+
+  // While the page previews, the overlay is hidden.
+  page->SetPreView(true, true);
+  frame = nextPreviewFrame();
+  QVERIFY2(near(frame.pixel(20, 20), qRgba(0, 0, 0, 255)), qPrintable(rgbaText(frame.pixel(20, 20))));
+  QVERIFY2(near(frame.pixel(8, 8), qRgba(255, 0, 0, 255)), qPrintable(rgbaText(frame.pixel(8, 8))));
+  page->SetPreView(false, true);
+  system_->RemoveRender(page.get());
+  system_->ReleaseShowWnd();
+}
+
+void tst_RenderSystem::dragPictureShowsWhileDragging() {
+  std::unique_ptr<ZnCG> page(makePage());
+  QVERIFY(page);
+  auto* layer = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(CSoureType_Image));
+  layer->SetImage(png(QSize(16, 16), 0xFFFFFFFF));
+  layer->setNormalPos(QPointF(0, 0));
+  page->getSelector()->setSelectItem(layer, true, ZnCGItemSelector::SelectOnly);
+  page->updatePickOffset(QPoint(32, 16));
+  system_->SetShowWndHandle(view_, kPreview, nullptr);
+  system_->AddToRender(page.get());
+  system_->SetShowWndDraging(true);
+  QImage frame = nextPreviewFrame();
+  // The drag picture (white at 0.4, moved to (32, 16)) scaled by one half,
+  // over the output; away from its green outline.
+  QVERIFY2(near(frame.pixel(20, 12), qRgba(102, 102, 102, 255)), qPrintable(rgbaText(frame.pixel(20, 12))));
+  QVERIFY2(near(frame.pixel(4, 4), qRgba(255, 255, 255, 255)), qPrintable(rgbaText(frame.pixel(4, 4))));
+  system_->SetShowWndDraging(false);
+  frame = nextPreviewFrame();
+  QVERIFY2(near(frame.pixel(20, 12), qRgba(0, 0, 0, 255)), qPrintable(rgbaText(frame.pixel(20, 12))));
+  system_->RemoveRender(page.get());
+  system_->ReleaseShowWnd();
+}
+
+void tst_RenderSystem::idleFramesNeitherReadBackNorSignal() {
+  ZnRender::RecordingDevice* device = nullptr;
+  RenderDevice::SetBackendFactory([&device] {
+    auto made = std::make_unique<ZnRender::RecordingDevice>();
+    device = made.get();
+    return made;
+  });
+  std::unique_ptr<ZnCG> page(makePage());
+  RenderDevice::SetBackendFactory({});
+  QVERIFY(page && device);
+  ZnCGSubItem* layer = page->AddCGItem(CSoureType_Image);
+  QVERIFY(layer);
+  QSignalSpy changed(page.get(), &ZnCG::signalDataChanged);
+  QSignalSpy ticks(page.get(), &ZnCG::signalPreviewTick);
+  page->ProcessCore(1000);  // the insertion is announced once
+  QCOMPARE(device->CountCalls("ReadBack"), 1);
+  QCOMPARE(changed.count(), 1);
+  device->ClearLog();
+  changed.clear();
+  for (int i = 0; i < 3; ++i) page->ProcessCore(1000 + 17 * i);
+  QCOMPARE(device->CountCalls("ReadBack"), 0);
+  QCOMPARE(changed.count(), 0);
+  QCOMPARE(ticks.count(), 0);
+  // A tick change is read back and announced by the next frame only.
+  page->SetCurTick(500);
+  QCOMPARE(changed.count(), 0);
+  page->ProcessCore(2000);
+  QCOMPARE(device->CountCalls("ReadBack"), 1);
+  QCOMPARE(changed.count(), 1);
+  QVERIFY(changed.first().first().value<CG_Update_Level>() & CG_Update_Tick);
+  QCOMPARE(ticks.count(), 1);
+  QCOMPARE(ticks.first().first().toLongLong(), 500LL);
+}
+
+void tst_RenderSystem::hiddenLayerLeavesItsMutexFree() {
+  std::unique_ptr<ZnCG> page(makePage());
+  QVERIFY(page);
+  auto* hidden = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(CSoureType_Image));
+  auto* shown = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(CSoureType_Image));
+  hidden->SetImage(png(QSize(8, 8), 0xFF00FF00));
+  shown->SetImage(png(QSize(8, 8), 0xFFFF0000));
+  shown->setNormalPos(QPointF(20, 0));
+  hidden->SetShowModel(SubItemHide);
+  page->ProcessCartoon();
+  QVERIFY(!lockedElsewhere(hidden));
+  QVERIFY(!lockedElsewhere(shown));
+  const QImage image = page->CreateShowImage();
+  QCOMPARE(image.size(), kOutput);
+  QCOMPARE(image.pixel(2, 2), 0u);
+  QCOMPARE(image.pixel(22, 2), qRgba(255, 0, 0, 255));
+}
+
+void tst_RenderSystem::resolutionChangeRemakesOutputOnce() {
+  QSignalSpy reset(system_, &RenderSystem::SignalTextureReset);
+  void* before = system_->GetTextureHandler();
+  system_->SlotResoultionChanged(kOutput);
+  QCOMPARE(reset.count(), 0);
+  QCOMPARE(system_->GetTextureHandler(), before);
+  ZnCGGlobalSetting::instance().setCGFileSize(QSize(80, 60));
+  QCOMPARE(reset.count(), 1);
+  QCOMPARE(system_->OutputSize(), QSize(80, 60));
+  QVERIFY(system_->GetTextureHandler());
+  QVERIFY(system_->GetTextureHandler() != before);
+  ZnRender::TexturePtr output = reader_->OpenSharedTexture(system_->GetTextureHandler());
+  QVERIFY(output);
+  QCOMPARE(output->Size(), QSize(80, 60));
+}
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  tst_RenderSystem test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_RenderSystem.moc"
