@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class ZnWebEngineView;
 
 // Text layer (type 2) and base of the clock, count timer and data table
@@ -113,12 +115,13 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
   bool BeginEdit();
   QImage Base64ToImage(const QByteArray& data);
 
+  // Stores a changed style value and has the layer show it.
+  void changeStyle(const std::function<bool()>& unchanged, const std::function<void()>& store,
+                   const std::function<void(ZnWebEngineView&)>& command);
   // Callers hold the mutex.
   void sendTextStyleRequest(const std::function<void(ZnWebEngineView&)>& command);
   void postRenderSettings(ZnWebEngineView& engine);
   void requestPicture(const QString& html, const QSize& size, bool notify);
-  void changeStyle(const std::function<bool()>& unchanged, const std::function<void()>& store,
-                   const std::function<void(ZnWebEngineView&)>& command);
   void sendShadow(ZnWebEngineView& engine);
   void sendStroke(ZnWebEngineView& engine);
   bool isWebRendered() const;
@@ -141,8 +144,8 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
   ZnCG_NS::TextDirection direction_ = ZnCG_NS::TextHorizontal;
   int version_ = 1;
   QImage storedImage_;
-  // Frame-hook requests since the last picture or edit, and when the last
-  // picture was asked for (ms of a monotonic clock).
+  // Requests the frame hook made since a picture was last installed, and
+  // when the last picture was asked for (ms of a monotonic clock).
   int autoRenders_ = 0;
   qint64 lastRequestMs_ = 0;
 };
