@@ -255,6 +255,7 @@ void tst_ZnCGWord::styleChangeRoundTrip() {
   QSignalSpy spy(&w, &ZnCGSubItem::signalDataChanged);
 
   setter(w);
+  QVERIFY(spy.isEmpty());  // the editor learns of it with the picture
   QTRY_COMPARE(page_->scripts.size(), 3 + 5);
   const QStringList scripts = page_->take();
   QCOMPARE(scripts.mid(0, 3),
