@@ -4,7 +4,8 @@
 
 #include <QJsonArray>
 #include <QMutexLocker>
-#include <QVariant>
+
+#include <cmath>
 
 namespace {
 
@@ -18,6 +19,16 @@ const bool registered = ZnCGLayerFactory::Register(
 constexpr int kOldUnitCount = 5;
 const qint64 kOldUnitMs[kOldUnitCount] = {ZnCGTimerBuilder::kDayMs, ZnCGTimerBuilder::kHourMs,
                                           ZnCGTimerBuilder::kMinuteMs, ZnCGTimerBuilder::kSecondMs, 1};
+
+// Stored times are JSON numbers: a damaged file may hold anything, and the
+// counting arithmetic must not overflow. Whole milliseconds stay exact up to
+// 2^53.
+constexpr double kStoredMsLimit = 9007199254740992.0;
+
+qint64 storedMs(double value) {
+  if (!std::isfinite(value)) return 0;
+  return qint64(qBound(-kStoredMsLimit, value, kStoredMsLimit));
+}
 
 }  // namespace
 
@@ -121,7 +132,7 @@ void ZnCGTimer::JsonToObjectImpl(const QJsonObject& advancedSet) {
   switch (advancedSet.value(QStringLiteral("timerVersion")).toInt()) {
     case 2:
       builder_->setDisplayRole(quint8(advancedSet.value(QStringLiteral("DisplayFormat")).toInt()));
-      builder_->setBeginTick(advancedSet.value(QStringLiteral("BeginTick")).toVariant().toLongLong());
+      builder_->setBeginTick(storedMs(advancedSet.value(QStringLiteral("BeginTick")).toDouble()));
       break;
     case 1: loadOldUnits(advancedSet.value(QStringLiteral("TimerInfo")).toArray()); break;
     default: break;
@@ -131,19 +142,19 @@ void ZnCGTimer::JsonToObjectImpl(const QJsonObject& advancedSet) {
 // Caller holds the mutex. The older layout listed a count per unit; the
 // shown units are the run from the largest to the smallest unit listed.
 void ZnCGTimer::loadOldUnits(const QJsonArray& units) {
-  qint64 beginMs = 0;
+  double beginMs = 0;
   int largest = kOldUnitCount;
   int smallest = -1;
   for (const QJsonValue& element : units) {
     const QJsonObject unit = element.toObject();
     const int type = unit.value(QStringLiteral("timerWidgetType")).toInt(-1);
     if (type < 0 || type >= kOldUnitCount) continue;
-    beginMs += unit.value(QStringLiteral("value")).toVariant().toLongLong() * kOldUnitMs[type];
+    beginMs += unit.value(QStringLiteral("value")).toDouble() * double(kOldUnitMs[type]);
     largest = qMin(largest, type);
     smallest = qMax(smallest, type);
   }
   quint8 role = 0;
   for (int type = largest; type <= smallest; ++type) role |= quint8(ZnCGTimerBuilder::Day >> type);
   builder_->setDisplayRole(role);
-  builder_->setBeginTick(beginMs);
+  builder_->setBeginTick(storedMs(std::floor(beginMs)));
 }

@@ -251,6 +251,9 @@ void tst_ZnCGTimer::storedForms_data() {
   QTest::newRow("old units, unknown type skipped")
       << QJsonObject{{"timerVersion", 1}, {"TimerInfo", QJsonArray{oldUnit(3, 9), oldUnit(9, 1)}}} << 2
       << (9 * kS) << 0 << 0;
+  QTest::newRow("begin out of any range")
+      << QJsonObject{{"timerVersion", 2}, {"timertype", 1}, {"DisplayFormat", 14}, {"BeginTick", -1e300}} << 14
+      << qint64(-9007199254740992LL) << 1 << 0;
   QTest::newRow("no version keeps the defaults")
       << QJsonObject{{"timertype", 2}, {"timerFormateType", 1}, {"DisplayFormat", 1}, {"BeginTick", 5}} << 14
       << qint64(0) << 2 << 1;
@@ -272,6 +275,7 @@ void tst_ZnCGTimer::storedForms() {
   QCOMPARE(timer.GetTimerFormatType(), format);
   QCOMPARE(timer.GetBondSize(), 18);
   QCOMPARE(device_.CountCalls(QStringLiteral("WriteTexture")), 0);  // the next frame paints
+  QVERIFY(frame(timer, 1000000));
 }
 
 void tst_ZnCGTimer::storedFormRoundTrip() {
