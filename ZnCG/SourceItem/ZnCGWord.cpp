@@ -555,8 +555,12 @@ bool ZnCGWord::CreateShowImage2(bool notify) {
   int level = ZnCG_NS::CG_Update_Content;
   {
     QMutexLocker lock(&mutex_);
+    // A font this large could only give a refused picture; a damaged file
+    // may ask for one.
+    const qint64 pixelSize = qint64(font_.pointSize()) * kPainterDpi / kPointsPerInch;
+    if (pixelSize >= kMaxPainterSide) return false;
     QFont font = font_;
-    font.setPixelSize(font_.pointSize() * kPainterDpi / kPointsPerInch);
+    font.setPixelSize(int(qMax<qint64>(1, pixelSize)));
     const QFontMetrics metrics(font);
     const int flags = int(alignment_) | Qt::AlignVCenter;
 

@@ -801,6 +801,8 @@ void tst_ZnCGWord::painterRefusesHugeText() {
   const QSize before = w.image().size();
   QSignalSpy spy(&w, &ZnCGSubItem::signalDataChanged);
   QVERIFY(!w.SetWord(QString(2000, QLatin1Char('W')), true));
+  w.JsonToObjectImpl(QJsonObject{{"version", 1}, {"bondsize", 2000000000}});
+  QVERIFY(!w.SetWord(QStringLiteral("1"), true));
   QVERIFY(spy.isEmpty());
   QCOMPARE(w.image().size(), before);
   QCOMPARE(w.getTextureSize(), before);
