@@ -470,10 +470,11 @@ void tst_ZnCGWord::malformedPictureKeepsGeometry() {
 void tst_ZnCGWord::unansweredPageIsNotAskedEveryFrame() {
   Word w(&device_);
   page_->pictureAnswer = QStringLiteral("");  // never calls back
-  for (int i = 0; i < 50; ++i) {
-    QVERIFY(!frame(w));
-    QTest::qWait(1);
-  }
+  QVERIFY(!frame(w));
+  QTRY_COMPARE(countPrefix(page_->scripts, QStringLiteral("getPixmapBySize")), 1);
+  QTest::qWait(20);  // the empty answer has come and gone
+  for (int i = 0; i < 50; ++i) QVERIFY(!frame(w));
+  QTest::qWait(20);
   QCOMPARE(countPrefix(page_->scripts, QStringLiteral("getPixmapBySize")), 1);
   // Long unanswered: asked once more, and still not every frame.
   QTest::qWait(int(ZnCGWord::kAnswerTimeoutMs) + 100);
