@@ -55,7 +55,9 @@ TexturePtr GLDevice::CreateTexture(const QSize& size, TextureUsage usage, bool s
   f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  // Unsized RGBA with BGRA bytes lets the driver keep the bytes in the
+  // order of QImage::Format_ARGB32, so uploads and read-backs copy as they are.
+  f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.width(), size.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   f->glBindTexture(GL_TEXTURE_2D, 0);
   if (f->glGetError() != GL_NO_ERROR) {
     f->glDeleteTextures(1, &id);
