@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -54,7 +56,21 @@ class tst_ZnCGGlobalSetting : public QObject {
   void myNowIsMonotonic();
 };
 
-void tst_ZnCGGlobalSetting::initTestCase() { ZnTest::PrepareAppDir(); }
+void tst_ZnCGGlobalSetting::initTestCase() {
+  const QString dir = ZnTest::PrepareAppDir();
+  // The host opens its own connection first; the engine's must leave it working.
+  QSqlDatabase host = QSqlDatabase::addDatabase("QSQLITE");
+  host.setDatabaseName(dir + "/zncg.db");
+  QVERIFY(host.open());
+  ZnCGGlobalSetting::instance();
+  QSqlQuery query(QSqlDatabase::database());
+  QVERIFY(query.exec("INSERT INTO XData (uid, Name) VALUES ('host-uid', 'host')"));
+  QVERIFY(addEffect(effectObject("{seen-by-host}", "host sees", "g", 1)));
+  QVERIFY(query.exec("SELECT COUNT(*) FROM effect WHERE id = '{seen-by-host}'") && query.next());
+  QCOMPARE(query.value(0).toInt(), 1);
+  query.finish();
+  QVERIFY(ZnCGGlobalSetting::instance().DelEffectbyId("{seen-by-host}"));
+}
 
 void tst_ZnCGGlobalSetting::stateBeforeStart() {
   ZnCGGlobalSetting& s = ZnCGGlobalSetting::instance();

@@ -31,6 +31,9 @@ ZnWebEngineView::ZnWebEngineView(QObject* parent)
 ZnWebEngineView::~ZnWebEngineView() {
   if (page_) page_->deleteLater();
   view_->deleteLater();
+  // The page still refers to the channel until it is gone: delete it after.
+  channel_->setParent(nullptr);
+  channel_->deleteLater();
 }
 
 void ZnWebEngineView::connectRequests() {

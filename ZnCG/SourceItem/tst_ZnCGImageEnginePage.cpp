@@ -41,6 +41,7 @@ class tst_ZnCGImageEnginePage : public QObject {
   void rendersTextAtTheAskedSize();
   void alignmentMovesTheInk();
   void styleCommandsRewriteTheWholeContent();
+  void storedHtmlCannotRunScript();
   void headersOfATemplate();
   void rowPictureDecodedAtOnce();
   void cleanupTestCase();
@@ -138,6 +139,20 @@ void tst_ZnCGImageEnginePage::styleCommandsRewriteTheWholeContent() {
   // Feeding the answer back keeps the style.
   engine_->setContent(html);
   QCOMPARE(content(), html);
+}
+
+void tst_ZnCGImageEnginePage::storedHtmlCannotRunScript() {
+  engine_->setContent(QStringLiteral(
+      "<img src=\"x\" onerror=\"document.getElementById('content').textContent='pwned'\">"
+      "<script>document.getElementById('content').textContent='pwned'</script>"
+      "<a href=\"javascript:alert(1)\">ok</a>"));
+  QTest::qWait(300);  // long enough for a failed picture load to fire its handler
+  const QString html = content();
+  QVERIFY2(!html.contains(QStringLiteral("pwned")), qPrintable(html));
+  QVERIFY(!html.contains(QStringLiteral("onerror")));
+  QVERIFY(!html.contains(QStringLiteral("<script")));
+  QVERIFY(!html.contains(QStringLiteral("javascript:")));
+  QVERIFY(html.contains(QStringLiteral("ok")));
 }
 
 void tst_ZnCGImageEnginePage::headersOfATemplate() {

@@ -57,7 +57,34 @@
     return escapeHtml(text).replace(/\r\n|\n\r|\r|\n/g, '<br>');
   }
 
-  global.setContent = function (html) { ready().innerHTML = html; };
+  // Stored HTML comes from project files: parse it inert and drop anything
+  // that could run script before it enters the live document.
+  var BLOCKED = 'script,iframe,frame,object,embed,link,meta,base,style,form';
+  function sanitize(html) {
+    var tpl = document.createElement('template');
+    tpl.innerHTML = html;
+    var blocked = tpl.content.querySelectorAll(BLOCKED);
+    for (var i = 0; i < blocked.length; i++) blocked[i].parentNode.removeChild(blocked[i]);
+    var all = tpl.content.querySelectorAll('*');
+    for (var j = 0; j < all.length; j++) {
+      var attrs = all[j].attributes;
+      for (var k = attrs.length - 1; k >= 0; k--) {
+        var name = attrs[k].name.toLowerCase(), value = attrs[k].value.replace(/\s+/g, '').toLowerCase();
+        if (name.indexOf('on') === 0 || ((name === 'src' || name === 'href' || name === 'xlink:href') &&
+            value.indexOf('javascript:') === 0)) {
+          all[j].removeAttribute(attrs[k].name);
+        }
+      }
+    }
+    return tpl.content;
+  }
+
+  function setHtml(element, html) {
+    element.textContent = '';
+    element.appendChild(sanitize(html));
+  }
+
+  global.setContent = function (html) { setHtml(ready(), html); };
 
   global.replaceAllText = function (text) {
     var w = wrapper();
@@ -363,13 +390,13 @@
     try { row = JSON.parse(rowJson) || {}; } catch (e) { row = {}; }
     var c = ready();
     var saved = c.innerHTML, savedAlign = c.style.textAlign;
-    c.innerHTML = template;
+    setHtml(c, template);
     fillRow(c, row);
     if (align & 2) c.style.textAlign = 'right';
     else if (align & 4) c.style.textAlign = 'center';
     else c.style.textAlign = 'left';
     var url = render(width, height);
-    c.innerHTML = saved;
+    setHtml(c, saved);
     c.style.textAlign = savedAlign;
     return url;
   };
