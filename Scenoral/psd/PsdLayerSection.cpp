@@ -17,11 +17,16 @@ constexpr int64_t kSectionBlockMinimum = 12;
 // anything is decoded.
 constexpr int64_t kMaxLayerPixelBytes = int64_t(4) << 30;
 
+// Bytes of a width x height buffer, held to just above the budget so that
+// sums cannot overflow.
+int64_t BufferBytes(int64_t width, int64_t height, int64_t bytesPerPixel) {
+  if (width < 1 || height < 1) return 0;
+  const int64_t pixels = width * height;  // both below 2^31: no overflow
+  return pixels > kMaxLayerPixelBytes / bytesPerPixel ? kMaxLayerPixelBytes + 1 : pixels * bytesPerPixel;
+}
+
 int64_t LayerPixelBytes(const PsdLayerRecord& layer) {
-  int64_t bytes = 0;
-  if (layer.width > 0 && layer.height > 0) bytes += 4 * int64_t(layer.width) * layer.height;
-  if (layer.maskWidth > 0 && layer.maskHeight > 0) bytes += int64_t(layer.maskWidth) * layer.maskHeight;
-  return bytes;
+  return BufferBytes(layer.width, layer.height, 4) + BufferBytes(layer.maskWidth, layer.maskHeight, 1);
 }
 
 int32_t ClampToI32(int64_t v) {
