@@ -93,8 +93,9 @@ PsdStatus InflateZeroed(const uint8_t* src, int64_t srcLen, uint8_t* dst, int64_
   const bool ok = result == Z_STREAM_END || (result == Z_OK && zs.avail_out == 0);
   const int64_t produced = int64_t(zs.total_out);
   inflateEnd(&zs);
+  if (!ok) return kPsdInflateFailed;
   if (produced < dstLen) memset(dst + produced, 0, size_t(dstLen - produced));
-  return ok ? kPsdOk : kPsdInflateFailed;
+  return kPsdOk;
 }
 
 void UndoPrediction(uint8_t* dst, int64_t dstLen, int64_t rowWidth, int depth) {
