@@ -1264,6 +1264,7 @@ class tst_PsdReader : public QObject {
     QTest::newRow("uncompressed") << QStringList{"-compress", "none"};
     QTest::newRow("rle") << QStringList{"-compress", "rle"};
     QTest::newRow("zip") << QStringList{"-compress", "zip"};
+    QTest::newRow("16 bits") << QStringList{"-depth", "16", "-compress", "rle"};
   }
 
   void imageMagickFiles() {
