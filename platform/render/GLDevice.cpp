@@ -146,6 +146,9 @@ bool GLDevice::ReadBack(Texture* src, QImage* out) {
   }
   if (out->isNull()) return false;
   QOpenGLFunctions_3_3_Core* f = c->F();
+  // Only this read's own errors count.
+  while (f->glGetError() != GL_NO_ERROR) {
+  }
   object->WaitWritten();
   c->Attach(GL_READ_FRAMEBUFFER, c->ReadFbo(), object->Id());
   f->glPixelStorei(GL_PACK_ROW_LENGTH, out->bytesPerLine() / 4);
