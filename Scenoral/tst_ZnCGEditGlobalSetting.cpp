@@ -105,12 +105,17 @@ class tst_ZnCGEditGlobalSetting : public QObject {
   void instanceIsNullAfterExitDestruction() {
     if (qEnvironmentVariableIsSet("ZN_EXIT_CHILD")) {
       QVERIFY(ZnCGEditGlobalSetting::instance());
+      QFile uuidFile(qEnvironmentVariable("ZN_EXIT_CHILD"));
+      QVERIFY(uuidFile.open(QIODevice::WriteOnly));
+      uuidFile.write(ZnCGEditGlobalSetting::instance()->GetClientUuid().toLatin1());
+      uuidFile.close();
       std::atexit([] { ::_exit(ZnCGEditGlobalSetting::instance() == nullptr ? 42 : 43); });
       return;
     }
     QTemporaryDir childAppDir;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZN_EXIT_CHILD"), QStringLiteral("1"));
+    const QString uuidPath = childAppDir.filePath(QStringLiteral("client-uuid"));
+    env.insert(QStringLiteral("ZN_EXIT_CHILD"), uuidPath);
     env.insert(QStringLiteral("ZNCG_APP_DIR"), childAppDir.path());
     QProcess child;
     child.setProcessEnvironment(env);
@@ -118,6 +123,13 @@ class tst_ZnCGEditGlobalSetting : public QObject {
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 42);
+
+    // Another run, another client identifier.
+    QFile uuidFile(uuidPath);
+    QVERIFY(uuidFile.open(QIODevice::ReadOnly));
+    const QString childUuid = QString::fromLatin1(uuidFile.readAll());
+    QVERIFY(!QUuid(childUuid).isNull());
+    QVERIFY(childUuid != s_->GetClientUuid());
   }
 
   void clientUuidIsBracedAndStable() {
@@ -251,11 +263,17 @@ class tst_ZnCGEditGlobalSetting : public QObject {
     const QString uidText = info->uid.toString(QUuid::WithBraces);
     s_->RemoveXDataTable(info->uid);
     s_->AddXDataTable(QStringLiteral("表1"), QStringLiteral("/data/b.xlsx"), XDataExcel, uidText, QString());
-    s_->AddXDataTable(QStringLiteral("表1"), QStringLiteral("/data/b.xlsx"), XDataExcel, uidText, QString());
+    STRU_XDATA_WIDGET_INFO* again =
+        s_->AddXDataTable(QStringLiteral("表1"), QStringLiteral("/data/b.xlsx"), XDataExcel, uidText, QString());
     rows = rawRows();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].uid, uidText);
     QCOMPARE(rows[0].url, QStringLiteral("/data/b.xlsx"));
+    // One chooser row for the uid, holding the latest record's column model.
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(columnModelAt(model, 1), again->columnModel);
+    QCOMPARE(s_->GetXDataTable(QUuid(uidText)), again);
+    QCOMPARE(s_->GetXDataTableNames(), QStringList{QStringLiteral("表1")});
   }
 
   void quotesInValuesStayValues() {
