@@ -156,8 +156,10 @@ void RenderSystem::Show() {
   // Present: the view shows this frame; the next pass draws into another.
   ZnRender::TexturePtr frame = showTargets_[nextShow_];
   nextShow_ = (nextShow_ + 1) % kShowTargets;
+  // Posted through the compositor object, which outlives every view: a view
+  // deleted meanwhile is skipped on arrival.
   QPointer<RenderView> view = view_;
-  QMetaObject::invokeMethod(view.data(), [view, frame] {
+  QMetaObject::invokeMethod(this, [view, frame] {
     if (view) view->ShowFrame(frame);
   }, Qt::QueuedConnection);
 }

@@ -78,6 +78,7 @@ class tst_RenderSystem : public QObject {
   void previewShowsBackgroundWithoutPages();
   void previewShowsScaledOutputAndOverlay();
   void dragPictureShowsWhileDragging();
+  void viewDeletedWhileBoundIsSkipped();
   void idleFramesNeitherReadBackNorSignal();
   void hiddenLayerLeavesItsMutexFree();
   void resolutionChangeRemakesOutputOnce();
@@ -303,6 +304,20 @@ void tst_RenderSystem::dragPictureShowsWhileDragging() {
   QVERIFY2(near(frame.pixel(20, 12), qRgba(0, 0, 0, 255)), qPrintable(rgbaText(frame.pixel(20, 12))));
   system_->RemoveRender(page.get());
   system_->ReleaseShowWnd();
+}
+
+void tst_RenderSystem::viewDeletedWhileBoundIsSkipped() {
+  auto* view = new RenderView;
+  view->resize(kPreview);
+  system_->SetShowWndHandle(view, kPreview, nullptr);
+  QSignalSpy shown(view, &RenderView::frameShown);
+  QVERIFY(shown.wait(2000));
+  // The host forgot to unbind: frames still on their way must not reach it.
+  delete view;
+  QTest::qWait(100);
+  system_->ReleaseShowWnd();
+  QTest::qWait(50);
+  QVERIFY(system_->IsRunning());
 }
 
 void tst_RenderSystem::idleFramesNeitherReadBackNorSignal() {
