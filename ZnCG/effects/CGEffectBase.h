@@ -10,8 +10,9 @@
 // carries the milliseconds elapsed inside this segment (0 to its length).
 class ZNCG_EXPORT CGEffectBase {
  public:
-  // Easing codes, numbered like QEasingCurve's types; any other code is linear.
-  enum Type { Linear = 0, InQuad = 1, OutElastic = 30, OutBounce = 38 };
+  // Easing codes, numbered like QEasingCurve's types; any other code is linear
+  // (stored files may hold any int, so the type spans them all).
+  enum Type : int { Linear = 0, InQuad = 1, OutElastic = 30, OutBounce = 38 };
 
   // An elastic period of 0 divides by zero; this one stands in for it.
   static constexpr double kDefaultElasticPeriod = 0.3;

@@ -62,15 +62,21 @@ float clampDuration(float seconds) {
   return seconds;
 }
 
-// A number or a text holding one; a number that is not whole does not count.
+// A number or a text holding a whole number. Every number converts, but one
+// that is not whole reads as 0.
 int variantToInt(const QVariant& v, bool* ok) {
   if (v.type() == QVariant::Double) {
     const double d = v.toDouble();
-    *ok = std::isfinite(d) && d == std::trunc(d) && d >= double(INT_MIN) && d <= double(INT_MAX);
-    return *ok ? int(d) : 0;
+    *ok = true;
+    const bool whole = d == std::trunc(d) && d >= double(INT_MIN) && d <= double(INT_MAX);
+    return whole ? int(d) : 0;
   }
   return v.toInt(ok);
 }
+
+// A delay that is no finite number would hold the animation at its start and
+// make its layer take it for endless.
+float finiteDelay(float seconds) { return std::isfinite(seconds) ? seconds : 0.0f; }
 
 int variantToInt(const QVariant& v) {
   bool ok = false;
@@ -375,7 +381,7 @@ QJsonObject ZnCartoon::ObjectToJson() const {
 void ZnCartoon::JsonToObject(QJsonObject element) {
   const QVariantMap map = element.toVariantMap();
   const float duration = clampDuration(float(map.value(kKeyDuration).toDouble()));
-  const float delay = float(map.value(kKeyDelay).toDouble());
+  const float delay = finiteDelay(float(map.value(kKeyDelay).toDouble()));
   repeat_ = variantToInt(map.value(kKeyRepeat));
   effectArgs_ = element.value(kKeyEffect).toObject();
 

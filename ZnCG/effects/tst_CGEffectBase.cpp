@@ -190,6 +190,10 @@ void tst_CGEffectBase::segmentReadsLeniently() {
   QCOMPARE(a.Ease(0.5), 0.5);  // curve 30.5 read as 0: linear
   QCOMPARE(a.GetName(), QStringLiteral("alpha"));
 
+  CGEffectAlpha farCurve;  // any stored int is a curve code; unknown ones are linear
+  farCurve.InitCommonArgs(QJsonObject{{"effect_curve", 100000}});
+  QCOMPARE(farCurve.Ease(0.5), 0.5);
+
   CGEffectRotation r;
   r.InitCommonArgs(QJsonObject());
   QCOMPARE(r.GetDuration(), 0);

@@ -78,6 +78,10 @@ class tst_ZnCartoon : public QObject {
   void refit();
   void keyframeEffectFitting();
   void readsNumbersOrText();
+  void integerKeys_data();
+  void integerKeys();
+  void nonFiniteDelaysFromFilesReadAsZero_data();
+  void nonFiniteDelaysFromFilesReadAsZero();
   void shortDurationsFromFilesAreClamped_data();
   void shortDurationsFromFilesAreClamped();
   void olderFormat();
@@ -87,6 +91,8 @@ class tst_ZnCartoon : public QObject {
   void timeMapping_data();
   void timeMapping();
   void segmentWalk();
+  void segmentsBeyondThePass_data();
+  void segmentsBeyondThePass();
   void alphaOnlyTouchesOpacity();
   void sizeMorphAboutCentre();
   void preview_data();
@@ -303,11 +309,60 @@ void tst_ZnCartoon::readsNumbersOrText() {
   QCOMPARE(c.GetCartoonId(), QString());
   QCOMPARE(args.size(), 1);
   QCOMPARE(args.at(0).at(0).toInt(), -1);
+}
 
-  ZnCartoon halves(kLayer, 0, nullptr);
-  halves.JsonToObject(QJsonObject{{"repeat", 2.5}, {"effecttype", 101.5}, {"cartoonVersion", 1}});
-  QCOMPARE(halves.GetRepeat(), 0);
-  QCOMPARE(halves.GetOldCartoonType(), CG_EFFECT_KEYFRAME);
+void tst_ZnCartoon::integerKeys_data() {
+  QTest::addColumn<QJsonObject>("element");
+  QTest::addColumn<int>("repeat");
+  QTest::addColumn<int>("code");
+  QTest::addColumn<QString>("effectName");
+  // An older-format fly-out is renamed after its preset; one of the current
+  // format keeps the name it was stored with.
+  const QJsonObject oldFlyOut{{"name", "旧名"}, {"move_b_pos_x", 0}};
+  QTest::newRow("repeat 2.5 is not whole") << QJsonObject{{"repeat", 2.5}, {"cartoonVersion", 1}} << 0 << 9999 << "";
+  QTest::newRow("code 101.5 is a number, not whole")
+      << QJsonObject{{"effecttype", 101.5}, {"cartoonVersion", 1}} << 0 << 0 << "";
+  QTest::newRow("code text 101.5 does not convert")
+      << QJsonObject{{"effecttype", "101.5"}, {"cartoonVersion", 1}} << 0 << 9999 << "";
+  QTest::newRow("code empty text") << QJsonObject{{"effecttype", ""}, {"cartoonVersion", 1}} << 0 << 9999 << "";
+  QTest::newRow("code null") << QJsonObject{{"effecttype", QJsonValue()}, {"cartoonVersion", 1}} << 0 << 9999 << "";
+  QTest::newRow("version 1.5 is the current format")
+      << QJsonObject{{"effecttype", "105"}, {"effectargs", oldFlyOut}, {"cartoonVersion", 1.5}} << 0 << 105 << "旧名";
+  QTest::newRow("version text 2 is the current format")
+      << QJsonObject{{"effecttype", "105"}, {"effectargs", oldFlyOut}, {"cartoonVersion", "2"}} << 0 << 105 << "旧名";
+  QTest::newRow("version text that is no number is the older format")
+      << QJsonObject{{"effecttype", "105"}, {"effectargs", oldFlyOut}, {"cartoonVersion", "v1"}} << 0 << 105
+      << "向右飞出";
+}
+
+void tst_ZnCartoon::integerKeys() {
+  QFETCH(QJsonObject, element);
+  QFETCH(int, repeat);
+  QFETCH(int, code);
+  QFETCH(QString, effectName);
+  ZnCartoon c(kLayer, 0, nullptr);
+  c.JsonToObject(element);
+  QCOMPARE(c.GetRepeat(), repeat);
+  QCOMPARE(int(c.GetOldCartoonType()), code);
+  QCOMPARE(c.GetEffectName(), effectName);
+}
+
+void tst_ZnCartoon::nonFiniteDelaysFromFilesReadAsZero_data() {
+  QTest::addColumn<QJsonValue>("delay");
+  QTest::newRow("not a number") << QJsonValue("nan");
+  QTest::newRow("beyond a float") << QJsonValue(1e40);
+  QTest::newRow("below a float") << QJsonValue("-1e40");
+}
+
+void tst_ZnCartoon::nonFiniteDelaysFromFilesReadAsZero() {
+  QFETCH(QJsonValue, delay);
+  ZnCartoon c(kLayer, 0, nullptr);
+  QJsonObject element = currentElement(QJsonObject{{"name", "延迟"}});
+  element.insert("delaytime", delay);
+  c.JsonToObject(element);
+  QCOMPARE(c.GetDelayTime(), 0.0f);
+  QCOMPARE(c.GetTotalTime(), 3.0f);
+  QCOMPARE(c.GetEffect(recordAt(1500)).time, qint64(1500));
 }
 
 void tst_ZnCartoon::shortDurationsFromFilesAreClamped_data() {
@@ -510,6 +565,33 @@ void tst_ZnCartoon::segmentWalk() {
     QVERIFY2(r.time == s.segmentTime, qPrintable(QString("at %1: %2").arg(s.time).arg(r.time)));
     QVERIFY2(r.displayRect.center() == s.centre, show(r.displayRect.center()));
   }
+}
+
+void tst_ZnCartoon::segmentsBeyondThePass_data() {
+  // Duration 2.5 s; rotation segments of 1250 ms (holding 10 degrees) and
+  // 1750 ms (0 to 350 degrees), the second cut off where the pass ends.
+  QTest::addColumn<qint64>("time");
+  QTest::addColumn<double>("angle");
+  QTest::newRow("end of the first") << qint64(1250) << 10.0;
+  QTest::newRow("start of the second") << qint64(1251) << 0.2;
+  QTest::newRow("end of the pass") << qint64(2500) << 250.0;
+  QTest::newRow("next pass") << qint64(2501) << 10.0;
+}
+
+void tst_ZnCartoon::segmentsBeyondThePass() {
+  QFETCH(qint64, time);
+  QFETCH(double, angle);
+  ZnCartoon c(kLayer, 0, nullptr);
+  c.SetDuration(2.5f);
+  const auto turn = [](double percent, int begin, int change) {
+    return QJsonObject{{"percent", percent},
+                       {"rotation_type", "rotation_0"},
+                       {"rotation_begin", begin},
+                       {"rotation_changevalue", change}};
+  };
+  c.SetEffectArgs(QJsonObject{{"rotation", QJsonArray{turn(0.5, 10, 0), turn(0.7, 0, 350)}}});
+  const double got = c.GetEffect(recordAt(time)).angle;
+  QVERIFY2(std::fabs(got - angle) < 1e-9, qPrintable(QString::number(got)));
 }
 
 void tst_ZnCartoon::alphaOnlyTouchesOpacity() {
