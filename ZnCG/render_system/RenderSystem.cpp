@@ -175,8 +175,14 @@ void RenderSystem::AddToRender(ZnCG* page) {
   for (const Entry& entry : qAsConst(entries_)) {
     if (entry.page == page) return;
   }
-  ZnRender::TexturePtr opened = device_->OpenSharedTexture(page->getSharedD3dHandle());
-  ZnRender::TexturePtr drag = opened ? device_->OpenSharedTexture(page->getSharedDragHandle()) : nullptr;
+  // Opened as textures of the output size: a page whose textures have
+  // another size (made before a resolution change) cannot be opened.
+  auto open = [this](void* handle) -> ZnRender::TexturePtr {
+    ZnRender::TexturePtr texture = device_->OpenSharedTexture(handle);
+    return texture && texture->Size() == outputSize_ ? texture : nullptr;
+  };
+  ZnRender::TexturePtr opened = open(page->getSharedD3dHandle());
+  ZnRender::TexturePtr drag = opened ? open(page->getSharedDragHandle()) : nullptr;
   if (!opened || !drag) {
     ZNCG_LOG_ERROR("CreateTexture cg shared texture failed! size =%d*%d,error code =%08x", outputSize_.width(),
                    outputSize_.height(), kFailureCode);

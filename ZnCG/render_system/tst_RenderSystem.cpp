@@ -373,6 +373,8 @@ void tst_RenderSystem::hiddenLayerLeavesItsMutexFree() {
 }
 
 void tst_RenderSystem::resolutionChangeRemakesOutputOnce() {
+  std::unique_ptr<ZnCG> oldPage(makePage());
+  QVERIFY(oldPage);
   QSignalSpy reset(system_, &RenderSystem::SignalTextureReset);
   void* before = system_->GetTextureHandler();
   system_->SlotResoultionChanged(kOutput);
@@ -386,6 +388,13 @@ void tst_RenderSystem::resolutionChangeRemakesOutputOnce() {
   ZnRender::TexturePtr output = reader_->OpenSharedTexture(system_->GetTextureHandler());
   QVERIFY(output);
   QCOMPARE(output->Size(), QSize(80, 60));
+  // A page made at the old size keeps its textures and cannot be composed.
+  system_->AddToRender(oldPage.get());
+  QCOMPARE(system_->RenderCount(), 0);
+  std::unique_ptr<ZnCG> newPage(makePage());
+  system_->AddToRender(newPage.get());
+  QCOMPARE(system_->RenderCount(), 1);
+  system_->RemoveAllRender();
 }
 
 int main(int argc, char** argv) {
