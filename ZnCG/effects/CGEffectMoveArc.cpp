@@ -63,6 +63,10 @@ bool arcSide(const QPointF& b, const QPointF& e, const QPointF& c) {
 
 double otherWayRound(double sweep) { return (kFullTurn - std::fabs(sweep)) * (sweep >= 0.0 ? -1.0 : 1.0); }
 
+bool isFinite(const QRectF& r) {
+  return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
 bool passes(int raiseType, const CGEffectMoveArc::ArcCandidate& c) {
   const double s = std::fabs(c.sweep);
   switch (raiseType) {
@@ -119,6 +123,9 @@ void CGEffectMoveArc::buildPath() {
       break;
     }
   }
+  // A radius or chord beyond what a double can square leaves circles at
+  // infinity; like a circle that cannot be drawn, that is no arc.
+  if (!isFinite(arc.rect)) arc = ArcCandidate();
 
   // The elastic overshoot continues along the same circle past end.
   if (curve == OutElastic) {

@@ -181,6 +181,7 @@ void tst_CGEffectMove::arcWithoutCircle_data() {
   QTest::newRow("radius shorter than half the chord") << 40.0 << 2;
   QTest::newRow("radius 0") << 0.0 << 3;
   QTest::newRow("unknown raise type") << 80.0 << 4;
+  QTest::newRow("radius whose square overflows") << 1e200 << 2;
 }
 
 void tst_CGEffectMove::arcWithoutCircle() {
