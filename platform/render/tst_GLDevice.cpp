@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
+#include <QSemaphore>
 #include <QThread>
 #include <QtTest>
 
@@ -57,6 +58,7 @@ class tst_GLDevice : public QObject {
   void spriteScalesAndFades();
   void lineStripHitsPixelCentres();
   void sharedTextureCrossesThreads();
+  void writesAreSeenByTheNextDrawOnAnotherThread();
   void badShaderFailsWithText();
   void operationsOnNullsFail();
 
@@ -281,6 +283,52 @@ void tst_GLDevice::sharedTextureCrossesThreads() {
   keep.reset();
   opened.reset();
   QVERIFY(!device_->OpenSharedTexture(handle));
+}
+
+void tst_GLDevice::writesAreSeenByTheNextDrawOnAnotherThread() {
+  // This thread writes a texture, from the CPU or by drawing; the next frame
+  // drawn on another thread (the compositor's) must show exactly that.
+  constexpr int kRounds = 40;
+  TexturePtr uploaded = device_->CreateTexture(QSize(64, 32), TextureUsage::Dynamic, false);
+  TexturePtr drawnInto = device_->CreateTexture(QSize(64, 32), TextureUsage::RenderTarget, false);
+  QVERIFY(uploaded && drawnInto);
+  auto colour = [](int i) { return qRgba(i * 6, 255 - i * 6, i, 255); };
+  QSemaphore written, drawn;
+  QVector<QRgb> seen(kRounds, 0);
+  QThread* compositor = QThread::create([&] {
+    std::unique_ptr<RenderDevice> own = GLDevice::Make();
+    TexturePtr target = own ? own->CreateTexture(QSize(64, 32), TextureUsage::RenderTarget, false) : nullptr;
+    QImage out;
+    for (int i = 0; i < kRounds; ++i) {
+      written.acquire();
+      if (target && own->BeginScene(target.get())) {
+        own->Clear(0);
+        own->DrawSprite((i % 2 ? drawnInto : uploaded).get(), QRectF(0, 0, 64, 32), 1.0f);
+        own->EndScene();
+        if (own->ReadBack(target.get(), &out)) seen[i] = out.pixel(40, 20);
+      }
+      drawn.release();
+    }
+  });
+  compositor->start();
+  for (int i = 0; i < kRounds; ++i) {
+    if (i % 2) {
+      QVERIFY(device_->BeginScene(drawnInto.get()));
+      device_->Clear(colour(i));
+      device_->EndScene();
+    } else {
+      QImage image(64, 32, QImage::Format_ARGB32);
+      image.fill(colour(i));
+      QVERIFY(device_->WriteTexture(uploaded.get(), image));
+    }
+    written.release();
+    drawn.acquire();
+  }
+  QVERIFY(compositor->wait(10000));
+  delete compositor;
+  for (int i = 0; i < kRounds; ++i) {
+    QVERIFY2(seen[i] == colour(i), qPrintable(QStringLiteral("round %1: %2").arg(i).arg(rgbaText(seen[i]))));
+  }
 }
 
 void tst_GLDevice::badShaderFailsWithText() {
