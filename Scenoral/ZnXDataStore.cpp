@@ -38,7 +38,13 @@ ZnXDataStore::ZnXDataStore(const QString& databasePath)
     ZN_LOG("data-source database missing: %s", qPrintable(databasePath));
     return;
   }
-  if (!db_.open()) ZN_LOG("cannot open the data-source database: %s", qPrintable(db_.lastError().text()));
+  if (!db_.open()) {
+    ZN_LOG("cannot open the data-source database: %s", qPrintable(db_.lastError().text()));
+    return;
+  }
+  // A clear Url of an earlier version, replaced by its protected form, must
+  // not stay behind in freed pages of the file.
+  QSqlQuery(db_).exec(QStringLiteral("PRAGMA secure_delete = ON"));
 }
 
 ZnXDataStore::~ZnXDataStore() {

@@ -341,6 +341,10 @@ class tst_ZnCGEditGlobalSetting : public QObject {
         s_->AddXDataTable(loaded[0].Name, loaded[0].Url, loaded[0].dataType, uid, loaded[0].weiboName);
     QVERIFY(ZnPlatform::Secrets::IsProtected(rawRows()[0].url));
     QCOMPARE(info->uid, QUuid(uid));
+    // The replaced clear row leaves no trace in the file.
+    QSqlDatabase::database(QLatin1String(kRawConnection)).close();
+    QVERIFY(!fileBytes(ZnPlatform::AppFilePath(QStringLiteral("zncg.db"))).contains("token=clear"));
+    QVERIFY(QSqlDatabase::database(QLatin1String(kRawConnection)).open());
   }
 
   void renameSignalsAndRenamesChooserRow() {
