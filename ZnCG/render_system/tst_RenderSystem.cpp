@@ -4,6 +4,7 @@
 #include "ZnCG.h"
 #include "ZnCGGlobalSetting.h"
 #include "ZnCGItemSelector.h"
+#include "ZnCGLog.h"
 #include "render_system/RenderView.h"
 
 #include <platform/render/GLDevice.h>
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QSignalSpy>
@@ -391,6 +393,13 @@ void tst_RenderSystem::resolutionChangeRemakesOutputOnce() {
   // A page made at the old size keeps its textures and cannot be composed.
   system_->AddToRender(oldPage.get());
   QCOMPARE(system_->RenderCount(), 0);
+  ZnCGLog::Flush();
+  QByteArray log;
+  for (const QFileInfo& f : QDir(qEnvironmentVariable("ZNCG_APP_DIR") + "/log").entryInfoList(QDir::Files)) {
+    QFile file(f.absoluteFilePath());
+    if (file.open(QIODevice::ReadOnly)) log += file.readAll();
+  }
+  QVERIFY2(log.contains("CreateTexture cg shared texture failed! size =80*60,error code ="), log.right(300));
   std::unique_ptr<ZnCG> newPage(makePage());
   system_->AddToRender(newPage.get());
   QCOMPARE(system_->RenderCount(), 1);
