@@ -26,8 +26,8 @@ namespace ZnCG_NS {
 // so a frame and a drag picture never interleave.
 class ZNCG_EXPORT PageRenderer {
  public:
-  // Straight-alpha pages draw the drag picture at this fraction of the
-  // layer's opacity.
+  // The drag picture shows the layers at this fraction of their opacity,
+  // outlined in opaque green.
   static constexpr double kDragOpacity = 0.4;
   static constexpr unsigned int kDragOutlineColor = 0xFF00FF00;
   static constexpr QSize kNoiseSize{101, 200};
