@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +26,35 @@ void writeFile(const QString& path, const QByteArray& bytes) {
   QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(bytes);
 }
+
+// What the process writes to stderr (where glog goes before it is set up)
+// while the object lives.
+class StderrCapture {
+ public:
+  StderrCapture() {
+    file_.open();
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    ::dup2(file_.handle(), STDERR_FILENO);
+  }
+  ~StderrCapture() { restore(); }
+  QByteArray take() {
+    restore();
+    file_.seek(0);
+    return file_.readAll();
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  QTemporaryFile file_;
+  int saved_ = -1;
+};
 
 }  // namespace
 
@@ -147,6 +180,41 @@ class tst_ZnConfig : public QObject {
     QVERIFY(!fileBytes(ConfigFilePath()).contains("in-clear?"));
     QCOMPARE(ReadLinkIp(), QStringLiteral("10.1.1.1"));
     QCOMPARE(ReadLinkPassword(), QString());
+  }
+
+  // A password that cannot be protected, or a protected one whose key is
+  // gone: the failure is logged, the password is not.
+  void passwordFailuresLogNoSecret_data() {
+    QTest::addColumn<bool>("onWrite");
+    QTest::newRow("cannot protect") << true;
+    QTest::newRow("cannot open") << false;
+  }
+
+  void passwordFailuresLogNoSecret() {
+    QFETCH(bool, onWrite);
+    const QString secret = QStringLiteral("Zq9-log-secret");
+    QTemporaryDir otherConfig;
+    QVERIFY(otherConfig.isValid());
+    if (!onWrite) WriteConfigValue(ConfigFilePath(), QStringLiteral("config"), QStringLiteral("password"), secret);
+    // No key can be made under a file; no key exists in a fresh folder.
+    QFile blocker(otherConfig.filePath(QStringLiteral("file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString keyless = onWrite ? blocker.fileName() : otherConfig.filePath(QStringLiteral("empty"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(keyless));
+    QByteArray log;
+    {
+      StderrCapture capture;
+      if (onWrite) {
+        WriteConfigValue(ConfigFilePath(), QStringLiteral("config"), QStringLiteral("password"), secret);
+      } else {
+        QCOMPARE(ReadLinkPassword(), QString());
+      }
+      log = capture.take();
+    }
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
+    QVERIFY2(log.contains("password"), log.constData());  // the failure is told
+    QVERIFY(!log.contains(secret.toUtf8()));
   }
 
   void clearPasswordOfEarlierVersionIsReadThenProtected() {
