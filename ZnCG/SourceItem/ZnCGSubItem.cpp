@@ -301,10 +301,14 @@ void ZnCGSubItem::rebuildOutline() {
 
 // ---- resource handle ----
 
+// The new reference is taken before the old one goes: the pool drops an
+// entry at its last release, so handing the layer the handle it already
+// holds must not lose the entry.
 void ZnCGSubItem::SetResourceHandle(void* handle) {
-  if (resourceHandle_) pool()->ReleaseResourceRef(resourceHandle_);
-  resourceHandle_ = handle;
+  void* previous = resourceHandle_;
   pool()->AddResourceRef(handle);
+  resourceHandle_ = handle;
+  if (previous) pool()->ReleaseResourceRef(previous);
 }
 
 void ZnCGSubItem::SetResourceHandleStr(const QString& text) { resourceHandleStr_ = text; }
@@ -545,10 +549,7 @@ QJsonObject ZnCGSubItem::ObjectToJson() {
 
 void ZnCGSubItem::JsonToObject(const QJsonObject& layer) {
   const QJsonObject base = layer.value(QStringLiteral("BaseSet")).toObject();
-  void* handle = pool()->StringToHandle(base.value(QStringLiteral("handle_str")).toString());
-  if (resourceHandle_) pool()->ReleaseResourceRef(resourceHandle_);
-  resourceHandle_ = handle;
-  pool()->AddResourceRef(handle);
+  SetResourceHandle(pool()->StringToHandle(base.value(QStringLiteral("handle_str")).toString()));
 
   JsonToObjectImpl(layer.value(QStringLiteral("AdvancedSet")).toObject());
 

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
 #include <thread>
 
 using ZnCG_NS::CG_Update_Level;
@@ -27,6 +28,7 @@ class TestLayer : public ZnCGSubItem {
   void ResetStatusImpl(bool previewing) override { resets << previewing; }
 
   void MakeTexture(const QSize& size) { ResetTexture(size, false); }
+  void SetChosen(bool chosen) { Choose(chosen); }
   // Whether another thread finds the layer mutex taken.
   bool LockedElsewhere() {
     bool got = false;
@@ -97,6 +99,10 @@ class tst_ZnCGSubItem : public QObject {
 
   void deprivedAnimationsMoveToNewLayer();
   void deleteSelectedAnimation();
+
+  void signalsAndTheLayerMutex();
+  void silentResizeStillRefitsAnimations();
+  void resourceHandleKeepsItsEntry();
 
  private:
   ZnRender::RecordingDevice device_;
@@ -466,8 +472,10 @@ void tst_ZnCGSubItem::deprivedAnimationsMoveToNewLayer() {
   QCOMPARE(levels(spy), QList<int>{ZnCG_NS::CG_Update_Cartoon});
   QCOMPARE(oldSpy.size(), 0);
 
-  // Destroying the old layer leaves the animation alive in the new one.
+  // Clearing or destroying the old layer leaves the animation alive in the new one.
   QPointer<ZnCartoon> alive(cartoon);
+  old->clearAll();
+  QVERIFY(alive);
   delete old;
   QVERIFY(alive);
   QCOMPARE(replacement.GetCartoonList().size(), 1);
@@ -499,6 +507,124 @@ void tst_ZnCGSubItem::deleteSelectedAnimation() {
   QCOMPARE(layer.GetCartoonList().at(0).cartoon, b);
   QCOMPARE(layer.GetCartoonList().at(0).start, qint64(0));
   QVERIFY(!layer.SelectedCartoon());
+}
+
+// Some setters announce while still holding the layer mutex, the rest only
+// after releasing it; a slot can tell by trying the mutex from another thread.
+void tst_ZnCGSubItem::signalsAndTheLayerMutex() {
+  struct Case {
+    const char* name;
+    std::function<void(TestLayer&)> change;
+    int level;
+    bool held;
+  };
+  const QJsonObject stored{{"BaseSet", QJsonObject{{"type", 1}}}};
+  const QList<Case> cases = {
+      {"name", [](TestLayer& l) { l.SetLayerName("n"); }, 32, true},
+      {"angle", [](TestLayer& l) { l.SetAngle(12); }, 8, true},
+      {"edit", [](TestLayer& l) { l.SetEdit(true); }, 16, true},
+      {"animation track", [](TestLayer& l) { l.SetCartoonVisible(true); }, 512, true},
+      {"load", [&](TestLayer& l) { l.JsonToObject(stored); }, 0xFFFFFF, true},
+      {"transparency", [](TestLayer& l) { l.SetTransparency(5); }, 4, false},
+      {"show model", [](TestLayer& l) { l.SetShowModel(ZnCG_NS::SubItemHide); }, 16, false},
+      {"delay", [](TestLayer& l) { l.SetDelayTime(7); }, 64, false},
+      {"duration", [](TestLayer& l) { l.SetDurationTime(7); }, 64, false},
+      {"keep last", [](TestLayer& l) { l.SetKeepLast(true); }, 64, false},
+      {"loop", [](TestLayer& l) { l.SetLoop(false); }, 64, false},
+      {"rectangle", [](TestLayer& l) { l.setNormalRect(QRectF(1, 1, 2, 2), true); }, 3, false},
+  };
+  for (const Case& c : cases) {
+    TestLayer layer(&device_);
+    QList<QPair<int, bool>> seen;
+    connect(&layer, &ZnCGSubItem::signalDataChanged, this,
+            [&](CG_Update_Level level) { seen << qMakePair(int(level), layer.LockedElsewhere()); });
+    c.change(layer);
+    QVERIFY2(!seen.isEmpty(), c.name);
+    QVERIFY2(seen.last() == qMakePair(c.level, c.held), c.name);
+  }
+
+  // The selection and animation signals come after the mutex is released.
+  TestLayer layer(&device_);
+  QStringList lockedFor;
+  auto note = [&](const char* what) {
+    return [&, what] {
+      if (layer.LockedElsewhere()) lockedFor << what;
+    };
+  };
+  connect(&layer, &ZnCGSubItem::signalItemChoosed, this, note("choose"));
+  connect(&layer, &ZnCGSubItem::signalItemUnChoosed, this, note("unchoose"));
+  connect(&layer, &ZnCGSubItem::signalCartoonAdded, this, note("added"));
+  layer.SetChosen(true);
+  layer.SetChosen(false);
+  layer.AddCartoon();
+  QCOMPARE(lockedFor, QStringList());
+}
+
+void tst_ZnCGSubItem::silentResizeStillRefitsAnimations() {
+  // A fly-in's working arguments depend on the rectangle it was fitted to.
+  auto flyInFor = [this](TestLayer& layer) {
+    ZnCartoon* cartoon = layer.AddCartoon();
+    cartoon->SetOldCartoonType(CG_EFFECT_FLYIN_LEFT, QString());
+    return cartoon;
+  };
+  const QString working = QStringLiteral("effectargs2");
+  TestLayer layer(&device_);
+  layer.setNormalRect(QRectF(0, 0, 200, 100), false);
+  ZnCartoon* flyIn = flyInFor(layer);
+  const QJsonValue before = flyIn->ObjectToJson().value(working);
+
+  QSignalSpy spy(&layer, &ZnCGSubItem::signalDataChanged);
+  layer.setNormalRect(QRectF(300, 40, 50, 25), false);
+  QCOMPARE(spy.size(), 0);
+
+  TestLayer fresh(&device_);
+  fresh.setNormalRect(QRectF(300, 40, 50, 25), false);
+  const QJsonValue expected = flyInFor(fresh)->ObjectToJson().value(working);
+  QVERIFY(expected != before);
+  QCOMPARE(flyIn->ObjectToJson().value(working), expected);
+}
+
+void tst_ZnCGSubItem::resourceHandleKeepsItsEntry() {
+  ZnCG_NS::ResourcePool* pool = ZnCG_NS::ResourcePool::Instance();
+  struct Case {
+    const char* name;
+    std::function<void(TestLayer&, void* held, void* other)> change;
+    int heldRefsAfter;  // -1: the entry is gone
+    bool holdsOther;
+  };
+  const QList<Case> cases = {
+      {"the held handle again", [](TestLayer& l, void* held, void*) { l.SetResourceHandle(held); }, 1, false},
+      {"a stored form naming the held entry",
+       [&](TestLayer& l, void* held, void*) {
+         l.JsonToObject(QJsonObject{
+             {"BaseSet", QJsonObject{{"type", 1}, {"handle_str", pool->HandleToString(held)}}}});
+       },
+       1, false},
+      {"another handle", [](TestLayer& l, void*, void* other) { l.SetResourceHandle(other); }, -1, true},
+      {"no handle", [](TestLayer& l, void*, void*) { l.SetResourceHandle(nullptr); }, -1, false},
+  };
+  for (const Case& c : cases) {
+    void* held = pool->SaveToPool(ZnCG_NS::ResourceImage, QByteArray("held"));
+    void* other = pool->SaveToPool(ZnCG_NS::ResourceImage, QByteArray("other"));
+    {
+      TestLayer layer(&device_);
+      layer.SetResourceHandle(held);
+      c.change(layer, held, other);
+      QVERIFY2(layer.GetResourceHandle() == (c.holdsOther ? other : (c.heldRefsAfter < 0 ? nullptr : held)), c.name);
+      if (c.heldRefsAfter < 0) {
+        QVERIFY2(!pool->EnsureResource(held), c.name);
+      } else {
+        QVERIFY2(pool->EnsureResource(held), c.name);
+        // One more reference than the layer's own.
+        QVERIFY2(pool->AddResourceRef(held) == c.heldRefsAfter + 1, c.name);
+        pool->ReleaseResourceRef(held);
+      }
+    }
+    // The layer's own references go with it.
+    QVERIFY2(!pool->EnsureResource(held), c.name);
+    QVERIFY2(!pool->EnsureResource(other) || !c.holdsOther, c.name);
+    pool->CleanResource();
+  }
 }
 
 QTEST_GUILESS_MAIN(tst_ZnCGSubItem)
