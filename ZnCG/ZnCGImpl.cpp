@@ -116,7 +116,9 @@ void ZnCGImpl::insertCGItem(int position, ZnCGSubItem* layer) {
   if (!layer) return;
   {
     QMutexLocker lock(&pageMutex_);
-    layers_.insert(qBound(0, position, layers_.size()), layer);
+    // Listeners insert rows where the signal says: report where it went.
+    position = qBound(0, position, layers_.size());
+    layers_.insert(position, layer);
     connect(layer, &ZnCGSubItem::signalCartoonAdded, this, &ZnCGImpl::slotCartoonChanged);
     connect(layer, &ZnCGSubItem::signalCartoonAboutToBeRemoved, this, &ZnCGImpl::slotCartoonChanged);
     connect(layer, &ZnCGSubItem::signalDataChanged, this, &ZnCGImpl::slotUpdateImage, Qt::DirectConnection);

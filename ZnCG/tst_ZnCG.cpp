@@ -92,6 +92,30 @@ QJsonObject layerElement(int type, int layerIndex, const QString& name) {
   return QJsonObject{{"BaseSet", base}};
 }
 
+// A layer that always draws and notes when the page's preview reaches it.
+class ProbeLayer : public ZnCGSubItem {
+ public:
+  explicit ProbeLayer(ZnRender::RenderDevice* device) : ZnCGSubItem(device, ZnCG_NS::CSoureType_Image, nullptr) {
+    ResetTexture(QSize(4, 4), false);
+  }
+  QJsonObject ObjectToJsonImpl() override { return QJsonObject(); }
+  void JsonToObjectImpl(const QJsonObject&) override {}
+  void ResetStatusImpl(bool previewing) override {
+    events << QStringLiteral("reset %1 state %2").arg(previewing).arg(getPreviewStatus());
+  }
+  QStringList events;
+
+ protected:
+  bool RefreshTextureByLock(qint64) override { return true; }
+};
+
+// Inserted at the top of page, which then owns it.
+ProbeLayer* addProbe(ZnCG* page) {
+  auto* layer = new ProbeLayer(g_devices.last());
+  page->insertCGItem(0, layer);
+  return layer;
+}
+
 }  // namespace
 
 class tst_ZnCG : public QObject {
@@ -117,7 +141,11 @@ class tst_ZnCG : public QObject {
   void pendingLevelsWaitForTheFrame();
   void macroCollectsLayerLevels();
   void idleFrameDoesNothing();
+  void layerLevelsReachThePage_data();
+  void layerLevelsReachThePage();
+  void listSignalsComeAfterTheChange();
   void preview();
+  void previewReachesLayersInOrder();
   void resolutionChange();
   void selectedRectangleFollowsLayers();
   void frameSignalsReachTheGuiThread();
@@ -126,6 +154,7 @@ class tst_ZnCG : public QObject {
 
   void storedFormRoundTrip();
   void storedFormKeys();
+  void saveWithoutImageKeepsTemplateImage();
   void templateWithTwoPicturesInFreshProcess();
   void childLoadsSavedTemplate();
 
@@ -716,6 +745,130 @@ void tst_ZnCG::childLoadsSavedTemplate() {
   }
   page.reset();
   QCOMPARE(pool->EntryCount(), 0);  // the layers held the only references
+}
+
+namespace {
+enum LevelSource { EmitLevel0, TurnLayer, AddAnimation, RemoveAnimation, GrowPage };
+}
+
+void tst_ZnCG::layerLevelsReachThePage_data() {
+  QTest::addColumn<int>("source");
+  QTest::addColumn<bool>("inMacro");
+  QTest::addColumn<bool>("previewing");
+  QTest::addColumn<QStringList>("atOnce");   // data signals before the next frame (macro end included)
+  QTest::addColumn<QStringList>("atFrame");  // data signals of the next frame
+  const QStringList none;
+  const QString animation = QStringLiteral("data %1").arg(0x10000);
+  const QString resolution = QStringLiteral("data %1").arg(0x1000000);
+  QTest::newRow("level 0 is pending") << int(EmitLevel0) << false << false << none << QStringList{"data 0"};
+  QTest::newRow("level 0 while previewing is ignored") << int(EmitLevel0) << false << true << none << none;
+  QTest::newRow("level 0 in a macro is collected")
+      << int(EmitLevel0) << true << true << QStringList{"data 0"} << QStringList{"data 0"};
+  QTest::newRow("angle while previewing") << int(TurnLayer) << false << true << none << QStringList{"data 8"};
+  QTest::newRow("animation added") << int(AddAnimation) << false << false << none << QStringList{animation};
+  QTest::newRow("animation removed") << int(RemoveAnimation) << false << false << none << QStringList{animation};
+  QTest::newRow("animation added in a macro")
+      << int(AddAnimation) << true << false << QStringList{animation} << QStringList{animation};
+  QTest::newRow("resolution") << int(GrowPage) << false << false << none << QStringList{resolution};
+  QTest::newRow("resolution in a macro")
+      << int(GrowPage) << true << false << QStringList{resolution} << QStringList{resolution};
+}
+
+void tst_ZnCG::layerLevelsReachThePage() {
+  QFETCH(int, source);
+  QFETCH(bool, inMacro);
+  QFETCH(bool, previewing);
+  QFETCH(QStringList, atOnce);
+  QFETCH(QStringList, atFrame);
+  PagePtr page = makePage();
+  ProbeLayer* layer = addProbe(page.get());
+  page->SetPreView(previewing, true);
+  if (source == RemoveAnimation) layer->SelectCartoon(layer->AddCartoon());
+  page->ProcessCore(1000);
+  PageLog log(page.get());
+
+  if (inMacro) page->beginMacro();
+  switch (source) {
+    case EmitLevel0:
+      emit layer->signalDataChanged(CG_Update_Level(0));
+      break;
+    case TurnLayer:
+      layer->SetAngle(90);
+      break;
+    case AddAnimation:
+      layer->AddCartoon();
+      break;
+    case RemoveAnimation:
+      layer->DelCartoon(nullptr);
+      break;
+    case GrowPage:
+      page->SetCGResolution(QSize(2560, 1440));
+      break;
+  }
+  if (inMacro) page->endMacro();
+  QCOMPARE(log.events.filter("data"), atOnce);
+  log.events.clear();
+  page->ProcessCore(1040);
+  QCOMPARE(log.events.filter("data"), atFrame);
+}
+
+// Listeners see the list as it is after the change, and the position the
+// layer really has.
+void tst_ZnCG::listSignalsComeAfterTheChange() {
+  PagePtr page = makePage();
+  addPicture(page.get(), "first", QSize(2, 2));
+  QStringList seen;
+  QObject guard;  // goes before seen, so the page's last removals find no listener
+  connect(page.get(), &ZnCG::signalItemInserted, &guard, [&](int i, ZnCGSubItem* layer) {
+    seen << QStringLiteral("inserted %1 at %2").arg(i).arg(page->GetItemList().indexOf(layer));
+  });
+  connect(page.get(), &ZnCG::signalItemAboutToBeRemoved, &guard, [&](int i, ZnCGSubItem* layer) {
+    seen << QStringLiteral("removed %1 listed %2").arg(i).arg(page->GetItemList().contains(layer));
+  });
+  ZnCGSubItem* layer = page->newCGItem(ZnCG_NS::CSoureType_Image);
+  page->insertCGItem(5, layer);
+  page->insertCGItem(-3, page->newCGItem(ZnCG_NS::CSoureType_Image));
+  page->DelCGItem(layer);
+  QCOMPARE(seen, (QStringList{"inserted 1 at 1", "inserted 0 at 0", "removed 2 listed 0"}));
+}
+
+void tst_ZnCG::previewReachesLayersInOrder() {
+  PagePtr page = makePage();
+  ProbeLayer* layer = addProbe(page.get());
+  ZnCartoon* cartoon = layer->AddCartoon();
+  QStringList& events = layer->events;
+  QObject guard;
+  connect(layer, &ZnCGSubItem::signalBeginPreview, &guard, [&] { events << "layer began"; });
+  connect(layer, &ZnCGSubItem::signalStopedPreview, &guard,
+          [&] { events << QStringLiteral("layer stopped state %1").arg(layer->getPreviewStatus()); });
+  connect(cartoon, &ZnCartoon::SignalRunningStatus, &guard,
+          [&] { events << QStringLiteral("animation %1").arg(cartoon->GetPreviewStatus()); });
+  connect(page.get(), &ZnCG::signalPreviewStarted, &guard, [&] { events << "page started"; });
+  connect(page.get(), &ZnCG::signalPreviewStoped, &guard, [&] { events << "page stopped"; });
+
+  page->SetPreView(true, false);
+  QCOMPARE(events, (QStringList{"layer began", "reset 1 state 2", "animation 2", "page started"}));
+  events.clear();
+  page->SetPreView(false, false);
+  QCOMPARE(events,
+           (QStringList{"reset 0 state 2", "animation 0", "layer stopped state 0", "page stopped"}));
+  events.clear();
+  page->SetPreView(false, true);
+  QCOMPARE(events, QStringList());
+}
+
+void tst_ZnCG::saveWithoutImageKeepsTemplateImage() {
+  PagePtr page = makePage();
+  addPicture(page.get(), "L", QSize(8, 8));
+  page->ProcessCore(0);
+  int err = -1;
+  const QByteArray thumbnail = page->CGInfo2Json(err, true).value("CG_TempletImage").toString().toLatin1();
+  QVERIFY(!thumbnail.isEmpty());
+  page->GetItemList().first()->setNormalPos(QPointF(100, 100));
+  page->ProcessCore(40);
+  const QJsonObject saved = page->CGInfo2Json(err, false);
+  QVERIFY(!saved.contains("CG_TempletImage"));
+  QCOMPARE(page->getTempletImage(), thumbnail);
 }
 
 // A GUI application for the OpenGL device, without widgets: the engine then

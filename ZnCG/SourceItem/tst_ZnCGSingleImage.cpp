@@ -79,6 +79,9 @@ void tst_ZnCGSingleImage::decodedPictureFormat_data() {
   QTest::newRow("png without alpha") << QByteArray("png") << false << int(QImage::Format_ARGB32);
   QTest::newRow("png with alpha") << QByteArray("png") << true << int(QImage::Format_ARGB32);
   QTest::newRow("bmp") << QByteArray("bmp") << false << int(QImage::Format_ARGB32);
+  QTest::newRow("indexed xpm") << QByteArray("xpm") << false << int(QImage::Format_ARGB32);
+  // Icons decode with premultiplied alpha, which the layer keeps as it is.
+  QTest::newRow("premultiplied icon") << QByteArray("ico") << true << int(QImage::Format_ARGB32_Premultiplied);
 }
 
 void tst_ZnCGSingleImage::decodedPictureFormat() {
