@@ -23,6 +23,20 @@ std::atomic<quint32> g_nextPageId{1};
 
 QString takePageId() { return QString::number(qint32(g_nextPageId.fetch_add(1))); }
 
+// Taking from the back keeps the remaining positions valid only for an
+// ascending source; each insertion position must exist when it is made. A
+// request outside that would move the wrong layers or step off the list, so
+// it is refused whole.
+bool isValidMove(const QVector<int>& source, const QVector<int>& dest, int count) {
+  if (source.size() != dest.size() || source.size() > count) return false;
+  const int remaining = count - source.size();
+  for (int i = 0; i < source.size(); ++i) {
+    if (source[i] < 0 || source[i] >= count || (i > 0 && source[i] <= source[i - 1])) return false;
+    if (dest[i] < 0 || dest[i] > remaining + i) return false;
+  }
+  return true;
+}
+
 bool fuzzyEqual(double a, double b) { return a == b || qFuzzyCompare(a, b); }
 
 bool fuzzyEqual(const QRectF& a, const QRectF& b) {
@@ -157,12 +171,7 @@ void ZnCGImpl::MoveLayer(const QVector<int>& source, const QVector<int>& dest) {
   ZnCGLayerMoves pairs;
   {
     QMutexLocker lock(&pageMutex_);
-    // A bad request would take the wrong layers or lose some: refuse it whole.
-    bool valid = source.size() == dest.size();
-    for (int i = 0; valid && i < source.size(); ++i) {
-      valid = source[i] >= 0 && source[i] < layers_.size() && source.indexOf(source[i]) == i;
-    }
-    if (!valid) {
+    if (!isValidMove(source, dest, layers_.size())) {
       ZNCG_LOG_WARNING("zncg move layer refused: bad positions");
       return;
     }
@@ -170,7 +179,7 @@ void ZnCGImpl::MoveLayer(const QVector<int>& source, const QVector<int>& dest) {
       const int p = source[i];
       pairs.prepend(ZnCGLayerMove(layers_.takeAt(p), p));
     }
-    for (int i = 0; i < pairs.size(); ++i) layers_.insert(qBound(0, dest[i], layers_.size()), pairs[i].first);
+    for (int i = 0; i < pairs.size(); ++i) layers_.insert(dest[i], pairs[i].first);
   }
   emit signalItemMoved2(pairs, dest);
   addPending(ZnCG_NS::CG_Update_LayerList);

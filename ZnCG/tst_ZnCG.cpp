@@ -356,7 +356,11 @@ void tst_ZnCG::moveLayersRefusesBadPositions() {
   for (const char* name : {"B", "A"}) addPicture(page.get(), name, QSize(2, 2));
   QSignalSpy moved(page.get(), &ZnCG::signalItemMoved2);
   const QList<QPair<QVector<int>, QVector<int>>> bad = {
-      {{0, 5}, {1, 0}}, {{-1}, {0}}, {{0, 0}, {1, 0}}, {{0, 1}, {1}}};
+      {{0, 5}, {1, 0}}, {{-1}, {0}}, {{0, 0}, {1, 0}}, {{0, 1}, {1}},
+      // Descending: the second take would step past the shortened list.
+      {{1, 0}, {0, 1}},
+      // Insertion positions past the list as it is at each insertion.
+      {{0}, {2}}, {{0, 1}, {1, 0}}, {{0}, {-1}}};
   for (const auto& request : bad) page->MoveLayer(request.first, request.second);
   QCOMPARE(moved.size(), 0);
   QCOMPARE(namesOf(page->GetItemList()), (QStringList{"A", "B"}));

@@ -174,8 +174,10 @@ void ZnCGSubItem::SetLayerIndex(int index) {
   layerIndex_ = index;
 }
 
+// An infinite value leaves a NaN remainder, as a NaN does: both would spread
+// into every frame's opacity or outline, so neither is taken.
 void ZnCGSubItem::SetTransparency(double percent) {
-  if (std::isnan(percent)) return;
+  if (!std::isfinite(percent)) return;
   {
     QMutexLocker lock(&mutex_);
     const double value = std::fmod(percent, kTransparencyModulus);
@@ -186,7 +188,7 @@ void ZnCGSubItem::SetTransparency(double percent) {
 }
 
 void ZnCGSubItem::SetAngle(double degrees) {
-  if (std::isnan(degrees)) return;
+  if (!std::isfinite(degrees)) return;
   QMutexLocker lock(&mutex_);
   const double value = normaliseAngle(degrees);
   if (value == angle_) return;

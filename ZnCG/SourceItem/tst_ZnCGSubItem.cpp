@@ -78,6 +78,7 @@ class tst_ZnCGSubItem : public QObject {
   void angleIsNormalised();
   void transparencyIsNormalised_data();
   void transparencyIsNormalised();
+  void nonFiniteAngleAndTransparencyAreRefused();
   void normalRectReportsWhatChanged_data();
   void normalRectReportsWhatChanged();
   void outlineFollowsRotation();
@@ -157,6 +158,23 @@ void tst_ZnCGSubItem::transparencyIsNormalised() {
   layer.SetTransparency(qQNaN());
   QCOMPARE(layer.GetTransparency(), stored);
   QCOMPARE(spy.size(), 1);
+}
+
+void tst_ZnCGSubItem::nonFiniteAngleAndTransparencyAreRefused() {
+  for (double bad : {qQNaN(), qInf(), -qInf()}) {
+    TestLayer layer(&device_);
+    layer.setNormalRect(QRectF(0, 0, 10, 10), false);
+    layer.SetAngle(30);
+    layer.SetTransparency(20);
+    const QPolygonF outline = layer.getNormalPolygon();
+    QSignalSpy spy(&layer, &ZnCGSubItem::signalDataChanged);
+    layer.SetAngle(bad);
+    layer.SetTransparency(bad);
+    QCOMPARE(spy.size(), 0);
+    QCOMPARE(layer.GetAngle(), 30.0);
+    QCOMPARE(layer.GetTransparency(), 20.0);
+    QCOMPARE(layer.getNormalPolygon(), outline);
+  }
 }
 
 void tst_ZnCGSubItem::normalRectReportsWhatChanged_data() {
