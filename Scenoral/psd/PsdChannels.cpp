@@ -18,6 +18,19 @@ constexpr int kZipPredicted = 3;
 constexpr int64_t kPatternChannelHeader = 23;
 constexpr int64_t kPatternMinimumTail = 13;
 
+// No compression here turns a byte of data into more than about this many
+// bytes of plane (deflate's limit; PackBits stays below 128).
+constexpr int64_t kMaxExpansion = 1032;
+// Planes up to this size need no data behind them (empty and short channels).
+constexpr int64_t kUnbackedSlotAllowance = int64_t(1) << 20;
+
+int64_t ChannelDataBytes(const PsdLayerRecord* layer) {
+  int64_t total = 0;
+  for (int i = 0; i < layer->channelCount; ++i)
+    if (layer->channels[i].length > 2) total += int64_t(layer->channels[i].length) - 2;
+  return total;
+}
+
 // Bytes of one plane, or -1 for a depth the reader does not handle.
 int64_t PlaneBytes(int64_t width, int64_t height, int depth) {
   if (width < 0) width = 0;
@@ -410,6 +423,7 @@ PsdStatus PsdReadLayerChannels(PsdDocument* doc, PsdLayerRecord* layer) {
     return kPsdOk;
   }
   if (slot >= INT32_MAX) return kPsdNoMemory;
+  if (slot > kMaxExpansion * ChannelDataBytes(layer) + kUnbackedSlotAllowance) return kPsdInvalid;
   doc->planeSize = int32_t(plane);
   doc->slotSize = int32_t(slot);
   PsdStatus status = Grow(&doc->scratchPlanes, &doc->scratchPlanesCapacity, slot * layer->channelCount,

@@ -960,7 +960,8 @@ class tst_PsdReader : public QObject {
     QCOMPARE(load(d.build(), &doc), status);
   }
 
-  // Empty channels cost a file nothing, so huge layers are bounded together.
+  // Empty channels cost a file nothing: a layer far larger than its data
+  // could ever fill is refused before anything is allocated for it.
   void hugeLayersFromLittleData() {
     QVector<Layer> layers;
     for (int i = 0; i < 3; ++i) {
@@ -969,8 +970,12 @@ class tst_PsdReader : public QObject {
       for (Channel& c : l.channels) c.encodedOverride = QByteArray::fromHex("0000");
       layers.append(l);
     }
+    // Together beyond the budget of layer buffers: out of memory at once.
     DocPtr doc;
     QCOMPARE(load(WithLayers(layers).build(), &doc), int(kPsdNoMemory));
+    layers.removeLast();
+    QCOMPARE(load(WithLayers(layers).build(), &doc), int(kPsdBadLayers));
+    layers.append(layers.last());
     for (Layer& l : layers) l.bottom = l.right = 300;
     QCOMPARE(load(WithLayers(layers).build(), &doc), 0);
     QCOMPARE(doc->layers[2].pixels[300 * 300 - 1], 0u);
