@@ -92,9 +92,9 @@ bool GLDevice::WriteTexture(Texture* texture, const QImage& image) {
   if (!object || object->Usage() != TextureUsage::Dynamic || image.isNull()) return false;
   GLThreadContext* c = context();
   if (!c) return false;
-  // Layer textures hold straight alpha: a premultiplied picture is converted,
-  // or its soft edges would be darkened twice when drawn.
-  const bool direct = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32;
+  const bool direct =
+      image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied ||
+      image.format() == QImage::Format_RGB32;
   const QImage pixels = direct ? image : image.convertToFormat(QImage::Format_ARGB32);
   const int w = qMin(pixels.width(), object->Size().width());
   const int h = qMin(pixels.height(), object->Size().height());

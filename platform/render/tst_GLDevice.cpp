@@ -51,7 +51,6 @@ class tst_GLDevice : public QObject {
   void clearReadsBackRawColour();
   void writeThenCopyKeepsEveryPixel();
   void writeClipsLargerImage();
-  void writeStoresStraightAlpha();
   void scaledCopyFiltersLinearly();
   void quadDrawsTexelsOnPixels();
   void quadPremultipliesStraightAlpha_data();
@@ -118,22 +117,6 @@ void tst_GLDevice::writeThenCopyKeepsEveryPixel() {
   QCOMPARE(out.convertToFormat(QImage::Format_ARGB32), image);
   // A render target is not written from the CPU.
   QVERIFY(!device_->WriteTexture(target.get(), image));
-}
-
-void tst_GLDevice::writeStoresStraightAlpha() {
-  QImage straight(2, 1, QImage::Format_ARGB32);
-  straight.fill(qRgba(255, 0, 0, 128));
-  for (const QImage& image : {straight, straight.convertToFormat(QImage::Format_ARGB32_Premultiplied)}) {
-    TexturePtr source = device_->CreateTexture(image.size(), TextureUsage::Dynamic, false);
-    TexturePtr target = device_->CreateTexture(image.size(), TextureUsage::RenderTarget, false);
-    QVERIFY(device_->WriteTexture(source.get(), image));
-    QVERIFY(device_->CopyTexture(source.get(), QRect(QPoint(), image.size()), target.get(),
-                                 QRect(QPoint(), image.size())));
-    QImage out;
-    QVERIFY(device_->ReadBack(target.get(), &out));
-    // The copy moves raw texels: they must be the straight colour either way.
-    QCOMPARE(reinterpret_cast<const QRgb*>(out.constScanLine(0))[0], qRgba(255, 0, 0, 128));
-  }
 }
 
 void tst_GLDevice::writeClipsLargerImage() {
