@@ -457,7 +457,12 @@ void ZnCGSubItem::initD3d() {
 void ZnCGSubItem::WriteTexture(const QImage& image) {
   QMutexLocker lock(&mutex_);
   if (!texture_ || !device_) return;
-  if (!device_->WriteTexture(texture_.get(), image)) ZNCG_LOG_WARNING("texture lock failed!!!!!!");
+  // Layer textures hold straight alpha; a premultiplied picture would have
+  // its soft edges darkened twice when drawn.
+  const QImage pixels = image.format() == QImage::Format_ARGB32_Premultiplied
+                            ? image.convertToFormat(QImage::Format_ARGB32)
+                            : image;
+  if (!device_->WriteTexture(texture_.get(), pixels)) ZNCG_LOG_WARNING("texture lock failed!!!!!!");
 }
 
 bool ZnCGSubItem::WriteTexture(ZnRender::Texture* source, const QRect* sourceRect) {

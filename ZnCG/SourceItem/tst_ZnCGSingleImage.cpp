@@ -89,8 +89,11 @@ void tst_ZnCGSingleImage::decodedPictureFormat() {
   QFETCH(bool, alpha);
   QFETCH(int, expected);
   ImageLayer layer(&device_);
+  device_.ClearLog();
   layer.SetImage(picture(QSize(16, 9), format.constData(), alpha));
   QCOMPARE(int(layer.Picture().format()), expected);
+  // Whatever the picture keeps, the texture gets straight alpha.
+  QCOMPARE(device_.Calls().filter(QStringLiteral("WriteTexture")), QStringList{QStringLiteral("WriteTexture 16x9")});
   QCOMPARE(layer.getTextureSize(), QSize(16, 9));
   QCOMPARE(layer.GetNormalSize(), QSizeF(16, 9));
 }

@@ -98,7 +98,11 @@ TexturePtr RecordingDevice::OpenSharedTexture(SharedHandle handle) {
 
 bool RecordingDevice::WriteTexture(Texture* texture, const QImage& image) {
   QMutexLocker lock(&mutex_);
-  if (!record(QStringLiteral("WriteTexture"), sizeText(image.size()))) return false;
+  const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+  if (!record(QStringLiteral("WriteTexture"),
+              sizeText(image.size()) + (premultiplied ? QStringLiteral(" premultiplied") : QString()))) {
+    return false;
+  }
   return texture && texture->Usage() == TextureUsage::Dynamic;
 }
 
