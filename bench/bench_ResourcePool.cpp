@@ -1,8 +1,9 @@
 // Writing a ".zn" container that holds 200 MB of still images (file header,
 // JSON block, pool chunks) and reading it back into the pool, against a
-// plain copy of the same bytes on the same disk. Prints the ratio, and as a
-// floor for the read side the time to fill 200 MB of fresh memory, which any
-// reader that keeps the media in memory pays.
+// plain copy of the same bytes on the same disk. Prints the ratio, and for
+// the read side the time to fill 200 MB of fresh memory and to read the file
+// into fresh ordinary arrays of the entries' sizes, which is what a reader
+// that keeps the media in memory pays without huge pages.
 #include "resource_pool/ImageBlob.h"
 #include "resource_pool/ResourcePool.h"
 #include "resource_pool/TemplateContainer.h"
@@ -91,6 +92,17 @@ double FillFreshMemory() {
   return timer.nsecsElapsed() / 1e6;
 }
 
+// The container read into fresh ordinary arrays, one per image.
+double ReadIntoFreshArrays(const QString& path) {
+  QElapsedTimer timer;
+  timer.start();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return -1;
+  std::vector<QByteArray> blocks;
+  for (int i = 0; i < kImageCount; ++i) blocks.push_back(file.read(kImageBytes));
+  return timer.nsecsElapsed() / 1e6;
+}
+
 double PlainCopy(const QString& from, const QString& to) {
   QFile::remove(to);
   QElapsedTimer timer;
@@ -122,27 +134,41 @@ int main() {
   const QString container = dir + "/page.zn";
   const QString copy = dir + "/copy.zn";
 
-  std::vector<double> total, writes, reads, copies, fills;
-  for (int round = 0; round < kRounds; ++round) {
-    const Times t = WriteAndRead(container, json, handles);
-    copies.push_back(PlainCopy(container, copy));
-    fills.push_back(FillFreshMemory());
-    if (t.writeMs < 0 || copies.back() < 0) {
-      std::fprintf(stderr, "round %d failed\n", round);
-      return 1;
+  // Interleaved: every round also fills fresh memory and reads the file into
+  // fresh arrays, so the pool's read seldom finds the memory its last read
+  // released. Back to back: nothing in between, as when one project is opened
+  // after another in the same editor.
+  for (const bool interleaved : {true, false}) {
+    std::vector<double> total, writes, reads, copies, fills, plainReads;
+    for (int round = 0; round < kRounds; ++round) {
+      const Times t = WriteAndRead(container, json, handles);
+      copies.push_back(PlainCopy(container, copy));
+      if (interleaved) {
+        fills.push_back(FillFreshMemory());
+        plainReads.push_back(ReadIntoFreshArrays(container));
+      }
+      if (t.writeMs < 0 || copies.back() < 0) {
+        std::fprintf(stderr, "round %d failed\n", round);
+        return 1;
+      }
+      writes.push_back(t.writeMs);
+      reads.push_back(t.readMs);
+      total.push_back(t.writeMs + t.readMs);
     }
-    writes.push_back(t.writeMs);
-    reads.push_back(t.readMs);
-    total.push_back(t.writeMs + t.readMs);
+    const double size = QFile(container).size() / (1024.0 * 1024.0);
+    std::printf("%s: container %.1f MB, %d rounds, medians\n", interleaved ? "interleaved" : "back to back", size,
+                kRounds);
+    std::printf("write + read container:  %8.1f ms (write %.1f, read %.1f; reads %.1f - %.1f)\n", Median(total),
+                Median(writes), Median(reads), *std::min_element(reads.begin(), reads.end()),
+                *std::max_element(reads.begin(), reads.end()));
+    std::printf("plain copy of the file:  %8.1f ms\n", Median(copies));
+    if (interleaved) {
+      std::printf("fill 200 MB fresh memory: %7.1f ms\n", Median(fills));
+      std::printf("read into fresh arrays:  %8.1f ms\n", Median(plainReads));
+    }
+    std::printf("ratio to the copy: %.2fx (aim <= 1.5x)\n", Median(total) / Median(copies));
+    std::printf("write alone to the copy: %.2fx\n\n", Median(writes) / Median(copies));
   }
-  const double size = QFile(container).size() / (1024.0 * 1024.0);
-  std::printf("container %.1f MB, %d rounds, medians\n", size, kRounds);
-  std::printf("write + read container:  %8.1f ms (write %.1f, read %.1f)\n", Median(total), Median(writes),
-              Median(reads));
-  std::printf("plain copy of the file:  %8.1f ms\n", Median(copies));
-  std::printf("fill 200 MB fresh memory: %7.1f ms\n", Median(fills));
-  std::printf("ratio to the copy: %.2fx (aim <= 1.5x)\n", Median(total) / Median(copies));
-  std::printf("write alone to the copy: %.2fx\n", Median(writes) / Median(copies));
   QDir(dir).removeRecursively();
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <cstring>
+
 namespace ZnCG_NS {
 
 MySerialReader::MySerialReader(const QByteArray& data) : m_data(data) {}
@@ -26,6 +28,29 @@ QByteArray MySerialReader::Read(qint64 n) {
   QByteArray bytes = m_data.mid(int(m_pos), int(n));
   m_pos += bytes.size();
   return bytes;
+}
+
+bool MySerialReader::ReadInto(char* out, qint64 n) {
+  if (n <= 0) return n == 0;
+  if (n > Remaining()) {
+    m_ok = false;
+    return false;
+  }
+  if (m_device) {
+    // Large reads go straight from the device into out, without a buffer.
+    for (qint64 done = 0; done < n;) {
+      const qint64 got = m_device->read(out + done, n - done);
+      if (got <= 0) {
+        m_ok = false;
+        return false;
+      }
+      done += got;
+    }
+    return true;
+  }
+  std::memcpy(out, m_data.constData() + m_pos, size_t(n));
+  m_pos += n;
+  return true;
 }
 
 quint8 MySerialReader::ReadByte() {

@@ -20,6 +20,9 @@ class ZNCG_EXPORT MySerialReader {
 
   // The next n bytes (fewer at the end); advances.
   QByteArray Read(qint64 n);
+  // Reads the next n bytes into out, which holds at least n; advances. False
+  // (and the reader failed) on a short read.
+  bool ReadInto(char* out, qint64 n);
   quint8 ReadByte();
   quint32 ReadUInt32();
   // Moves the position by n; fails (and stays put) past either end.

@@ -14,7 +14,10 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+
+#include <sys/mman.h>
 
 namespace ZnCG_NS {
 
@@ -28,6 +31,7 @@ constexpr int kHashNameDigits = 16;
 constexpr int kMaxStemLength = 96;
 constexpr int kMaxNameAttempts = 64;
 constexpr quint32 kFileBodyTag = 1;
+constexpr size_t kHugePageBytes = size_t(2) << 20;
 // A byte array holds at most this much (with room for its own header).
 constexpr qint64 kMaxArrayBytes = std::numeric_limits<int>::max() - (1 << 16);
 
@@ -59,6 +63,46 @@ QByteArray ReadWhole(QFile* file, bool* ok = nullptr) {
     return QByteArray();
   }
   return file->read(size);
+}
+
+// An array of size bytes, filled by fill, for media read from a template.
+// From one huge page on, the bytes start on a huge-page boundary and the
+// kernel is asked for huge pages: first touching fresh memory costs one fault
+// per 4 KB page otherwise, which dominates reading a template. fill writes
+// through the raw pointer: data() of such an array hands out a copy.
+template <typename Fill>
+QByteArray AllocateAndFill(qint64 size, Fill fill, bool& ok) {
+  if (size < 0 || size > kMaxArrayBytes) {
+    ok = false;
+    return QByteArray();
+  }
+  if (size_t(size) < kHugePageBytes) {
+    QByteArray bytes(int(size), Qt::Uninitialized);
+    ok = fill(bytes.data());
+    return ok ? bytes : QByteArray();
+  }
+  QArrayData* d = QArrayData::allocate(1, kHugePageBytes, size_t(size) + 1, QArrayData::Default);
+  if (!d) {
+    ok = false;
+    return QByteArray();
+  }
+  char* data = static_cast<char*>(d->data());
+  madvise(data, size_t(size), MADV_HUGEPAGE);  // only a hint: fine when refused
+  d->size = int(size);
+  data[size] = '\0';
+  QByteArrayDataPtr owner{static_cast<QByteArrayData*>(d)};
+  QByteArray bytes(owner);
+  ok = fill(data);
+  return ok ? bytes : QByteArray();
+}
+
+// length bytes at pos of the reader, read straight into the entry's array.
+QByteArray ReadContent(MySerialReader& reader, qint64 pos, qint64 length, bool& ok) {
+  if (!reader.Seek(pos)) {
+    ok = false;
+    return QByteArray();
+  }
+  return AllocateAndFill(length, [&](char* out) { return reader.ReadInto(out, length); }, ok);
 }
 
 // Last component of a path written on any system, never a way out of the
@@ -512,9 +556,7 @@ std::unique_ptr<ResourcePool::Entry> ResourcePool::Materialise(MySerialReader& r
   if (plan.type != ResourceMovie) {
     location.kind = FileLocation::InMemory;
     location.path = plan.path;
-    if (!reader.Seek(plan.contentPos)) ok = false;
-    location.data = reader.Read(plan.contentLength);
-    if (!reader.Ok()) ok = false;
+    location.data = ReadContent(reader, plan.contentPos, plan.contentLength, ok);
   } else if (plan.byPath) {
     location.kind = FileLocation::OnDisk;
     location.path = plan.path;

@@ -88,6 +88,10 @@ class tst_ResourcePool : public QObject {
   void nameLengthIsBytes_data();
   void nameLengthIsBytes();
   void movieByPathAndEmbedded();
+  void chunkLayout_data();
+  void chunkLayout();
+  void largeEntriesReadIntact_data();
+  void largeEntriesReadIntact();
   void foreignByPathFileIsNeverShipped();
   void referencesAndHandles();
   void procedureMarks();
@@ -184,6 +188,99 @@ void tst_ResourcePool::movieByPathAndEmbedded() {
   QCOMPARE(byPath, block(record(2, name, fileBody(path.toUtf8(), "", 0))));
   const QByteArray embedded = serialiseOnly({h}, true);
   QCOMPARE(embedded, block(record(2, name, fileBody(path.toUtf8(), "MOVIE"))));
+}
+
+// Each chunk of the chunked writer as it should come out; the first and the
+// record's head carry P and R.
+void tst_ResourcePool::chunkLayout_data() {
+  QTest::addColumn<QString>("entry");
+  QTest::addColumn<bool>("embed");
+  QTest::newRow("image bytes") << "image" << false;
+  QTest::newRow("movie by path") << "movie" << false;
+  QTest::newRow("movie embedded") << "movie" << true;
+  QTest::newRow("file record read into memory") << "record" << true;
+}
+
+void tst_ResourcePool::chunkLayout() {
+  QFETCH(QString, entry);
+  QFETCH(bool, embed);
+  const QString path = m_tmp.filePath("layout.mp4");
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write("MOVIE");
+  f.close();
+
+  void* h = nullptr;
+  int type = 0;
+  QList<QByteArray> body;  // the chunks after the record's head
+  if (entry == "image") {
+    h = pool()->SaveToPool(ZnCG_NS::ResourceImage, "abc");
+    body = {"abc"};
+  } else if (entry == "movie") {
+    int err = 1;
+    h = pool()->SaveToPoolByNames(ZnCG_NS::ResourceMovie, {path}, err);
+    type = 2;
+    body = {fileBody(path.toUtf8(), embed ? "MOVIE" : "", embed ? -1 : 0)};
+  } else {
+    QVERIFY(readBlock(block(record(3, kNameA, le32(9) + le32(4) + "a.ts" + le32(1) + "q" + le32(0) + le32(3) + "DAT"))));
+    h = pool()->StringToHandle(kNameA);
+    type = 3;
+    body = {fileBody("a.ts", "", 3), "DAT"};  // the bytes of a memory location travel uncopied
+  }
+  QVERIFY(h);
+  const QByteArray name = pool()->HandleToString(h).toUtf8();
+  const QByteArray head = record(type, QString::fromUtf8(name), joined(body)).left(13 + name.size());
+  const QList<QByteArray> expected = QList<QByteArray>{block(QByteArray(), head.size() + joined(body).size()), head} + body;
+
+  pool()->StartProcedure();
+  pool()->MarkResource(h);
+  const QList<QByteArray> chunks = pool()->SerializationAdvance(embed);
+  const QByteArray whole = pool()->Serialization(embed);
+  pool()->StopProcedure();
+  QCOMPARE(chunks, expected);
+  QCOMPARE(whole, joined(expected));
+  // Written back and read again, the entry gives the same block.
+  pool()->CleanResource();
+  QVERIFY(readBlock(whole));
+  QCOMPARE(serialiseOnly({pool()->StringToHandle(QString::fromUtf8(name))}, embed), whole);
+}
+
+// Media of a huge page and more are read into buffers of their own layout;
+// they must hold exactly the bytes, from a file and from memory, and a copy
+// changed by a layer must leave the pool's bytes alone.
+void tst_ResourcePool::largeEntriesReadIntact_data() {
+  QTest::addColumn<bool>("fromFile");
+  QTest::addColumn<int>("size");
+  QTest::newRow("file, just under 2 MB") << true << (2 << 20) - 1;
+  QTest::newRow("file, exactly 2 MB") << true << (2 << 20);
+  QTest::newRow("file, 5 MB and a bit") << true << (5 << 20) + 3;
+  QTest::newRow("memory, 5 MB and a bit") << false << (5 << 20) + 3;
+}
+
+void tst_ResourcePool::largeEntriesReadIntact() {
+  QFETCH(bool, fromFile);
+  QFETCH(int, size);
+  QByteArray media(size, Qt::Uninitialized);
+  for (int i = 0; i < size; ++i) media[i] = char(i * 7 + i / 4096);
+  const QByteArray records = record(0, kNameA, media) + record(1, kNameB, "tail");
+  if (fromFile) {
+    QFile f(m_tmp.filePath("large.zn"));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(container("{}", block(records)));
+    f.close();
+    QVERIFY(pool()->AddResource(&f));
+  } else {
+    QVERIFY(readBlock(block(records)));
+  }
+  void* h = pool()->StringToHandle(kNameA);
+  QByteArray copy = pool()->GetResourceFromPool(h).value(0);
+  QCOMPARE(copy.size(), size);
+  QVERIFY(copy == media);
+  QCOMPARE(pool()->GetResourceFromPool(pool()->StringToHandle(kNameB)), QList<QByteArray>{"tail"});
+  copy[0] = char(~media[0]);
+  copy.append("more");
+  QVERIFY(pool()->GetResourceFromPool(h).value(0) == media);
+  QVERIFY(serialiseOnly({h}, false) == block(record(0, kNameA, media)));
 }
 
 void tst_ResourcePool::foreignByPathFileIsNeverShipped() {
