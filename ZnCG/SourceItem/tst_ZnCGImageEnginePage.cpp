@@ -44,6 +44,8 @@ class tst_ZnCGImageEnginePage : public QObject {
   void storedHtmlCannotRunScript();
   void headersOfATemplate();
   void rowPictureDecodedAtOnce();
+  void paintsWhatTheLayoutShows_data();
+  void paintsWhatTheLayoutShows();
   void cleanupTestCase();
 
  private:
@@ -174,6 +176,149 @@ void tst_ZnCGImageEnginePage::rowPictureDecodedAtOnce() {
   QVERIFY2(!ink.isEmpty(), "a picture given as a data URL is painted in the same answer");
   QCOMPARE(qBlue(image.pixel(ink.center())), 255);
   QCOMPARE(qAlpha(image.pixel(ink.center())), 255);
+}
+
+using PageSetup = std::function<void(ZnWebEngineView&)>;
+// Checks the styled picture against the same content without the command.
+using PictureCheck = std::function<QString(const QImage& styled, const QImage& plain)>;
+Q_DECLARE_METATYPE(PageSetup)
+Q_DECLARE_METATYPE(PictureCheck)
+
+namespace {
+
+bool near(QRgb pixel, QColor colour) {
+  return qAlpha(pixel) == 255 && qAbs(qRed(pixel) - colour.red()) < 40 && qAbs(qGreen(pixel) - colour.green()) < 40 &&
+         qAbs(qBlue(pixel) - colour.blue()) < 40;
+}
+
+// Pixels of a colour in a rectangle.
+int count(const QImage& image, const QRect& rect, QColor colour) {
+  int n = 0;
+  const QRect r = rect & image.rect();
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) n += near(image.pixel(x, y), colour) ? 1 : 0;
+  return n;
+}
+
+QRect inkOf(const QImage& image, QColor colour) {
+  QRect bounds;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (near(image.pixel(x, y), colour)) bounds |= QRect(x, y, 1, 1);
+  return bounds;
+}
+
+QString pictureTag() {
+  QImage green(24, 16, QImage::Format_ARGB32);
+  green.fill(QColor(0, 255, 0));
+  return QStringLiteral("<img src=\"%1\">").arg(pngDataUrl(green));
+}
+
+// Rows of two full blocks, white on transparent.
+const QString kBlocks = QStringLiteral("<span style=\"font-size:30pt;color:#ffffff\">\u2588\u2588</span>");
+
+}  // namespace
+
+void tst_ZnCGImageEnginePage::paintsWhatTheLayoutShows_data() {
+  QTest::addColumn<PageSetup>("setup");
+  QTest::addColumn<QString>("html");
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<PictureCheck>("check");
+  const PageSetup plain = [](ZnWebEngineView&) {};
+
+  // The browser decodes a data URL only after the call; the picture must
+  // still be in this answer, at its own size.
+  QTest::newRow("picture without a size") << plain
+      << QStringLiteral("<span style=\"font-size:20pt\">图</span>") + pictureTag() + QStringLiteral("<span>文</span>")
+      << QSize(200, 50) << PictureCheck([](const QImage& image, const QImage& plain) {
+           for (const QImage& i : {plain, image}) {
+             const QRect green = inkOf(i, QColor(0, 255, 0));
+             if (green.size() != QSize(24, 16))
+               return QStringLiteral("picture at %1x%2").arg(green.width()).arg(green.height());
+           }
+           return QString();
+         });
+
+  // Between two underlined words the line runs on under the space.
+  QTest::newRow("underline crosses the space") << PageSetup([](ZnWebEngineView& e) { e.setUnderLine(true); })
+      << QStringLiteral("<span style=\"font-size:30pt;color:#ffffff\">ab cd</span>") << QSize(300, 80)
+      << PictureCheck([](const QImage& image, const QImage&) {
+           const QRect ink = inkOf(image, Qt::white);
+           for (int y = ink.bottom(); y > ink.center().y(); --y) {
+             if (count(image, QRect(ink.left(), y, ink.width(), 1), Qt::white) >= ink.width() - 2) return QString();
+           }
+           return QStringLiteral("no unbroken underline");
+         });
+
+  // Every shadow lies below every glyph: the next glyph's shadow never
+  // covers the one before it.
+  QTest::newRow("shadows below all text")
+      << PageSetup([](ZnWebEngineView& e) { e.setTextShadow(-12, 6, QStringLiteral("#ff0000"), true); }) << kBlocks
+      << QSize(200, 80) << PictureCheck([](const QImage& image, const QImage&) {
+           const QRect white = inkOf(image, Qt::white);
+           const int red = count(image, white, Qt::red);
+           return red == 0 && count(image, image.rect(), Qt::red) > 0 ? QString()
+                                                                     : QStringLiteral("%1 red over the text").arg(red);
+         });
+
+  // An outline laid behind shows around the glyphs, never over a neighbour.
+  QTest::newRow("outline behind stays behind")
+      << PageSetup([](ZnWebEngineView& e) { e.setTextStroke(6, QStringLiteral("#0000ff"), true, true); }) << kBlocks
+      << QSize(200, 80) << PictureCheck([](const QImage& image, const QImage&) {
+           const QRect white = inkOf(image, Qt::white);
+           const QRect inner = white.adjusted(0, 8, 0, -8);
+           const int blue = count(image, inner, Qt::blue);
+           const int around = count(image, image.rect(), Qt::blue);
+           return blue < inner.height() && around > 0 ? QString() : QStringLiteral("%1 blue inside").arg(blue);
+         });
+
+  // Outline type 0 adds nothing outside the glyphs.
+  QTest::newRow("outline over the glyphs")
+      << PageSetup([](ZnWebEngineView& e) { e.setTextStroke(3, QStringLiteral("#0000ff"), true, false); })
+      << kBlocks << QSize(200, 80) << PictureCheck([](const QImage& image, const QImage& plain) {
+           for (int y = 0; y < image.height(); ++y)
+             for (int x = 0; x < image.width(); ++x)
+               if (qAlpha(image.pixel(x, y)) != qAlpha(plain.pixel(x, y))) return QStringLiteral("ink outside");
+           return count(image, image.rect(), Qt::blue) > 0 ? QString() : QStringLiteral("no outline");
+         });
+
+  // Vertical modes: the first line is the rightmost column (1) or the
+  // leftmost (2); an upright glyph fills its own em box from the top of the
+  // column (32 px at 24 pt), not one shifted down onto the next.
+  for (int mode : {1, 2}) {
+    QTest::newRow(qPrintable(QStringLiteral("vertical %1").arg(mode)))
+        << PageSetup([mode](ZnWebEngineView& e) { e.setTextDirection(mode); })
+        << QStringLiteral("<span style=\"font-size:24pt;color:#ffffff\">国国</span><br>"
+                          "<span style=\"font-size:24pt;color:#ff0000\">二</span>")
+        << QSize(200, 200) << PictureCheck([mode](const QImage& image, const QImage&) {
+             const QRect first = inkOf(image, Qt::white);
+             const QRect second = inkOf(image, Qt::red);
+             if (first.isEmpty() || second.isEmpty()) return QStringLiteral("no ink");
+             if ((mode == 1) != (first.left() > second.right())) return QStringLiteral("columns in the wrong order");
+             if (first.height() <= first.width()) return QStringLiteral("not a column");
+             return first.top() <= 6 && first.bottom() <= 64 ? QString()
+                                                             : QStringLiteral("glyphs at %1 to %2")
+                                                                   .arg(first.top()).arg(first.bottom());
+           });
+  }
+}
+
+void tst_ZnCGImageEnginePage::paintsWhatTheLayoutShows() {
+  QFETCH(PageSetup, setup);
+  QFETCH(QString, html);
+  QFETCH(QSize, size);
+  QFETCH(PictureCheck, check);
+  engine_->setAlignment(Qt::AlignLeft);
+  engine_->setTextDirection(0);
+  const QImage plain = picture(html, size);
+  engine_->setContent(html);
+  setup(*engine_);
+  // The command changed the page's content: render exactly that.
+  const QImage image = picture(content(), size);
+  QCOMPARE(image.size(), size);
+  const QString fault = check(image, plain);
+  if (!fault.isEmpty()) image.save(QStringLiteral("%1/%2.png").arg(QDir::tempPath(), QTest::currentDataTag()));
+  QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 int main(int argc, char* argv[]) {

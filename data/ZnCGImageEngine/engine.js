@@ -212,6 +212,7 @@
       strokeColour: cs.webkitTextStrokeColor,
       strokeType: (cs.getPropertyValue('--zn-stroke-type') || '1').trim(),
       underline: underlined(el),
+      spacing: parseFloat(cs.letterSpacing) || 0,
       ascent: ascentOf(font)
     };
   }
@@ -221,77 +222,139 @@
     return c >= 0x2E80;  // CJK and other wide scripts stand upright in vertical text
   }
 
-  function drawGlyph(ctx, ch, rect, st, vertical, origin) {
-    var x = rect.left - origin.left, y = rect.top - origin.top;
+  // Moves the context so that a glyph drawn at (0, 0) lands where the layout
+  // put it; sideways glyphs of vertical text are turned a quarter clockwise.
+  function placeGlyph(ctx, g) {
+    var r = g.rect, st = g.st;
     ctx.font = st.font;
-    ctx.textBaseline = 'alphabetic';
-    if (!vertical) {
-      paintText(ctx, ch, x, y + st.ascent, st);
+    if (!g.vertical) {
+      ctx.textAlign = 'left';
+      ctx.textBaseline = 'alphabetic';
+      ctx.translate(r.left, r.top + st.ascent);
+    } else if (isUpright(g.ch)) {
+      // The advance is the em box; letter spacing follows it.
+      ctx.textAlign = 'center';
+      ctx.textBaseline = 'middle';
+      ctx.translate(r.left + r.width / 2, r.top + Math.max(0, r.height - st.spacing) / 2);
+    } else {
+      ctx.textAlign = 'left';
+      ctx.textBaseline = 'middle';
+      ctx.translate(r.left + r.width / 2, r.top);
+      ctx.rotate(Math.PI / 2);
+    }
+  }
+
+  // The underline of one character, in page pixels: below the baseline
+  // across, on the left of the column in vertical text. Its ends are whole
+  // pixels, so the pieces of a run meet without seams.
+  function underlineOf(ctx, g, dx, dy) {
+    var st = g.st, r = g.rect, thickness = Math.max(1, st.size / 15);
+    if (!g.vertical) {
+      var x0 = Math.round(r.left), x1 = Math.round(r.left + r.width);
+      ctx.fillRect(x0 + dx, r.top + st.ascent + st.size / 10 + dy, x1 - x0, thickness);
       return;
     }
-    ctx.save();
-    if (isUpright(ch)) {
-      var w = ctx.measureText(ch).width;
-      ctx.translate(x + (rect.width - w) / 2, y);
-      paintText(ctx, ch, 0, st.ascent, st);
-    } else {
-      ctx.translate(x + rect.width, y);
-      ctx.rotate(Math.PI / 2);
-      paintText(ctx, ch, 0, st.ascent, st);
+    var y0 = Math.round(r.top), y1 = Math.round(r.top + r.height);
+    ctx.fillRect(r.left + r.width / 2 - st.size / 2 - st.size / 10 - thickness + dx, y0 + dy, thickness, y1 - y0);
+  }
+
+  function eachGlyph(ctx, glyphs, draw) {
+    for (var i = 0; i < glyphs.length; i++) {
+      ctx.save();
+      placeGlyph(ctx, glyphs[i]);
+      draw(glyphs[i]);
+      ctx.restore();
     }
+  }
+
+  function strokeBehind(st) { return st.strokeWidth > 0 && st.strokeType !== '0'; }
+
+  // Shadows of all the text lie below all the text, as in the browser: one
+  // layer in the shadow colours, shifted by each run's offset.
+  function paintShadows(ctx, glyphs) {
+    eachGlyph(ctx, glyphs, function (g) {
+      var sh = g.st.shadow;
+      if (!sh) return;
+      ctx.fillStyle = sh.colour;
+      ctx.strokeStyle = sh.colour;
+      if (sh.blur > 0) ctx.filter = 'blur(' + (sh.blur / 2) + 'px)';
+      if (g.st.underline) {
+        ctx.save();
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        underlineOf(ctx, g, sh.x, sh.y);
+        ctx.restore();
+      }
+      if (g.space) return;
+      // Offsets are in page pixels: undo the glyph's turn for them.
+      var t = ctx.getTransform();
+      ctx.setTransform(t.a, t.b, t.c, t.d, t.e + sh.x, t.f + sh.y);
+      if (strokeBehind(g.st)) {
+        ctx.lineJoin = 'round';
+        ctx.lineWidth = g.st.strokeWidth * 2;
+        ctx.strokeText(g.ch, 0, 0);
+      }
+      ctx.fillText(g.ch, 0, 0);
+    });
+  }
+
+  // Outline type 1 (behind): every outline first, twice the width so that
+  // its outer half shows around the glyphs; then the glyphs; then outline
+  // type 0 only over pixels the glyphs already cover.
+  function paintText(ctx, items) {
+    var glyphs = items.filter(function (it) { return !it.img; });
+    eachGlyph(ctx, glyphs, function (g) {
+      if (g.space || !strokeBehind(g.st)) return;
+      ctx.lineJoin = 'round';
+      ctx.lineWidth = g.st.strokeWidth * 2;
+      ctx.strokeStyle = g.st.strokeColour;
+      ctx.strokeText(g.ch, 0, 0);
+    });
+    for (var i = 0; i < items.length; i++) {
+      var it = items[i];
+      if (it.img) { ctx.drawImage(it.src, it.rect.left, it.rect.top, it.rect.width, it.rect.height); continue; }
+      ctx.fillStyle = it.st.colour;
+      if (it.st.underline) underlineOf(ctx, it, 0, 0);
+      if (it.space) continue;
+      ctx.save();
+      placeGlyph(ctx, it);
+      ctx.fillText(it.ch, 0, 0);
+      ctx.restore();
+    }
+    ctx.save();
+    ctx.globalCompositeOperation = 'source-atop';
+    eachGlyph(ctx, glyphs, function (g) {
+      if (g.space || !(g.st.strokeWidth > 0) || strokeBehind(g.st)) return;
+      ctx.lineJoin = 'round';
+      ctx.lineWidth = g.st.strokeWidth * 2;
+      ctx.strokeStyle = g.st.strokeColour;
+      ctx.strokeText(g.ch, 0, 0);
+    });
     ctx.restore();
   }
 
-  function paintText(ctx, ch, x, y, st) {
-    var stroke = st.strokeWidth > 0;
-    var behind = stroke && st.strokeType !== '0';
-    ctx.lineJoin = 'round';
-    if (st.shadow) {
-      ctx.shadowColor = st.shadow.colour;
-      ctx.shadowOffsetX = st.shadow.x;
-      ctx.shadowOffsetY = st.shadow.y;
-      ctx.shadowBlur = st.shadow.blur;
-    }
-    if (behind) {
-      // Twice the width, half of it hidden under the fill: shows around the glyph.
-      ctx.lineWidth = st.strokeWidth * 2;
-      ctx.strokeStyle = st.strokeColour;
-      ctx.strokeText(ch, x, y);
-      ctx.shadowColor = 'transparent';
-    }
-    ctx.fillStyle = st.colour;
-    ctx.fillText(ch, x, y);
-    ctx.shadowColor = 'transparent';
-    if (stroke && !behind) {
-      // Only over the glyph's own pixels.
-      ctx.save();
-      ctx.globalCompositeOperation = 'source-atop';
-      ctx.lineWidth = st.strokeWidth;
-      ctx.strokeStyle = st.strokeColour;
-      ctx.strokeText(ch, x, y);
-      ctx.restore();
-    }
-    if (st.underline) {
-      var thickness = Math.max(1, st.size / 15);
-      ctx.fillStyle = st.colour;
-      ctx.fillRect(x, y + st.size / 10, ctx.measureText(ch).width, thickness);
-    }
+  function relative(rect, origin) {
+    return { left: rect.left - origin.left, top: rect.top - origin.top, width: rect.width, height: rect.height };
   }
 
-  function paintTextNode(ctx, node, origin, vertical) {
+  // Characters of one text node with the boxes the layout gave them. Spaces
+  // between words are kept for the underline; other white space is skipped.
+  function collectText(items, node, origin, vertical) {
     var text = node.data;
     if (!text) return;
     var st = styleOf(node.parentElement);
     var range = document.createRange();
-    var i = 0;
-    while (i < text.length) {
-      var cp = text.codePointAt(i), n = cp > 0xFFFF ? 2 : 1;
+    for (var i = 0; i < text.length;) {
+      var n = text.codePointAt(i) > 0xFFFF ? 2 : 1;
       var ch = text.substr(i, n);
-      if (!/\s/.test(ch)) {
+      var space = /\s/.test(ch);
+      var inner = space && ch !== '\n' && ch !== '\r' && i + n < text.length && !/\s/.test(text.charAt(i + n));
+      if (!space || (inner && st.underline)) {
         range.setStart(node, i);
         range.setEnd(node, i + n);
         var rects = range.getClientRects();
-        if (rects.length) drawGlyph(ctx, ch, rects[0], st, vertical, origin);
+        if (rects.length) {
+          items.push({ ch: ch, rect: relative(rects[0], origin), st: st, vertical: vertical, space: space });
+        }
       }
       i += n;
     }
@@ -302,20 +365,56 @@
     return global.znPictureCanvas(img.getAttribute('src') || '');
   }
 
-  function paintImage(ctx, img, origin) {
+  function collectImage(items, img, origin) {
     var src = imageSource(img);
     if (!src) return;
     var r = img.getBoundingClientRect();
     if (r.width <= 0 || r.height <= 0) return;
-    ctx.drawImage(src, r.left - origin.left, r.top - origin.top, r.width, r.height);
+    items.push({ img: true, src: src, rect: relative(r, origin) });
   }
 
-  function paintTree(ctx, root, origin, vertical) {
+  function collect(root, origin, vertical) {
+    var items = [];
     var walker = document.createTreeWalker(root, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, null, false);
     for (var node = walker.nextNode(); node; node = walker.nextNode()) {
-      if (node.nodeType === Node.TEXT_NODE) paintTextNode(ctx, node, origin, vertical);
-      else if (node.tagName === 'IMG') paintImage(ctx, node, origin);
+      if (node.nodeType === Node.TEXT_NODE) collectText(items, node, origin, vertical);
+      else if (node.tagName === 'IMG') collectImage(items, node, origin);
     }
+    return items;
+  }
+
+  function pixels(value) {
+    var v = parseFloat(value);
+    return v > 0 ? v : 0;
+  }
+
+  // A picture given as a data URL is decoded by the browser only later, so
+  // the layout would give it no size yet: lend it its decoded size for this
+  // render, keeping a given width or height and the picture's proportions.
+  function sizeUndecodedPictures(root) {
+    var lent = [], imgs = root.querySelectorAll('img');
+    for (var i = 0; i < imgs.length; i++) {
+      var img = imgs[i];
+      if (img.complete && img.naturalWidth > 0) continue;
+      var pic = global.znPictureCanvas(img.getAttribute('src') || '');
+      if (!pic || !pic.width || !pic.height) continue;
+      var w = pixels(img.style.width) || pixels(img.getAttribute('width'));
+      var h = pixels(img.style.height) || pixels(img.getAttribute('height'));
+      if (w && h) continue;
+      if (!w && !h) { w = pic.width; h = pic.height; }
+      else if (!w) w = h * pic.width / pic.height;
+      else h = w * pic.height / pic.width;
+      lent.push({ img: img, style: img.getAttribute('style') });
+      img.style.width = w + 'px';
+      img.style.height = h + 'px';
+    }
+    return lent;
+  }
+
+  function giveBack(lent) {
+    lent.forEach(function (l) {
+      if (l.style === null) l.img.removeAttribute('style'); else l.img.setAttribute('style', l.style);
+    });
   }
 
   function render(width, height) {
@@ -326,13 +425,21 @@
     stage.style.height = height + 'px';
     c.style.width = width + 'px';
     c.style.height = height + 'px';
+    var lent = sizeUndecodedPictures(c);
+    var origin = c.getBoundingClientRect();
+    var vertical = (getComputedStyle(c).writingMode || '').indexOf('vertical') === 0;
+    var items = collect(c, origin, vertical);
+    giveBack(lent);
     var canvas = document.createElement('canvas');
     canvas.width = width;
     canvas.height = height;
     var ctx = canvas.getContext('2d');
-    var origin = c.getBoundingClientRect();
-    var vertical = (getComputedStyle(c).writingMode || '').indexOf('vertical') === 0;
-    paintTree(ctx, c, origin, vertical);
+    paintShadows(ctx, items.filter(function (it) { return !it.img; }));
+    var text = document.createElement('canvas');
+    text.width = width;
+    text.height = height;
+    paintText(text.getContext('2d'), items);
+    ctx.drawImage(text, 0, 0);
     return canvas.toDataURL('image/png');
   }
 
