@@ -54,6 +54,9 @@ class tst_ZnWebEngineView : public QObject {
   void closedPageGetsNoAnswer();
   void contentAndPictureStayTogether();
   void noPageNoCall();
+  void textAnswers_data();
+  void textAnswers();
+  void unansweredCallbacksAreReleased();
 };
 
 using Setter = std::function<void(ZnWebEngineView&)>;
@@ -85,6 +88,12 @@ void tst_ZnWebEngineView::setterScripts_data() {
                                << "setContent('a<br>b<br>c')";
   QTest::newRow("break pairs") << Setter([](ZnWebEngineView& e) { e.setContent("a\n\rb\r\rc\n\nd"); })
                                << "setContent('a<br>b<br><br>c<br><br>d')";
+  QTest::newRow("large and small numbers")
+      << Setter([](ZnWebEngineView& e) { e.setTextShadow(12345678, 0.0000001, "#000000", false); })
+      << "setTextShadow(1.23457e+07,1e-07,'#000000',0)";
+  QTest::newRow("image placeholder with a sized picture")
+      << Setter([](ZnWebEngineView& e) { e.addPixmap("it's\\\n", true, 2, "{a'b}", 30, 20); })
+      << "insertImage('it\\'s\\\\\\n',1,2,'{a\\'b}',30,20)";
   QTest::newRow("image placeholder")
       << Setter([](ZnWebEngineView& e) { e.addPixmap("列1", false, 4, "{id}"); })
       << "insertImage('列1',0,4,'{id}',-1,-1)";
@@ -225,6 +234,52 @@ void tst_ZnWebEngineView::noPageNoCall() {
   engine.setBold(true);
   QTest::qWait(20);
   QVERIFY(engine.scripts.isEmpty());
+  QVERIFY(!called);
+}
+
+void tst_ZnWebEngineView::textAnswers_data() {
+  QTest::addColumn<QVariant>("answer");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("html") << QVariant("<p>a</p>") << "<p>a</p>";
+  QTest::newRow("undefined is empty") << QVariant() << "";
+}
+
+void tst_ZnWebEngineView::textAnswers() {
+  QFETCH(QVariant, answer);
+  QFETCH(QString, text);
+  RecordingPageEngine engine;
+  engine.addCgId("7");
+  engine.answers.enqueue(answer);
+  QStringList got;
+  engine.getContent([&](const QString& html) { got << html; }, "7");
+  QTRY_COMPARE(got, QStringList{text});
+  QTest::qWait(20);
+  QCOMPARE(got.size(), 1);
+  QCOMPARE(engine.scripts, QStringList{"getContent()"});
+}
+
+// A request that will never be answered (no page yet, or its page closed)
+// lets go of its callback: nothing the caller bound stays alive.
+void tst_ZnWebEngineView::unansweredCallbacksAreReleased() {
+  auto token = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = token;
+  bool called = false;
+  {
+    ZnWebEngineView engine;  // initPage never called
+    engine.addCgId("1");
+    engine.getContent([&called, token](const QString&) { called = true; }, "1");
+    engine.getPixmapBySize("x", QSize(1, 1), [&called, token](QImage) { called = true; }, "1");
+    token.reset();
+    QVERIFY(!watch.expired());  // posted, not yet run
+    QTRY_VERIFY(watch.expired());
+  }
+  RecordingPageEngine closed;
+  closed.answers.enqueue(pngDataUrl(QSize(1, 1)));
+  token = std::make_shared<int>(0);
+  watch = token;
+  closed.getPixmapBySize("x", QSize(1, 1), [&called, token](QImage) { called = true; }, "never opened");
+  token.reset();
+  QTRY_VERIFY(watch.expired());
   QVERIFY(!called);
 }
 
