@@ -105,6 +105,35 @@ QByteArray ReadContent(MySerialReader& reader, qint64 pos, qint64 length, bool& 
   return AllocateAndFill(length, [&](char* out) { return reader.ReadInto(out, length); }, ok);
 }
 
+// Appends the length and the whole content of an open file to out, read
+// straight into out. False when it does not fit in one array or cannot be
+// read; a file that shrank since it was opened gives what it still holds.
+bool AppendWholeFile(QByteArray& out, QFile* file) {
+  const qint64 size = file->size();
+  if (size > kMaxArrayBytes - out.size() - 4) {
+    ZNCG_LOG_ERROR("file too large to read at once, path = %s", qPrintable(file->fileName()));
+    return false;
+  }
+  if (!file->seek(0)) return false;
+  const int lengthAt = out.size();
+  AppendUInt32(out, 0);
+  const int start = out.size();
+  out.resize(start + int(size));
+  qint64 done = 0;
+  while (done < size) {
+    const qint64 got = file->read(out.data() + start + done, size - done);
+    if (got < 0) {
+      ZNCG_LOG_ERROR("file cannot be read, path = %s", qPrintable(file->fileName()));
+      return false;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  out.resize(start + int(done));
+  PutUInt32(out, lengthAt, quint32(done));
+  return true;
+}
+
 // Last component of a path written on any system, never a way out of the
 // folder it is joined to.
 QString SafeFileName(const QString& path) {
@@ -339,29 +368,26 @@ int ResourcePool::WriteOneFileAdvance(QList<QByteArray>& out, FileLocation& loca
   AppendUInt32(body, quint32(path.size()));
   body.append(path);
   AppendUInt32(body, 0);
-  QByteArray data;
+  // The bytes of a memory location travel as a chunk of their own, uncopied.
   if (location.kind == FileLocation::InMemory) {
-    data = location.data;
-  } else if (embed && !location.file) {
+    AppendUInt32(body, quint32(location.data.size()));
+    out.append(body);
+    out.append(location.data);
+    return body.size() + location.data.size();
+  }
+  if (embed && !location.file) {
     ZNCG_LOG_ERROR("embedded file is not open, path = %s", path.constData());
   } else if (embed && !location.shippable) {
     ZNCG_LOG_WARNING("file named by a template is not published, path = %s", path.constData());
   } else if (embed) {
-    bool ok = true;
-    data = ReadWhole(location.file.get(), &ok);
-    if (!ok) m_writeFailed = true;
-  }
-  AppendUInt32(body, quint32(data.size()));
-  // The content of a file read for publishing is part of the body chunk; the
-  // bytes of a memory location travel as a chunk of their own, uncopied.
-  if (location.kind == FileLocation::InMemory) {
+    // The content of a file read for publishing is part of the body chunk.
+    if (!AppendWholeFile(body, location.file.get())) m_writeFailed = true;
     out.append(body);
-    out.append(data);
-  } else {
-    body.append(data);
-    out.append(body);
+    return body.size();
   }
-  return body.size() + (location.kind == FileLocation::InMemory ? data.size() : 0);
+  AppendUInt32(body, 0);
+  out.append(body);
+  return body.size();
 }
 
 QList<QByteArray> ResourcePool::SerializationAdvance(bool embed) {
