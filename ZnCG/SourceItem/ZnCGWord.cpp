@@ -448,6 +448,12 @@ void ZnCGWord::SetWordImage(QImage image) {
     QMutexLocker lock(&mutex_);
     storedImage_ = image;
   }
+  // Cleared: the text shows again (a null picture would be ignored and leave
+  // the old one up).
+  if (image.isNull()) {
+    CreateShowImage(false);
+    return;
+  }
   SetPixmap(image, false);
 }
 

@@ -541,6 +541,14 @@ void tst_ZnCGWord::storedImageWinsOverRenders() {
   w.SetWord(QStringLiteral("y"), true);
   QCOMPARE(levels(spy), (QList<int>{0, 0, 0}));
   QCOMPARE(w.image(), stored);
+
+  // Cleared, the layer shows its text again, at its size.
+  page_->take();
+  w.SetWordImage(QImage());
+  QCOMPARE(page_->take(), QStringList());  // queued
+  QTRY_COMPARE(levels(spy), (QList<int>{0, 0, 0, 0}));
+  QCOMPARE(page_->take(), renderScripts(QStringLiteral("y"), QSize(64, 32)));
+  QCOMPARE(w.image(), solidImage(QSize(64, 32), Qt::red));
 }
 
 // The page's content is shared: a render posted from another thread (the
