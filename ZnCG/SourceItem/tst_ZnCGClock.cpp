@@ -74,6 +74,9 @@ void tst_ZnCGClock::zonesAndFormats_data() {
   QTest::newRow("zone 0 is UTC") << 0 << 3 << "2016-03-01 00:30:15";
   QTest::newRow("zone 12") << 12 << 2 << "12:30:15";
   QTest::newRow("zone 14 is UTC-2") << 14 << 3 << "2016-02-29 22:30:15";
+  QTest::newRow("zone 13 is UTC-1") << 13 << 2 << "23:30:15";
+  QTest::newRow("zone 24 is UTC-12") << 24 << 3 << "2016-02-29 12:30:15";
+  QTest::newRow("zone 7 is UTC+7") << 7 << 2 << "07:30:15";
   QTest::newRow("zone 25 shows UTC+8") << 25 << 2 << "08:30:15";
   QTest::newRow("zone -1 shows UTC+8") << -1 << 1 << "2016-03-01";
 }
