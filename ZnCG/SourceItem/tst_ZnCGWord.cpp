@@ -274,6 +274,14 @@ void tst_ZnCGWord::unchangedValueSendsNothing_data() {
   QTest::newRow("family") << WordAction([](ZnCGWord& w) { w.SetFontName("宋体"); });
   QTest::newRow("shadow x within a hundredth") << WordAction([](ZnCGWord& w) { w.setShadowX(0.004); });
   QTest::newRow("outline type") << WordAction([](ZnCGWord& w) { w.setOutLineType(true); });
+  QTest::newRow("italic") << WordAction([](ZnCGWord& w) { w.SetItalic(false); });
+  QTest::newRow("underline") << WordAction([](ZnCGWord& w) { w.SetUnderLine(false); });
+  QTest::newRow("shadow off") << WordAction([](ZnCGWord& w) { w.setShadowEnable(false); });
+  QTest::newRow("shadow y within a hundredth") << WordAction([](ZnCGWord& w) { w.setShadowY(0.003); });
+  QTest::newRow("shadow colour") << WordAction([](ZnCGWord& w) { w.setShadowColor(QColor(255, 0, 0)); });
+  QTest::newRow("outline off") << WordAction([](ZnCGWord& w) { w.setOutLinedEnable(false); });
+  QTest::newRow("outline width") << WordAction([](ZnCGWord& w) { w.setOutLineBord(0.0); });
+  QTest::newRow("outline colour") << WordAction([](ZnCGWord& w) { w.setOutLineColor(QColor(255, 0, 0)); });
   QTest::newRow("alignment") << WordAction([](ZnCGWord& w) { w.SetAlignment(Qt::AlignLeft); });
   QTest::newRow("direction") << WordAction([](ZnCGWord& w) { w.SetTextDirection(ZnCG_NS::TextHorizontal); });
   QTest::newRow("spacing") << WordAction([](ZnCGWord& w) { w.SetLetterSpacing(0.0); });
