@@ -44,6 +44,7 @@ class tst_ZnCGImageEnginePage : public QObject {
   void storedHtmlCannotRunScript();
   void headersOfATemplate();
   void rowPictureDecodedAtOnce();
+  void rowsOweNothingToTheLastTextLayer();
   void paintsWhatTheLayoutShows_data();
   void paintsWhatTheLayoutShows();
   void cleanupTestCase();
@@ -176,6 +177,26 @@ void tst_ZnCGImageEnginePage::rowPictureDecodedAtOnce() {
   QVERIFY2(!ink.isEmpty(), "a picture given as a data URL is painted in the same answer");
   QCOMPARE(qBlue(image.pixel(ink.center())), 255);
   QCOMPARE(qAlpha(image.pixel(ink.center())), 255);
+}
+
+// Direction and spacing left by a vertical, spaced text layer neither reach
+// a data row nor are lost for that layer's next picture.
+void tst_ZnCGImageEnginePage::rowsOweNothingToTheLastTextLayer() {
+  const QString text = QStringLiteral("<span style=\"font-size:20pt;color:#ffffff\">国国国</span>");
+  engine_->setAlignment(Qt::AlignLeft);
+  engine_->setTextDirection(1);
+  engine_->setLetterSpacing(20);
+  const QRect column = inkBounds(picture(text, QSize(200, 200)));
+  const QImage row = rowPicture(QStringLiteral("<span style=\"font-size:20pt\">##名##</span>"),
+                                QStringLiteral("{\"##名##\":\"国国国\"}"), QSize(200, 200));
+  const QRect line = inkBounds(row);
+  const QRect again = inkBounds(picture(text, QSize(200, 200)));
+  engine_->setTextDirection(0);
+  engine_->setLetterSpacing(0);
+  QVERIFY(column.height() > column.width());
+  QVERIFY2(line.width() > line.height(), "the row is laid out across");
+  QVERIFY2(line.width() < 3 * 27 + 10, "without the text layer's spacing");
+  QCOMPARE(again, column);
 }
 
 using PageSetup = std::function<void(ZnWebEngineView&)>;

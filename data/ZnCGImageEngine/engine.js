@@ -496,15 +496,21 @@
     var row = {};
     try { row = JSON.parse(rowJson) || {}; } catch (e) { row = {}; }
     var c = ready();
-    var saved = c.innerHTML, savedAlign = c.style.textAlign;
+    // A row owes nothing to the text layer rendered last: its direction and
+    // spacing are set aside with the content while the row is drawn.
+    var saved = c.innerHTML;
+    var savedStyle = { textAlign: c.style.textAlign, writingMode: c.style.writingMode,
+                       letterSpacing: c.style.letterSpacing };
     setHtml(c, template);
     fillRow(c, row);
     if (align & 2) c.style.textAlign = 'right';
     else if (align & 4) c.style.textAlign = 'center';
     else c.style.textAlign = 'left';
+    c.style.writingMode = 'horizontal-tb';
+    c.style.letterSpacing = '';
     var url = render(width, height);
     setHtml(c, saved);
-    c.style.textAlign = savedAlign;
+    for (var key in savedStyle) c.style[key] = savedStyle[key];
     return url;
   };
 
