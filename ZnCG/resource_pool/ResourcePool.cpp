@@ -87,7 +87,9 @@ QByteArray AllocateAndFill(qint64 size, Fill fill, bool& ok) {
     return QByteArray();
   }
   char* data = static_cast<char*>(d->data());
+#ifdef MADV_HUGEPAGE
   madvise(data, size_t(size), MADV_HUGEPAGE);  // only a hint: fine when refused
+#endif
   d->size = int(size);
   data[size] = '\0';
   QByteArrayDataPtr owner{static_cast<QByteArrayData*>(d)};
