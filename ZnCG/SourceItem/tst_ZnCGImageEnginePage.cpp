@@ -229,6 +229,16 @@ QRect inkOf(const QImage& image, QColor colour) {
   return bounds;
 }
 
+// Bounds of any ink inside a rectangle.
+QRect inkIn(const QImage& image, const QRect& rect) {
+  QRect bounds;
+  const QRect r = rect & image.rect();
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (qAlpha(image.pixel(x, y)) > 0) bounds |= QRect(x, y, 1, 1);
+  return bounds;
+}
+
 QString pictureTag() {
   QImage green(24, 16, QImage::Format_ARGB32);
   green.fill(QColor(0, 255, 0));
@@ -322,6 +332,18 @@ void tst_ZnCGImageEnginePage::paintsWhatTheLayoutShows_data() {
                                                                    .arg(first.top()).arg(first.bottom());
            });
   }
+  // Punctuation of vertical text takes its vertical form, as the browser
+  // sets it: the full stop sits at the top right of its em box.
+  QTest::newRow("vertical punctuation") << PageSetup([](ZnWebEngineView& e) { e.setTextDirection(1); })
+      << QStringLiteral("<span style=\"font-size:24pt;color:#ffffff\">国。</span>") << QSize(100, 100)
+      << PictureCheck([](const QImage& image, const QImage&) {
+           const QRect glyph = inkIn(image, QRect(0, 0, 100, 32));
+           const QRect stop = inkIn(image, QRect(0, 34, 100, 30));
+           if (glyph.isEmpty() || stop.isEmpty()) return QStringLiteral("no ink");
+           return stop.center().x() > glyph.center().x() && stop.center().y() < 34 + 15
+                      ? QString()
+                      : QStringLiteral("stop at %1,%2").arg(stop.center().x()).arg(stop.center().y());
+         });
 }
 
 void tst_ZnCGImageEnginePage::paintsWhatTheLayoutShows() {

@@ -217,6 +217,14 @@
     };
   }
 
+  // The browser sets CJK punctuation of vertical text in its vertical
+  // forms; a canvas draws only across, so it is given those forms.
+  var VERTICAL_FORMS = {
+    '，': '︐', '、': '︑', '。': '︒', '：': '︓', '；': '︔', '！': '︕', '？': '︖', '〖': '︗', '〗': '︘',
+    '（': '︵', '）': '︶', '｛': '︷', '｝': '︸', '〔': '︹', '〕': '︺', '【': '︻', '】': '︼', '《': '︽',
+    '》': '︾', '〈': '︿', '〉': '﹀', '「': '﹁', '」': '﹂', '『': '﹃', '』': '﹄', '［': '﹇', '］': '﹈'
+  };
+
   function isUpright(ch) {
     var c = ch.codePointAt(0);
     return c >= 0x2E80;  // CJK and other wide scripts stand upright in vertical text
@@ -291,9 +299,9 @@
       if (strokeBehind(g.st)) {
         ctx.lineJoin = 'round';
         ctx.lineWidth = g.st.strokeWidth * 2;
-        ctx.strokeText(g.ch, 0, 0);
+        ctx.strokeText(g.glyph, 0, 0);
       }
-      ctx.fillText(g.ch, 0, 0);
+      ctx.fillText(g.glyph, 0, 0);
     });
   }
 
@@ -307,7 +315,7 @@
       ctx.lineJoin = 'round';
       ctx.lineWidth = g.st.strokeWidth * 2;
       ctx.strokeStyle = g.st.strokeColour;
-      ctx.strokeText(g.ch, 0, 0);
+      ctx.strokeText(g.glyph, 0, 0);
     });
     for (var i = 0; i < items.length; i++) {
       var it = items[i];
@@ -317,7 +325,7 @@
       if (it.space) continue;
       ctx.save();
       placeGlyph(ctx, it);
-      ctx.fillText(it.ch, 0, 0);
+      ctx.fillText(it.glyph, 0, 0);
       ctx.restore();
     }
     ctx.save();
@@ -327,7 +335,7 @@
       ctx.lineJoin = 'round';
       ctx.lineWidth = g.st.strokeWidth * 2;
       ctx.strokeStyle = g.st.strokeColour;
-      ctx.strokeText(g.ch, 0, 0);
+      ctx.strokeText(g.glyph, 0, 0);
     });
     ctx.restore();
   }
@@ -353,7 +361,9 @@
         range.setEnd(node, i + n);
         var rects = range.getClientRects();
         if (rects.length) {
-          items.push({ ch: ch, rect: relative(rects[0], origin), st: st, vertical: vertical, space: space });
+          var glyph = vertical && isUpright(ch) ? (VERTICAL_FORMS[ch] || ch) : ch;
+          items.push({ ch: ch, glyph: glyph, rect: relative(rects[0], origin), st: st, vertical: vertical,
+                       space: space });
         }
       }
       i += n;
