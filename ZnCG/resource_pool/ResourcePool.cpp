@@ -190,6 +190,7 @@ struct ResourcePool::Entry {
   int type = 255;
   bool marked = false;
   QString name;
+  void* handle = nullptr;
   int refCount = 0;
   std::vector<FileLocation> locations;
 };
@@ -229,14 +230,17 @@ ResourcePool::Entry* ResourcePool::FindByName(const QString& name) const {
 }
 
 void* ResourcePool::Append(std::unique_ptr<Entry> entry) {
+  // Handles come from a counter, never from an address: a handle kept after
+  // its entry went away must not name a later entry at the same address.
   Entry* raw = entry.get();
+  raw->handle = reinterpret_cast<void*>(++m_lastHandle);
   m_entries.push_back(std::move(entry));
-  m_byHandle.insert(raw, raw);
-  return raw;
+  m_byHandle.insert(raw->handle, raw);
+  return raw->handle;
 }
 
 void ResourcePool::Remove(Entry* entry) {
-  m_byHandle.remove(entry);
+  m_byHandle.remove(entry->handle);
   m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
                                  [entry](const std::unique_ptr<Entry>& e) { return e.get() == entry; }),
                   m_entries.end());
@@ -308,12 +312,15 @@ QString ResourcePool::HandleToString(void* handle) const {
   return entry ? entry->name : QString(QLatin1String(""));
 }
 
-void* ResourcePool::StringToHandle(const QString& name) const { return FindByName(name); }
+void* ResourcePool::StringToHandle(const QString& name) const {
+  const Entry* entry = FindByName(name);
+  return entry ? entry->handle : nullptr;
+}
 
 void ResourcePool::CleanResource() {
   auto unused = [this](const std::unique_ptr<Entry>& entry) {
     if (entry->refCount > 0) return false;
-    m_byHandle.remove(entry.get());
+    m_byHandle.remove(entry->handle);
     return true;
   };
   m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), unused), m_entries.end());

@@ -120,6 +120,7 @@ class ZNCG_EXPORT ResourcePool {
 
   std::vector<std::unique_ptr<Entry>> m_entries;  // creation order
   QHash<void*, Entry*> m_byHandle;
+  quintptr m_lastHandle = 0;
   QByteArray m_header;
   quint8 m_version = 0;
   bool m_inProcedure = false;

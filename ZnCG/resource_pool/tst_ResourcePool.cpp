@@ -96,6 +96,7 @@ class tst_ResourcePool : public QObject {
   void largeEntriesReadIntact();
   void foreignByPathFileIsNeverShipped();
   void referencesAndHandles();
+  void staleHandleNamesNoLaterEntry();
   void procedureMarks();
   void saveByNamesKeepsOpenFiles();
   void readSkipsKnownNames();
@@ -355,6 +356,30 @@ void tst_ResourcePool::referencesAndHandles() {
   QCOMPARE(pool()->ReleaseResourceRef(h), 0);
   QVERIFY(!pool()->EnsureResource(h));
   QCOMPARE(pool()->EntryCount(), 0);
+}
+
+// A handle kept after its entry went away (released to 0 or cleaned) must
+// not reach an entry made later, whatever memory that entry gets.
+void tst_ResourcePool::staleHandleNamesNoLaterEntry() {
+  for (int round = 0; round < 20; ++round) {
+    void* gone = pool()->SaveToPool(ZnCG_NS::ResourceImage, "old");
+    pool()->AddResourceRef(gone);
+    QCOMPARE(pool()->ReleaseResourceRef(gone), 0);
+    void* cleaned = pool()->SaveToPool(ZnCG_NS::ResourceImage, "old");
+    pool()->CleanResource();
+
+    void* fresh = pool()->SaveToPool(ZnCG_NS::ResourceImage, "new");
+    QCOMPARE(pool()->AddResourceRef(fresh), 1);
+    for (void* stale : {gone, cleaned}) {
+      QVERIFY(stale != fresh);
+      QVERIFY(!pool()->EnsureResource(stale));
+      QCOMPARE(pool()->ReleaseResourceRef(stale), -1);
+      QCOMPARE(pool()->AddResourceRef(stale), -1);
+    }
+    QCOMPARE(pool()->StringToHandle(pool()->HandleToString(fresh)), fresh);
+    QCOMPARE(pool()->GetResourceFromPool(fresh), QList<QByteArray>{"new"});
+    QCOMPARE(pool()->ReleaseResourceRef(fresh), 0);
+  }
 }
 
 void tst_ResourcePool::procedureMarks() {
