@@ -177,6 +177,14 @@ void tst_ZnCGImageEnginePage::rowPictureDecodedAtOnce() {
   QVERIFY2(!ink.isEmpty(), "a picture given as a data URL is painted in the same answer");
   QCOMPARE(qBlue(image.pixel(ink.center())), 255);
   QCOMPARE(qAlpha(image.pixel(ink.center())), 255);
+
+  // A picture that is part of the template itself, without a size, is laid
+  // out at its own size in the same answer.
+  QImage green(24, 16, QImage::Format_ARGB32);
+  green.fill(QColor(0, 255, 0));
+  const QString withPicture = QStringLiteral("<img src=\"%1\">").arg(pngDataUrl(green));
+  const QRect picture = inkBounds(rowPicture(withPicture, QStringLiteral("{}"), QSize(100, 40)));
+  QCOMPARE(picture.size(), QSize(24, 16));
 }
 
 // Direction and spacing left by a vertical, spaced text layer neither reach
