@@ -165,18 +165,21 @@ QByteArray HashFile(const QString& path) {
   return hash.result();
 }
 
+enum class Stream { Done, ReadFailed, WriteFailed };
+
 // Streams length bytes at pos of the reader through hash and, when out is
-// given, into it. False on a short read or write.
-bool StreamContent(MySerialReader& reader, qint64 pos, qint64 length, QCryptographicHash& hash, QFile* out) {
-  if (!reader.Seek(pos)) return false;
+// given, into it.
+Stream StreamContent(MySerialReader& reader, qint64 pos, qint64 length, QCryptographicHash& hash, QFile* out) {
+  if (!reader.Seek(pos)) return Stream::ReadFailed;
   for (qint64 left = length; left > 0;) {
     const QByteArray piece = reader.Read(std::min(left, kCopyChunk));
-    if (piece.isEmpty()) return false;
+    if (piece.isEmpty()) return Stream::ReadFailed;
     hash.addData(piece);
-    if (out && out->write(piece) != piece.size()) return false;
+    if (out && out->write(piece) != piece.size()) return Stream::WriteFailed;
     left -= piece.size();
   }
-  return reader.Ok();
+  if (!reader.Ok()) return Stream::ReadFailed;
+  return out && !out->flush() ? Stream::WriteFailed : Stream::Done;
 }
 
 }  // namespace
@@ -537,44 +540,56 @@ bool ResourcePool::PlanBlock(MySerialReader& reader, std::vector<RecordPlan>& pl
 namespace {
 
 // Writes the content of an embedded file into the extraction folder, or
-// finds an identical copy already there. Never changes an existing file: a
-// copy may still be held open by an entry. Empty path when it cannot be
-// written; ok false on a read failure of the source.
-QString ExtractFile(MySerialReader& reader, const QString& sourcePath, qint64 pos, qint64 length, bool& ok) {
+// finds an identical copy already there, and gives its path. Never changes an
+// existing file: a copy may still be held open by an entry. written is false
+// when the copy could not be made; the path is then where it would have gone
+// (no file is there) or empty. ok is false when the content could not be read.
+QString ExtractFile(MySerialReader& reader, const QString& sourcePath, qint64 pos, qint64 length, bool& ok,
+                    bool& written) {
   ok = true;
+  written = false;
   const QString folder = ZnPlatform::AppFilePath(QLatin1String(kExtractFolder));
   if (!QDir().mkpath(folder)) return QString();
 
   QCryptographicHash hash(QCryptographicHash::Sha256);
-  if (!StreamContent(reader, pos, length, hash, nullptr)) {
+  if (StreamContent(reader, pos, length, hash, nullptr) != Stream::Done) {
     ok = false;
     return QString();
   }
   const QByteArray digest = hash.result();
 
+  QString target;
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    const QString target = folder + QLatin1Char('/') + ExtractName(sourcePath, digest, attempt);
+    target = folder + QLatin1Char('/') + ExtractName(sourcePath, digest, attempt);
     const QFileInfo existing(target);
     if (existing.exists() || existing.isSymLink()) {
-      if (existing.isFile() && !existing.isSymLink() && existing.size() == length && HashFile(target) == digest)
-        return target;
+      written = existing.isFile() && !existing.isSymLink() && existing.size() == length && HashFile(target) == digest;
+      if (written) return target;
       continue;
     }
     const QString part = folder + QStringLiteral("/.") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
                          QStringLiteral(".part");
     QFile out(part);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return QString();
-    QCryptographicHash check(QCryptographicHash::Sha256);
-    const bool written = StreamContent(reader, pos, length, check, &out) && out.flush();
-    out.close();
-    if (!written || check.result() != digest) {
-      QFile::remove(part);
-      ok = written;  // the source changed under us: treat as unreadable
-      return QString();
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      ZNCG_LOG_ERROR("embedded file could not be written, path = %s", qPrintable(target));
+      return target;
     }
-    if (QFile::rename(part, target)) return target;  // rename never replaces a file
+    QCryptographicHash check(QCryptographicHash::Sha256);
+    const Stream result = StreamContent(reader, pos, length, check, &out);
+    out.close();
+    if (result != Stream::Done || check.result() != digest) {
+      QFile::remove(part);
+      // A short read, or content that changed under us, is a damaged source;
+      // a failed write only leaves this file without its copy.
+      ok = result == Stream::WriteFailed;
+      if (ok) ZNCG_LOG_ERROR("embedded file could not be written, path = %s", qPrintable(target));
+      return target;
+    }
+    written = QFile::rename(part, target);  // rename never replaces a file
+    if (written) return target;
     QFile::remove(part);
   }
+  // Every name is taken by other content: no path, so nothing else is shown.
   return QString();
 }
 
@@ -603,8 +618,9 @@ std::unique_ptr<ResourcePool::Entry> ResourcePool::Materialise(MySerialReader& r
     }
   } else {
     location.kind = FileLocation::OnDisk;
-    location.path = ExtractFile(reader, plan.path, plan.contentPos, plan.contentLength, ok);
-    location.file = OpenRegularFile(location.path);
+    bool written = false;
+    location.path = ExtractFile(reader, plan.path, plan.contentPos, plan.contentLength, ok, written);
+    if (written) location.file = OpenRegularFile(location.path);
     location.shippable = true;  // its bytes came with the template
   }
   entry->locations.push_back(std::move(location));

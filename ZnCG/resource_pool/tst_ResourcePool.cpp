@@ -14,6 +14,9 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using ZnCG_NS::MySerialReader;
@@ -102,6 +105,7 @@ class tst_ResourcePool : public QObject {
   void readSkipsKnownNames();
   void byPathFallsBackBesideTemplate();
   void extractedCopiesAreCheckedAndNeverOverwritten();
+  void unwritableCopyLeavesNoFile();
   void fileRecordWithChunks();
   void resourceJson_data();
   void resourceJson();
@@ -496,6 +500,34 @@ void tst_ResourcePool::extractedCopiesAreCheckedAndNeverOverwritten() {
   // Extracted content came with the template and may be published again.
   QVERIFY(serialiseOnly({a}, true).endsWith("AAAA"));
   pool()->ReleaseResourceRef(a);
+}
+
+// The extraction folder refuses the copy (here through a file size limit):
+// that entry has no file and names no other file, the rest of the block reads
+// normally, and nothing half-written stays behind.
+void tst_ResourcePool::unwritableCopyLeavesNoFile() {
+  const QByteArray records = record(2, kNameA, fileBody("D:/big/clip.mp4", "CONTENT THAT DOES NOT FIT")) +
+                             record(0, kNameB, "img");
+  rlimit old{};
+  QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 4;
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool read = readBlock(block(records));
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+
+  QVERIFY(read);
+  const QString folder = ZnPlatform::AppFilePath("CGPublichTemp");
+  void* movie = pool()->StringToHandle(kNameA);
+  const QString path = QString::fromUtf8(pool()->GetResourceFromPool(movie).value(0));
+  QVERIFY2(path.startsWith(folder + "/"), qPrintable(path));
+  QVERIFY(!QFileInfo::exists(path));
+  QCOMPARE(pool()->GetResourceFromPool(pool()->StringToHandle(kNameB)), QList<QByteArray>{"img"});
+  QVERIFY(QDir(folder).entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+  // Published again it travels empty, under the path it would have had.
+  QCOMPARE(serialiseOnly({movie}, true), block(record(2, kNameA, fileBody(path.toUtf8(), "", 0))));
 }
 
 void tst_ResourcePool::fileRecordWithChunks() {
