@@ -278,9 +278,12 @@ void tst_ZnCGImageEnginePage::paintsWhatTheLayoutShows_data() {
            return QString();
          });
 
-  // Between two underlined words the line runs on under the space.
+  // Between two underlined words the line runs on under the space, also
+  // where the space ends one element and the next word starts another.
   QTest::newRow("underline crosses the space") << PageSetup([](ZnWebEngineView& e) { e.setUnderLine(true); })
-      << QStringLiteral("<span style=\"font-size:30pt;color:#ffffff\">ab cd</span>") << QSize(300, 80)
+      << QStringLiteral("<span style=\"font-size:30pt;color:#ffffff\">ab </span>"
+                        "<span style=\"font-size:30pt;color:#ffffff\">cd</span>")
+      << QSize(300, 80)
       << PictureCheck([](const QImage& image, const QImage&) {
            const QRect ink = inkOf(image, Qt::white);
            for (int y = ink.bottom(); y > ink.center().y(); --y) {

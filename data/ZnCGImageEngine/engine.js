@@ -345,7 +345,7 @@
   }
 
   // Characters of one text node with the boxes the layout gave them. Spaces
-  // between words are kept for the underline; other white space is skipped.
+  // are kept only for the underline; line breaks never.
   function collectText(items, node, origin, vertical) {
     var text = node.data;
     if (!text) return;
@@ -355,8 +355,7 @@
       var n = text.codePointAt(i) > 0xFFFF ? 2 : 1;
       var ch = text.substr(i, n);
       var space = /\s/.test(ch);
-      var inner = space && ch !== '\n' && ch !== '\r' && i + n < text.length && !/\s/.test(text.charAt(i + n));
-      if (!space || (inner && st.underline)) {
+      if (!space || (st.underline && ch !== '\n' && ch !== '\r')) {
         range.setStart(node, i);
         range.setEnd(node, i + n);
         var rects = range.getClientRects();
@@ -383,6 +382,24 @@
     items.push({ img: true, src: src, rect: relative(r, origin) });
   }
 
+  function sameLine(a, b, vertical) {
+    var ra = a.rect, rb = b.rect;
+    if (vertical) return rb.top >= ra.top && rb.left < ra.left + ra.width && rb.left + rb.width > ra.left;
+    return rb.left >= ra.left && rb.top < ra.top + ra.height && rb.top + rb.height > ra.top;
+  }
+
+  // A space is underlined only between words of one line, also when the
+  // next word starts another element; spaces ending a line are not.
+  function dropTrailingSpaces(items, vertical) {
+    var out = [], next = null;
+    for (var i = items.length - 1; i >= 0; i--) {
+      var it = items[i];
+      if (!it.space) { next = it; out.push(it); continue; }
+      if (next && sameLine(it, next, vertical)) out.push(it);
+    }
+    return out.reverse();
+  }
+
   function collect(root, origin, vertical) {
     var items = [];
     var walker = document.createTreeWalker(root, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, null, false);
@@ -390,7 +407,7 @@
       if (node.nodeType === Node.TEXT_NODE) collectText(items, node, origin, vertical);
       else if (node.tagName === 'IMG') collectImage(items, node, origin);
     }
-    return items;
+    return dropTrailingSpaces(items, vertical);
   }
 
   function pixels(value) {
