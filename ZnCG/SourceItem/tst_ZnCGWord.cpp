@@ -810,6 +810,24 @@ void tst_ZnCGWord::painterStyleRendersAtOnce() {
   const int none = inkOf(w.image());
   QVERIFY2(behind > none, qPrintable(QStringLiteral("%1 %2").arg(behind).arg(none)));
   QCOMPARE(over, none);
+
+  // The shadow lies behind the text: every opaque text pixel stays the text
+  // colour, and the shadow shows beside it.
+  const QImage text = w.image().convertToFormat(QImage::Format_ARGB32);
+  w.setShadowColor(QColor(255, 0, 0));
+  w.setShadowX(3);
+  w.setShadowY(3);
+  w.setShadowEnable(true);
+  const QImage shadowed = w.image().convertToFormat(QImage::Format_ARGB32);
+  QCOMPARE(shadowed.size(), text.size());
+  int red = 0;
+  for (int y = 0; y < text.height(); ++y) {
+    for (int x = 0; x < text.width(); ++x) {
+      if (text.pixel(x, y) == qRgba(255, 255, 255, 255)) QCOMPARE(shadowed.pixel(x, y), text.pixel(x, y));
+      red += shadowed.pixel(x, y) == qRgba(255, 0, 0, 255) ? 1 : 0;
+    }
+  }
+  QVERIFY(red > 0);
 }
 
 void tst_ZnCGWord::painterRefusesHugeText() {
