@@ -1,4 +1,5 @@
 #include "SourceItem/ZnCGSingleImage.h"
+#include "testsupport/ZnCGTestHelpers.h"
 #include "ZnCG.h"
 #include "ZnCGGlobalSetting.h"
 #include "ZnCGItemSelector.h"
@@ -22,6 +23,7 @@
 #include <thread>
 
 using ZnCG_NS::CG_Update_Level;
+using ZnCGTest::levels;
 using ZnCG_NS::ResourcePool;
 
 namespace {
@@ -65,12 +67,6 @@ ZnCGSingleImage* addPicture(ZnCG* page, const QString& layerName, const QSize& s
 QStringList namesOf(const QList<ZnCGSubItem*>& layers) {
   QStringList out;
   for (ZnCGSubItem* layer : layers) out << layer->GetLayerName();
-  return out;
-}
-
-QList<int> levels(const QSignalSpy& spy) {
-  QList<int> out;
-  for (const QList<QVariant>& args : spy) out << int(args.at(0).value<CG_Update_Level>());
   return out;
 }
 

@@ -1,4 +1,5 @@
 #include "SourceItem/ZnCGClock.h"
+#include "testsupport/ZnCGTestHelpers.h"
 
 #include <platform/render/RecordingDevice.h>
 #include <testsupport/TestAppDir.h>
@@ -9,27 +10,13 @@
 #include <QtTest>
 
 using ZnCG_NS::CG_Update_Level;
+using ZnCGTest::levels;
+using ZnCGTest::frame;
 
 namespace {
 
 // 2016-03-01 00:30:15 UTC: a day before is the end of February of a leap year.
 const QDateTime kFixedUtc(QDate(2016, 3, 1), QTime(0, 30, 15), Qt::UTC);
-
-QList<int> levels(const QSignalSpy& spy) {
-  QList<int> out;
-  for (const QList<QVariant>& args : spy) out << int(args.at(0).value<CG_Update_Level>());
-  return out;
-}
-
-bool frame(ZnCGSubItem& layer, qint64 tick) {
-  ZnCG_NS::ZnCGItemImage item;
-  item.time = tick;
-  item.pageRect = QRectF(0, 0, 1920, 1080);
-  item = layer.GetCGimageBylock(item);
-  if (!item.texture) return false;
-  layer.ReleaseImageLock();
-  return true;
-}
 
 }  // namespace
 

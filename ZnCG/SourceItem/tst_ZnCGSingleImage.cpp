@@ -1,4 +1,5 @@
 #include "SourceItem/ZnCGSingleImage.h"
+#include "testsupport/ZnCGTestHelpers.h"
 #include "resource_pool/ImageBlob.h"
 #include "resource_pool/ResourcePool.h"
 
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 using ZnCG_NS::CG_Update_Level;
+using ZnCGTest::levels;
 using ZnCG_NS::ResourcePool;
 
 namespace {
@@ -37,12 +39,6 @@ ZnCG_NS::CGImgInfo picture(const QSize& size, const char* format, bool alpha, co
   QImage image(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   image.fill(alpha ? QColor(10, 200, 30, 128) : QColor(10, 200, 30));
   return ZnCG_NS::CGImgInfo{name, encode(image, format), QString::fromLatin1(format).toUpper()};
-}
-
-QList<int> levels(const QSignalSpy& spy) {
-  QList<int> out;
-  for (const QList<QVariant>& args : spy) out << int(args.at(0).value<CG_Update_Level>());
-  return out;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "SourceItem/ZnCGSubItem.h"
+#include "testsupport/ZnCGTestHelpers.h"
 #include "effects/ZnCartoon.h"
 #include "resource_pool/ResourcePool.h"
 
@@ -13,6 +14,7 @@
 #include <thread>
 
 using ZnCG_NS::CG_Update_Level;
+using ZnCGTest::levels;
 
 namespace {
 
@@ -58,12 +60,6 @@ ZnCG_NS::ZnCGItemImage frameRecord(qint64 tick) {
   item.pageRect = QRectF(0, 0, 1920, 1080);
   item.progress = 1.0;
   return item;
-}
-
-QList<int> levels(const QSignalSpy& spy) {
-  QList<int> out;
-  for (const QList<QVariant>& args : spy) out << int(args.at(0).value<CG_Update_Level>());
-  return out;
 }
 
 }  // namespace

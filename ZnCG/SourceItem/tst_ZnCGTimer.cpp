@@ -1,4 +1,5 @@
 #include "SourceItem/ZnCGTimer.h"
+#include "testsupport/ZnCGTestHelpers.h"
 
 #include <platform/render/RecordingDevice.h>
 #include <testsupport/TestAppDir.h>
@@ -10,6 +11,8 @@
 #include <QtTest>
 
 using ZnCG_NS::CG_Update_Level;
+using ZnCGTest::levels;
+using ZnCGTest::frame;
 
 namespace {
 
@@ -17,22 +20,6 @@ constexpr qint64 kH = ZnCGTimerBuilder::kHourMs;
 constexpr qint64 kM = ZnCGTimerBuilder::kMinuteMs;
 constexpr qint64 kS = ZnCGTimerBuilder::kSecondMs;
 constexpr qint64 kD = ZnCGTimerBuilder::kDayMs;
-
-QList<int> levels(const QSignalSpy& spy) {
-  QList<int> out;
-  for (const QList<QVariant>& args : spy) out << int(args.at(0).value<CG_Update_Level>());
-  return out;
-}
-
-bool frame(ZnCGSubItem& layer, qint64 tick) {
-  ZnCG_NS::ZnCGItemImage item;
-  item.time = tick;
-  item.pageRect = QRectF(0, 0, 1920, 1080);
-  item = layer.GetCGimageBylock(item);
-  if (!item.texture) return false;
-  layer.ReleaseImageLock();
-  return true;
-}
 
 QJsonObject oldUnit(int type, int value) { return QJsonObject{{"timerWidgetType", type}, {"value", value}}; }
 

@@ -1,6 +1,7 @@
 // The text layer against a recording page: what it sends, what it installs,
 // and how it stores itself.
 #include "SourceItem/ZnCGLayerFactory.h"
+#include "testsupport/ZnCGTestHelpers.h"
 #include "SourceItem/ZnCGWord.h"
 #include "SourceItem/ZnWebEngineView.h"
 #include "ZnCG.h"
@@ -24,6 +25,7 @@
 #include <thread>
 
 using ZnCG_NS::CG_Update_Level;
+using ZnCGTest::levels;
 
 namespace {
 
@@ -98,12 +100,6 @@ bool frame(ZnCGSubItem& layer, qint64 tick = 0) {
   if (!item.texture) return false;
   layer.ReleaseImageLock();
   return true;
-}
-
-QList<int> levels(const QSignalSpy& spy) {
-  QList<int> out;
-  for (const QList<QVariant>& args : spy) out << int(args.at(0).value<CG_Update_Level>());
-  return out;
 }
 
 int countPrefix(const QStringList& scripts, const QString& prefix) {
