@@ -6,7 +6,9 @@
 
 Q_GLOBAL_STATIC(WeiboInfo, g_weiboInfo)
 
-WeiboInfo* WeiboInfo::instance() { return g_weiboInfo(); }
+WeiboInfo* WeiboInfo::instance() {
+  return g_weiboInfo();
+}
 
 WeiboInfo::WeiboInfo()
     : account_(ReadWeiboAccount()),
@@ -17,7 +19,8 @@ WeiboInfo::WeiboInfo()
 void WeiboInfo::save() {
   const QString file = ConfigFilePath();
   const QString group = QLatin1String(kWeiboInfoGroup);
-  WriteConfigValue(file, group, QStringLiteral("autologin"), autoLogin_ ? QStringLiteral("1") : QStringLiteral("0"));
+  WriteConfigValue(file, group, QStringLiteral("autologin"),
+                   autoLogin_ ? QStringLiteral("1") : QStringLiteral("0"));
   if (rememberPassword_) {
     WriteConfigValue(file, group, QStringLiteral("remember_password"), QStringLiteral("1"));
     WriteConfigValue(file, group, QStringLiteral("account"), account_);

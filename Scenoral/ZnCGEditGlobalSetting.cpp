@@ -34,9 +34,11 @@ QStandardItemModel* columnModelOf(const QStandardItem* item) {
 
 ZnCGEditGlobalSetting* ZnCGEditGlobalSetting::instance() {
   QMutexLocker lock(&g_instanceMutex);
-  if (g_destroyed) return nullptr;
+  if (g_destroyed)
+    return nullptr;
   if (!g_instance) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+      return nullptr;
     g_instance = new ZnCGEditGlobalSetting;
     // Destroyed as the application object goes down, while the splash
     // widget can still be deleted.
@@ -78,25 +80,29 @@ ZnCGEditGlobalSetting::~ZnCGEditGlobalSetting() {
 }
 
 void ZnCGEditGlobalSetting::SetCGResolution(QSize size) {
-  if (size == resolution_) return;
+  if (size == resolution_)
+    return;
   resolution_ = size;
   emit signalCGResolutionChanged(resolution_);
 }
 
 void ZnCGEditGlobalSetting::SetCGFps(int fps) {
-  if (fps == fps_) return;
+  if (fps == fps_)
+    return;
   fps_ = fps;
   emit signalCGChangedFPS(fps_);
 }
 
 void ZnCGEditGlobalSetting::SetFileName(const QString& fileName) {
-  if (fileName == fileName_) return;
+  if (fileName == fileName_)
+    return;
   fileName_ = fileName;
   emit signalFileNameChanged(fileName_);
 }
 
 void ZnCGEditGlobalSetting::SetFileChanged(bool changed) {
-  if (changed == fileChanged_) return;
+  if (changed == fileChanged_)
+    return;
   fileChanged_ = changed;
   emit signalFileChanged(fileChanged_);
 }
@@ -116,7 +122,9 @@ void ZnCGEditGlobalSetting::ReadSafeFrame(SafeFrameSetting* frame, QColor* backC
 void ZnCGEditGlobalSetting::SaveSafeFrame() {
   const QString file = ConfigFilePath();
   const QString group = QLatin1String(kConfigGroup);
-  auto write = [&](const char* key, const QString& value) { WriteConfigValue(file, group, QLatin1String(key), value); };
+  auto write = [&](const char* key, const QString& value) {
+    WriteConfigValue(file, group, QLatin1String(key), value);
+  };
   write("isLine", safeFrame_.isLine ? QStringLiteral("1") : QStringLiteral("0"));
   write("TopWidth", QString::number(safeFrame_.TopWidth));
   write("LeftWidth", QString::number(safeFrame_.LeftWidth));
@@ -131,33 +139,51 @@ bool ZnCGEditGlobalSetting::ReadVersionInfo(const QString& programPath) {
 }
 
 bool ZnCGEditGlobalSetting::ReadVersionInfo(const ZnVersionRecord& record) {
-  if (record.strings.isEmpty()) return false;
+  if (record.strings.isEmpty())
+    return false;
   // Keys in this order; the first missing one ends the reading.
   QString value;
-  if (!record.find(QStringLiteral("ProductName"), &value)) return true;
+  if (!record.find(QStringLiteral("ProductName"), &value))
+    return true;
   productName_ = value;
   QString productVersion;
-  if (!record.find(QStringLiteral("ProductVersion"), &productVersion)) return true;
-  if (!record.find(QStringLiteral("FileVersion"), &value)) return true;
+  if (!record.find(QStringLiteral("ProductVersion"), &productVersion))
+    return true;
+  if (!record.find(QStringLiteral("FileVersion"), &value))
+    return true;
   version_ = productVersion;
-  if (!record.find(QStringLiteral("CompanyName"), &value)) return true;
+  if (!record.find(QStringLiteral("CompanyName"), &value))
+    return true;
   companyName_ = value;
-  if (!record.find(QStringLiteral("LegalCopyright"), &value)) return true;
+  if (!record.find(QStringLiteral("LegalCopyright"), &value))
+    return true;
   legalNotice_ = value;
   return true;
 }
 
-QString ZnCGEditGlobalSetting::GetCompanyAddress() const { return QStringLiteral(ZN_CONTACT_ADDRESS); }
+QString ZnCGEditGlobalSetting::GetCompanyAddress() const {
+  return QStringLiteral(ZN_CONTACT_ADDRESS);
+}
 
-QString ZnCGEditGlobalSetting::GetTelephone() const { return QStringLiteral(ZN_CONTACT_TELEPHONE); }
+QString ZnCGEditGlobalSetting::GetTelephone() const {
+  return QStringLiteral(ZN_CONTACT_TELEPHONE);
+}
 
-QString ZnCGEditGlobalSetting::GetEmail() const { return QStringLiteral(ZN_CONTACT_EMAIL); }
+QString ZnCGEditGlobalSetting::GetEmail() const {
+  return QStringLiteral(ZN_CONTACT_EMAIL);
+}
 
-void ZnCGEditGlobalSetting::StartSplash() { splash_->start(); }
+void ZnCGEditGlobalSetting::StartSplash() {
+  splash_->start();
+}
 
-void ZnCGEditGlobalSetting::WaitSplash(int ms) { splash_->wait(ms); }
+void ZnCGEditGlobalSetting::WaitSplash(int ms) {
+  splash_->wait(ms);
+}
 
-void ZnCGEditGlobalSetting::FinishSplash() { splash_->finish(); }
+void ZnCGEditGlobalSetting::FinishSplash() {
+  splash_->finish();
+}
 
 QStandardItemModel* ZnCGEditGlobalSetting::newColumnModel() {
   auto* model = new QStandardItemModel(this);
@@ -169,13 +195,16 @@ QStandardItemModel* ZnCGEditGlobalSetting::newColumnModel() {
 
 int ZnCGEditGlobalSetting::modelRowOf(const QStandardItemModel* columnModel) const {
   for (int row = 1; row < xdataModel_->rowCount(); ++row) {
-    if (columnModelOf(xdataModel_->item(row)) == columnModel) return row;
+    if (columnModelOf(xdataModel_->item(row)) == columnModel)
+      return row;
   }
   return -1;
 }
 
-STRU_XDATA_WIDGET_INFO* ZnCGEditGlobalSetting::AddXDataTable(const QString& name, const QString& url, int dataType,
-                                                             const QString& uidText, const QString& weiboName) {
+STRU_XDATA_WIDGET_INFO* ZnCGEditGlobalSetting::AddXDataTable(const QString& name,
+                                                             const QString& url, int dataType,
+                                                             const QString& uidText,
+                                                             const QString& weiboName) {
   auto* info = new STRU_XDATA_WIDGET_INFO;
   info->Name = name;
   info->weiboName = weiboName;
@@ -195,59 +224,79 @@ STRU_XDATA_WIDGET_INFO* ZnCGEditGlobalSetting::AddXDataTable(const QString& name
 
 void ZnCGEditGlobalSetting::retireXDataTable(const QUuid& uid) {
   STRU_XDATA_WIDGET_INFO* old = xdata_.take(uid);
-  if (!old) return;
+  if (!old)
+    return;
   const int row = modelRowOf(old->columnModel);
-  if (row >= 0) xdataModel_->removeRow(row);
+  if (row >= 0)
+    xdataModel_->removeRow(row);
   retired_.append(old);
 }
 
 void ZnCGEditGlobalSetting::RemoveXDataTable(const QUuid& uid) {
   auto it = xdata_.find(uid);
-  if (it == xdata_.end()) return;
+  if (it == xdata_.end())
+    return;
   STRU_XDATA_WIDGET_INFO* info = it.value();
   xdata_.erase(it);
   // The row is found by the source's own column model: names may repeat.
   const int row = modelRowOf(info->columnModel);
-  if (row >= 0) xdataModel_->removeRow(row);
+  if (row >= 0)
+    xdataModel_->removeRow(row);
   delete info->columnModel;
   info->columnModel = nullptr;
   // By uid: other sources of the same name keep their rows.
-  if (store_->removeSource(uid)) emit signalDeleteXDataTableName(info->Name);
+  if (store_->removeSource(uid))
+    emit signalDeleteXDataTableName(info->Name);
   delete info;
 }
 
 void ZnCGEditGlobalSetting::RenameXDataTable(const QUuid& uid, const QString& newName) {
   STRU_XDATA_WIDGET_INFO* info = GetXDataTable(uid);
-  if (!info) return;
-  if (!store_->renameSource(uid, newName, info->Url, info->weiboName, info->dataType)) return;
+  if (!info)
+    return;
+  if (!store_->renameSource(uid, newName, info->Url, info->weiboName, info->dataType))
+    return;
   emit signalUpdateXDataTableName(info->Name, newName);
   info = GetXDataTable(uid);  // a listener may have removed it
-  if (!info) return;
+  if (!info)
+    return;
   // The chooser row is found by the source's own column model: names may repeat.
   const int row = modelRowOf(info->columnModel);
-  if (row >= 0) xdataModel_->item(row)->setText(newName);
+  if (row >= 0)
+    xdataModel_->item(row)->setText(newName);
   info->Name = newName;
 }
 
-bool ZnCGEditGlobalSetting::DeleteXDataByType(int dataType) { return store_->deleteByType(dataType); }
+bool ZnCGEditGlobalSetting::DeleteXDataByType(int dataType) {
+  return store_->deleteByType(dataType);
+}
 
-std::vector<STRU_XDATA_WIDGET_INFO> ZnCGEditGlobalSetting::LoadXDataTables() { return store_->loadAll(); }
+std::vector<STRU_XDATA_WIDGET_INFO> ZnCGEditGlobalSetting::LoadXDataTables() {
+  return store_->loadAll();
+}
 
-STRU_XDATA_WIDGET_INFO* ZnCGEditGlobalSetting::GetXDataTable(const QUuid& uid) const { return xdata_.value(uid); }
+STRU_XDATA_WIDGET_INFO* ZnCGEditGlobalSetting::GetXDataTable(const QUuid& uid) const {
+  return xdata_.value(uid);
+}
 
 STRU_XDATA_WIDGET_INFO* ZnCGEditGlobalSetting::GetXDataTableByName(const QString& name) const {
   for (STRU_XDATA_WIDGET_INFO* info : xdata_) {
-    if (info->Name == name) return info;
+    if (info->Name == name)
+      return info;
   }
   return nullptr;
 }
 
-bool ZnCGEditGlobalSetting::HasXDataTable(const QString& name) const { return GetXDataTableByName(name) != nullptr; }
+bool ZnCGEditGlobalSetting::HasXDataTable(const QString& name) const {
+  return GetXDataTableByName(name) != nullptr;
+}
 
 STRU_XDATA_WIDGET_INFO* ZnCGEditGlobalSetting::GetNextXDataTable(const QUuid& uid) const {
-  if (xdata_.size() < 2) return nullptr;
+  if (xdata_.size() < 2)
+    return nullptr;
   auto it = xdata_.constFind(uid);
-  if (it == xdata_.constEnd()) return nullptr;
+  if (it == xdata_.constEnd())
+    return nullptr;
   ++it;
   return it == xdata_.constEnd() ? nullptr : it.value();
 }
@@ -260,18 +309,23 @@ int ZnCGEditGlobalSetting::GetXDataRowCount(const QString& name) const {
 QStringList ZnCGEditGlobalSetting::GetXDataHeaders(const QString& name) const {
   QStringList titles;
   if (const STRU_XDATA_WIDGET_INFO* info = GetXDataTableByName(name)) {
-    for (const STRU_XDATA_COLUMN_INFO& column : info->columns) titles.append(column.title);
+    for (const STRU_XDATA_COLUMN_INFO& column : info->columns)
+      titles.append(column.title);
   }
   return titles;
 }
 
-std::vector<QStringList> ZnCGEditGlobalSetting::GetXDataContent(const QString& name, const QStringList& titles) const {
+std::vector<QStringList> ZnCGEditGlobalSetting::GetXDataContent(const QString& name,
+                                                                const QStringList& titles) const {
   std::vector<QStringList> content;
-  if (name.isEmpty() || titles.isEmpty()) return content;
+  if (name.isEmpty() || titles.isEmpty())
+    return content;
   const STRU_XDATA_WIDGET_INFO* info = GetXDataTableByName(name);
-  if (!info) return content;
+  if (!info)
+    return content;
   for (const QString& title : titles) {
-    if (title.isEmpty()) continue;
+    if (title.isEmpty())
+      continue;
     int index = -1;
     for (int i = 0; i < info->columns.size(); ++i) {
       if (info->columns.at(i).title == title) {
@@ -281,7 +335,8 @@ std::vector<QStringList> ZnCGEditGlobalSetting::GetXDataContent(const QString& n
     }
     QStringList cells;
     cells.reserve(info->rows.size());
-    for (const QMap<int, QString>& row : info->rows) cells.append(row.value(index));
+    for (const QMap<int, QString>& row : info->rows)
+      cells.append(row.value(index));
     content.push_back(cells);
   }
   return content;
@@ -289,7 +344,8 @@ std::vector<QStringList> ZnCGEditGlobalSetting::GetXDataContent(const QString& n
 
 QStringList ZnCGEditGlobalSetting::GetXDataTableNames() const {
   QStringList names;
-  for (const STRU_XDATA_WIDGET_INFO* info : xdata_) names.append(info->Name);
+  for (const STRU_XDATA_WIDGET_INFO* info : xdata_)
+    names.append(info->Name);
   return names;
 }
 
@@ -300,14 +356,17 @@ QList<STRU_XDATA_COLUMN_INFO> ZnCGEditGlobalSetting::GetXDataColumns(const QStri
 
 STRU_XDATA_WIDGET_INFO* ZnCGEditGlobalSetting::GetXDataTableByUrl(const QString& url) const {
   for (STRU_XDATA_WIDGET_INFO* info : xdata_) {
-    if (info->Url == url) return info;
+    if (info->Url == url)
+      return info;
   }
   return nullptr;
 }
 
-bool ZnCGEditGlobalSetting::HasXDataTableUrl(const QString& url) const { return GetXDataTableByUrl(url) != nullptr; }
+bool ZnCGEditGlobalSetting::HasXDataTableUrl(const QString& url) const {
+  return GetXDataTableByUrl(url) != nullptr;
+}
 
-std::vector<QStringList> ZnCGEditGlobalSetting::GetXDataContentByFormat(const QString& name,
-                                                                        const QString& format) const {
+std::vector<QStringList> ZnCGEditGlobalSetting::GetXDataContentByFormat(
+    const QString& name, const QString& format) const {
   return GetXDataContent(name, ExtractEnclosedStrings(format, QLatin1String(kTitleMarker)));
 }

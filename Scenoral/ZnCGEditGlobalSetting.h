@@ -121,7 +121,8 @@ class ZnCGEditGlobalSetting : public QObject {
   QList<STRU_XDATA_COLUMN_INFO> GetXDataColumns(const QString& name) const;
   STRU_XDATA_WIDGET_INFO* GetXDataTableByUrl(const QString& url) const;
   bool HasXDataTableUrl(const QString& url) const;
-  std::vector<QStringList> GetXDataContentByFormat(const QString& name, const QString& format) const;
+  std::vector<QStringList> GetXDataContentByFormat(const QString& name,
+                                                   const QString& format) const;
   QStandardItemModel* GetXDataModel() const { return xdataModel_; }
 
  signals:

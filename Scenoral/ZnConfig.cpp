@@ -35,9 +35,11 @@ bool isProtectedKey(const QString& key) {
 // The name as the file spells it when it has it (exact spelling first), else
 // the spelling new entries get.
 QString matchName(const QStringList& existing, const QString& name, const QString& fresh) {
-  if (existing.contains(name)) return name;
+  if (existing.contains(name))
+    return name;
   for (const QString& e : existing) {
-    if (e.compare(name, Qt::CaseInsensitive) == 0) return e;
+    if (e.compare(name, Qt::CaseInsensitive) == 0)
+      return e;
   }
   return fresh;
 }
@@ -54,26 +56,33 @@ void openSettings(QSettings& settings, const QString& group) {
 
 QString valueText(const QVariant& value) {
   // A hand-written value with commas reads as a list: give it back whole.
-  if (value.type() == QVariant::StringList) return value.toStringList().join(QLatin1Char(','));
+  if (value.type() == QVariant::StringList)
+    return value.toStringList().join(QLatin1Char(','));
   return value.toString();
 }
 
-int toInt(const QString& text) { return text.toInt(); }  // 0 when not a number
+int toInt(const QString& text) {
+  return text.toInt();
+}  // 0 when not a number
 
 int readCount(const QString& path, const QString& group) {
-  return qBound(0, toInt(ReadConfigValue(path, group, QLatin1String(kTotalKey))), kMaxListedEntries);
+  return qBound(0, toInt(ReadConfigValue(path, group, QLatin1String(kTotalKey))),
+                kMaxListedEntries);
 }
 
 }  // namespace
 
-QString ConfigFilePath() { return ZnPlatform::AppFilePath(QStringLiteral("config.ini")); }
+QString ConfigFilePath() {
+  return ZnPlatform::AppFilePath(QStringLiteral("config.ini"));
+}
 
 QString ReadConfigValue(const QString& path, const QString& group, const QString& key) {
   QSettings settings(path, QSettings::IniFormat);
   openSettings(settings, group);
   const QString name = matchName(settings.childKeys(), key, key);
   const QString stored = valueText(settings.value(name));
-  if (!isProtectedKey(key)) return stored;
+  if (!isProtectedKey(key))
+    return stored;
   QString clear;
   if (!ZnPlatform::Secrets::Reveal(stored, &clear)) {
     ZN_LOG("cannot open the protected value of %s/%s", qPrintable(group), qPrintable(key));
@@ -82,7 +91,8 @@ QString ReadConfigValue(const QString& path, const QString& group, const QString
   return clear;
 }
 
-void WriteConfigValue(const QString& path, const QString& group, const QString& key, const QString& value) {
+void WriteConfigValue(const QString& path, const QString& group, const QString& key,
+                      const QString& value) {
   QString stored = value;
   if (isProtectedKey(key) && !ZnPlatform::Secrets::Protect(value, &stored)) {
     ZN_LOG("cannot protect the value of %s/%s; not written", qPrintable(group), qPrintable(key));
@@ -95,25 +105,32 @@ void WriteConfigValue(const QString& path, const QString& group, const QString& 
 }
 
 QString ReadLinkIp() {
-  const QString ip = ReadConfigValue(ConfigFilePath(), QLatin1String(kConfigGroup), QStringLiteral("ip"));
+  const QString ip =
+      ReadConfigValue(ConfigFilePath(), QLatin1String(kConfigGroup), QStringLiteral("ip"));
   return ip.isEmpty() ? QString::fromLatin1(kDefaultLinkIp) : ip;
 }
 
 int ReadLinkPort() {
-  QString port = ReadConfigValue(ConfigFilePath(), QLatin1String(kConfigGroup), QStringLiteral("port"));
-  if (port.isEmpty()) port = QString::fromLatin1(kDefaultLinkPort);
+  QString port =
+      ReadConfigValue(ConfigFilePath(), QLatin1String(kConfigGroup), QStringLiteral("port"));
+  if (port.isEmpty())
+    port = QString::fromLatin1(kDefaultLinkPort);
   return toInt(port);
 }
 
 QString ReadLinkPassword() {
-  const QString password = ReadConfigValue(ConfigFilePath(), QLatin1String(kConfigGroup), QStringLiteral("password"));
-  if (!password.isEmpty()) return password;
+  const QString password =
+      ReadConfigValue(ConfigFilePath(), QLatin1String(kConfigGroup), QStringLiteral("password"));
+  if (!password.isEmpty())
+    return password;
   // The installation's default; nothing is built into the program.
-  return ReadConfigValue(ConfigFilePath(), QLatin1String(kConfigGroup), QStringLiteral("default_password"));
+  return ReadConfigValue(ConfigFilePath(), QLatin1String(kConfigGroup),
+                         QStringLiteral("default_password"));
 }
 
 QString ReadSavePath() {
-  QString folder = ReadConfigValue(ConfigFilePath(), QLatin1String(kConfigGroup), QStringLiteral("save_path"));
+  QString folder =
+      ReadConfigValue(ConfigFilePath(), QLatin1String(kConfigGroup), QStringLiteral("save_path"));
   if (folder.isEmpty()) {
     folder = ZnPlatform::AppDir();
     WriteSavePath(folder);
@@ -122,23 +139,28 @@ QString ReadSavePath() {
 }
 
 void WriteSavePath(const QString& folder) {
-  WriteConfigValue(ConfigFilePath(), QLatin1String(kConfigGroup), QStringLiteral("save_path"), folder);
+  WriteConfigValue(ConfigFilePath(), QLatin1String(kConfigGroup), QStringLiteral("save_path"),
+                   folder);
 }
 
 int ReadAutoLogin() {
-  return toInt(ReadConfigValue(ConfigFilePath(), QLatin1String(kWeiboInfoGroup), QStringLiteral("autologin")));
+  return toInt(ReadConfigValue(ConfigFilePath(), QLatin1String(kWeiboInfoGroup),
+                               QStringLiteral("autologin")));
 }
 
 int ReadRememberPassword() {
-  return toInt(ReadConfigValue(ConfigFilePath(), QLatin1String(kWeiboInfoGroup), QStringLiteral("remember_password")));
+  return toInt(ReadConfigValue(ConfigFilePath(), QLatin1String(kWeiboInfoGroup),
+                               QStringLiteral("remember_password")));
 }
 
 QString ReadWeiboAccount() {
-  return ReadConfigValue(ConfigFilePath(), QLatin1String(kWeiboInfoGroup), QStringLiteral("account"));
+  return ReadConfigValue(ConfigFilePath(), QLatin1String(kWeiboInfoGroup),
+                         QStringLiteral("account"));
 }
 
 QString ReadWeiboPassword() {
-  return ReadConfigValue(ConfigFilePath(), QLatin1String(kWeiboInfoGroup), QStringLiteral("password"));
+  return ReadConfigValue(ConfigFilePath(), QLatin1String(kWeiboInfoGroup),
+                         QStringLiteral("password"));
 }
 
 int ReadRecentFiles(QStringList& out) {
@@ -161,7 +183,8 @@ int AddRecentFile(const QString& path) {
     ReadRecentFiles(ignored);
   }
   list.removeOne(path);
-  while (list.size() >= kMaxRecentFiles) list.removeLast();
+  while (list.size() >= kMaxRecentFiles)
+    list.removeLast();
   list.prepend(path);
 
   const QString file = ConfigFilePath();

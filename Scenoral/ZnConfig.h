@@ -15,10 +15,10 @@
 // stored protected; the readers give back the clear text. A clear value of an
 // earlier version is read as it is and protected on its next write.
 
-extern const char* const kConfigGroup;         // "config": display and link settings
-extern const char* const kWeiboInfoGroup;      // "WeiboInfo": the saved cloud account
-extern const char* const kRecentFilesGroup;    // "LAST_OPEN_FILE"
-extern const char* const kResolutionGroup;     // "RP_SET"
+extern const char* const kConfigGroup;       // "config": display and link settings
+extern const char* const kWeiboInfoGroup;    // "WeiboInfo": the saved cloud account
+extern const char* const kRecentFilesGroup;  // "LAST_OPEN_FILE"
+extern const char* const kResolutionGroup;   // "RP_SET"
 
 constexpr int kMaxRecentFiles = 10;
 
@@ -36,7 +36,8 @@ QString ConfigFilePath();
 // The value of group/key as text; empty when absent.
 QString ReadConfigValue(const QString& path, const QString& group, const QString& key);
 // Sets group/key to value. A password that cannot be protected is not written.
-void WriteConfigValue(const QString& path, const QString& group, const QString& key, const QString& value);
+void WriteConfigValue(const QString& path, const QString& group, const QString& key,
+                      const QString& value);
 
 // IP output link settings.
 QString ReadLinkIp();        // "127.0.0.1" when unset

@@ -25,7 +25,9 @@ int g_stepIndex = 0;
 }  // namespace
 
 // The picture lives in this static library: its resources must be pulled in.
-static void initSplashResources() { Q_INIT_RESOURCE(ZnSplashScreen); }
+static void initSplashResources() {
+  Q_INIT_RESOURCE(ZnSplashScreen);
+}
 
 ZnSplashScreen::ZnSplashScreen(int durationMs) : durationMs_(durationMs) {
   initSplashResources();
@@ -38,9 +40,9 @@ ZnSplashScreen::ZnSplashScreen(int durationMs) : durationMs_(durationMs) {
 
   progressBar_ = new QProgressBar(splash_);
   progressBar_->setGeometry(80, picture.height() - 90, picture.width() - 160, 20);
-  progressBar_->setStyleSheet(QStringLiteral(
-      "QProgressBar {color:rgb(255,255,255);font:12px;text-align:center; }"
-      "QProgressBar::chunk {background-color: rgb(255, 114, 20);}"));
+  progressBar_->setStyleSheet(
+      QStringLiteral("QProgressBar {color:rgb(255,255,255);font:12px;text-align:center; }"
+                     "QProgressBar::chunk {background-color: rgb(255, 114, 20);}"));
   progressBar_->setRange(0, 100);
 
   label_ = new QLabel(splash_);
@@ -49,11 +51,14 @@ ZnSplashScreen::ZnSplashScreen(int durationMs) : durationMs_(durationMs) {
   label_->setText(QStringLiteral("正在加载中..."));
 
   qsrand(uint(QTime(0, 0).secsTo(QTime::currentTime())));
-  for (int i = 0; i < kStepCount; ++i) steps_.append(qrand() % 100);
+  for (int i = 0; i < kStepCount; ++i)
+    steps_.append(qrand() % 100);
   std::sort(steps_.begin(), steps_.end());
 }
 
-ZnSplashScreen::~ZnSplashScreen() { delete splash_; }
+ZnSplashScreen::~ZnSplashScreen() {
+  delete splash_;
+}
 
 void ZnSplashScreen::start() {
   {
@@ -68,12 +73,14 @@ void ZnSplashScreen::start() {
 
 void ZnSplashScreen::wait(int ms) {
   const qint64 until = ms < 0 ? durationMs_ : ms;
-  if (!elapsed_.isValid() || elapsed_.elapsed() >= until) return;
+  if (!elapsed_.isValid() || elapsed_.elapsed() >= until)
+    return;
   // Wakes the event wait below at the deadline when nothing else arrives.
   QTimer deadline;
   deadline.setSingleShot(true);
   deadline.start(int(until - elapsed_.elapsed()));
-  while (elapsed_.elapsed() < until) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  while (elapsed_.elapsed() < until)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void ZnSplashScreen::finish() {
@@ -86,17 +93,24 @@ void ZnSplashScreen::finish() {
   splash_->close();
 }
 
-int ZnSplashScreen::progressValue() const { return progressBar_->value(); }
+int ZnSplashScreen::progressValue() const {
+  return progressBar_->value();
+}
 
-QString ZnSplashScreen::labelText() const { return label_->text(); }
+QString ZnSplashScreen::labelText() const {
+  return label_->text();
+}
 
 void ZnSplashScreen::slotUpdateProgress() {
   QMutexLocker lock(&mutex_);
-  if (!running_ || g_stepIndex >= steps_.size()) return;
+  if (!running_ || g_stepIndex >= steps_.size())
+    return;
   const int current = steps_.at(g_stepIndex);
   progressBar_->setValue(current);
   ++g_stepIndex;
-  if (g_stepIndex >= kShownSteps) return;
+  if (g_stepIndex >= kShownSteps)
+    return;
   const int msPerPoint = durationMs_ / 100;
-  QTimer::singleShot(msPerPoint * (steps_.at(g_stepIndex) - current), this, &ZnSplashScreen::slotUpdateProgress);
+  QTimer::singleShot(msPerPoint * (steps_.at(g_stepIndex) - current), this,
+                     &ZnSplashScreen::slotUpdateProgress);
 }

@@ -12,16 +12,21 @@
 namespace {
 
 const char* const kReplaceSql =
-    "REPLACE INTO XData (uid, Name, Url,weiboName, dataType) VALUES (:uid, :Name, :Url,:weiboName, :dataType)";
+    "REPLACE INTO XData (uid, Name, Url,weiboName, dataType) VALUES (:uid, :Name, :Url,:weiboName, "
+    ":dataType)";
 const char* const kDeleteByUidSql = "DELETE FROM XData WHERE uid = :uid";
-const char* const kRenameSql = "UPDATE XData SET Name = :Name,Url = :Url, weiboName = :weiboName WHERE uid = :uid";
+const char* const kRenameSql =
+    "UPDATE XData SET Name = :Name,Url = :Url, weiboName = :weiboName WHERE uid = :uid";
 const char* const kDeleteByTypeSql = "DELETE FROM XData WHERE dataType = :dataType";
 const char* const kLoadSql = "SELECT uid, Name ,Url, dataType, weiboName FROM XData";
 
-QString uidText(const QUuid& uid) { return uid.toString(QUuid::WithBraces); }
+QString uidText(const QUuid& uid) {
+  return uid.toString(QUuid::WithBraces);
+}
 
 bool run(QSqlQuery& query) {
-  if (query.exec()) return true;
+  if (query.exec())
+    return true;
   ZN_LOG("XData statement failed: %s", qPrintable(query.lastError().text()));
   return false;
 }
@@ -30,8 +35,9 @@ bool run(QSqlQuery& query) {
 
 ZnXDataStore::ZnXDataStore(const QString& databasePath)
     : connectionName_(QString::fromLatin1(QSqlDatabase::defaultConnection)) {
-  db_ = QSqlDatabase::contains(connectionName_) ? QSqlDatabase::database(connectionName_, false)
-                                                : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+  db_ = QSqlDatabase::contains(connectionName_)
+            ? QSqlDatabase::database(connectionName_, false)
+            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
   db_.setDatabaseName(databasePath);
   // SQLite would make an empty file where the shipped one is missing.
   if (!QFile::exists(databasePath)) {
@@ -53,23 +59,29 @@ ZnXDataStore::~ZnXDataStore() {
   QSqlDatabase::removeDatabase(connectionName_);
 }
 
-bool ZnXDataStore::isOpen() const { return db_.isOpen(); }
+bool ZnXDataStore::isOpen() const {
+  return db_.isOpen();
+}
 
-bool ZnXDataStore::carriesToken(int dataType) { return dataType == XDataWeibo || dataType == XDataLiveComments; }
+bool ZnXDataStore::carriesToken(int dataType) {
+  return dataType == XDataWeibo || dataType == XDataLiveComments;
+}
 
 bool ZnXDataStore::storedUrl(const QString& url, int dataType, QString* stored) {
   if (!carriesToken(dataType)) {
     *stored = url;
     return true;
   }
-  if (ZnPlatform::Secrets::Protect(url, stored)) return true;
+  if (ZnPlatform::Secrets::Protect(url, stored))
+    return true;
   ZN_LOG("cannot protect the Url of a data source; its row is not written");
   return false;
 }
 
 bool ZnXDataStore::writeSource(const STRU_XDATA_WIDGET_INFO& info) {
   QString url;
-  if (!isOpen() || !storedUrl(info.Url, info.dataType, &url)) return false;
+  if (!isOpen() || !storedUrl(info.Url, info.dataType, &url))
+    return false;
   QSqlQuery query(db_);
   query.prepare(QString::fromLatin1(kReplaceSql));
   query.bindValue(QStringLiteral(":uid"), uidText(info.uid));
@@ -81,7 +93,8 @@ bool ZnXDataStore::writeSource(const STRU_XDATA_WIDGET_INFO& info) {
 }
 
 bool ZnXDataStore::removeSource(const QUuid& uid) {
-  if (!isOpen()) return false;
+  if (!isOpen())
+    return false;
   QSqlQuery query(db_);
   query.prepare(QString::fromLatin1(kDeleteByUidSql));
   query.bindValue(QStringLiteral(":uid"), uidText(uid));
@@ -91,7 +104,8 @@ bool ZnXDataStore::removeSource(const QUuid& uid) {
 bool ZnXDataStore::renameSource(const QUuid& uid, const QString& newName, const QString& url,
                                 const QString& weiboName, int dataType) {
   QString stored;
-  if (!isOpen() || !storedUrl(url, dataType, &stored)) return false;
+  if (!isOpen() || !storedUrl(url, dataType, &stored))
+    return false;
   QSqlQuery query(db_);
   query.prepare(QString::fromLatin1(kRenameSql));
   query.bindValue(QStringLiteral(":Name"), newName);
@@ -102,7 +116,8 @@ bool ZnXDataStore::renameSource(const QUuid& uid, const QString& newName, const 
 }
 
 bool ZnXDataStore::deleteByType(int dataType) {
-  if (!isOpen()) return false;
+  if (!isOpen())
+    return false;
   QSqlQuery query(db_);
   query.prepare(QString::fromLatin1(kDeleteByTypeSql));
   query.bindValue(QStringLiteral(":dataType"), dataType);
@@ -111,10 +126,12 @@ bool ZnXDataStore::deleteByType(int dataType) {
 
 std::vector<STRU_XDATA_WIDGET_INFO> ZnXDataStore::loadAll() {
   std::vector<STRU_XDATA_WIDGET_INFO> result;
-  if (!isOpen()) return result;
+  if (!isOpen())
+    return result;
   QSqlQuery query(db_);
   query.prepare(QString::fromLatin1(kLoadSql));
-  if (!run(query)) return result;
+  if (!run(query))
+    return result;
   while (query.next()) {
     STRU_XDATA_WIDGET_INFO info;
     info.uid = QUuid(query.value(0).toString());

@@ -27,8 +27,8 @@ class ZnXDataStore {
   // Deletes the row of that uid only.
   bool removeSource(const QUuid& uid);
   // Sets name, Url and weiboName of the row with that uid.
-  bool renameSource(const QUuid& uid, const QString& newName, const QString& url, const QString& weiboName,
-                    int dataType);
+  bool renameSource(const QUuid& uid, const QString& newName, const QString& url,
+                    const QString& weiboName, int dataType);
   bool deleteByType(int dataType);
   // The stored definitions, in the order the database returns them; empty
   // when the query fails.

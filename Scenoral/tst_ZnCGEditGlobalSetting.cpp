@@ -35,8 +35,8 @@ QList<Row> rawRows() {
   QSqlQuery q(QSqlDatabase::database(QLatin1String(kRawConnection)));
   q.exec(QStringLiteral("SELECT uid, Name, Url, weiboName, dataType FROM XData ORDER BY uid"));
   while (q.next()) {
-    rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                 q.value(4).toInt()});
+    rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                 q.value(3).toString(), q.value(4).toInt()});
   }
   return rows;
 }
@@ -62,7 +62,8 @@ class tst_ZnCGEditGlobalSetting : public QObject {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
     ZnTest::PrepareAppDir();
     QVERIFY(QFile::exists(ZnPlatform::AppFilePath(QStringLiteral("zncg.db"))));
-    QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kRawConnection));
+    QSqlDatabase raw =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kRawConnection));
     raw.setDatabaseName(ZnPlatform::AppFilePath(QStringLiteral("zncg.db")));
     QVERIFY(raw.open());
     s_ = ZnCGEditGlobalSetting::instance();
@@ -71,9 +72,11 @@ class tst_ZnCGEditGlobalSetting : public QObject {
 
   void cleanup() {
     for (const QString& name : s_->GetXDataTableNames()) {
-      if (STRU_XDATA_WIDGET_INFO* info = s_->GetXDataTableByName(name)) s_->RemoveXDataTable(info->uid);
+      if (STRU_XDATA_WIDGET_INFO* info = s_->GetXDataTableByName(name))
+        s_->RemoveXDataTable(info->uid);
     }
-    QSqlQuery(QSqlDatabase::database(QLatin1String(kRawConnection))).exec(QStringLiteral("DELETE FROM XData"));
+    QSqlQuery(QSqlDatabase::database(QLatin1String(kRawConnection)))
+        .exec(QStringLiteral("DELETE FROM XData"));
   }
 
   void constructionWithoutConfigFile() {
@@ -119,7 +122,8 @@ class tst_ZnCGEditGlobalSetting : public QObject {
     env.insert(QStringLiteral("ZNCG_APP_DIR"), childAppDir.path());
     QProcess child;
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("instanceIsNullAfterExitDestruction")});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("instanceIsNullAfterExitDestruction")});
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 42);
@@ -134,9 +138,11 @@ class tst_ZnCGEditGlobalSetting : public QObject {
 
   void clientUuidIsBracedAndStable() {
     const QString uuid = s_->GetClientUuid();
-    QVERIFY(QRegularExpression(QStringLiteral("^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$"))
-                .match(uuid)
-                .hasMatch());
+    QVERIFY(
+        QRegularExpression(
+            QStringLiteral("^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$"))
+            .match(uuid)
+            .hasMatch());
     QCOMPARE(s_->GetClientUuid(), uuid);
   }
 
@@ -193,7 +199,8 @@ class tst_ZnCGEditGlobalSetting : public QObject {
     s_->SetSafeFrame(SafeFrameSetting{});  // the settings dialog's reset
     s_->SaveSafeFrame();
     const QString file = ConfigFilePath();
-    const QStringList keys{"isLine", "TopWidth", "LeftWidth", "LineWidth", "BackColour", "LineColour"};
+    const QStringList keys{"isLine",    "TopWidth",   "LeftWidth",
+                           "LineWidth", "BackColour", "LineColour"};
     const QStringList expected{"1", "10", "10", "2", "#000000", "#ff0000"};
     for (int i = 0; i < keys.size(); ++i) {
       QCOMPARE(ReadConfigValue(file, QStringLiteral("config"), keys[i]), expected[i]);
@@ -241,8 +248,8 @@ class tst_ZnCGEditGlobalSetting : public QObject {
   }
 
   void addWritesOneRowPerUid() {
-    STRU_XDATA_WIDGET_INFO* info =
-        s_->AddXDataTable(QStringLiteral("表1"), QStringLiteral("/data/a.xlsx"), XDataExcel, QString(), QString());
+    STRU_XDATA_WIDGET_INFO* info = s_->AddXDataTable(
+        QStringLiteral("表1"), QStringLiteral("/data/a.xlsx"), XDataExcel, QString(), QString());
     QVERIFY(info);
     QVERIFY(!info->uid.isNull());
     QList<Row> rows = rawRows();
@@ -262,9 +269,10 @@ class tst_ZnCGEditGlobalSetting : public QObject {
     // Re-adding with the stored uid text replaces the row.
     const QString uidText = info->uid.toString(QUuid::WithBraces);
     s_->RemoveXDataTable(info->uid);
-    s_->AddXDataTable(QStringLiteral("表1"), QStringLiteral("/data/b.xlsx"), XDataExcel, uidText, QString());
-    STRU_XDATA_WIDGET_INFO* again =
-        s_->AddXDataTable(QStringLiteral("表1"), QStringLiteral("/data/b.xlsx"), XDataExcel, uidText, QString());
+    s_->AddXDataTable(QStringLiteral("表1"), QStringLiteral("/data/b.xlsx"), XDataExcel, uidText,
+                      QString());
+    STRU_XDATA_WIDGET_INFO* again = s_->AddXDataTable(
+        QStringLiteral("表1"), QStringLiteral("/data/b.xlsx"), XDataExcel, uidText, QString());
     rows = rawRows();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].uid, uidText);
@@ -279,7 +287,8 @@ class tst_ZnCGEditGlobalSetting : public QObject {
   void quotesInValuesStayValues() {
     const QString name = QStringLiteral("x'); DELETE FROM XData; --");
     s_->AddXDataTable(QStringLiteral("keep"), QStringLiteral("u"), XDataRss, QString(), QString());
-    STRU_XDATA_WIDGET_INFO* odd = s_->AddXDataTable(name, QStringLiteral("'\""), XDataRss, QString(), QString());
+    STRU_XDATA_WIDGET_INFO* odd =
+        s_->AddXDataTable(name, QStringLiteral("'\""), XDataRss, QString(), QString());
     QCOMPARE(rawRows().size(), 2);
     s_->RenameXDataTable(odd->uid, name + QStringLiteral("'"));
     QCOMPARE(rawRows().size(), 2);
@@ -298,7 +307,8 @@ class tst_ZnCGEditGlobalSetting : public QObject {
     QFETCH(int, type);
     QFETCH(bool, protectedInDb);
     const QString url = QStringLiteral("https://127.0.0.1/feed?access_token=") + kToken;
-    STRU_XDATA_WIDGET_INFO* info = s_->AddXDataTable(QStringLiteral("src"), url, type, QString(), QStringLiteral("wb"));
+    STRU_XDATA_WIDGET_INFO* info =
+        s_->AddXDataTable(QStringLiteral("src"), url, type, QString(), QStringLiteral("wb"));
     QCOMPARE(info->Url, url);  // the record holds it in clear
     s_->RenameXDataTable(info->uid, QStringLiteral("src2"));
     const QList<Row> rows = rawRows();
@@ -307,7 +317,8 @@ class tst_ZnCGEditGlobalSetting : public QObject {
     QCOMPARE(rows[0].url.contains(kToken), !protectedInDb);
     if (protectedInDb) {
       QSqlDatabase::database(QLatin1String(kRawConnection)).close();  // everything on disk
-      QVERIFY(!fileBytes(ZnPlatform::AppFilePath(QStringLiteral("zncg.db"))).contains(kToken.toUtf8()));
+      QVERIFY(
+          !fileBytes(ZnPlatform::AppFilePath(QStringLiteral("zncg.db"))).contains(kToken.toUtf8()));
       QVERIFY(QSqlDatabase::database(QLatin1String(kRawConnection)).open());
     }
     const std::vector<STRU_XDATA_WIDGET_INFO> loaded = s_->LoadXDataTables();
@@ -320,7 +331,8 @@ class tst_ZnCGEditGlobalSetting : public QObject {
 
   void clearUrlOfEarlierVersionLoadsUnchanged() {
     QSqlQuery q(QSqlDatabase::database(QLatin1String(kRawConnection)));
-    q.prepare(QStringLiteral("INSERT INTO XData (uid, Name, Url, weiboName, dataType) VALUES (?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO XData (uid, Name, Url, weiboName, dataType) VALUES (?, ?, ?, ?, ?)"));
     const QString uid = QUuid::createUuid().toString(QUuid::WithBraces);
     q.addBindValue(uid);
     q.addBindValue(QStringLiteral("old"));
@@ -337,8 +349,8 @@ class tst_ZnCGEditGlobalSetting : public QObject {
     QCOMPARE(loaded[0].columnModel, nullptr);
 
     // Re-added and saved, it is protected from then on.
-    STRU_XDATA_WIDGET_INFO* info =
-        s_->AddXDataTable(loaded[0].Name, loaded[0].Url, loaded[0].dataType, uid, loaded[0].weiboName);
+    STRU_XDATA_WIDGET_INFO* info = s_->AddXDataTable(loaded[0].Name, loaded[0].Url,
+                                                     loaded[0].dataType, uid, loaded[0].weiboName);
     QVERIFY(ZnPlatform::Secrets::IsProtected(rawRows()[0].url));
     QCOMPARE(info->uid, QUuid(uid));
     // The replaced clear row leaves no trace in the file.
@@ -348,7 +360,8 @@ class tst_ZnCGEditGlobalSetting : public QObject {
   }
 
   void renameSignalsAndRenamesChooserRow() {
-    STRU_XDATA_WIDGET_INFO* a = s_->AddXDataTable(QStringLiteral("A"), QStringLiteral("u"), XDataRss, QString(), QString());
+    STRU_XDATA_WIDGET_INFO* a =
+        s_->AddXDataTable(QStringLiteral("A"), QStringLiteral("u"), XDataRss, QString(), QString());
     QSignalSpy spy(s_, &ZnCGEditGlobalSetting::signalUpdateXDataTableName);
     s_->RenameXDataTable(a->uid, QStringLiteral("B"));
     QCOMPARE(spy.count(), 1);
@@ -364,8 +377,10 @@ class tst_ZnCGEditGlobalSetting : public QObject {
 
   // Two sources of one name: removing one leaves the other whole.
   void removeTakesOnlyThatSource() {
-    STRU_XDATA_WIDGET_INFO* first = s_->AddXDataTable(QStringLiteral("dup"), QStringLiteral("1"), XDataRss, QString(), QString());
-    STRU_XDATA_WIDGET_INFO* second = s_->AddXDataTable(QStringLiteral("dup"), QStringLiteral("2"), XDataRss, QString(), QString());
+    STRU_XDATA_WIDGET_INFO* first = s_->AddXDataTable(QStringLiteral("dup"), QStringLiteral("1"),
+                                                      XDataRss, QString(), QString());
+    STRU_XDATA_WIDGET_INFO* second = s_->AddXDataTable(QStringLiteral("dup"), QStringLiteral("2"),
+                                                       XDataRss, QString(), QString());
     const QUuid secondUid = second->uid;
     QStandardItemModel* secondColumns = second->columnModel;
     QSignalSpy spy(s_, &ZnCGEditGlobalSetting::signalDeleteXDataTableName);
@@ -387,8 +402,10 @@ class tst_ZnCGEditGlobalSetting : public QObject {
   }
 
   void deleteByTypeTouchesOnlyTheDatabase() {
-    s_->AddXDataTable(QStringLiteral("w"), QStringLiteral("https://x/?t=1"), XDataWeibo, QString(), QStringLiteral("n"));
-    s_->AddXDataTable(QStringLiteral("r"), QStringLiteral("https://x/rss"), XDataRss, QString(), QString());
+    s_->AddXDataTable(QStringLiteral("w"), QStringLiteral("https://x/?t=1"), XDataWeibo, QString(),
+                      QStringLiteral("n"));
+    s_->AddXDataTable(QStringLiteral("r"), QStringLiteral("https://x/rss"), XDataRss, QString(),
+                      QString());
     QVERIFY(s_->DeleteXDataByType(XDataWeibo));
     const QList<Row> rows = rawRows();
     QCOMPARE(rows.size(), 1);
@@ -397,11 +414,14 @@ class tst_ZnCGEditGlobalSetting : public QObject {
   }
 
   void lookupsAndContent() {
-    STRU_XDATA_WIDGET_INFO* info = s_->AddXDataTable(QStringLiteral("T"), QStringLiteral("url-t"), XDataBlank, QString(), QString());
+    STRU_XDATA_WIDGET_INFO* info = s_->AddXDataTable(QStringLiteral("T"), QStringLiteral("url-t"),
+                                                     XDataBlank, QString(), QString());
     QCOMPARE(s_->GetNextXDataTable(info->uid), nullptr);  // only one source
 
-    info->columns = {{QStringLiteral("k1"), QStringLiteral("A"), 0}, {QStringLiteral("k2"), QStringLiteral("B"), 1}};
-    info->rows = {{{0, QStringLiteral("a1")}, {1, QStringLiteral("b1")}}, {{0, QStringLiteral("a2")}}};
+    info->columns = {{QStringLiteral("k1"), QStringLiteral("A"), 0},
+                     {QStringLiteral("k2"), QStringLiteral("B"), 1}};
+    info->rows = {{{0, QStringLiteral("a1")}, {1, QStringLiteral("b1")}},
+                  {{0, QStringLiteral("a2")}}};
     info->rowCount = 2;
     QCOMPARE(s_->GetXDataRowCount(QStringLiteral("T")), 2);
     QCOMPARE(s_->GetXDataRowCount(QStringLiteral("none")), 0);
@@ -425,7 +445,8 @@ class tst_ZnCGEditGlobalSetting : public QObject {
     QCOMPARE(s_->GetXDataTableByUrl(QStringLiteral("url-t")), info);
     QVERIFY(!s_->HasXDataTableUrl(QStringLiteral("url-x")));
 
-    STRU_XDATA_WIDGET_INFO* other = s_->AddXDataTable(QStringLiteral("U"), QString(), XDataBlank, QString(), QString());
+    STRU_XDATA_WIDGET_INFO* other =
+        s_->AddXDataTable(QStringLiteral("U"), QString(), XDataBlank, QString(), QString());
     STRU_XDATA_WIDGET_INFO* low = info->uid < other->uid ? info : other;
     STRU_XDATA_WIDGET_INFO* high = low == info ? other : info;
     QCOMPARE(s_->GetNextXDataTable(low->uid), high);

@@ -46,7 +46,8 @@ class StderrCapture {
 
  private:
   void restore() {
-    if (saved_ < 0) return;
+    if (saved_ < 0)
+      return;
     std::fflush(stderr);
     ::dup2(saved_, STDERR_FILENO);
     ::close(saved_);
@@ -88,11 +89,21 @@ class tst_ZnConfig : public QObject {
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("display") << "config" << "LineColour" << "#00ff00";
-    QTest::newRow("chinese") << "RP_SET" << "name_1" << "高清 1080";
-    QTest::newRow("comma") << "LAST_OPEN_FILE" << "file_1" << "/tmp/a,b.zn";
-    QTest::newRow("spaces and equals") << "config" << "save_path" << "/home/u/My Files/x=y";
-    QTest::newRow("empty") << "WeiboInfo" << "account" << "";
+    QTest::newRow("display") << "config"
+                             << "LineColour"
+                             << "#00ff00";
+    QTest::newRow("chinese") << "RP_SET"
+                             << "name_1"
+                             << "高清 1080";
+    QTest::newRow("comma") << "LAST_OPEN_FILE"
+                           << "file_1"
+                           << "/tmp/a,b.zn";
+    QTest::newRow("spaces and equals") << "config"
+                                       << "save_path"
+                                       << "/home/u/My Files/x=y";
+    QTest::newRow("empty") << "WeiboInfo"
+                           << "account"
+                           << "";
   }
 
   void valuesRoundTrip() {
@@ -107,17 +118,22 @@ class tst_ZnConfig : public QObject {
   void groupSpellingIsOne_data() {
     QTest::addColumn<QString>("writeGroup");
     QTest::addColumn<QString>("readGroup");
-    QTest::newRow("lower then upper") << "config" << "CONFIG";
-    QTest::newRow("upper then lower") << "CONFIG" << "config";
-    QTest::newRow("mixed") << "Config" << "cOnFiG";
+    QTest::newRow("lower then upper") << "config"
+                                      << "CONFIG";
+    QTest::newRow("upper then lower") << "CONFIG"
+                                      << "config";
+    QTest::newRow("mixed") << "Config"
+                           << "cOnFiG";
   }
 
   void groupSpellingIsOne() {
     QFETCH(QString, writeGroup);
     QFETCH(QString, readGroup);
-    WriteConfigValue(ConfigFilePath(), writeGroup, QStringLiteral("ip"), QStringLiteral("192.168.1.20"));
+    WriteConfigValue(ConfigFilePath(), writeGroup, QStringLiteral("ip"),
+                     QStringLiteral("192.168.1.20"));
     WriteConfigValue(ConfigFilePath(), writeGroup, QStringLiteral("port"), QStringLiteral("20001"));
-    QCOMPARE(ReadConfigValue(ConfigFilePath(), readGroup, QStringLiteral("ip")), QStringLiteral("192.168.1.20"));
+    QCOMPARE(ReadConfigValue(ConfigFilePath(), readGroup, QStringLiteral("ip")),
+             QStringLiteral("192.168.1.20"));
     QCOMPARE(ReadLinkIp(), QStringLiteral("192.168.1.20"));
     QCOMPARE(ReadLinkPort(), 20001);
     // A write under the other spelling lands in the same group.
@@ -133,7 +149,8 @@ class tst_ZnConfig : public QObject {
     QCOMPARE(ReadLinkIp(), QStringLiteral("172.16.0.9"));
     QCOMPARE(ReadLinkPort(), 0);  // not a number
     QCOMPARE(ReadAutoLogin(), 1);
-    WriteConfigValue(ConfigFilePath(), QStringLiteral("config"), QStringLiteral("ip"), QStringLiteral("1.2.3.4"));
+    WriteConfigValue(ConfigFilePath(), QStringLiteral("config"), QStringLiteral("ip"),
+                     QStringLiteral("1.2.3.4"));
     const QByteArray bytes = fileBytes(ConfigFilePath());
     QVERIFY(bytes.contains("IP=1.2.3.4"));
     QVERIFY(!bytes.contains("[config]"));
@@ -141,8 +158,9 @@ class tst_ZnConfig : public QObject {
 
   void savePathDefaultsToAppDirAndIsWritten() {
     QCOMPARE(ReadSavePath(), ZnPlatform::AppDir());
-    QCOMPARE(ReadConfigValue(ConfigFilePath(), QStringLiteral("CONFIG"), QStringLiteral("save_path")),
-             ZnPlatform::AppDir());
+    QCOMPARE(
+        ReadConfigValue(ConfigFilePath(), QStringLiteral("CONFIG"), QStringLiteral("save_path")),
+        ZnPlatform::AppDir());
     WriteSavePath(QStringLiteral("/srv/projects"));
     QCOMPARE(ReadSavePath(), QStringLiteral("/srv/projects"));
   }
@@ -150,8 +168,10 @@ class tst_ZnConfig : public QObject {
   void passwordsAreStoredProtected_data() {
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("password");
-    QTest::newRow("link") << "CONFIG" << "link-Secret-1";
-    QTest::newRow("cloud") << "WeiboInfo" << "云账号密码";
+    QTest::newRow("link") << "CONFIG"
+                          << "link-Secret-1";
+    QTest::newRow("cloud") << "WeiboInfo"
+                           << "云账号密码";
   }
 
   void passwordsAreStoredProtected() {
@@ -165,7 +185,9 @@ class tst_ZnConfig : public QObject {
     QCOMPARE(ReadConfigValue(ConfigFilePath(), group, QStringLiteral("password")), password);
     // An empty password stays empty.
     WriteConfigValue(ConfigFilePath(), group, QStringLiteral("password"), QString());
-    QCOMPARE(QSettings(ConfigFilePath(), QSettings::IniFormat).value(group + QStringLiteral("/password")).toString(),
+    QCOMPARE(QSettings(ConfigFilePath(), QSettings::IniFormat)
+                 .value(group + QStringLiteral("/password"))
+                 .toString(),
              QString());
   }
 
@@ -174,8 +196,10 @@ class tst_ZnConfig : public QObject {
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker.fileName()));  // no key can be made
-    WriteConfigValue(ConfigFilePath(), QStringLiteral("config"), QStringLiteral("password"), QStringLiteral("in-clear?"));
-    WriteConfigValue(ConfigFilePath(), QStringLiteral("config"), QStringLiteral("ip"), QStringLiteral("10.1.1.1"));
+    WriteConfigValue(ConfigFilePath(), QStringLiteral("config"), QStringLiteral("password"),
+                     QStringLiteral("in-clear?"));
+    WriteConfigValue(ConfigFilePath(), QStringLiteral("config"), QStringLiteral("ip"),
+                     QStringLiteral("10.1.1.1"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
     QVERIFY(!fileBytes(ConfigFilePath()).contains("in-clear?"));
     QCOMPARE(ReadLinkIp(), QStringLiteral("10.1.1.1"));
@@ -195,18 +219,22 @@ class tst_ZnConfig : public QObject {
     const QString secret = QStringLiteral("Zq9-log-secret");
     QTemporaryDir otherConfig;
     QVERIFY(otherConfig.isValid());
-    if (!onWrite) WriteConfigValue(ConfigFilePath(), QStringLiteral("config"), QStringLiteral("password"), secret);
+    if (!onWrite)
+      WriteConfigValue(ConfigFilePath(), QStringLiteral("config"), QStringLiteral("password"),
+                       secret);
     // No key can be made under a file; no key exists in a fresh folder.
     QFile blocker(otherConfig.filePath(QStringLiteral("file")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const QString keyless = onWrite ? blocker.fileName() : otherConfig.filePath(QStringLiteral("empty"));
+    const QString keyless =
+        onWrite ? blocker.fileName() : otherConfig.filePath(QStringLiteral("empty"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(keyless));
     QByteArray log;
     {
       StderrCapture capture;
       if (onWrite) {
-        WriteConfigValue(ConfigFilePath(), QStringLiteral("config"), QStringLiteral("password"), secret);
+        WriteConfigValue(ConfigFilePath(), QStringLiteral("config"), QStringLiteral("password"),
+                         secret);
       } else {
         QCOMPARE(ReadLinkPassword(), QString());
       }
@@ -220,7 +248,8 @@ class tst_ZnConfig : public QObject {
   void clearPasswordOfEarlierVersionIsReadThenProtected() {
     writeFile(ConfigFilePath(), "[config]\npassword=oldclear\n");
     QCOMPARE(ReadLinkPassword(), QStringLiteral("oldclear"));
-    WriteConfigValue(ConfigFilePath(), QStringLiteral("CONFIG"), QStringLiteral("password"), ReadLinkPassword());
+    WriteConfigValue(ConfigFilePath(), QStringLiteral("CONFIG"), QStringLiteral("password"),
+                     ReadLinkPassword());
     QVERIFY(!fileBytes(ConfigFilePath()).contains("oldclear"));
     QCOMPARE(ReadLinkPassword(), QStringLiteral("oldclear"));
   }
@@ -228,12 +257,14 @@ class tst_ZnConfig : public QObject {
   void linkPasswordFallsBackToInstallationDefault() {
     writeFile(ConfigFilePath(), "[config]\ndefault_password=install-default\n");
     QCOMPARE(ReadLinkPassword(), QStringLiteral("install-default"));
-    WriteConfigValue(ConfigFilePath(), QStringLiteral("config"), QStringLiteral("password"), QStringLiteral("mine"));
+    WriteConfigValue(ConfigFilePath(), QStringLiteral("config"), QStringLiteral("password"),
+                     QStringLiteral("mine"));
     QCOMPARE(ReadLinkPassword(), QStringLiteral("mine"));
   }
 
   void recentFilesMostRecentFirstAtMostTen() {
-    for (int i = 1; i <= 11; ++i) AddRecentFile(QStringLiteral("/p/%1.zn").arg(i));
+    for (int i = 1; i <= 11; ++i)
+      AddRecentFile(QStringLiteral("/p/%1.zn").arg(i));
     QStringList recent;
     QCOMPARE(ReadRecentFiles(recent), 1);
     QCOMPARE(recent.size(), kMaxRecentFiles);
@@ -248,7 +279,8 @@ class tst_ZnConfig : public QObject {
   }
 
   void recentFilesReadFromFileOnFirstAdd() {
-    writeFile(ConfigFilePath(), "[LAST_OPEN_FILE]\ntotal_num=2\nfile_1=/a.zn\nfile_2=/b.zn\nfile_3=/stale.zn\n");
+    writeFile(ConfigFilePath(),
+              "[LAST_OPEN_FILE]\ntotal_num=2\nfile_1=/a.zn\nfile_2=/b.zn\nfile_3=/stale.zn\n");
     QStringList recent;
     ReadRecentFiles(recent);
     QCOMPARE(recent, (QStringList{"/a.zn", "/b.zn"}));  // total_num bounds the reading
@@ -265,7 +297,8 @@ class tst_ZnConfig : public QObject {
   }
 
   void damagedCountDoesNotHang() {
-    writeFile(ConfigFilePath(), "[LAST_OPEN_FILE]\ntotal_num=2000000000\n[RP_SET]\ntotal_num=999999999\n");
+    writeFile(ConfigFilePath(),
+              "[LAST_OPEN_FILE]\ntotal_num=2000000000\n[RP_SET]\ntotal_num=999999999\n");
     QElapsedTimer timer;
     timer.start();
     QStringList recent;

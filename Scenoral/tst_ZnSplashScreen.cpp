@@ -52,7 +52,7 @@ class tst_ZnSplashScreen : public QObject {
     timer.start();
     splash_->wait(0);
     QVERIFY(!ran);
-    QVERIFY(timer.elapsed() < 1000);  // no waiting, even on a busy machine
+    QVERIFY(timer.elapsed() < 1000);    // no waiting, even on a busy machine
     QCoreApplication::processEvents();  // let the pending shot go
   }
 
@@ -68,7 +68,7 @@ class tst_ZnSplashScreen : public QObject {
   void waitMinusOneMeansTheDuration() {
     QElapsedTimer timer;
     timer.start();
-    splash_->wait(-1);  // 100 ms since start have long passed
+    splash_->wait(-1);                // 100 ms since start have long passed
     QVERIFY(timer.elapsed() < 1000);  // no waiting, even on a busy machine
   }
 

@@ -46,7 +46,8 @@ class tst_ZnXDataStore : public QObject {
     b.dataType = XDataRss;
     QVERIFY(store.writeSource(a));
     QVERIFY(store.writeSource(b));
-    QVERIFY(store.renameSource(a.uid, QStringLiteral("renamed"), a.Url, QStringLiteral("acct"), a.dataType));
+    QVERIFY(store.renameSource(a.uid, QStringLiteral("renamed"), a.Url, QStringLiteral("acct"),
+                               a.dataType));
     QVERIFY(store.removeSource(b.uid));
     const std::vector<STRU_XDATA_WIDGET_INFO> rows = store.loadAll();
     QCOMPARE(int(rows.size()), 1);

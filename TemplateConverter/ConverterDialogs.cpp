@@ -8,8 +8,8 @@ QString ConverterDialogs::OpenFileName(QWidget* parent, const QString& caption, 
   return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
-QString ConverterDialogs::SaveFileName(QWidget* parent, const QString& caption, const QString& proposed,
-                                       const QString& filter) {
+QString ConverterDialogs::SaveFileName(QWidget* parent, const QString& caption,
+                                       const QString& proposed, const QString& filter) {
   return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
 }
 

@@ -21,13 +21,13 @@ void TemplateConverter::SetDialogs(std::unique_ptr<ConverterDialogs> dialogs) {
 }
 
 void TemplateConverter::OpenFile() {
-  ui.m_uiFilePath->setText(m_dialogs->OpenFileName(this, QStringLiteral("选择CG文件"), QStringLiteral("."),
-                                                    QStringLiteral("zn(*.zn)")));
+  ui.m_uiFilePath->setText(m_dialogs->OpenFileName(
+      this, QStringLiteral("选择CG文件"), QStringLiteral("."), QStringLiteral("zn(*.zn)")));
 }
 
 void TemplateConverter::SelectPath() {
-  ui.m_uiSavePath->setText(m_dialogs->SaveFileName(this, QStringLiteral("保存文件"), QStringLiteral("./1.zn"),
-                                                    QStringLiteral("zn (*.zn)")));
+  ui.m_uiSavePath->setText(m_dialogs->SaveFileName(
+      this, QStringLiteral("保存文件"), QStringLiteral("./1.zn"), QStringLiteral("zn (*.zn)")));
 }
 
 void TemplateConverter::BeginTrans() {

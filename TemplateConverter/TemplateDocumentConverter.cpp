@@ -67,7 +67,8 @@ QVariantMap TemplateDocumentConverter::ParseNested(const QVariant& jsonText) {
 
 QString TemplateDocumentConverter::ImageFormatOf(const QString& path) {
   // Old files come from Windows: a backslash separates folders too.
-  const int separator = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+  const int separator =
+      qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
   const QString fileName = path.mid(separator + 1);
   const int dot = fileName.lastIndexOf(QLatin1Char('.'));
   if (dot < 0)
@@ -95,7 +96,8 @@ QJsonObject TemplateDocumentConverter::ConvertPage(const QVariantMap& page) {
   return converted;
 }
 
-QJsonObject TemplateDocumentConverter::ConvertLayer(const QVariantMap& layer, int pageWidth, int pageHeight) {
+QJsonObject TemplateDocumentConverter::ConvertLayer(const QVariantMap& layer, int pageWidth,
+                                                    int pageHeight) {
   QJsonObject converted;
   converted.insert(QStringLiteral("BaseSet"), BaseSet(layer));
   converted.insert(QStringLiteral("AdvancedSet"), AdvancedSet(layer, pageWidth, pageHeight));
@@ -120,7 +122,8 @@ QJsonObject TemplateDocumentConverter::BaseSet(const QVariantMap& layer) {
   return base;
 }
 
-QJsonObject TemplateDocumentConverter::AdvancedSet(const QVariantMap& layer, int pageWidth, int pageHeight) {
+QJsonObject TemplateDocumentConverter::AdvancedSet(const QVariantMap& layer, int pageWidth,
+                                                   int pageHeight) {
   QJsonObject advanced;
   switch (layer.value(kType).toInt()) {
     case kOldImage:
@@ -150,12 +153,15 @@ QJsonObject TemplateDocumentConverter::AdvancedSet(const QVariantMap& layer, int
       advanced.insert(QStringLiteral("channelresolutionh"), pageHeight);
       break;
     case kOldTimer:
-      advanced.insert(QStringLiteral("timertype"), layer.value(QStringLiteral("timertype")).toInt());
-      advanced.insert(QStringLiteral("timerstart"), layer.value(QStringLiteral("timerstart")).toInt());
+      advanced.insert(QStringLiteral("timertype"),
+                      layer.value(QStringLiteral("timertype")).toInt());
+      advanced.insert(QStringLiteral("timerstart"),
+                      layer.value(QStringLiteral("timerstart")).toInt());
       advanced.insert(QStringLiteral("wordset"), TextStyle(layer, kTimerWord));
       break;
     case kOldClock:
-      advanced.insert(QStringLiteral("clocktype"), layer.value(QStringLiteral("clocktype")).toInt());
+      advanced.insert(QStringLiteral("clocktype"),
+                      layer.value(QStringLiteral("clocktype")).toInt());
       advanced.insert(QStringLiteral("wordset"), TextStyle(layer, kClockWord));
       break;
     default:

@@ -12,7 +12,8 @@
 namespace {
 
 void ConvertAndCheck(const QVariantMap& oldFile) {
-  const QByteArray stored = TemplateDocumentConverter::ToBinary(TemplateDocumentConverter::Convert(oldFile));
+  const QByteArray stored =
+      TemplateDocumentConverter::ToBinary(TemplateDocumentConverter::Convert(oldFile));
   if (!QJsonDocument::fromBinaryData(stored).isObject())
     std::abort();
 }
@@ -28,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const QJsonObject page{{QStringLiteral("width"), 64},
                          {QStringLiteral("itemarr"), QJsonArray{QString::fromUtf8(bytes)}}};
-  const QJsonObject element{
-      {QStringLiteral("cgdata"), QString::fromUtf8(QJsonDocument(page).toJson(QJsonDocument::Compact))}};
+  const QJsonObject element{{QStringLiteral("cgdata"), QString::fromUtf8(QJsonDocument(page).toJson(
+                                                           QJsonDocument::Compact))}};
   ConvertAndCheck(QJsonObject{{QStringLiteral("cgarr"), QJsonArray{element}}}.toVariantMap());
   return 0;
 }

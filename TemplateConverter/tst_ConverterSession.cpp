@@ -64,11 +64,14 @@ void tst_ConverterSession::goldenFileConversion() {
   const QJsonDocument written = QJsonDocument::fromBinaryData(ReadBytes(Path("out.zn")));
   QVERIFY(written.isObject());
   const QJsonObject expected = QJsonDocument::fromJson(ReadBytes(kGoldenExpected)).object();
-  QCOMPARE(written.toJson(QJsonDocument::Compact), QJsonDocument(expected).toJson(QJsonDocument::Compact));
+  QCOMPARE(written.toJson(QJsonDocument::Compact),
+           QJsonDocument(expected).toJson(QJsonDocument::Compact));
 
   // The picture of the first page comes back byte for byte, NULs included.
-  const QJsonObject image = written.object()["CGS"].toArray()[0].toObject()["LayerS"].toArray()[2].toObject();
-  const QString data = image["AdvancedSet"].toObject()["ImageArray"].toArray()[0].toObject()["imagedata"].toString();
+  const QJsonObject image =
+      written.object()["CGS"].toArray()[0].toObject()["LayerS"].toArray()[2].toObject();
+  const QString data =
+      image["AdvancedSet"].toObject()["ImageArray"].toArray()[0].toObject()["imagedata"].toString();
   QCOMPARE(data.toLatin1(), QByteArray::fromHex("89504e470d0a1a0a00000000ff"));
 }
 
@@ -138,7 +141,8 @@ void tst_ConverterSession::unopenableSourceKeepsDocument() {
     QCOMPARE(session.ReadJsonFile(path), ConverterStatus::SourceNotOpened);
     QCOMPARE(session.Document(), before);
   }
-  QCOMPARE(ConverterSession::MessageText(ConverterStatus::SourceNotOpened), QStringLiteral("打开文件失败"));
+  QCOMPARE(ConverterSession::MessageText(ConverterStatus::SourceNotOpened),
+           QStringLiteral("打开文件失败"));
   QCOMPARE(ConverterSession::MessageTitle(), QStringLiteral("警告"));
 }
 

@@ -22,7 +22,8 @@ const QString kSourceFailed = QStringLiteral("打开文件失败");
 // Answers the file dialogs from a script and records what it is asked.
 class FakeDialogs : public ConverterDialogs {
  public:
-  QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override {
+  QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                       const QString& filter) override {
     asked << QStringList{caption, dir, filter};
     parents << parent;
     return answer;
@@ -33,7 +34,9 @@ class FakeDialogs : public ConverterDialogs {
     parents << parent;
     return answer;
   }
-  void Inform(const QString& title, const QString& text) override { messages << title + QLatin1Char('/') + text; }
+  void Inform(const QString& title, const QString& text) override {
+    messages << title + QLatin1Char('/') + text;
+  }
 
   QString answer;
   QList<QStringList> asked;
@@ -100,8 +103,10 @@ void tst_TemplateConverter::form() {
   QCOMPARE(m_window->windowTitle(), QStringLiteral("TemplateConverter"));
   QCOMPARE(m_window->size(), QSize(600, 400));
 
-  const QList<QPair<QString, QString>> texts{{"label", "转换文件地址："},       {"m_uiOpenFile", "选择转换文件"},
-                                             {"label_2", "保存文件地址："},     {"m_uiSelectSavePath", "选择保存地址"},
+  const QList<QPair<QString, QString>> texts{{"label", "转换文件地址："},
+                                             {"m_uiOpenFile", "选择转换文件"},
+                                             {"label_2", "保存文件地址："},
+                                             {"m_uiSelectSavePath", "选择保存地址"},
                                              {"m_uiBegin", "开始转化"}};
   for (const auto& [name, text] : texts) {
     const QObject* widget = m_window->findChild<QObject*>(name);
@@ -120,8 +125,10 @@ void tst_TemplateConverter::fileDialogsFillOrClearFields_data() {
   QTest::addColumn<QString>("field");
   QTest::addColumn<QStringList>("request");
 
-  QTest::newRow("source") << "m_uiOpenFile" << "m_uiFilePath" << QStringList{"选择CG文件", ".", "zn(*.zn)"};
-  QTest::newRow("target") << "m_uiSelectSavePath" << "m_uiSavePath" << QStringList{"保存文件", "./1.zn", "zn (*.zn)"};
+  QTest::newRow("source") << "m_uiOpenFile"
+                          << "m_uiFilePath" << QStringList{"选择CG文件", ".", "zn(*.zn)"};
+  QTest::newRow("target") << "m_uiSelectSavePath"
+                          << "m_uiSavePath" << QStringList{"保存文件", "./1.zn", "zn (*.zn)"};
 }
 
 void tst_TemplateConverter::fileDialogsFillOrClearFields() {
@@ -194,7 +201,8 @@ void tst_TemplateConverter::emptySavePathIsReported() {
   Click(m_window->Form().m_uiBegin);
 
   QCOMPARE(m_dialogs->messages.size(), 1);
-  QCOMPARE(m_dialogs->messages.first(), Warning(ConverterSession::MessageText(ConverterStatus::TargetNotOpened)));
+  QCOMPARE(m_dialogs->messages.first(),
+           Warning(ConverterSession::MessageText(ConverterStatus::TargetNotOpened)));
 }
 
 QTEST_MAIN(tst_TemplateConverter)

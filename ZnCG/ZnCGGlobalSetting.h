@@ -51,8 +51,10 @@ class ZNCG_EXPORT ZnCGGlobalSetting : public QObject {
 
   // The effect library.
   QStandardItemModel* GetEffectModel() const { return effectModel_; }
-  bool AddEffectToDB(const QString& id, const QString& name, const QString& group, const QByteArray& content);
-  bool UpdateEffectToDB(const QString& id, const QString& name, const QString& group, const QByteArray& content);
+  bool AddEffectToDB(const QString& id, const QString& name, const QString& group,
+                     const QByteArray& content);
+  bool UpdateEffectToDB(const QString& id, const QString& name, const QString& group,
+                        const QByteArray& content);
   bool DelEffectbyId(const QString& id);
   QByteArray GetEffectbyId(const QString& id);
   QList<QByteArray> GetAllEffectFromDB();

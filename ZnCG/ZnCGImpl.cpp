@@ -21,23 +21,30 @@ constexpr quint64 kLevelMask = 0xFFFFFFFFu;
 // answer of the web text engine for a deleted page must find no page.
 std::atomic<quint32> g_nextPageId{1};
 
-QString takePageId() { return QString::number(qint32(g_nextPageId.fetch_add(1))); }
+QString takePageId() {
+  return QString::number(qint32(g_nextPageId.fetch_add(1)));
+}
 
 // Taking from the back keeps the remaining positions valid only for an
 // ascending source; each insertion position must exist when it is made. A
 // request outside that would move the wrong layers or step off the list, so
 // it is refused whole.
 bool isValidMove(const QVector<int>& source, const QVector<int>& dest, int count) {
-  if (source.size() != dest.size() || source.size() > count) return false;
+  if (source.size() != dest.size() || source.size() > count)
+    return false;
   const int remaining = count - source.size();
   for (int i = 0; i < source.size(); ++i) {
-    if (source[i] < 0 || source[i] >= count || (i > 0 && source[i] <= source[i - 1])) return false;
-    if (dest[i] < 0 || dest[i] > remaining + i) return false;
+    if (source[i] < 0 || source[i] >= count || (i > 0 && source[i] <= source[i - 1]))
+      return false;
+    if (dest[i] < 0 || dest[i] > remaining + i)
+      return false;
   }
   return true;
 }
 
-bool fuzzyEqual(double a, double b) { return a == b || qFuzzyCompare(a, b); }
+bool fuzzyEqual(double a, double b) {
+  return a == b || qFuzzyCompare(a, b);
+}
 
 bool fuzzyEqual(const QRectF& a, const QRectF& b) {
   return fuzzyEqual(a.x(), b.x()) && fuzzyEqual(a.y(), b.y()) && fuzzyEqual(a.width(), b.width()) &&
@@ -57,12 +64,14 @@ ZnCGImpl::ZnCGImpl(const ZnCG_NS::CG_Common_Info& info, QObject* parent)
       height_(ZnCGGlobalSetting::instance().GetCGFileHeight()),
       selector_(new ZnCGItemSelector()) {
   device_ = ZnRender::RenderDevice::Create();
-  if (!device_) ZNCG_LOG_WARNING("m_pDirect3D9->Creat0e3DeviceEx,result = %ld", -1L);
+  if (!device_)
+    ZNCG_LOG_WARNING("m_pDirect3D9->Creat0e3DeviceEx,result = %ld", -1L);
   renderer_ = std::make_unique<ZnCG_NS::PageRenderer>(device_.get());
   ZNCG_LOG_WARNING("zncg impl created.");
-  connect(selector_, &ZnCGItemSelector::signalSelectChanged, this, &ZnCGImpl::SlotLayerChoosedChanged);
-  sizeConnection_ = connect(&ZnCGGlobalSetting::instance(), &ZnCGGlobalSetting::signalCGSizeChanged, this,
-                            &ZnCGImpl::slotSetCGResolution);
+  connect(selector_, &ZnCGItemSelector::signalSelectChanged, this,
+          &ZnCGImpl::SlotLayerChoosedChanged);
+  sizeConnection_ = connect(&ZnCGGlobalSetting::instance(), &ZnCGGlobalSetting::signalCGSizeChanged,
+                            this, &ZnCGImpl::slotSetCGResolution);
 }
 
 ZnCGImpl::~ZnCGImpl() {
@@ -78,29 +87,38 @@ ZnCGImpl::~ZnCGImpl() {
 }
 
 bool ZnCGImpl::CreateResources() {
-  if (!device_) return false;
+  if (!device_)
+    return false;
   return renderer_->CreateResources(pageSize());
 }
 
-QSize ZnCGImpl::pageSize() const { return QSize(width_.load(), height_.load()); }
+QSize ZnCGImpl::pageSize() const {
+  return QSize(width_.load(), height_.load());
+}
 
-QSize ZnCGImpl::getCGResolution() const { return pageSize(); }
+QSize ZnCGImpl::getCGResolution() const {
+  return pageSize();
+}
 
 // ---- identity ----
 
 void ZnCGImpl::SetCGName(const QString& name) {
-  if (name == name_) return;
+  if (name == name_)
+    return;
   name_ = name;
   emit signalDataChanged(ZnCG_NS::CG_Update_CGName);
 }
 
 void ZnCGImpl::SetSend(ZnCG_NS::SendType send) {
-  if (send == send_) return;
+  if (send == send_)
+    return;
   send_ = send;
   emit signalDataChanged(ZnCG_NS::CG_Update_SendStatus);
 }
 
-const QList<ZnCGSubItem*>& ZnCGImpl::SelectedLayer() const { return selector_->getSelected(); }
+const QList<ZnCGSubItem*>& ZnCGImpl::SelectedLayer() const {
+  return selector_->getSelected();
+}
 
 // ---- layers ----
 
@@ -114,28 +132,33 @@ ZnCGSubItem* ZnCGImpl::makeLayer(ZnCG_NS::CSoureType type, int requestedIndex) {
     highestLayerIndex_ = requestedIndex;
   }
   ZnCGSubItem* layer = ZnCGLayerFactory::Create(type, device_.get(), this);
-  if (layer) layer->SetLayerIndex(index);
+  if (layer)
+    layer->SetLayerIndex(index);
   return layer;
 }
 
 ZnCGSubItem* ZnCGImpl::AddCGItem(ZnCG_NS::CSoureType type) {
   ZnCGSubItem* layer = newCGItem(type);
-  if (!layer) return nullptr;
+  if (!layer)
+    return nullptr;
   insertCGItem(0, layer);
   selector_->setSelectItem(layer, true, ZnCGItemSelector::SelectOnly);
   return layer;
 }
 
 void ZnCGImpl::insertCGItem(int position, ZnCGSubItem* layer) {
-  if (!layer) return;
+  if (!layer)
+    return;
   {
     QMutexLocker lock(&pageMutex_);
     // Listeners insert rows where the signal says: report where it went.
     position = qBound(0, position, layers_.size());
     layers_.insert(position, layer);
     connect(layer, &ZnCGSubItem::signalCartoonAdded, this, &ZnCGImpl::slotCartoonChanged);
-    connect(layer, &ZnCGSubItem::signalCartoonAboutToBeRemoved, this, &ZnCGImpl::slotCartoonChanged);
-    connect(layer, &ZnCGSubItem::signalDataChanged, this, &ZnCGImpl::slotUpdateImage, Qt::DirectConnection);
+    connect(layer, &ZnCGSubItem::signalCartoonAboutToBeRemoved, this,
+            &ZnCGImpl::slotCartoonChanged);
+    connect(layer, &ZnCGSubItem::signalDataChanged, this, &ZnCGImpl::slotUpdateImage,
+            Qt::DirectConnection);
   }
   emit signalItemInserted(position, layer);
   addPending(ZnCG_NS::CG_Update_LayerList);
@@ -146,8 +169,10 @@ int ZnCGImpl::takeCGItem(ZnCGSubItem* layer) {
   const int position = layers_.indexOf(layer);
   {
     QMutexLocker lock(&pageMutex_);
-    if (layer) disconnect(layer, nullptr, this, nullptr);
-    if (position >= 0) layers_.removeAt(position);
+    if (layer)
+      disconnect(layer, nullptr, this, nullptr);
+    if (position >= 0)
+      layers_.removeAt(position);
   }
   emit signalItemAboutToBeRemoved(position, layer);
   addPending(ZnCG_NS::CG_Update_LayerList);
@@ -160,11 +185,13 @@ void ZnCGImpl::DelCGItem(ZnCGSubItem* layer) {
 }
 
 void ZnCGImpl::DelCGItem(int layerIndex) {
-  if (ZnCGSubItem* layer = findByLayerIndex(layerIndex)) DelCGItem(layer);
+  if (ZnCGSubItem* layer = findByLayerIndex(layerIndex))
+    DelCGItem(layer);
 }
 
 void ZnCGImpl::ClearItems() {
-  while (!layers_.isEmpty()) DelCGItem(layers_.first());
+  while (!layers_.isEmpty())
+    DelCGItem(layers_.first());
 }
 
 void ZnCGImpl::MoveLayer(const QVector<int>& source, const QVector<int>& dest) {
@@ -179,7 +206,8 @@ void ZnCGImpl::MoveLayer(const QVector<int>& source, const QVector<int>& dest) {
       const int p = source[i];
       pairs.prepend(ZnCGLayerMove(layers_.takeAt(p), p));
     }
-    for (int i = 0; i < pairs.size(); ++i) layers_.insert(dest[i], pairs[i].first);
+    for (int i = 0; i < pairs.size(); ++i)
+      layers_.insert(dest[i], pairs[i].first);
   }
   emit signalItemMoved2(pairs, dest);
   addPending(ZnCG_NS::CG_Update_LayerList);
@@ -192,7 +220,8 @@ QList<ZnCGSubItem*> ZnCGImpl::GetItemList() {
 
 ZnCGSubItem* ZnCGImpl::findByLayerIndex(int layerIndex) const {
   for (ZnCGSubItem* layer : layers_) {
-    if (layer->GetLayerIndex() == layerIndex) return layer;
+    if (layer->GetLayerIndex() == layerIndex)
+      return layer;
   }
   return nullptr;
 }
@@ -203,12 +232,14 @@ QString ZnCGImpl::GetLayerNmaeByIndex(int layerIndex) {
 }
 
 void ZnCGImpl::SetLayerNameByIndex(int layerIndex, const QString& name) {
-  if (ZnCGSubItem* layer = findByLayerIndex(layerIndex)) layer->SetLayerName(name);
+  if (ZnCGSubItem* layer = findByLayerIndex(layerIndex))
+    layer->SetLayerName(name);
 }
 
 void ZnCGImpl::SetLayerShowFlag(int layerIndex, ZnCG_NS::SubItemShowModel model) {
   QMutexLocker lock(&pageMutex_);
-  if (ZnCGSubItem* layer = findByLayerIndex(layerIndex)) layer->SetShowModel(model);
+  if (ZnCGSubItem* layer = findByLayerIndex(layerIndex))
+    layer->SetShowModel(model);
 }
 
 void ZnCGImpl::CopyCurLayers(ZnCG_NS::_copySubItem& out) {
@@ -216,19 +247,23 @@ void ZnCGImpl::CopyCurLayers(ZnCG_NS::_copySubItem& out) {
   {
     QMutexLocker lock(&pageMutex_);
     for (ZnCGSubItem* layer : qAsConst(layers_)) {
-      if (selected.contains(layer)) out.layers.append(layer->ObjectToJson());
+      if (selected.contains(layer))
+        out.layers.append(layer->ObjectToJson());
     }
   }
   out.rect = selectedRect_;
 }
 
 void ZnCGImpl::MarkResourceOnly() {
-  for (ZnCGSubItem* layer : qAsConst(layers_)) layer->MarkResource();
+  for (ZnCGSubItem* layer : qAsConst(layers_))
+    layer->MarkResource();
 }
 
 // ---- change levels ----
 
-void ZnCGImpl::addPending(int level) { pending_.fetch_or(kDirtyBit | (quint64(quint32(level)) & kLevelMask)); }
+void ZnCGImpl::addPending(int level) {
+  pending_.fetch_or(kDirtyBit | (quint64(quint32(level)) & kLevelMask));
+}
 
 void ZnCGImpl::addChange(int level) {
   if (inMacro_.load())
@@ -238,12 +273,14 @@ void ZnCGImpl::addChange(int level) {
 }
 
 void ZnCGImpl::slotUpdateImage(ZnCG_NS::CG_Update_Level level) {
-  if (level & (ZnCG_NS::CG_Update_Pos | ZnCG_NS::CG_Update_Size)) recomputeSelectedRect();
+  if (level & (ZnCG_NS::CG_Update_Pos | ZnCG_NS::CG_Update_Size))
+    recomputeSelectedRect();
   if (inMacro_.load()) {
     macroLevel_.fetch_or(level);
     return;
   }
-  if (previewState_.load() != 0 && level == 0) return;
+  if (previewState_.load() != 0 && level == 0)
+    return;
   addPending(level);
 }
 
@@ -269,7 +306,8 @@ void ZnCGImpl::endMacro() {
 void ZnCGImpl::recomputeSelectedRect() {
   QRectF rect;
   for (ZnCGSubItem* layer : qAsConst(selector_->getSelected())) {
-    if (layer) rect = rect.united(layer->getNormalPolygon().boundingRect());
+    if (layer)
+      rect = rect.united(layer->getNormalPolygon().boundingRect());
   }
   selectedRect_ = rect;
 }
@@ -283,17 +321,22 @@ void ZnCGImpl::SlotLayerChoosedChanged() {
 
 void ZnCGImpl::slotSetCGResolution(QSize size) {
   // An empty size would push every layer off the page.
-  if (size.width() < 1 || size.height() < 1) return;
+  if (size.width() < 1 || size.height() < 1)
+    return;
   const QSize current = pageSize();
   if (size.width() < current.width() || size.height() < current.height()) {
     const QRectF page(QPointF(0, 0), QSizeF(size));
     for (ZnCGSubItem* layer : qAsConst(layers_)) {
       QRectF r = layer->getNormalRect();
-      if (r.left() < 0) r.moveLeft(0);
-      if (r.top() < 0) r.moveTop(0);
+      if (r.left() < 0)
+        r.moveLeft(0);
+      if (r.top() < 0)
+        r.moveTop(0);
       if (!fuzzyEqual(page.intersected(r), r)) {
-        if (r.right() > page.width()) r.moveRight(page.width());
-        if (r.bottom() > page.height()) r.moveBottom(page.height());
+        if (r.right() > page.width())
+          r.moveRight(page.width());
+        if (r.bottom() > page.height())
+          r.moveBottom(page.height());
       }
       layer->setNormalPos(r.topLeft());
     }
@@ -313,7 +356,8 @@ qint64 ZnCGImpl::GetCurTick() {
 void ZnCGImpl::SetCurTick(qint64 ms) {
   {
     QMutexLocker lock(&pageMutex_);
-    if (ms == currentTick_) return;
+    if (ms == currentTick_)
+      return;
     currentTick_ = ms;
   }
   tickChanged_.store(true);
@@ -324,13 +368,16 @@ void ZnCGImpl::SetPreView(bool on, bool global) {
   QMutexLocker lock(&pageMutex_);
   if (on) {
     previewState_.store(global ? 1 : 2);
-    for (ZnCGSubItem* layer : qAsConst(layers_)) layer->SetCartoonPreView(true, global);
+    for (ZnCGSubItem* layer : qAsConst(layers_))
+      layer->SetCartoonPreView(true, global);
     lock.unlock();
     emit signalPreviewStarted();
     return;
   }
-  if (previewState_.load() == 0) return;
-  for (ZnCGSubItem* layer : qAsConst(layers_)) layer->SetCartoonPreView(false, global);
+  if (previewState_.load() == 0)
+    return;
+  for (ZnCGSubItem* layer : qAsConst(layers_))
+    layer->SetCartoonPreView(false, global);
   previewState_.store(0);
   previewAnchorMs_ = -1;
   lock.unlock();
@@ -347,12 +394,14 @@ void ZnCGImpl::ProcessCore(qint64 nowMs) {
     QMutexLocker lock(&pageMutex_);
     previewState = previewState_.load();
     if (previewState != 0) {
-      if (previewAnchorMs_ == -1) previewAnchorMs_ = nowMs - currentTick_;
+      if (previewAnchorMs_ == -1)
+        previewAnchorMs_ = nowMs - currentTick_;
       tick = nowMs - previewAnchorMs_;
     } else {
       tick = currentTick_;
     }
-    if (renderer_) renderer_->DrawFrame(layers_, tick, pageSize());
+    if (renderer_)
+      renderer_->DrawFrame(layers_, tick, pageSize());
     currentTick_ = tick;
     tickChanged = tickChanged_.exchange(false);
   }
@@ -361,12 +410,14 @@ void ZnCGImpl::ProcessCore(qint64 nowMs) {
     readBack();
     emit signalDataChanged(ZnCG_NS::CG_Update_Level(int(quint32(pending & kLevelMask))));
   }
-  if (previewState != 0 || tickChanged) emit signalPreviewTick(tick);
+  if (previewState != 0 || tickChanged)
+    emit signalPreviewTick(tick);
 }
 
 void ZnCGImpl::readBack() {
   QMutexLocker lock(&pageMutex_);
-  if (renderer_) renderer_->ReadBack(pageSize(), &shownImage_);
+  if (renderer_)
+    renderer_->ReadBack(pageSize(), &shownImage_);
 }
 
 QImage ZnCGImpl::CreateShowImage() {
@@ -374,13 +425,18 @@ QImage ZnCGImpl::CreateShowImage() {
   return shownImage_;
 }
 
-void* ZnCGImpl::getSharedD3dHandle() { return renderer_ ? renderer_->OutputHandle() : nullptr; }
+void* ZnCGImpl::getSharedD3dHandle() {
+  return renderer_ ? renderer_->OutputHandle() : nullptr;
+}
 
-void* ZnCGImpl::getSharedDragHandle() { return renderer_ ? renderer_->DragHandle() : nullptr; }
+void* ZnCGImpl::getSharedDragHandle() {
+  return renderer_ ? renderer_->DragHandle() : nullptr;
+}
 
 void ZnCGImpl::updatePickOffset(const QPoint& offset) {
   QMutexLocker lock(&pageMutex_);
-  if (renderer_) renderer_->DrawDragPicture(layers_, currentTick_, pageSize(), offset, selectedRect_);
+  if (renderer_)
+    renderer_->DrawDragPicture(layers_, currentTick_, pageSize(), offset, selectedRect_);
 }
 
 // ---- stored form ----
@@ -410,7 +466,8 @@ QJsonObject ZnCGImpl::CGInfo2Json(int& err, bool withImage) {
   for (int i = layers_.size() - 1; i >= 0; --i) {
     const int before = array.size();
     array.append(layers_.at(i)->ObjectToJson());
-    if (array.size() == before) err = 1;
+    if (array.size() == before)
+      err = 1;
   }
   page.insert(QStringLiteral("LayerS"), array);
   return page;

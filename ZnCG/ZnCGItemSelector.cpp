@@ -9,12 +9,14 @@ ZnCGItemSelector::~ZnCGItemSelector() = default;
 
 void ZnCGItemSelector::setSelectItem(ZnCGSubItem* layer, bool select, SelectionMode mode) {
   if (!select) {
-    if (layer) layer->Choose(false);
+    if (layer)
+      layer->Choose(false);
     selected_.removeOne(layer);
     emit signalSelectChanged();
     return;
   }
-  if (mode == SelectOnly) clearSelected(false);
+  if (mode == SelectOnly)
+    clearSelected(false);
   if (selected_.contains(layer)) {
     emit signalSelectChanged();
     return;
@@ -27,13 +29,16 @@ void ZnCGItemSelector::setSelectItem(ZnCGSubItem* layer, bool select, SelectionM
 }
 
 void ZnCGItemSelector::setSelectItem(const QList<ZnCGSubItem*>& layers) {
-  if (layers == selected_) return;
+  if (layers == selected_)
+    return;
   QList<ZnCGSubItem*> newcomers = layers;
   for (ZnCGSubItem* layer : qAsConst(selected_)) {
-    if (!newcomers.removeOne(layer) && layer) layer->Choose(false);
+    if (!newcomers.removeOne(layer) && layer)
+      layer->Choose(false);
   }
   for (ZnCGSubItem* layer : qAsConst(newcomers)) {
-    if (layer) layer->Choose(true);
+    if (layer)
+      layer->Choose(true);
   }
   selected_ = layers;
   emit signalSelectChanged();
@@ -42,8 +47,10 @@ void ZnCGItemSelector::setSelectItem(const QList<ZnCGSubItem*>& layers) {
 void ZnCGItemSelector::clearSelected(bool emitSignal) {
   const bool hadAny = !selected_.isEmpty();
   for (ZnCGSubItem* layer : qAsConst(selected_)) {
-    if (layer) layer->Choose(false);
+    if (layer)
+      layer->Choose(false);
   }
   selected_.clear();
-  if (hadAny && emitSignal) emit signalSelectChanged();
+  if (hadAny && emitSignal)
+    emit signalSelectChanged();
 }

@@ -27,10 +27,12 @@ const char* const kProgramName = "ZnCG_DLL";
 // severity going to its own file and to every lower severity's file.
 class EngineSink : public google::LogSink {
  public:
-  void send(google::LogSeverity severity, const char* full_filename, const char* base_filename, int line,
-            const google::LogMessageTime& time, const char* message, size_t message_len) override {
+  void send(google::LogSeverity severity, const char* full_filename, const char* base_filename,
+            int line, const google::LogMessageTime& time, const char* message,
+            size_t message_len) override {
     (void)full_filename;
-    const std::string text = ToString(severity, base_filename, line, time, message, message_len) + "\n";
+    const std::string text =
+        ToString(severity, base_filename, line, time, message, message_len) + "\n";
     QMutexLocker lock(&mutex_);
     for (int s = google::GLOG_WARNING; s <= severity && s <= google::GLOG_ERROR; ++s) {
       writeTo(s, text);
@@ -40,16 +42,20 @@ class EngineSink : public google::LogSink {
   void flush() {
     QMutexLocker lock(&mutex_);
     for (auto& f : files_) {
-      if (f) f->flush();
+      if (f)
+        f->flush();
     }
   }
 
  private:
   void writeTo(int severity, const std::string& text) {
     std::unique_ptr<QFile>& file = files_[severity - google::GLOG_WARNING];
-    if (file && file->size() + qint64(text.size()) > kMaxFileBytes) file.reset();
-    if (!file) file = openFile(severity);
-    if (!file) return;
+    if (file && file->size() + qint64(text.size()) > kMaxFileBytes)
+      file.reset();
+    if (!file)
+      file = openFile(severity);
+    if (!file)
+      return;
     file->write(text.data(), qint64(text.size()));
     file->flush();  // WARNING and ERROR lines are written at once
   }
@@ -60,16 +66,19 @@ class EngineSink : public google::LogSink {
     const char* names[] = {"INFO", "WARNING", "ERROR", "FATAL"};
     QString user = QString::fromLocal8Bit(qgetenv("USER"));
     if (user.isEmpty()) {
-      if (const passwd* pw = ::getpwuid(::getuid())) user = QString::fromLocal8Bit(pw->pw_name);
+      if (const passwd* pw = ::getpwuid(::getuid()))
+        user = QString::fromLocal8Bit(pw->pw_name);
     }
-    const QString name = QStringLiteral("%1.%2.%3.log.%4.%5.%6")
-                             .arg(QLatin1String(kProgramName), QSysInfo::machineHostName(),
-                                  user.isEmpty() ? QStringLiteral("invalid-user") : user,
-                                  QLatin1String(names[severity]),
-                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss.zzz")))
-                             .arg(::getpid());
+    const QString name =
+        QStringLiteral("%1.%2.%3.log.%4.%5.%6")
+            .arg(QLatin1String(kProgramName), QSysInfo::machineHostName(),
+                 user.isEmpty() ? QStringLiteral("invalid-user") : user,
+                 QLatin1String(names[severity]),
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss.zzz")))
+            .arg(::getpid());
     auto file = std::make_unique<QFile>(dir + QLatin1Char('/') + name);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) return nullptr;
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
+      return nullptr;
     return file;
   }
 
@@ -83,9 +92,11 @@ EngineSink& sink() {
 }
 
 void vformat(char* buffer, size_t size, const char* format, va_list args) {
-  if (!buffer || size == 0) return;
+  if (!buffer || size == 0)
+    return;
   const int n = std::vsnprintf(buffer, size, format, args);
-  if (n < 0 || size_t(n) >= size) buffer[0] = 0;
+  if (n < 0 || size_t(n) >= size)
+    buffer[0] = 0;
 }
 
 }  // namespace
@@ -97,8 +108,10 @@ void FormatToBuffer(char* buffer, size_t size, const char* format, ...) {
   va_end(args);
 }
 
-void Write(const char* file, const char* function, int line, int severity, const char* format, ...) {
-  if (fLI::FLAGS_minloglevel > severity) return;
+void Write(const char* file, const char* function, int line, int severity, const char* format,
+           ...) {
+  if (fLI::FLAGS_minloglevel > severity)
+    return;
   char buffer[kBufferSize];
   buffer[0] = 0;
   va_list args;
@@ -107,11 +120,16 @@ void Write(const char* file, const char* function, int line, int severity, const
   va_end(args);
   buffer[sizeof(buffer) - 1] = 0;
   // Only our sink: never the host's files, never the standard error stream.
-  google::LogMessage(file, line, severity, &sink(), false).stream() << function << ": " << buffer << "\n";
+  google::LogMessage(file, line, severity, &sink(), false).stream()
+      << function << ": " << buffer << "\n";
 }
 
-void Start() { sink(); }
+void Start() {
+  sink();
+}
 
-void Flush() { sink().flush(); }
+void Flush() {
+  sink().flush();
+}
 
 }  // namespace ZnCGLog

@@ -23,7 +23,8 @@ ZNCG_EXPORT void FormatToBuffer(char* buffer, size_t size, const char* format, .
 #endif
     ;
 
-ZNCG_EXPORT void Write(const char* file, const char* function, int line, int severity, const char* format, ...)
+ZNCG_EXPORT void Write(const char* file, const char* function, int line, int severity,
+                       const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 5, 6)))
 #endif
@@ -37,5 +38,7 @@ ZNCG_EXPORT void Flush();
 
 }  // namespace ZnCGLog
 
-#define ZNCG_LOG_WARNING(...) ::ZnCGLog::Write(__FILE__, __func__, __LINE__, ::ZnCGLog::kSeverityWarning, __VA_ARGS__)
-#define ZNCG_LOG_ERROR(...) ::ZnCGLog::Write(__FILE__, __func__, __LINE__, ::ZnCGLog::kSeverityError, __VA_ARGS__)
+#define ZNCG_LOG_WARNING(...) \
+  ::ZnCGLog::Write(__FILE__, __func__, __LINE__, ::ZnCGLog::kSeverityWarning, __VA_ARGS__)
+#define ZNCG_LOG_ERROR(...) \
+  ::ZnCGLog::Write(__FILE__, __func__, __LINE__, ::ZnCGLog::kSeverityError, __VA_ARGS__)

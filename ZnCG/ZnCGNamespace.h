@@ -53,9 +53,20 @@ enum CG_Update_Level {
 
 enum SubItemShowModel { SubItemShow = 0, SubItemHide = 1 };
 
-enum SendType { SendNone = 0, SendRequest = 1, SendOnAirIp = 2, SendOnAirIp2 = 3, SendOnAirSdi = 4 };
+enum SendType {
+  SendNone = 0,
+  SendRequest = 1,
+  SendOnAirIp = 2,
+  SendOnAirIp2 = 3,
+  SendOnAirSdi = 4
+};
 
-enum ResourceType { ResourceImage = 0, ResourceImageSerise = 1, ResourceMovie = 2, ResourceFile = 3 };
+enum ResourceType {
+  ResourceImage = 0,
+  ResourceImageSerise = 1,
+  ResourceMovie = 2,
+  ResourceFile = 3
+};
 
 enum PictureAlignType { PictureAlignTop = 1, PictureAlignCenter = 2, PictureAlignBottom = 4 };
 

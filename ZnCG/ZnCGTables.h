@@ -60,7 +60,8 @@ static const AnimationPreset AnimationPresetTable[] = {
     {QStringLiteral("垂直逆向报幕"), 117, QStringLiteral("强调动画")},
 };
 
-constexpr int kAnimationPresetCount = int(sizeof(AnimationPresetTable) / sizeof(AnimationPresetTable[0]));
+constexpr int kAnimationPresetCount =
+    int(sizeof(AnimationPresetTable) / sizeof(AnimationPresetTable[0]));
 
 // Keys of the five keyframe effect kinds.
 static const QString kEffectKeyMove = QStringLiteral("move");
@@ -114,7 +115,8 @@ inline double RoundTo(double value, qint16 places) {
 
 inline double RoundedDifference(double& a, double& b) {
   const double d = a - b;
-  if (d > -0.000001 && d < 0.000001) return 0.0;
+  if (d > -0.000001 && d < 0.000001)
+    return 0.0;
   return RoundTo(d, 6);
 }
 

@@ -23,8 +23,8 @@
 #include <thread>
 
 using ZnCG_NS::CG_Update_Level;
-using ZnCGTest::levels;
 using ZnCG_NS::ResourcePool;
+using ZnCGTest::levels;
 
 namespace {
 
@@ -56,9 +56,11 @@ ZnCG_NS::CGImgInfo testPicture(const QString& name, const QSize& size, QRgb colo
   return ZnCG_NS::CGImgInfo{name, bytes, QStringLiteral("png")};
 }
 
-ZnCGSingleImage* addPicture(ZnCG* page, const QString& layerName, const QSize& size, QRgb colour = 0xff336699) {
+ZnCGSingleImage* addPicture(ZnCG* page, const QString& layerName, const QSize& size,
+                            QRgb colour = 0xff336699) {
   auto* layer = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(ZnCG_NS::CSoureType_Image));
-  if (!layer) return nullptr;
+  if (!layer)
+    return nullptr;
   layer->SetLayerName(layerName);
   layer->SetImage(testPicture(layerName + ".png", size, colour));
   return layer;
@@ -66,15 +68,17 @@ ZnCGSingleImage* addPicture(ZnCG* page, const QString& layerName, const QSize& s
 
 QStringList namesOf(const QList<ZnCGSubItem*>& layers) {
   QStringList out;
-  for (ZnCGSubItem* layer : layers) out << layer->GetLayerName();
+  for (ZnCGSubItem* layer : layers)
+    out << layer->GetLayerName();
   return out;
 }
 
 // Records the page's data and tick signals in the order they came.
 struct PageLog {
   explicit PageLog(ZnCG* page) {
-    QObject::connect(page, &ZnCG::signalDataChanged, &guard,
-                     [this](CG_Update_Level level) { events << QStringLiteral("data %1").arg(int(level)); });
+    QObject::connect(page, &ZnCG::signalDataChanged, &guard, [this](CG_Update_Level level) {
+      events << QStringLiteral("data %1").arg(int(level));
+    });
     QObject::connect(page, &ZnCG::signalPreviewTick, &guard,
                      [this](qlonglong tick) { events << QStringLiteral("tick %1").arg(tick); });
   }
@@ -84,14 +88,16 @@ struct PageLog {
 
 QJsonObject layerElement(int type, int layerIndex, const QString& name) {
   QJsonObject base{{"type", type}, {"Layer_Name", name}};
-  if (layerIndex >= 0) base.insert("Layer_Index", layerIndex);
+  if (layerIndex >= 0)
+    base.insert("Layer_Index", layerIndex);
   return QJsonObject{{"BaseSet", base}};
 }
 
 // A layer that always draws and notes when the page's preview reaches it.
 class ProbeLayer : public ZnCGSubItem {
  public:
-  explicit ProbeLayer(ZnRender::RenderDevice* device) : ZnCGSubItem(device, ZnCG_NS::CSoureType_Image, nullptr) {
+  explicit ProbeLayer(ZnRender::RenderDevice* device)
+      : ZnCGSubItem(device, ZnCG_NS::CSoureType_Image, nullptr) {
     ResetTexture(QSize(4, 4), false);
   }
   QJsonObject ObjectToJsonImpl() override { return QJsonObject(); }
@@ -169,7 +175,9 @@ void tst_ZnCG::initTestCase() {
   ZnCGGlobalSetting::instance().setCGFileSize(kPageSize);
 }
 
-void tst_ZnCG::init() { ZnCGGlobalSetting::instance().setCGFileSize(kPageSize); }
+void tst_ZnCG::init() {
+  ZnCGGlobalSetting::instance().setCGFileSize(kPageSize);
+}
 
 void tst_ZnCG::creation() {
   PagePtr page = makePage(QStringLiteral("首页"));
@@ -193,7 +201,8 @@ void tst_ZnCG::creationFailsWithoutResources() {
     return device;
   });
   QVERIFY(!makePage());
-  ZnRender::RenderDevice::SetBackendFactory([]() -> std::unique_ptr<ZnRender::RenderDevice> { return nullptr; });
+  ZnRender::RenderDevice::SetBackendFactory(
+      []() -> std::unique_ptr<ZnRender::RenderDevice> { return nullptr; });
   QVERIFY(!makePage());
   initTestCase();
   QVERIFY(makePage());
@@ -253,12 +262,14 @@ void tst_ZnCG::factoryIndexesAfterLoad() {
   QFETCH(QList<int>, loadedIndexes);
   QFETCH(int, next);
   QJsonArray layers;
-  for (int index : loaded) layers.append(layerElement(1, index, QStringLiteral("l%1").arg(index)));
+  for (int index : loaded)
+    layers.append(layerElement(1, index, QStringLiteral("l%1").arg(index)));
   PagePtr page = makePage();
   page->JsonToCGObject(QJsonObject{{"LayerS", layers}}, false);
   QList<int> indexes;
   const QList<ZnCGSubItem*> list = page->GetItemList();
-  for (int i = list.size() - 1; i >= 0; --i) indexes << list.at(i)->GetLayerIndex();
+  for (int i = list.size() - 1; i >= 0; --i)
+    indexes << list.at(i)->GetLayerIndex();
   QCOMPARE(indexes, loadedIndexes);
   QCOMPARE(page->AddCGItem(ZnCG_NS::CSoureType_Image)->GetLayerIndex(), next);
 }
@@ -279,7 +290,8 @@ void tst_ZnCG::lookupsByLayerIndex() {
   ZnCG_NS::_copySubItem copied;
   page->CopyCurLayers(copied);
   QCOMPARE(copied.layers.size(), 1);
-  QCOMPARE(copied.layers.first().value("BaseSet").toObject().value("Layer_Name").toString(), QStringLiteral("A2"));
+  QCOMPARE(copied.layers.first().value("BaseSet").toObject().value("Layer_Name").toString(),
+           QStringLiteral("A2"));
   QCOMPARE(copied.rect, QRectF(0, 0, 10, 10));
 
   QSignalSpy removed(page.get(), &ZnCG::signalItemAboutToBeRemoved);
@@ -329,7 +341,8 @@ void tst_ZnCG::takeAndDelete() {
 
 void tst_ZnCG::moveLayers() {
   PagePtr page = makePage();
-  for (const char* name : {"D", "C", "B", "A"}) addPicture(page.get(), name, QSize(2, 2));
+  for (const char* name : {"D", "C", "B", "A"})
+    addPicture(page.get(), name, QSize(2, 2));
   const QList<ZnCGSubItem*> before = page->GetItemList();
   QCOMPARE(namesOf(before), (QStringList{"A", "B", "C", "D"}));
   page->ProcessCore(0);
@@ -349,15 +362,22 @@ void tst_ZnCG::moveLayers() {
 
 void tst_ZnCG::moveLayersRefusesBadPositions() {
   PagePtr page = makePage();
-  for (const char* name : {"B", "A"}) addPicture(page.get(), name, QSize(2, 2));
+  for (const char* name : {"B", "A"})
+    addPicture(page.get(), name, QSize(2, 2));
   QSignalSpy moved(page.get(), &ZnCG::signalItemMoved2);
   const QList<QPair<QVector<int>, QVector<int>>> bad = {
-      {{0, 5}, {1, 0}}, {{-1}, {0}}, {{0, 0}, {1, 0}}, {{0, 1}, {1}},
+      {{0, 5}, {1, 0}},
+      {{-1}, {0}},
+      {{0, 0}, {1, 0}},
+      {{0, 1}, {1}},
       // Descending: the second take would step past the shortened list.
       {{1, 0}, {0, 1}},
       // Insertion positions past the list as it is at each insertion.
-      {{0}, {2}}, {{0, 1}, {1, 0}}, {{0}, {-1}}};
-  for (const auto& request : bad) page->MoveLayer(request.first, request.second);
+      {{0}, {2}},
+      {{0, 1}, {1, 0}},
+      {{0}, {-1}}};
+  for (const auto& request : bad)
+    page->MoveLayer(request.first, request.second);
   QCOMPARE(moved.size(), 0);
   QCOMPARE(namesOf(page->GetItemList()), (QStringList{"A", "B"}));
 }
@@ -405,7 +425,8 @@ void tst_ZnCG::macroCollectsLayerLevels() {
   page->ProcessCore(0);
   PageLog log(page.get());
   page->beginMacro();
-  for (int x = 1; x <= 3; ++x) layer->setNormalPos(QPointF(x, 0));
+  for (int x = 1; x <= 3; ++x)
+    layer->setNormalPos(QPointF(x, 0));
   QVERIFY(log.events.isEmpty());
   page->endMacro();
   QCOMPARE(log.events, QStringList{"data 1"});
@@ -432,7 +453,8 @@ void tst_ZnCG::idleFrameDoesNothing() {
   QCOMPARE(device->CountCalls("ReadBack"), 1);
   QSignalSpy spy(page.get(), &ZnCG::signalDataChanged);
   QSignalSpy ticks(page.get(), &ZnCG::signalPreviewTick);
-  for (int i = 0; i < 3; ++i) page->ProcessCore(1000 + i);
+  for (int i = 0; i < 3; ++i)
+    page->ProcessCore(1000 + i);
   QCOMPARE(device->CountCalls("ReadBack"), 1);
   QCOMPARE(spy.size(), 0);
   QCOMPARE(ticks.size(), 0);
@@ -541,14 +563,16 @@ void tst_ZnCG::frameSignalsReachTheGuiThread() {
   // The move signal's types survive a queued delivery too.
   const ZnCGLayerMoves pairs{ZnCGLayerMove(top, 0)};
   const QVector<int> dest{0};
-  QMetaObject::invokeMethod(page.get(), "signalItemMoved2", Qt::QueuedConnection, Q_ARG(ZnCGLayerMoves, pairs),
-                            Q_ARG(QVector<int>, dest));
+  QMetaObject::invokeMethod(page.get(), "signalItemMoved2", Qt::QueuedConnection,
+                            Q_ARG(ZnCGLayerMoves, pairs), Q_ARG(QVector<int>, dest));
   QTRY_COMPARE(moved, top);
   // Generic code can walk the vector and the pairs too.
   QVERIFY(QMetaType::hasRegisteredConverterFunction(
-      qMetaTypeId<ZnCGLayerMoves>(), QMetaType::type("QtMetaTypePrivate::QSequentialIterableImpl")));
+      qMetaTypeId<ZnCGLayerMoves>(),
+      QMetaType::type("QtMetaTypePrivate::QSequentialIterableImpl")));
   QVERIFY(QMetaType::hasRegisteredConverterFunction(
-      qMetaTypeId<ZnCGLayerMove>(), QMetaType::type("QtMetaTypePrivate::QPairVariantInterfaceImpl")));
+      qMetaTypeId<ZnCGLayerMove>(),
+      QMetaType::type("QtMetaTypePrivate::QPairVariantInterfaceImpl")));
 }
 
 void tst_ZnCG::pageDrawsOnOpenGL() {
@@ -579,23 +603,28 @@ void tst_ZnCG::pageDrawsOnOpenGL() {
 
 void tst_ZnCG::framesRunWhileTheGuiEdits() {
   PagePtr page = makePage();
-  for (const char* name : {"C", "B", "A"}) addPicture(page.get(), name, QSize(32, 16));
+  for (const char* name : {"C", "B", "A"})
+    addPicture(page.get(), name, QSize(32, 16));
   QList<int> levelsSeen;
-  connect(page.get(), &ZnCG::signalDataChanged, this, [&](CG_Update_Level level) { levelsSeen << int(level); });
+  connect(page.get(), &ZnCG::signalDataChanged, this,
+          [&](CG_Update_Level level) { levelsSeen << int(level); });
   std::atomic<bool> stop{false};
   std::atomic<int> frames{0};
   std::thread compositor([&] {
-    while (!stop.load()) page->ProcessCore(frames.fetch_add(1));
+    while (!stop.load())
+      page->ProcessCore(frames.fetch_add(1));
   });
   // Lets the compositor draw at least one frame between bursts of edits.
   auto awaitFrame = [&] {
     const int seenFrames = frames.load();
     QElapsedTimer timer;
     timer.start();
-    while (frames.load() == seenFrames && timer.elapsed() < 2000) std::this_thread::yield();
+    while (frames.load() == seenFrames && timer.elapsed() < 2000)
+      std::this_thread::yield();
   };
   for (int i = 0; i < 300; ++i) {
-    if (i % 10 == 0) awaitFrame();
+    if (i % 10 == 0)
+      awaitFrame();
     ZnCGSubItem* top = page->GetItemList().first();
     top->setNormalPos(QPointF(i, i));
     top->SetAngle(i);
@@ -614,13 +643,16 @@ void tst_ZnCG::framesRunWhileTheGuiEdits() {
   QCOMPARE(page->GetItemList().size(), 3);
   // Every kind of change made it into some announcement.
   int seen = 0;
-  for (int level : levelsSeen) seen |= level;
-  for (int bit : {1, 8, 128, 0x10000000}) QVERIFY2(seen & bit, qPrintable(QString::number(bit)));
+  for (int level : levelsSeen)
+    seen |= level;
+  for (int bit : {1, 8, 128, 0x10000000})
+    QVERIFY2(seen & bit, qPrintable(QString::number(bit)));
 }
 
 void tst_ZnCG::storedFormRoundTrip() {
   PagePtr page = makePage(QStringLiteral("saved"));
-  for (const char* name : {"C", "B", "A"}) addPicture(page.get(), name, QSize(20, 10));
+  for (const char* name : {"C", "B", "A"})
+    addPicture(page.get(), name, QSize(20, 10));
   page->GetItemList().at(1)->SetTransparency(40);
   page->SetCurTick(2500);
   int err = -1;
@@ -642,7 +674,8 @@ void tst_ZnCG::storedFormRoundTrip() {
   PageLog log(loaded.get());
   loaded->JsonToCGObject(stored, false);
   QCOMPARE(inserted.size(), 3);
-  for (const QList<QVariant>& args : inserted) QCOMPARE(args.at(0).toInt(), 0);
+  for (const QList<QVariant>& args : inserted)
+    QCOMPARE(args.at(0).toInt(), 0);
   QCOMPARE(log.events, (QStringList{"data 0", "data -1"}));
   const QList<ZnCGSubItem*> layers = loaded->GetItemList();
   QCOMPARE(namesOf(layers), (QStringList{"A", "B", "C"}));
@@ -674,7 +707,9 @@ void tst_ZnCG::storedFormKeys() {
   PagePtr page = makePage();
   const QJsonObject unknownType = layerElement(42, 5, QStringLiteral("alien"));
   const QJsonObject image = layerElement(1, 2, QStringLiteral("pic"));
-  page->JsonToCGObject(QJsonObject{{"CG_Name", "  two   words "}, {"LayerS", QJsonArray{unknownType, image}}}, false);
+  page->JsonToCGObject(
+      QJsonObject{{"CG_Name", "  two   words "}, {"LayerS", QJsonArray{unknownType, image}}},
+      false);
   QCOMPARE(page->GetCGName(), QStringLiteral("two words"));
   QCOMPARE(namesOf(page->GetItemList()), QStringList{"pic"});
   QCOMPARE(page->GetCurTick(), qint64(0));
@@ -686,16 +721,23 @@ void tst_ZnCG::templateWithTwoPicturesInFreshProcess() {
   {
     PagePtr page = makePage(QStringLiteral("两张图"));
     addPicture(page.get(), QStringLiteral("back"), QSize(64, 32), 0xff102030);
-    addPicture(page.get(), QStringLiteral("front"), QSize(16, 48), 0x80ff0000)->setNormalPos(QPointF(100, 200));
+    addPicture(page.get(), QStringLiteral("front"), QSize(16, 48), 0x80ff0000)
+        ->setNormalPos(QPointF(100, 200));
     ResourcePool* pool = ResourcePool::Instance();
     QVERIFY(pool->StartProcedure());
     int err = -1;
     const QJsonObject pageJson = page->CGInfo2Json(err, false);
     const QList<QByteArray> chunks = pool->SerializationAdvance(false);
     pool->StopProcedure();
-    const QJsonObject project{{"cmd", "init"}, {"CG_Size", 1}, {"width", 1920}, {"height", 1080},
-                              {"fps", 25},     {"version", "test"}, {"CGS", QJsonArray{pageJson}}};
-    QVERIFY(ZnCG_NS::TemplateContainer::Save(path, 1920, 1080, 1, QJsonDocument(project).toBinaryData(), chunks));
+    const QJsonObject project{{"cmd", "init"},
+                              {"CG_Size", 1},
+                              {"width", 1920},
+                              {"height", 1080},
+                              {"fps", 25},
+                              {"version", "test"},
+                              {"CGS", QJsonArray{pageJson}}};
+    QVERIFY(ZnCG_NS::TemplateContainer::Save(path, 1920, 1080, 1,
+                                             QJsonDocument(project).toBinaryData(), chunks));
   }
 
   QProcess child;
@@ -714,7 +756,8 @@ void tst_ZnCG::templateWithTwoPicturesInFreshProcess() {
 // Runs only as the fresh process started by the test above.
 void tst_ZnCG::childLoadsSavedTemplate() {
   const QString path = qEnvironmentVariable(kChildFileVariable);
-  if (path.isEmpty()) QSKIP("runs as a child process only");
+  if (path.isEmpty())
+    QSKIP("runs as a child process only");
   QFile file(path);
   ResourcePool* pool = ResourcePool::Instance();
   QCOMPARE(pool->EntryCount(), 0);
@@ -735,8 +778,8 @@ void tst_ZnCG::childLoadsSavedTemplate() {
   const QList<QPair<QSize, QRgb>> made = {{QSize(16, 48), 0x80ff0000}, {QSize(64, 32), 0xff102030}};
   for (int i = 0; i < 2; ++i) {
     QList<ZnCG_NS::CGImgInfo> records;
-    QVERIFY(ZnCG_NS::ImageBlob::Decode(pool->GetResourceFromPool(layers.at(i)->GetResourceHandle()).value(0),
-                                       &records));
+    QVERIFY(ZnCG_NS::ImageBlob::Decode(
+        pool->GetResourceFromPool(layers.at(i)->GetResourceHandle()).value(0), &records));
     QCOMPARE(records.size(), 1);
     const ZnCG_NS::CGImgInfo expected =
         testPicture(layers.at(i)->GetLayerName() + ".png", made.at(i).first, made.at(i).second);
@@ -755,18 +798,24 @@ void tst_ZnCG::layerLevelsReachThePage_data() {
   QTest::addColumn<int>("source");
   QTest::addColumn<bool>("inMacro");
   QTest::addColumn<bool>("previewing");
-  QTest::addColumn<QStringList>("atOnce");   // data signals before the next frame (macro end included)
+  QTest::addColumn<QStringList>(
+      "atOnce");  // data signals before the next frame (macro end included)
   QTest::addColumn<QStringList>("atFrame");  // data signals of the next frame
   const QStringList none;
   const QString animation = QStringLiteral("data %1").arg(0x10000);
   const QString resolution = QStringLiteral("data %1").arg(0x1000000);
-  QTest::newRow("level 0 is pending") << int(EmitLevel0) << false << false << none << QStringList{"data 0"};
-  QTest::newRow("level 0 while previewing is ignored") << int(EmitLevel0) << false << true << none << none;
+  QTest::newRow("level 0 is pending")
+      << int(EmitLevel0) << false << false << none << QStringList{"data 0"};
+  QTest::newRow("level 0 while previewing is ignored")
+      << int(EmitLevel0) << false << true << none << none;
   QTest::newRow("level 0 in a macro is collected")
       << int(EmitLevel0) << true << true << QStringList{"data 0"} << QStringList{"data 0"};
-  QTest::newRow("angle while previewing") << int(TurnLayer) << false << true << none << QStringList{"data 8"};
-  QTest::newRow("animation added") << int(AddAnimation) << false << false << none << QStringList{animation};
-  QTest::newRow("animation removed") << int(RemoveAnimation) << false << false << none << QStringList{animation};
+  QTest::newRow("angle while previewing")
+      << int(TurnLayer) << false << true << none << QStringList{"data 8"};
+  QTest::newRow("animation added")
+      << int(AddAnimation) << false << false << none << QStringList{animation};
+  QTest::newRow("animation removed")
+      << int(RemoveAnimation) << false << false << none << QStringList{animation};
   QTest::newRow("animation added in a macro")
       << int(AddAnimation) << true << false << QStringList{animation} << QStringList{animation};
   QTest::newRow("resolution") << int(GrowPage) << false << false << none << QStringList{resolution};
@@ -783,11 +832,13 @@ void tst_ZnCG::layerLevelsReachThePage() {
   PagePtr page = makePage();
   ProbeLayer* layer = addProbe(page.get());
   page->SetPreView(previewing, true);
-  if (source == RemoveAnimation) layer->SelectCartoon(layer->AddCartoon());
+  if (source == RemoveAnimation)
+    layer->SelectCartoon(layer->AddCartoon());
   page->ProcessCore(1000);
   PageLog log(page.get());
 
-  if (inMacro) page->beginMacro();
+  if (inMacro)
+    page->beginMacro();
   switch (source) {
     case EmitLevel0:
       emit layer->signalDataChanged(CG_Update_Level(0));
@@ -805,7 +856,8 @@ void tst_ZnCG::layerLevelsReachThePage() {
       page->SetCGResolution(QSize(2560, 1440));
       break;
   }
-  if (inMacro) page->endMacro();
+  if (inMacro)
+    page->endMacro();
   QCOMPARE(log.events.filter("data"), atOnce);
   log.events.clear();
   page->ProcessCore(1040);
@@ -839,8 +891,9 @@ void tst_ZnCG::previewReachesLayersInOrder() {
   QStringList& events = layer->events;
   QObject guard;
   connect(layer, &ZnCGSubItem::signalBeginPreview, &guard, [&] { events << "layer began"; });
-  connect(layer, &ZnCGSubItem::signalStopedPreview, &guard,
-          [&] { events << QStringLiteral("layer stopped state %1").arg(layer->getPreviewStatus()); });
+  connect(layer, &ZnCGSubItem::signalStopedPreview, &guard, [&] {
+    events << QStringLiteral("layer stopped state %1").arg(layer->getPreviewStatus());
+  });
   connect(cartoon, &ZnCartoon::SignalRunningStatus, &guard,
           [&] { events << QStringLiteral("animation %1").arg(cartoon->GetPreviewStatus()); });
   connect(page.get(), &ZnCG::signalPreviewStarted, &guard, [&] { events << "page started"; });
@@ -850,8 +903,8 @@ void tst_ZnCG::previewReachesLayersInOrder() {
   QCOMPARE(events, (QStringList{"layer began", "reset 1 state 2", "animation 2", "page started"}));
   events.clear();
   page->SetPreView(false, false);
-  QCOMPARE(events,
-           (QStringList{"reset 0 state 2", "animation 0", "layer stopped state 0", "page stopped"}));
+  QCOMPARE(events, (QStringList{"reset 0 state 2", "animation 0", "layer stopped state 0",
+                                "page stopped"}));
   events.clear();
   page->SetPreView(false, true);
   QCOMPARE(events, QStringList());
@@ -862,7 +915,8 @@ void tst_ZnCG::saveWithoutImageKeepsTemplateImage() {
   addPicture(page.get(), "L", QSize(8, 8));
   page->ProcessCore(0);
   int err = -1;
-  const QByteArray thumbnail = page->CGInfo2Json(err, true).value("CG_TempletImage").toString().toLatin1();
+  const QByteArray thumbnail =
+      page->CGInfo2Json(err, true).value("CG_TempletImage").toString().toLatin1();
   QVERIFY(!thumbnail.isEmpty());
   page->GetItemList().first()->setNormalPos(QPointF(100, 100));
   page->ProcessCore(40);

@@ -27,11 +27,13 @@ QJsonObject effectObject(const QString& id, const QString& name, const QString& 
   return o;
 }
 
-QByteArray encode(const QJsonObject& o) { return QJsonDocument(o).toBinaryData().toBase64(); }
+QByteArray encode(const QJsonObject& o) {
+  return QJsonDocument(o).toBinaryData().toBase64();
+}
 
 bool addEffect(const QJsonObject& o) {
-  return ZnCGGlobalSetting::instance().AddEffectToDB(o.value("id").toString(), o.value("name").toString(),
-                                                     o.value("group").toString(), encode(o));
+  return ZnCGGlobalSetting::instance().AddEffectToDB(
+      o.value("id").toString(), o.value("name").toString(), o.value("group").toString(), encode(o));
 }
 
 }  // namespace
@@ -111,7 +113,8 @@ void tst_ZnCGGlobalSetting::modelStartsWithPresets() {
     QStandardItem* item = model->item(i);
     QCOMPARE(item->text(), AnimationPresetTable[i].name);
     QCOMPARE(item->data(ZnCGGlobalSetting::kEffectIdRole).toString(), AnimationPresetTable[i].name);
-    QCOMPARE(item->data(ZnCGGlobalSetting::kEffectGroupRole).toString(), AnimationPresetTable[i].group);
+    QCOMPARE(item->data(ZnCGGlobalSetting::kEffectGroupRole).toString(),
+             AnimationPresetTable[i].group);
   }
   QVERIFY(model->item(0)->data(ZnCGGlobalSetting::kEffectGroupRole).toString().isNull());
 }
@@ -120,7 +123,8 @@ void tst_ZnCGGlobalSetting::addUpdateDelete() {
   ZnCGGlobalSetting& s = ZnCGGlobalSetting::instance();
   QStandardItemModel* model = s.GetEffectModel();
   const int rows = model->rowCount();
-  const QJsonObject e = effectObject("{add-1}", QStringLiteral("飞行"), QStringLiteral("自定义"), 5);
+  const QJsonObject e =
+      effectObject("{add-1}", QStringLiteral("飞行"), QStringLiteral("自定义"), 5);
   QVERIFY(addEffect(e));
   QCOMPARE(model->rowCount(), rows + 1);
   QStandardItem* added = model->item(rows);
@@ -130,10 +134,13 @@ void tst_ZnCGGlobalSetting::addUpdateDelete() {
   QCOMPARE(s.GetEffectbyId("{add-1}"), encode(e));
   QVERIFY(s.GetAllEffectFromDB().contains(encode(e)));
 
-  const QJsonObject changed = effectObject("{add-1}", QStringLiteral("飞行2"), QStringLiteral("组2"), 7);
-  QVERIFY(s.UpdateEffectToDB("{add-1}", QStringLiteral("飞行2"), QStringLiteral("组2"), encode(changed)));
+  const QJsonObject changed =
+      effectObject("{add-1}", QStringLiteral("飞行2"), QStringLiteral("组2"), 7);
+  QVERIFY(s.UpdateEffectToDB("{add-1}", QStringLiteral("飞行2"), QStringLiteral("组2"),
+                             encode(changed)));
   QCOMPARE(model->item(rows)->text(), QStringLiteral("飞行2"));
-  QCOMPARE(model->item(rows)->data(ZnCGGlobalSetting::kEffectGroupRole).toString(), QStringLiteral("组2"));
+  QCOMPARE(model->item(rows)->data(ZnCGGlobalSetting::kEffectGroupRole).toString(),
+           QStringLiteral("组2"));
   QCOMPARE(s.GetEffectbyId("{add-1}"), encode(changed));
 
   QVERIFY(s.DelEffectbyId("{add-1}"));
@@ -144,7 +151,8 @@ void tst_ZnCGGlobalSetting::addUpdateDelete() {
 void tst_ZnCGGlobalSetting::updateOfUnknownIdFails() {
   ZnCGGlobalSetting& s = ZnCGGlobalSetting::instance();
   const int rows = s.GetEffectModel()->rowCount();
-  QVERIFY(!s.UpdateEffectToDB("{no-such-id}", "x", "g", encode(effectObject("{no-such-id}", "x", "g", 1))));
+  QVERIFY(!s.UpdateEffectToDB("{no-such-id}", "x", "g",
+                              encode(effectObject("{no-such-id}", "x", "g", 1))));
   QCOMPARE(s.GetEffectModel()->rowCount(), rows);
   QVERIFY(s.GetEffectbyId("{no-such-id}").isEmpty());
 }
@@ -192,13 +200,20 @@ void tst_ZnCGGlobalSetting::successor_data() {
   QTest::addColumn<QString>("next");
   QTest::newRow("plain") << QStringLiteral("特效") << QStringLiteral("特效(1)");
   QTest::newRow("numbered") << QStringLiteral("特效(1)") << QStringLiteral("特效(2)");
-  QTest::newRow("leading zeros") << "a(007)" << "a(8)";
-  QTest::newRow("last group counts") << "a(1)(2)" << "a(1)(3)";
-  QTest::newRow("not digits") << "a(x)" << "a(x)(1)";
-  QTest::newRow("does not fit 32 bits") << "a(99999999999)" << "a(99999999999)(1)";
-  QTest::newRow("largest 32-bit number") << "a(2147483647)" << "a(2147483647)(1)";
-  QTest::newRow("only the number") << "(4)" << "(5)";
-  QTest::newRow("empty") << "" << "(1)";
+  QTest::newRow("leading zeros") << "a(007)"
+                                 << "a(8)";
+  QTest::newRow("last group counts") << "a(1)(2)"
+                                     << "a(1)(3)";
+  QTest::newRow("not digits") << "a(x)"
+                              << "a(x)(1)";
+  QTest::newRow("does not fit 32 bits") << "a(99999999999)"
+                                        << "a(99999999999)(1)";
+  QTest::newRow("largest 32-bit number") << "a(2147483647)"
+                                         << "a(2147483647)(1)";
+  QTest::newRow("only the number") << "(4)"
+                                   << "(5)";
+  QTest::newRow("empty") << ""
+                         << "(1)";
 }
 
 void tst_ZnCGGlobalSetting::successor() {
@@ -218,7 +233,8 @@ void tst_ZnCGGlobalSetting::uniqueName() {
 }
 
 void tst_ZnCGGlobalSetting::missingDatabaseLeavesPresets() {
-  if (qEnvironmentVariableIsSet("ZN_CHILD_NO_DB")) QSKIP("child");
+  if (qEnvironmentVariableIsSet("ZN_CHILD_NO_DB"))
+    QSKIP("child");
   QTemporaryDir empty;
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

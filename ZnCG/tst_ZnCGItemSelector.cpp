@@ -13,7 +13,8 @@
 class SelectionLog : public QObject {
  public:
   SelectionLog(ZnCGItemSelector* selector, const QList<ZnCGSubItem*>& layers) {
-    connect(selector, &ZnCGItemSelector::signalSelectChanged, this, [this] { events << QStringLiteral("changed"); });
+    connect(selector, &ZnCGItemSelector::signalSelectChanged, this,
+            [this] { events << QStringLiteral("changed"); });
     for (ZnCGSubItem* layer : layers) {
       connect(layer, &ZnCGSubItem::signalItemChoosed, this,
               [this](int index) { events << QStringLiteral("choose %1").arg(index); });
@@ -50,7 +51,9 @@ class tst_ZnCGItemSelector : public QObject {
   QList<ZnCGSubItem*> layers_;  // layer i + 1 at position i
 };
 
-void tst_ZnCGItemSelector::initTestCase() { ZnTest::PrepareAppDir(); }
+void tst_ZnCGItemSelector::initTestCase() {
+  ZnTest::PrepareAppDir();
+}
 
 void tst_ZnCGItemSelector::init() {
   selector_ = std::make_unique<ZnCGItemSelector>();
@@ -74,20 +77,23 @@ void tst_ZnCGItemSelector::preselect(const QList<int>& indexes) {
 
 QList<ZnCGSubItem*> tst_ZnCGItemSelector::layersOf(const QList<int>& indexes) const {
   QList<ZnCGSubItem*> out;
-  for (int i : indexes) out << (i == 0 ? nullptr : layers_.at(i - 1));
+  for (int i : indexes)
+    out << (i == 0 ? nullptr : layers_.at(i - 1));
   return out;
 }
 
 QList<int> tst_ZnCGItemSelector::indexesOf(const QList<ZnCGSubItem*>& layers) const {
   QList<int> out;
-  for (ZnCGSubItem* layer : layers) out << (layer ? layer->GetLayerIndex() : 0);
+  for (ZnCGSubItem* layer : layers)
+    out << (layer ? layer->GetLayerIndex() : 0);
   return out;
 }
 
 QList<int> tst_ZnCGItemSelector::chosenIndexes() const {
   QList<int> out;
   for (ZnCGSubItem* layer : layers_)
-    if (layer->Choose()) out << layer->GetLayerIndex();
+    if (layer->Choose())
+      out << layer->GetLayerIndex();
   return out;
 }
 
@@ -99,16 +105,17 @@ void tst_ZnCGItemSelector::selectOne_data() {
   QTest::addColumn<QList<int>>("after");
   QTest::addColumn<QStringList>("events");
 
-  QTest::newRow("only, into empty") << QList<int>{} << 1 << true << 0 << QList<int>{1}
-                                    << QStringList{"choose 1", "changed"};
+  QTest::newRow("only, into empty")
+      << QList<int>{} << 1 << true << 0 << QList<int>{1} << QStringList{"choose 1", "changed"};
   QTest::newRow("only, replaces others")
       << QList<int>{1, 2} << 3 << true << 0 << QList<int>{3}
       << QStringList{"unchoose 1", "unchoose 2", "choose 3", "changed"};
-  QTest::newRow("only, already the only one")
-      << QList<int>{1} << 1 << true << 0 << QList<int>{1} << QStringList{"unchoose 1", "choose 1", "changed"};
-  QTest::newRow("add") << QList<int>{1} << 2 << true << 1 << QList<int>{1, 2} << QStringList{"choose 2", "changed"};
-  QTest::newRow("add, already selected") << QList<int>{1, 2} << 1 << true << 1 << QList<int>{1, 2}
-                                         << QStringList{"changed"};
+  QTest::newRow("only, already the only one") << QList<int>{1} << 1 << true << 0 << QList<int>{1}
+                                              << QStringList{"unchoose 1", "choose 1", "changed"};
+  QTest::newRow("add") << QList<int>{1} << 2 << true << 1 << QList<int>{1, 2}
+                       << QStringList{"choose 2", "changed"};
+  QTest::newRow("add, already selected")
+      << QList<int>{1, 2} << 1 << true << 1 << QList<int>{1, 2} << QStringList{"changed"};
   QTest::newRow("deselect") << QList<int>{1, 2} << 1 << false << 0 << QList<int>{2}
                             << QStringList{"unchoose 1", "changed"};
   QTest::newRow("deselect, not selected")
@@ -140,10 +147,12 @@ void tst_ZnCGItemSelector::replaceSelection_data() {
   QTest::addColumn<QList<int>>("replacement");
   QTest::addColumn<QStringList>("events");
   QTest::newRow("same order: nothing") << QList<int>{1, 2} << QList<int>{1, 2} << QStringList{};
-  QTest::newRow("other order keeps flags") << QList<int>{1, 2} << QList<int>{2, 1} << QStringList{"changed"};
+  QTest::newRow("other order keeps flags")
+      << QList<int>{1, 2} << QList<int>{2, 1} << QStringList{"changed"};
   QTest::newRow("swap one") << QList<int>{1, 2} << QList<int>{2, 3}
                             << QStringList{"unchoose 1", "choose 3", "changed"};
-  QTest::newRow("to empty") << QList<int>{3} << QList<int>{} << QStringList{"unchoose 3", "changed"};
+  QTest::newRow("to empty") << QList<int>{3} << QList<int>{}
+                            << QStringList{"unchoose 3", "changed"};
   QTest::newRow("from empty") << QList<int>{} << QList<int>{3, 1}
                               << QStringList{"choose 3", "choose 1", "changed"};
 }

@@ -23,10 +23,12 @@ int runChild(const QString& order) {
     FLAGS_logtostderr = false;
     google::InitGoogleLogging("Scenoral");
   };
-  if (order == "host-first") startHost();
+  if (order == "host-first")
+    startHost();
   ZnCGGlobalSetting::instance();
   ZNCG_LOG_WARNING("%s %d", kEngineMarker, 42);
-  if (order == "engine-first") startHost();
+  if (order == "engine-first")
+    startHost();
   LOG(WARNING) << kHostMarker;
   ZNCG_LOG_ERROR("%2$s %1$s", "second", kEngineMarker);
   google::FlushLogFiles(google::GLOG_INFO);
@@ -37,7 +39,8 @@ QByteArray readFiles(const QString& dir, const QString& pattern) {
   QByteArray all;
   for (const QFileInfo& f : QDir(dir).entryInfoList({pattern}, QDir::Files)) {
     QFile file(f.absoluteFilePath());
-    if (file.open(QIODevice::ReadOnly)) all += file.readAll();
+    if (file.open(QIODevice::ReadOnly))
+      all += file.readAll();
   }
   return all;
 }
@@ -105,7 +108,8 @@ void tst_ZnCGLog::engineWritesItsOwnFiles() {
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
-  if (argc > 2 && qstrcmp(argv[1], "--child") == 0) return runChild(QString::fromLatin1(argv[2]));
+  if (argc > 2 && qstrcmp(argv[1], "--child") == 0)
+    return runChild(QString::fromLatin1(argv[2]));
   tst_ZnCGLog test;
   return QTest::qExec(&test, argc, argv);
 }

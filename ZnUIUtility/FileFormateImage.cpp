@@ -5,15 +5,24 @@
 namespace {
 const char* const kTreeIconKeys[] = {
     "root",
-    "camera", "camera_selected",
-    "plane", "plane_selected",
-    "screen", "screen_selected",
-    "model", "model_selected",
-    "material", "material_selected",
-    "lightSource", "lightSource_selected",
-    "person", "person_selected",
-    "thing", "thing_selected",
-    "panorama", "panorama_selected",
+    "camera",
+    "camera_selected",
+    "plane",
+    "plane_selected",
+    "screen",
+    "screen_selected",
+    "model",
+    "model_selected",
+    "material",
+    "material_selected",
+    "lightSource",
+    "lightSource_selected",
+    "person",
+    "person_selected",
+    "thing",
+    "thing_selected",
+    "panorama",
+    "panorama_selected",
 };
 }  // namespace
 
@@ -40,7 +49,8 @@ QString FileFormateImage::imageResourceName(const QString& key) const {
 
 const FileFormateImage::Entry& FileFormateImage::_imageResource(const QString& key) const {
   const auto it = m_images.find(key);
-  if (it != m_images.end()) return it->second;
+  if (it != m_images.end())
+    return it->second;
   static const Entry fallback = [] {
     const QString path = QStringLiteral("%1/Resources/studio4626.png").arg(ZnUI::appDir());
     return Entry(QIcon(path), path);

@@ -7,13 +7,15 @@ FlowLayout::FlowLayout(QWidget* parent, int margin, int hSpacing, int vSpacing)
   setContentsMargins(margin, margin, margin, margin);
 }
 
-FlowLayout::FlowLayout(int margin, int hSpacing, int vSpacing) : m_hSpace(hSpacing), m_vSpace(vSpacing) {
+FlowLayout::FlowLayout(int margin, int hSpacing, int vSpacing)
+    : m_hSpace(hSpacing), m_vSpace(vSpacing) {
   setContentsMargins(margin, margin, margin, margin);
 }
 
 FlowLayout::~FlowLayout() {
   // The widgets belong to the parent widget; only the items are ours.
-  while (QLayoutItem* item = takeAt(0)) delete item;
+  while (QLayoutItem* item = takeAt(0))
+    delete item;
 }
 
 void FlowLayout::addItem(QLayoutItem* item) {
@@ -38,7 +40,8 @@ void FlowLayout::clear() {
   // removal never meets a list entry still pointing at it.
   for (int i = m_items.size() - 1; i >= 0; --i) {
     QLayoutItem* item = takeAt(i);
-    if (!item) continue;
+    if (!item)
+      continue;
     delete item->widget();
     delete item;
   }
@@ -57,7 +60,8 @@ QLayoutItem* FlowLayout::itemAt(int index) const {
 }
 
 QLayoutItem* FlowLayout::takeAt(int index) {
-  if (index < 0 || index >= m_items.size()) return nullptr;
+  if (index < 0 || index >= m_items.size())
+    return nullptr;
   return m_items.takeAt(index);
 }
 
@@ -71,7 +75,8 @@ QSize FlowLayout::sizeHint() const {
 
 QSize FlowLayout::minimumSize() const {
   QSize size;
-  for (const QLayoutItem* item : m_items) size = size.expandedTo(item->minimumSize());
+  for (const QLayoutItem* item : m_items)
+    size = size.expandedTo(item->minimumSize());
   // margin() is -1 when the four margins differ; that takes 2 off each side.
   size += QSize(2 * margin(), 2 * margin());
   return size;
@@ -111,14 +116,14 @@ int FlowLayout::doLayout(const QRect& rect, bool testOnly) const {
     int spaceX = horizontalSpacing();
     if (spaceX == -1) {
       // An item without a widget (spacer, nested layout) has no style to ask.
-      spaceX = widget ? widget->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
-                                                        Qt::Horizontal)
+      spaceX = widget ? widget->style()->layoutSpacing(QSizePolicy::PushButton,
+                                                       QSizePolicy::PushButton, Qt::Horizontal)
                       : 0;
     }
     int spaceY = verticalSpacing();
     if (spaceY == -1) {
-      spaceY = widget ? widget->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
-                                                        Qt::Vertical)
+      spaceY = widget ? widget->style()->layoutSpacing(QSizePolicy::PushButton,
+                                                       QSizePolicy::PushButton, Qt::Vertical)
                       : 0;
     }
     int nextX = x + hint.width() + spaceX;
@@ -128,7 +133,8 @@ int FlowLayout::doLayout(const QRect& rect, bool testOnly) const {
       nextX = x + hint.width() + spaceX;
       lineHeight = 0;
     }
-    if (!testOnly) item->setGeometry(QRect(QPoint(x, y), hint));
+    if (!testOnly)
+      item->setGeometry(QRect(QPoint(x, y), hint));
     x = nextX;
     lineHeight = qMax(lineHeight, hint.height());
   }
@@ -137,7 +143,8 @@ int FlowLayout::doLayout(const QRect& rect, bool testOnly) const {
 
 int FlowLayout::smartSpacing(QStyle::PixelMetric pm) const {
   QObject* parentObject = parent();
-  if (!parentObject) return -1;
+  if (!parentObject)
+    return -1;
   if (parentObject->isWidgetType()) {
     QWidget* pw = static_cast<QWidget*>(parentObject);
     return pw->style()->pixelMetric(pm, nullptr, pw);

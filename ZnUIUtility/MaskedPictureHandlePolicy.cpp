@@ -8,7 +8,8 @@ MaskedPictureHandlePolicy::MaskedPictureHandlePolicy(const QSize& size, const QS
 
 void MaskedPictureHandlePolicy::handle(QPixmap& picture) {
   QImage image(m_size, QImage::Format_ARGB32_Premultiplied);
-  if (image.isNull()) return;  // empty size: nothing to show
+  if (image.isNull())
+    return;  // empty size: nothing to show
   QPainter painter(&image);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.fillRect(image.rect(), Qt::transparent);
@@ -17,7 +18,8 @@ void MaskedPictureHandlePolicy::handle(QPixmap& picture) {
     painter.drawPixmap(0, 0, picture.scaled(m_size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
   }
   painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-  if (!m_mask.isNull()) painter.drawPixmap(0, 0, m_mask);
+  if (!m_mask.isNull())
+    painter.drawPixmap(0, 0, m_mask);
   painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
   paintBehind(painter, image.rect());
   painter.end();

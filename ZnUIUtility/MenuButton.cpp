@@ -8,7 +8,8 @@ const char kTypeProperty[] = "type";
 }
 
 MenuButton::MenuButton(const QString& type, QWidget* parent) : ZnButton(type, parent) {
-  if (!type.isEmpty()) setProperty(kTypeProperty, type);
+  if (!type.isEmpty())
+    setProperty(kTypeProperty, type);
   m_menu = new QMenu(this);
   connect(this, SIGNAL(clicked()), this, SLOT(popupMenu()));
 }

@@ -10,7 +10,8 @@ class NoFocusFrameDelegate : public QStyledItemDelegate {
  public:
   explicit NoFocusFrameDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
 
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
     QStyleOptionViewItem withoutFocus(option);
     withoutFocus.state &= ~QStyle::State_HasFocus;
     QStyledItemDelegate::paint(painter, withoutFocus, index);

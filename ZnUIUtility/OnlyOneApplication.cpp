@@ -25,7 +25,8 @@ enum class NameState { Free, Live, Foreign };
 
 // Where QLocalServer puts a name that is not an absolute path.
 QString socketPath(const QString& name) {
-  if (name.startsWith(QLatin1Char('/'))) return name;
+  if (name.startsWith(QLatin1Char('/')))
+    return name;
   return QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + name;
 }
 
@@ -35,14 +36,17 @@ NameState probeName(const QString& name) {
   const QByteArray path = QFile::encodeName(socketPath(name));
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (path.size() >= static_cast<int>(sizeof(addr.sun_path))) return NameState::Foreign;
+  if (path.size() >= static_cast<int>(sizeof(addr.sun_path)))
+    return NameState::Foreign;
   std::memcpy(addr.sun_path, path.constData(), path.size());
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return NameState::Foreign;
+  if (fd < 0)
+    return NameState::Foreign;
   const int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
   const int error = errno;
   ::close(fd);
-  if (rc == 0) return NameState::Live;
+  if (rc == 0)
+    return NameState::Live;
   switch (error) {
     case ECONNREFUSED:
     case ENOENT:
@@ -59,7 +63,8 @@ bool peerIsSameUser(const QLocalSocket* socket) {
   ucred cred{};
   socklen_t length = sizeof(cred);
   const int fd = static_cast<int>(socket->socketDescriptor());
-  if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0) return false;
+  if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
+    return false;
   return cred.uid == ::geteuid();
 }
 }  // namespace
@@ -101,8 +106,10 @@ void OnlyOneApplication::_newLocalServer() {
     case NameState::Free:
       break;
   }
-  if (m_localServer->listen(m_serverName)) return;
-  if (m_localServer->serverError() != QAbstractSocket::AddressInUseError) return;
+  if (m_localServer->listen(m_serverName))
+    return;
+  if (m_localServer->serverError() != QAbstractSocket::AddressInUseError)
+    return;
   // Left behind by an instance that died without cleaning up.
   QLocalServer::removeServer(m_serverName);
   m_localServer->listen(m_serverName);
@@ -120,7 +127,8 @@ void OnlyOneApplication::_newLocalConnection() {
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessage(socket); });
     QPointer<QLocalSocket> guarded(socket);
     QTimer::singleShot(kMessageTimeoutMs, this, [this, guarded] {
-      if (!guarded || guarded->property(kAnsweredProperty).toBool()) return;
+      if (!guarded || guarded->property(kAnsweredProperty).toBool())
+        return;
       guarded->deleteLater();
       _activateWindow();
     });
@@ -128,20 +136,24 @@ void OnlyOneApplication::_newLocalConnection() {
 }
 
 void OnlyOneApplication::readMessage(QLocalSocket* socket) {
-  if (socket->property(kAnsweredProperty).toBool()) return;
+  if (socket->property(kAnsweredProperty).toBool())
+    return;
   socket->setProperty(kAnsweredProperty, true);
   const QByteArray message = socket->readAll();
   socket->deleteLater();
-  if (message != kCloseMessage) return;
+  if (message != kCloseMessage)
+    return;
   QLocalServer::removeServer(m_serverName);
   m_localServer->close();
   QCoreApplication::quit();
 }
 
 void OnlyOneApplication::_activateWindow() {
-  if (!mainWindow) return;
+  if (!mainWindow)
+    return;
   mainWindow->show();
   mainWindow->raise();
   mainWindow->activateWindow();
-  if (mainWindow->isMinimized()) mainWindow->showMaximized();
+  if (mainWindow->isMinimized())
+    mainWindow->showMaximized();
 }

@@ -15,7 +15,8 @@ const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
 const QByteArray kJpegSignature("\xff\xd8", 2);
 }  // namespace
 
-PictureLabel::PictureLabel(QWidget* parent) : PictureLabel(QStringLiteral("PictureLabel"), parent) {}
+PictureLabel::PictureLabel(QWidget* parent)
+    : PictureLabel(QStringLiteral("PictureLabel"), parent) {}
 
 PictureLabel::PictureLabel(const QString& objectName, QWidget* parent)
     : ZnLabel(objectName, parent), m_policy(new NullPictureHandlePolicy) {
@@ -48,7 +49,8 @@ void PictureLabel::setRoundMode(int radius, const QString& maskPath) {
 bool PictureLabel::makeRound(int radius) {
   const int w = width();
   const int h = height();
-  if (radius * 2 > qMin(w, h)) return false;
+  if (radius * 2 > qMin(w, h))
+    return false;
   QBitmap mask(w, h);
   mask.fill(Qt::white);
   QPainter painter(&mask);
@@ -80,9 +82,12 @@ QPixmap PictureLabel::toPixmap(const QString& path) {
 QString PictureLabel::ImageFormate(const QString& path) {
   QString format = QFileInfo(path).suffix();
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return format;
-  if (file.read(kPngSignature.size()) == kPngSignature) return QStringLiteral("png");
+  if (!file.open(QIODevice::ReadOnly))
+    return format;
+  if (file.read(kPngSignature.size()) == kPngSignature)
+    return QStringLiteral("png");
   file.seek(0);
-  if (file.read(kJpegSignature.size()) == kJpegSignature) return QStringLiteral("jpg");
+  if (file.read(kJpegSignature.size()) == kJpegSignature)
+    return QStringLiteral("jpg");
   return format;
 }

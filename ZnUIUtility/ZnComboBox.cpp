@@ -15,5 +15,6 @@ ZnComboBox::ZnComboBox(QWidget* parent) : QComboBox(parent) {
 
 void ZnComboBox::focusInEvent(QFocusEvent* event) {
   QComboBox::focusInEvent(event);
-  if (m_noFocus) clearFocus();
+  if (m_noFocus)
+    clearFocus();
 }

@@ -20,7 +20,8 @@ ZnCustomRangeWidget::ZnCustomRangeWidget(QWidget* parent) : QWidget(parent) {
 }
 
 void ZnCustomRangeWidget::mousePressEvent(QMouseEvent* event) {
-  if (!m_canMoveResize || event->button() != Qt::LeftButton) return;
+  if (!m_canMoveResize || event->button() != Qt::LeftButton)
+    return;
   m_leftPressed = true;
   m_pressPos = event->pos();
   m_pressGlobalPos = event->globalPos();
@@ -28,7 +29,8 @@ void ZnCustomRangeWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void ZnCustomRangeWidget::mouseMoveEvent(QMouseEvent* event) {
-  if (!m_canMoveResize) return;
+  if (!m_canMoveResize)
+    return;
   if (m_resizeRegion != None) {
     handleResize();
     return;
@@ -61,7 +63,8 @@ void ZnCustomRangeWidget::mouseMoveEvent(QMouseEvent* event) {
 void ZnCustomRangeWidget::mouseReleaseEvent(QMouseEvent*) {
   m_leftPressed = false;
   m_moving = false;
-  if (!m_canMoveResize) return;
+  if (!m_canMoveResize)
+    return;
   m_resizeRegion = None;
   setCursor(Qt::ArrowCursor);
   emit startResizeMove(false);
@@ -71,11 +74,14 @@ ZnCustomRangeWidget::ResizeRegion ZnCustomRangeWidget::getResizeRegion(const QPo
   const int w = width();
   const int h = height();
   if (p.y() <= kBorder) {
-    if (p.x() <= kBorder) return TopLeft;
+    if (p.x() <= kBorder)
+      return TopLeft;
     return p.x() < w - kBorder ? Top : TopRight;
   }
-  if (p.y() < h - kBorder) return p.x() < kBorder + 1 ? Left : Right;
-  if (p.x() <= kBorder) return BottomLeft;
+  if (p.y() < h - kBorder)
+    return p.x() < kBorder + 1 ? Left : Right;
+  if (p.x() <= kBorder)
+    return BottomLeft;
   return p.x() < w - kBorder ? Bottom : BottomRight;
 }
 

@@ -6,9 +6,11 @@ namespace {
 const char kTypeProperty[] = "type";
 }
 
-ZnGrayButton::ZnGrayButton(QWidget* parent, const QString& type) : ZnButton(ZnGrayButton::objectName(), parent) {
+ZnGrayButton::ZnGrayButton(QWidget* parent, const QString& type)
+    : ZnButton(ZnGrayButton::objectName(), parent) {
   // Stored only; the first polish picks it up.
-  if (!type.isEmpty()) setProperty(kTypeProperty, type);
+  if (!type.isEmpty())
+    setProperty(kTypeProperty, type);
 }
 
 void ZnGrayButton::setType(const QString& type) {

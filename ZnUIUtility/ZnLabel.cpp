@@ -26,17 +26,20 @@ void ZnLabel::connectClicked(const QObject* receiver, const char* member, Qt::Co
   m_clickMode = ClickPlain;
 }
 
-void ZnLabel::connectClicked(const QObject* receiver, std::function<void()> function, Qt::ConnectionType type) {
+void ZnLabel::connectClicked(const QObject* receiver, std::function<void()> function,
+                             Qt::ConnectionType type) {
   connect(this, &ZnLabel::clicked, receiver, std::move(function), type);
   m_clickMode = ClickPlain;
 }
 
-void ZnLabel::connectDbClicked(const QObject* receiver, const char* member, Qt::ConnectionType type) {
+void ZnLabel::connectDbClicked(const QObject* receiver, const char* member,
+                               Qt::ConnectionType type) {
   connect(this, SIGNAL(dbClicked()), receiver, member, type);
   m_clickMode = ClickPlain;
 }
 
-void ZnLabel::connectClickedData(const QObject* receiver, const char* member, Qt::ConnectionType type) {
+void ZnLabel::connectClickedData(const QObject* receiver, const char* member,
+                                 Qt::ConnectionType type) {
   connect(this, SIGNAL(clickedData(QVariant)), receiver, member, type);
   m_clickMode = ClickWithData;
 }
@@ -85,13 +88,15 @@ void ZnLabel::mousePressEvent(QMouseEvent* event) {
 }
 
 void ZnLabel::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (emitDbClickedEvent()) return;
+  if (emitDbClickedEvent())
+    return;
   // QLabel's press handling, not ours, so no second click signal results.
   QLabel::mousePressEvent(event);
 }
 
 void ZnLabel::setTypeProperty(LabelType type) {
   const QStringList& values = labelTypeValues();
-  if (type < 0 || type >= values.size()) return;
+  if (type < 0 || type >= values.size())
+    return;
   setProperty(kColorProperty, values.at(type));
 }

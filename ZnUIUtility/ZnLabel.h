@@ -16,11 +16,14 @@ class ZNUIUTILITY_EXPORT ZnLabel : public QLabel {
   explicit ZnLabel(QWidget* parent = nullptr);
   ZnLabel(const QString& objectName, QWidget* parent = nullptr);
 
-  void connectClicked(const QObject* receiver, const char* member, Qt::ConnectionType type = Qt::AutoConnection);
+  void connectClicked(const QObject* receiver, const char* member,
+                      Qt::ConnectionType type = Qt::AutoConnection);
   void connectClicked(const QObject* receiver, std::function<void()> function,
                       Qt::ConnectionType type = Qt::AutoConnection);
-  void connectDbClicked(const QObject* receiver, const char* member, Qt::ConnectionType type = Qt::AutoConnection);
-  void connectClickedData(const QObject* receiver, const char* member, Qt::ConnectionType type = Qt::AutoConnection);
+  void connectDbClicked(const QObject* receiver, const char* member,
+                        Qt::ConnectionType type = Qt::AutoConnection);
+  void connectClickedData(const QObject* receiver, const char* member,
+                          Qt::ConnectionType type = Qt::AutoConnection);
   // Stops the signals; the connections stay.
   void disableClick() { m_clickMode = ClickOff; }
 

@@ -25,7 +25,8 @@ bool ZnLineEdit::scrubbingEnabled() {
 
 void ZnLineEdit::mousePressEvent(QMouseEvent* event) {
   QLineEdit::mousePressEvent(event);
-  if (!s_scrubbing) return;
+  if (!s_scrubbing)
+    return;
   m_dragging = true;
   m_lastX = event->x();
 }
@@ -46,7 +47,8 @@ void ZnLineEdit::mouseMoveEvent(QMouseEvent* event) {
 
 void ZnLineEdit::mouseReleaseEvent(QMouseEvent* event) {
   QLineEdit::mouseReleaseEvent(event);
-  if (m_hasStrongFocus) emit clicked();
+  if (m_hasStrongFocus)
+    emit clicked();
   m_dragging = false;
   setFocus();
 }

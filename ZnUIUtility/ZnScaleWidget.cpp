@@ -63,13 +63,15 @@ int ZnScaleWidget::pixelToFrame(int x) const {
 
 QList<int> ZnScaleWidget::signs() const {
   QList<int> frames;
-  for (const auto& sign : m_signs) frames.append(sign.first);
+  for (const auto& sign : m_signs)
+    frames.append(sign.first);
   return frames;
 }
 
 void ZnScaleWidget::setSigns(const QList<int>& frames) {
   m_signs.clear();
-  for (int frame : frames) m_signs.emplace(frame, signMarker(frame));
+  for (int frame : frames)
+    m_signs.emplace(frame, signMarker(frame));
   update();
   announceSpan();
 }
@@ -114,7 +116,8 @@ void ZnScaleWidget::forwardPlay() {
 }
 
 void ZnScaleWidget::updatePlayHead() {
-  if (m_currentFrame == kLastFrame) m_currentFrame = 0;
+  if (m_currentFrame == kLastFrame)
+    m_currentFrame = 0;
   setMarkerX(m_playHead, frameToPixel(m_currentFrame), kHeadHalfWidth);
   emit valueChanged(m_currentFrame);
   update();
@@ -164,7 +167,8 @@ void ZnScaleWidget::paintEvent(QPaintEvent* event) {
   painter.setBrush(QBrush(kHeadColor, Qt::SolidPattern));
 
   // Markers follow the scale after a resize; the head waits for its next frame.
-  for (auto& sign : m_signs) setMarkerX(sign.second, frameToPixel(sign.first), kSignHalfWidth);
+  for (auto& sign : m_signs)
+    setMarkerX(sign.second, frameToPixel(sign.first), kSignHalfWidth);
   painter.drawPolygon(m_playHead);
 
   pen.setColor(kSignColor);
@@ -190,8 +194,9 @@ void ZnScaleWidget::resizeEvent(QResizeEvent* event) {
 QPolygon ZnScaleWidget::signMarker(int frame) const {
   const int x = frameToPixel(frame);
   QPolygon marker;
-  marker << QPoint(x, kTipY) << QPoint(x - kSignHalfWidth, kSignShoulderY) << QPoint(x - kSignHalfWidth, kSignTopY)
-         << QPoint(x + kSignHalfWidth, kSignTopY) << QPoint(x + kSignHalfWidth, kSignShoulderY);
+  marker << QPoint(x, kTipY) << QPoint(x - kSignHalfWidth, kSignShoulderY)
+         << QPoint(x - kSignHalfWidth, kSignTopY) << QPoint(x + kSignHalfWidth, kSignTopY)
+         << QPoint(x + kSignHalfWidth, kSignShoulderY);
   return marker;
 }
 

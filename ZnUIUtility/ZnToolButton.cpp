@@ -42,9 +42,11 @@ void ZnToolButton::paintEvent(QPaintEvent* event) {
 }
 
 void ZnToolButton::drawArrow(const QString& imagePath) {
-  if (m_disabledDownArrow) return;
+  if (m_disabledDownArrow)
+    return;
   const QPixmap arrow(imagePath);
-  if (arrow.isNull()) return;
+  if (arrow.isNull())
+    return;
   QPainter painter(this);
   painter.drawPixmap(width() * 3 / 4, (height() - arrow.height()) / 2, arrow);
 }
@@ -55,5 +57,6 @@ void ZnToolButton::drawText(const QColor& color) {
   font.setPixelSize(kCaptionPixelSize);
   painter.setFont(font);
   painter.setPen(color);
-  painter.drawText(QRect(0, 0, width() * 3 / 4, height()), Qt::AlignHCenter | Qt::AlignVCenter, m_text);
+  painter.drawText(QRect(0, 0, width() * 3 / 4, height()), Qt::AlignHCenter | Qt::AlignVCenter,
+                   m_text);
 }

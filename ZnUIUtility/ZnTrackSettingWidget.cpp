@@ -13,7 +13,8 @@ const int kFrameLabelSpacing = 5;
 const int kButtonSpacing = 10;
 }  // namespace
 
-ZnTrackSettingWidget::ZnTrackSettingWidget(QwtScaleDraw::Alignment, QWidget* parent) : QWidget(parent) {
+ZnTrackSettingWidget::ZnTrackSettingWidget(QwtScaleDraw::Alignment, QWidget* parent)
+    : QWidget(parent) {
   setObjectName(QStringLiteral("ZnTrackSettingWidget"));
   initUi();
 }
@@ -95,7 +96,8 @@ void ZnTrackSettingWidget::initUi() {
 
   connect(m_addSign, &ZnButton::clicked, this, &ZnTrackSettingWidget::signalAddSign);
   connect(m_removeSign, &ZnButton::clicked, this, [this] {
-    if (m_scaleWidget->currentFrame() != 0) m_scaleWidget->removeCurrentSign();
+    if (m_scaleWidget->currentFrame() != 0)
+      m_scaleWidget->removeCurrentSign();
   });
   connect(m_removeAllSign, &ZnButton::clicked, m_scaleWidget, &ZnScaleWidget::removeAllSigns);
   connect(m_scaleWidget, &ZnScaleWidget::updateFrameNum, m_frameLabel,

@@ -23,14 +23,18 @@ QList<QPointer<QTranslator>>& installedTranslators() {
 
 void loadTranslator(const QString& language) {
   QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return;
-  const QString name = language.isEmpty() ? QLocale::languageToString(QLocale::system().language()) : language;
+  if (!app)
+    return;
+  const QString name =
+      language.isEmpty() ? QLocale::languageToString(QLocale::system().language()) : language;
   const QDir folder(ZnUI::appDir() + QStringLiteral("/language/") + name);
-  if (!folder.exists()) return;
+  if (!folder.exists())
+    return;
 
   auto& translators = installedTranslators();
   for (const QPointer<QTranslator>& translator : translators) {
-    if (!translator) continue;
+    if (!translator)
+      continue;
     QCoreApplication::removeTranslator(translator);
     delete translator.data();
   }
@@ -40,7 +44,8 @@ void loadTranslator(const QString& language) {
       folder.entryList({QStringLiteral("*.qm")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
   auto* translator = new QTranslator(app);
   for (const QString& file : files) {
-    if (!translator->load(file, folder.path())) continue;  // try the same object on the next file
+    if (!translator->load(file, folder.path()))
+      continue;  // try the same object on the next file
     translators.append(translator);
     QCoreApplication::installTranslator(translator);
     translator = new QTranslator(app);
@@ -50,10 +55,12 @@ void loadTranslator(const QString& language) {
 
 void loadStyleSheet(const QString& name) {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (!app) return;
+  if (!app)
+    return;
   const QString fileName = name.isEmpty() ? QStringLiteral("default.qss") : name;
   QFile file(ZnUI::appDir() + QStringLiteral("/qss/") + fileName);
-  if (!file.open(QIODevice::ReadOnly)) return;
+  if (!file.open(QIODevice::ReadOnly))
+    return;
   QTextStream stream(&file);
   stream.setCodec(QTextCodec::codecForLocale());
   app->setStyleSheet(stream.readAll());

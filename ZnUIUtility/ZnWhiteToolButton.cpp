@@ -12,7 +12,8 @@ ZnWhiteToolButton::ZnWhiteToolButton(QWidget* parent) : ZnToolButton(parent) {
   initUI(QStringLiteral("ZnWhiteToolButton"));
 }
 
-ZnWhiteToolButton::ZnWhiteToolButton(const QString& objectName, QWidget* parent) : ZnToolButton(parent) {
+ZnWhiteToolButton::ZnWhiteToolButton(const QString& objectName, QWidget* parent)
+    : ZnToolButton(parent) {
   initUI(objectName);
 }
 

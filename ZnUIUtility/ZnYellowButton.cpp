@@ -6,9 +6,11 @@ namespace {
 const char kTypeProperty[] = "type";
 }
 
-ZnYellowButton::ZnYellowButton(QWidget* parent, const QString& type) : ZnButton(ZnYellowButton::objectName(), parent) {
+ZnYellowButton::ZnYellowButton(QWidget* parent, const QString& type)
+    : ZnButton(ZnYellowButton::objectName(), parent) {
   // Stored only; the first polish picks it up.
-  if (!type.isEmpty()) setProperty(kTypeProperty, type);
+  if (!type.isEmpty())
+    setProperty(kTypeProperty, type);
 }
 
 void ZnYellowButton::setType(const QString& type) {

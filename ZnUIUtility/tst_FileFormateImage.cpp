@@ -17,11 +17,16 @@ class tst_FileFormateImage : public QObject {
 void tst_FileFormateImage::pathsUnderTheApplicationDirectory_data() {
   QTest::addColumn<QString>("key");
   QTest::addColumn<QString>("relative");
-  QTest::newRow("camera") << "camera" << "/Resources/treewidget/camera.png";
-  QTest::newRow("selected light") << "lightSource_selected" << "/Resources/treewidget/lightSource_selected.png";
-  QTest::newRow("root") << "root" << "/Resources/treewidget/root.png";
-  QTest::newRow("unknown key") << "nothing" << "/Resources/studio4626.png";
-  QTest::newRow("keys are case-sensitive") << "Camera" << "/Resources/studio4626.png";
+  QTest::newRow("camera") << "camera"
+                          << "/Resources/treewidget/camera.png";
+  QTest::newRow("selected light") << "lightSource_selected"
+                                  << "/Resources/treewidget/lightSource_selected.png";
+  QTest::newRow("root") << "root"
+                        << "/Resources/treewidget/root.png";
+  QTest::newRow("unknown key") << "nothing"
+                               << "/Resources/studio4626.png";
+  QTest::newRow("keys are case-sensitive") << "Camera"
+                                           << "/Resources/studio4626.png";
 }
 
 void tst_FileFormateImage::pathsUnderTheApplicationDirectory() {

@@ -21,7 +21,8 @@ struct Fixture {
     for (int i = 0; i < sizes.size(); ++i) {
       auto* w = new QWidget(&container);
       w->setFixedSize(sizes.at(i));
-      if (hidden.contains(i)) w->hide();
+      if (hidden.contains(i))
+        w->hide();
       layout->addWidget(w);
       widgets.append(w);
     }
@@ -49,21 +50,26 @@ void tst_FlowLayout::placesAndWraps_data() {
   QTest::addColumn<int>("heightForWidth");
 
   const QSize box(40, 20);
-  QTest::newRow("three in two rows") << QMargins() << 100 << QList<QSize>{box, box, box} << QList<int>{}
-                                     << QList<QPoint>{{0, 0}, {50, 0}, {0, 30}} << 50;
+  QTest::newRow("three in two rows")
+      << QMargins() << 100 << QList<QSize>{box, box, box} << QList<int>{}
+      << QList<QPoint>{{0, 0}, {50, 0}, {0, 30}} << 50;
   QTest::newRow("right side exactly on the last column fits")
-      << QMargins() << 91 << QList<QSize>{box, box} << QList<int>{} << QList<QPoint>{{0, 0}, {50, 0}} << 20;
-  QTest::newRow("one pixel short wraps") << QMargins() << 90 << QList<QSize>{box, box} << QList<int>{}
-                                         << QList<QPoint>{{0, 0}, {0, 30}} << 50;
-  QTest::newRow("too wide item stays alone") << QMargins() << 100 << QList<QSize>{{150, 20}, box} << QList<int>{}
-                                             << QList<QPoint>{{0, 0}, {0, 30}} << 50;
+      << QMargins() << 91 << QList<QSize>{box, box} << QList<int>{}
+      << QList<QPoint>{{0, 0}, {50, 0}} << 20;
+  QTest::newRow("one pixel short wraps") << QMargins() << 90 << QList<QSize>{box, box}
+                                         << QList<int>{} << QList<QPoint>{{0, 0}, {0, 30}} << 50;
+  QTest::newRow("too wide item stays alone")
+      << QMargins() << 100 << QList<QSize>{{150, 20}, box} << QList<int>{}
+      << QList<QPoint>{{0, 0}, {0, 30}} << 50;
   QTest::newRow("no wrap while the row has no height")
       << QMargins() << 100 << QList<QSize>{{60, 0}, {60, 0}, box} << QList<int>{}
       << QList<QPoint>{{0, 0}, {70, 0}, {140, 0}} << 20;
-  QTest::newRow("hidden widget keeps its spacing") << QMargins() << 200 << QList<QSize>{box, box, box}
-                                                   << QList<int>{1} << QList<QPoint>{{0, 0}, kSkip, {60, 0}} << 20;
-  QTest::newRow("margins shrink the rows") << QMargins(10, 20, 10, 0) << 100 << QList<QSize>{box, box}
-                                           << QList<int>{} << QList<QPoint>{{10, 20}, {10, 50}} << 70;
+  QTest::newRow("hidden widget keeps its spacing")
+      << QMargins() << 200 << QList<QSize>{box, box, box} << QList<int>{1}
+      << QList<QPoint>{{0, 0}, kSkip, {60, 0}} << 20;
+  QTest::newRow("margins shrink the rows")
+      << QMargins(10, 20, 10, 0) << 100 << QList<QSize>{box, box} << QList<int>{}
+      << QList<QPoint>{{10, 20}, {10, 50}} << 70;
   QTest::newRow("row as high as its tallest item")
       << QMargins() << 100 << QList<QSize>{{40, 35}, box, box} << QList<int>{}
       << QList<QPoint>{{0, 0}, {50, 0}, {0, 45}} << 65;
@@ -82,7 +88,8 @@ void tst_FlowLayout::placesAndWraps() {
   QCOMPARE(f.layout->heightForWidth(width), heightForWidth);
   f.layout->setGeometry(QRect(0, 0, width, 500));
   for (int i = 0; i < positions.size(); ++i) {
-    if (positions.at(i) == kSkip) continue;
+    if (positions.at(i) == kSkip)
+      continue;
     QCOMPARE(f.widgets.at(i)->pos(), positions.at(i));
     QCOMPARE(f.widgets.at(i)->size(), sizes.at(i));  // never stretched
   }
@@ -108,10 +115,12 @@ void tst_FlowLayout::clearDeletesWidgets() {
 
   Fixture f(10, 10, QMargins(), {{10, 10}, {10, 10}, {10, 10}});
   QList<QPointer<QWidget>> watched;
-  for (QWidget* w : f.widgets) watched.append(w);
+  for (QWidget* w : f.widgets)
+    watched.append(w);
   f.layout->clear();
   QCOMPARE(f.layout->count(), 0);
-  for (const auto& w : watched) QVERIFY(w.isNull());
+  for (const auto& w : watched)
+    QVERIFY(w.isNull());
 }
 
 void tst_FlowLayout::insertAtFrontComesFirst() {

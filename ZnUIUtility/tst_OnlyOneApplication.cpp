@@ -45,7 +45,8 @@ struct Instance {
     QElapsedTimer timer;
     timer.start();
     while (!out.split('\n').contains(line)) {
-      if (timer.elapsed() > timeoutMs) return false;
+      if (timer.elapsed() > timeoutMs)
+        return false;
       process.waitForReadyRead(50);
       out += process.readAllStandardOutput();
       if (process.state() == QProcess::NotRunning) {
@@ -60,7 +61,8 @@ struct Instance {
 bool send(const QString& name, const QByteArray& message) {
   QLocalSocket socket;
   socket.connectToServer(name);
-  if (!socket.waitForConnected(2000)) return false;
+  if (!socket.waitForConnected(2000))
+    return false;
   socket.write(message);
   socket.flush();
   socket.waitForBytesWritten(1000);
@@ -70,7 +72,9 @@ bool send(const QString& name, const QByteArray& message) {
 
 QString uniqueName() {
   static int counter = 0;
-  return QStringLiteral("zn_single_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+  return QStringLiteral("zn_single_test_%1_%2")
+      .arg(QCoreApplication::applicationPid())
+      .arg(++counter);
 }
 }  // namespace
 
@@ -94,7 +98,8 @@ void tst_OnlyOneApplication::secondStartReportsAndRaisesFirst() {
   QVERIFY(second.waitForLine("running=1"));
   QVERIFY(second.process.waitForFinished(kStartTimeoutMs));
   QCOMPARE(second.process.exitCode(), 0);
-  QCOMPARE(second.process.readAllStandardError().split('\n').contains(name.toLocal8Bit() + " already running."),
+  QCOMPARE(second.process.readAllStandardError().split('\n').contains(name.toLocal8Bit() +
+                                                                      " already running."),
            true);
 
   // Silence from the second start means: bring the window up.
@@ -109,7 +114,8 @@ void tst_OnlyOneApplication::onlyExactCloseEndsTheInstance() {
   const QString name = uniqueName();
   Instance first(name);
   QVERIFY(first.waitForLine("running=0"));
-  for (const QByteArray& wrong : {QByteArray("Close"), QByteArray("close\n"), QByteArray("closed")}) {
+  for (const QByteArray& wrong :
+       {QByteArray("Close"), QByteArray("close\n"), QByteArray("closed")}) {
     QVERIFY(send(name, wrong));
     QVERIFY2(!first.process.waitForFinished(300), wrong.constData());
   }
@@ -153,7 +159,8 @@ void tst_OnlyOneApplication::busyInstanceKeepsItsName() {
   bool full = false;
   for (int i = 0; i < 16 && !full; ++i) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 && errno == EAGAIN) full = true;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 && errno == EAGAIN)
+      full = true;
     queued.push_back(fd);
   }
   QVERIFY(full);
@@ -169,7 +176,8 @@ void tst_OnlyOneApplication::busyInstanceKeepsItsName() {
   QVERIFY(::stat(path.constData(), &after) == 0);
   QCOMPARE(after.st_ino, before.st_ino);
 
-  for (int fd : queued) ::close(fd);
+  for (int fd : queued)
+    ::close(fd);
   ::close(listener);
   ::unlink(path.constData());
 }
@@ -190,12 +198,14 @@ void tst_OnlyOneApplication::otherUsersCannotConnect() {
   const pid_t child = ::fork();
   if (child == 0) {
     // Only async-signal-safe calls between fork and _exit.
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+      ::_exit(2);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.constData(), path.size());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool refused = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 && errno == EACCES;
+    const bool refused =
+        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 && errno == EACCES;
     ::_exit(refused ? 0 : 1);
   }
   int status = 0;

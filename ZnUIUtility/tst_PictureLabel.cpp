@@ -8,11 +8,13 @@
 namespace {
 const QColor kPictureColor(200, 30, 30);
 
-QString writePicture(const QTemporaryDir& dir, const QString& fileName, const char* format, QSize size) {
+QString writePicture(const QTemporaryDir& dir, const QString& fileName, const char* format,
+                     QSize size) {
   QImage image(size, QImage::Format_RGB32);
   image.fill(kPictureColor);
   const QString path = dir.filePath(fileName);
-  if (!image.save(path, format)) return QString();
+  if (!image.save(path, format))
+    return QString();
   return path;
 }
 

@@ -15,7 +15,8 @@ bool hasArrowPixel(const QImage& image, int fromX) {
   for (int y = 0; y < image.height(); ++y) {
     for (int x = fromX; x < image.width(); ++x) {
       const QRgb c = image.pixel(x, y);
-      if (qAlpha(c) > 200 && qGray(c) < 60) return true;
+      if (qAlpha(c) > 200 && qGray(c) < 60)
+        return true;
     }
   }
   return false;
@@ -80,7 +81,8 @@ void tst_ZnButton::objectNames() {
   QCOMPARE(created, expected);
   QCOMPARE(afterReset, expected);
   // Gray and yellow have no meta-object of their own.
-  const QHash<QString, QString> reported{{"ZnGrayButton", "ZnButton"}, {"ZnYellowButton", "ZnButton"}};
+  const QHash<QString, QString> reported{{"ZnGrayButton", "ZnButton"},
+                                         {"ZnYellowButton", "ZnButton"}};
   QCOMPARE(className, reported.value(expected, expected));
 }
 

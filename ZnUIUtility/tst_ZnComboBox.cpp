@@ -16,7 +16,8 @@ class RecordingStyle : public QProxyStyle {
  public:
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget) const override {
-    if (element == CE_ItemViewItem) painted = option->state;
+    if (element == CE_ItemViewItem)
+      painted = option->state;
     QProxyStyle::drawControl(element, option, painter, widget);
   }
   mutable QStyle::State painted = QStyle::State_None;
@@ -83,7 +84,8 @@ void tst_ZnComboBox::noFocusGivesFocusUp() {
     QTest::keyClick(edit, Qt::Key_Tab);
   } else {
     QTest::mouseClick(combo, Qt::LeftButton);
-    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    if (QWidget* popup = QApplication::activePopupWidget())
+      popup->close();
   }
   if (noFocus) {
     QTRY_VERIFY(!combo->hasFocus());
@@ -116,7 +118,8 @@ void tst_ZnComboBox::delegateDropsOnlyTheFocusState() {
   QPainter painter(&image);
   QStyleOptionViewItem option;
   option.rect = image.rect();
-  option.state = QStyle::State_Enabled | QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver;
+  option.state = QStyle::State_Enabled | QStyle::State_Selected | QStyle::State_HasFocus |
+                 QStyle::State_MouseOver;
   delegate.paint(&painter, option, model.index(0, 0));
   QVERIFY(!(style->painted & QStyle::State_HasFocus));
   QVERIFY(style->painted & QStyle::State_Selected);

@@ -27,7 +27,8 @@ void sendMouse(QWidget* w, QEvent::Type type, const QPoint& pos, Qt::MouseButton
 void dragBy(QWidget* w, const QPoint& press, const QPoint& delta, Qt::MouseButton button) {
   const QPoint global = kOrigin + press + delta;
   QCursor::setPos(global);
-  QMouseEvent move(QEvent::MouseMove, w->mapFromGlobal(global), global, Qt::NoButton, button, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, w->mapFromGlobal(global), global, Qt::NoButton, button,
+                   Qt::NoModifier);
   QApplication::sendEvent(w, &move);
 }
 }  // namespace
@@ -49,21 +50,26 @@ void tst_ZnCustomRangeWidget::regionByPressPosition_data() {
   QTest::addColumn<QRect>("geometry");
 
   // Widget at (300, 300), 200 x 100; the cursor goes 30 left and 20 up.
-  QTest::newRow("left edge") << QPoint(2, 50) << int(Qt::SizeHorCursor) << true << QRect(272, 300, 230, 100);
-  QTest::newRow("top-left corner at y 5") << QPoint(4, 5) << int(Qt::SizeFDiagCursor) << true
-                                          << QRect(274, 285, 230, 120);
-  QTest::newRow("top edge") << QPoint(100, 2) << int(Qt::SizeVerCursor) << true << QRect(300, 282, 200, 120);
-  QTest::newRow("top-right corner") << QPoint(198, 2) << int(Qt::SizeBDiagCursor) << true
-                                    << QRect(300, 282, 170, 120);
-  QTest::newRow("right edge") << QPoint(195, 50) << int(Qt::SizeHorCursor) << true << QRect(300, 300, 170, 100);
-  QTest::newRow("bottom-right corner") << QPoint(198, 98) << int(Qt::SizeFDiagCursor) << true
-                                       << QRect(300, 300, 170, 80);
-  QTest::newRow("bottom edge") << QPoint(100, 97) << int(Qt::SizeVerCursor) << true << QRect(300, 300, 200, 80);
-  QTest::newRow("bottom-left corner") << QPoint(2, 98) << int(Qt::SizeBDiagCursor) << true
-                                      << QRect(272, 300, 230, 80);
-  QTest::newRow("inside at (5, 5)") << QPoint(5, 5) << int(Qt::ArrowCursor) << false << QRect(270, 280, 200, 100);
-  QTest::newRow("inside next to the right band") << QPoint(194, 50) << int(Qt::ArrowCursor) << false
-                                                 << QRect(270, 280, 200, 100);
+  QTest::newRow("left edge") << QPoint(2, 50) << int(Qt::SizeHorCursor) << true
+                             << QRect(272, 300, 230, 100);
+  QTest::newRow("top-left corner at y 5")
+      << QPoint(4, 5) << int(Qt::SizeFDiagCursor) << true << QRect(274, 285, 230, 120);
+  QTest::newRow("top edge") << QPoint(100, 2) << int(Qt::SizeVerCursor) << true
+                            << QRect(300, 282, 200, 120);
+  QTest::newRow("top-right corner")
+      << QPoint(198, 2) << int(Qt::SizeBDiagCursor) << true << QRect(300, 282, 170, 120);
+  QTest::newRow("right edge") << QPoint(195, 50) << int(Qt::SizeHorCursor) << true
+                              << QRect(300, 300, 170, 100);
+  QTest::newRow("bottom-right corner")
+      << QPoint(198, 98) << int(Qt::SizeFDiagCursor) << true << QRect(300, 300, 170, 80);
+  QTest::newRow("bottom edge") << QPoint(100, 97) << int(Qt::SizeVerCursor) << true
+                               << QRect(300, 300, 200, 80);
+  QTest::newRow("bottom-left corner")
+      << QPoint(2, 98) << int(Qt::SizeBDiagCursor) << true << QRect(272, 300, 230, 80);
+  QTest::newRow("inside at (5, 5)")
+      << QPoint(5, 5) << int(Qt::ArrowCursor) << false << QRect(270, 280, 200, 100);
+  QTest::newRow("inside next to the right band")
+      << QPoint(194, 50) << int(Qt::ArrowCursor) << false << QRect(270, 280, 200, 100);
 }
 
 void tst_ZnCustomRangeWidget::regionByPressPosition() {
@@ -83,7 +89,8 @@ void tst_ZnCustomRangeWidget::regionByPressPosition() {
   QCOMPARE(int(w.cursor().shape()), cursor);
   QCOMPARE(w.geometry(), geometry);
   QCOMPARE(started.count(), resizing ? 1 : 0);
-  if (resizing) QCOMPARE(started.first().first().toBool(), true);
+  if (resizing)
+    QCOMPARE(started.first().first().toBool(), true);
 
   // Further moves continue the same gesture from the same press.
   dragBy(&w, press, kDrag, Qt::LeftButton);

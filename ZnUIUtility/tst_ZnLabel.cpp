@@ -5,7 +5,15 @@
 #include "ZnLabel.h"
 
 namespace {
-enum Setup { None, Clicked, ClickedFunction, DbClicked, ClickedData, DisabledAfterConnect, DataAfterDisable };
+enum Setup {
+  None,
+  Clicked,
+  ClickedFunction,
+  DbClicked,
+  ClickedData,
+  DisabledAfterConnect,
+  DataAfterDisable
+};
 enum Action { LeftPress, RightPress, LeftDouble, RightDouble };
 
 struct Counts {
@@ -44,11 +52,14 @@ void tst_ZnLabel::clickModes_data() {
   QTest::newRow("plain: left double") << Clicked << LeftDouble << QList<int>{1, 0, 1, 0};
   QTest::newRow("plain: right double") << Clicked << RightDouble << QList<int>{0, 0, 1, 0};
   QTest::newRow("function: left press") << ClickedFunction << LeftPress << QList<int>{1, 0, 0, 0};
-  QTest::newRow("double-click receiver switches clicks on") << DbClicked << LeftPress << QList<int>{1, 0, 0, 0};
+  QTest::newRow("double-click receiver switches clicks on")
+      << DbClicked << LeftPress << QList<int>{1, 0, 0, 0};
   QTest::newRow("data: left press") << ClickedData << LeftPress << QList<int>{0, 1, 0, 0};
   QTest::newRow("data: left double") << ClickedData << LeftDouble << QList<int>{0, 1, 0, 1};
-  QTest::newRow("disabled keeps quiet") << DisabledAfterConnect << LeftDouble << QList<int>{0, 0, 0, 0};
-  QTest::newRow("data connect after disable") << DataAfterDisable << LeftPress << QList<int>{0, 1, 0, 0};
+  QTest::newRow("disabled keeps quiet")
+      << DisabledAfterConnect << LeftDouble << QList<int>{0, 0, 0, 0};
+  QTest::newRow("data connect after disable")
+      << DataAfterDisable << LeftPress << QList<int>{0, 1, 0, 0};
 }
 
 void tst_ZnLabel::clickModes() {
@@ -111,8 +122,10 @@ void tst_ZnLabel::clickModes() {
   QCOMPARE(clickedData.count(), counts.at(1));
   QCOMPARE(dbClicked.count(), counts.at(2));
   QCOMPARE(dbClickedData.count(), counts.at(3));
-  for (const QList<QVariant>& args : clickedData) QCOMPARE(args.first().value<QVariant>().toInt(), 42);
-  if (setup == ClickedFunction) QCOMPARE(functionCalls, counts.at(0));
+  for (const QList<QVariant>& args : clickedData)
+    QCOMPARE(args.first().value<QVariant>().toInt(), 42);
+  if (setup == ClickedFunction)
+    QCOMPARE(functionCalls, counts.at(0));
 }
 
 void tst_ZnLabel::plainLabelKeepsQLabelPressHandling() {
@@ -126,7 +139,8 @@ void tst_ZnLabel::plainLabelKeepsQLabelPressHandling() {
     Parent parent;
     auto* label = new ZnLabel(&parent);
     label->resize(100, 30);
-    if (connected) label->connectClicked(this, SLOT(receive()));
+    if (connected)
+      label->connectClicked(this, SLOT(receive()));
     QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     QCOMPARE(parent.presses, connected ? 0 : 1);
     QTest::mousePress(label, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));

@@ -8,7 +8,8 @@ const QPoint kPress(50, 10);
 
 void moveTo(QWidget* w, int x, Qt::MouseButtons buttons) {
   const QPoint pos(x, kPress.y());
-  QMouseEvent move(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, buttons, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, buttons,
+                   Qt::NoModifier);
   QApplication::sendEvent(w, &move);
 }
 }  // namespace
@@ -48,9 +49,11 @@ void tst_ZnLineEdit::scrubbing() {
   edit.setText(text);
   QSignalSpy edited(&edit, &QLineEdit::textEdited);
   QTest::mousePress(&edit, Qt::LeftButton, Qt::NoModifier, kPress);
-  for (int x : moves) moveTo(&edit, x, Qt::LeftButton);
+  for (int x : moves)
+    moveTo(&edit, x, Qt::LeftButton);
   QCOMPARE(edit.text(), expected);
-  QTest::mouseRelease(&edit, Qt::LeftButton, Qt::NoModifier, QPoint(moves.isEmpty() ? kPress.x() : moves.last(), 10));
+  QTest::mouseRelease(&edit, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(moves.isEmpty() ? kPress.x() : moves.last(), 10));
   QCOMPARE(edit.text(), expected);
   QCOMPARE(edited.count(), 0);  // replaced, not typed
 }

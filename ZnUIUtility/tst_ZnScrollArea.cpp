@@ -36,8 +36,8 @@ void tst_ZnScrollArea::barsStayHiddenButScroll() {
   QVERIFY(!area.horizontalScrollBar()->isVisible());
 
   QVERIFY(area.verticalScrollBar()->maximum() > 0);
-  QWheelEvent wheel(QPointF(50, 50), QPointF(area.mapToGlobal(QPoint(50, 50))), QPoint(), QPoint(0, -120), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QWheelEvent wheel(QPointF(50, 50), QPointF(area.mapToGlobal(QPoint(50, 50))), QPoint(),
+                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(area.viewport(), &wheel);
   QVERIFY(area.verticalScrollBar()->value() > 0);
   QVERIFY(content->y() < 0);

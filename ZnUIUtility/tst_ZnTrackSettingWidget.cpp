@@ -20,15 +20,18 @@ struct Panel {
     widget.show();
     ruler = widget.findChild<ZnScaleWidget*>();
     for (ZnLabel* label : widget.findChildren<ZnLabel*>()) {
-      if (label->property("type").toString() == QLatin1String("frameLabel")) frameLabel = label;
+      if (label->property("type").toString() == QLatin1String("frameLabel"))
+        frameLabel = label;
     }
   }
   ZnButton* button(const char* name) const {
-    return widget.findChild<ZnButton*>(QStringLiteral("ZnTrackSettingWidget_") + QLatin1String(name));
+    return widget.findChild<ZnButton*>(QStringLiteral("ZnTrackSettingWidget_") +
+                                       QLatin1String(name));
   }
   QTimer* timer() const { return ruler->findChild<QTimer*>(); }
   void pressAt(int frame) const {
-    QTest::mouseClick(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(ruler->frameToPixel(frame), 20));
+    QTest::mouseClick(ruler, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(ruler->frameToPixel(frame), 20));
   }
 };
 
@@ -63,8 +66,8 @@ void tst_ZnTrackSettingWidget::newPanelShowsFrameZero() {
   QCOMPARE(p.ruler->currentFrame(), 0);
   QVERIFY(p.ruler->signs().isEmpty());
   QCOMPARE(p.widget.addSign(), 0);
-  for (const char* name : {"m_addSign", "m_removeSign", "m_removeAllSign", "stopPlay", "backPlay", "normalPlay",
-                           "forwardPlay", "loopPlay"}) {
+  for (const char* name : {"m_addSign", "m_removeSign", "m_removeAllSign", "stopPlay", "backPlay",
+                           "normalPlay", "forwardPlay", "loopPlay"}) {
     QVERIFY2(p.button(name), name);
   }
 }
@@ -110,7 +113,8 @@ void tst_ZnTrackSettingWidget::dragToHundredWrapsToZero() {
   const int y = 20;
   QTest::mousePress(p.ruler, Qt::LeftButton, Qt::NoModifier, QPoint(p.ruler->frameToPixel(50), y));
   const QPoint end(p.ruler->frameToPixel(100), y);
-  QMouseEvent move(QEvent::MouseMove, end, p.ruler->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, end, p.ruler->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
   QApplication::sendEvent(p.ruler, &move);
   QCOMPARE(p.ruler->currentFrame(), 0);
   QCOMPARE(reported.last().first().toInt(), 0);
@@ -119,8 +123,8 @@ void tst_ZnTrackSettingWidget::dragToHundredWrapsToZero() {
 
   // Moves without a pressed button change nothing.
   const QPoint elsewhere(p.ruler->frameToPixel(70), y);
-  QMouseEvent hover(QEvent::MouseMove, elsewhere, p.ruler->mapToGlobal(elsewhere), Qt::NoButton, Qt::NoButton,
-                    Qt::NoModifier);
+  QMouseEvent hover(QEvent::MouseMove, elsewhere, p.ruler->mapToGlobal(elsewhere), Qt::NoButton,
+                    Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(p.ruler, &hover);
   QCOMPARE(p.ruler->currentFrame(), 0);
 }
@@ -152,7 +156,8 @@ void tst_ZnTrackSettingWidget::playSteps_data() {
   QTest::addColumn<QString>("mode");
   QTest::addColumn<QList<int>>("frames");
   QTest::addColumn<bool>("timerRunning");
-  QTest::newRow("normal wraps at 100") << 95 << "normalPlay" << QList<int>{96, 97, 98, 99, 0, 1} << true;
+  QTest::newRow("normal wraps at 100")
+      << 95 << "normalPlay" << QList<int>{96, 97, 98, 99, 0, 1} << true;
   QTest::newRow("loop wraps at 100") << 98 << "loopPlay" << QList<int>{99, 0, 1} << true;
   QTest::newRow("normal after forward stops at 0") << 153 << "normalPlay" << QList<int>{0} << false;
   QTest::newRow("loop after forward goes on at 1") << 153 << "loopPlay" << QList<int>{1, 2} << true;
@@ -198,7 +203,8 @@ void tst_ZnTrackSettingWidget::playRunsOnItsTimer() {
 void tst_ZnTrackSettingWidget::traceSwitchGreysOnlySignButtons() {
   Panel p;
   p.widget.setEnableTrace(false);
-  for (const char* name : {"m_addSign", "m_removeSign", "m_removeAllSign"}) QVERIFY2(!p.button(name)->isEnabled(), name);
+  for (const char* name : {"m_addSign", "m_removeSign", "m_removeAllSign"})
+    QVERIFY2(!p.button(name)->isEnabled(), name);
   for (const char* name : {"stopPlay", "backPlay", "normalPlay", "forwardPlay", "loopPlay"}) {
     QVERIFY2(p.button(name)->isEnabled(), name);
   }

@@ -44,7 +44,8 @@ void tst_ZnUILoaders::initTestCase() {
   QVERIFY(QDir().mkpath(language + QStringLiteral("Zhlang/d.qm")));  // a folder, not a file
   // The empty language means the system language's English name.
   const QString system = QLocale::languageToString(QLocale::system().language());
-  QVERIFY(copyFile(fixtures + QStringLiteral("Zhlang/a.qm"), language + system + QStringLiteral("/a.qm")));
+  QVERIFY(copyFile(fixtures + QStringLiteral("Zhlang/a.qm"),
+                   language + system + QStringLiteral("/a.qm")));
 }
 
 void tst_ZnUILoaders::translatorsReplacePreviousCall() {

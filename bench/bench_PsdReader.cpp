@@ -34,7 +34,8 @@ QByteArray Plane(int width, int height, int seed) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const bool detail = (y / 64) % 4 == seed % 4;
-      *out++ = char(detail ? (x * 7 + y * 13 + seed * 31) ^ (x >> 3) : (x / 16 + y / 24 + seed * 17));
+      *out++ =
+          char(detail ? (x * 7 + y * 13 + seed * 31) ^ (x >> 3) : (x / 16 + y / 24 + seed * 17));
     }
   return p;
 }
@@ -47,7 +48,8 @@ QByteArray BuildDocument() {
     l.left = (i * 200) % (kWidth - kLayerWidth);
     l.bottom = l.top + kLayerHeight;
     l.right = l.left + kLayerWidth;
-    for (int c = -1; c < 3; ++c) l.channels.append({c, Plane(kLayerWidth, kLayerHeight, i * 4 + c + 1), PackBits, {}, -1});
+    for (int c = -1; c < 3; ++c)
+      l.channels.append({c, Plane(kLayerWidth, kLayerHeight, i * 4 + c + 1), PackBits, {}, -1});
     l.name = "layer " + QByteArray::number(i);
     layers.append(l);
   }
@@ -87,7 +89,8 @@ double TimeProcess(const QString& program, const QStringList& args) {
   for (int i = 0; i < kRuns; ++i) {
     QElapsedTimer timer;
     timer.start();
-    if (QProcess::execute(program, args) != 0) return -1;
+    if (QProcess::execute(program, args) != 0)
+      return -1;
     runs.push_back(timer.nsecsElapsed() / 1e6);
   }
   return Median(runs);
@@ -101,12 +104,13 @@ int main(int argc, char** argv) {
   const QString file = dir.filePath("bench.psd");
   {
     QFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return 1;
+    if (!out.open(QIODevice::WriteOnly))
+      return 1;
     out.write(BuildDocument());
   }
   const double ours = TimeOurs(QFile::encodeName(file));
-  printf("ours: read %dx%d RGB, %d layers of %dx%d (PackBits): %.1f ms (median of %d)\n", kWidth, kHeight, kLayers,
-         kLayerWidth, kLayerHeight, ours, kRuns);
+  printf("ours: read %dx%d RGB, %d layers of %dx%d (PackBits): %.1f ms (median of %d)\n", kWidth,
+         kHeight, kLayers, kLayerWidth, kLayerHeight, ours, kRuns);
   const QString convert = QStandardPaths::findExecutable("convert-im6.q16");
   if (convert.isEmpty()) {
     printf("ImageMagick not installed: no baseline\n");
@@ -116,6 +120,7 @@ int main(int argc, char** argv) {
   const double magick = TimeProcess(convert, {file, "null:"});
   const double startup = TimeProcess(convert, {"-size", "1x1", "xc:white", "null:"});
   printf("ImageMagick: %.1f ms, of which %.1f ms process start-up\n", magick, startup);
-  printf("ratio ours / ImageMagick: %.3f (start-up excluded: %.3f)\n", ours / magick, ours / (magick - startup));
+  printf("ratio ours / ImageMagick: %.3f (start-up excluded: %.3f)\n", ours / magick,
+         ours / (magick - startup));
   return 0;
 }

@@ -39,7 +39,8 @@ struct Case {
 };
 
 void finishGpu() {
-  if (QOpenGLContext* context = QOpenGLContext::currentContext()) context->functions()->glFinish();
+  if (QOpenGLContext* context = QOpenGLContext::currentContext())
+    context->functions()->glFinish();
 }
 
 double median(std::vector<double> v) {
@@ -51,7 +52,8 @@ QImage picture(const QSize& size, int seed) {
   QImage image(size, QImage::Format_ARGB32);
   for (int y = 0; y < size.height(); ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < size.width(); ++x) row[x] = qRgba((x + seed * 40) & 255, y & 255, seed * 13 & 255, 200);
+    for (int x = 0; x < size.width(); ++x)
+      row[x] = qRgba((x + seed * 40) & 255, y & 255, seed * 13 & 255, 200);
   }
   return image;
 }
@@ -67,21 +69,28 @@ ZnCG_NS::CGImgInfo png(const QImage& image) {
 // Where layer i is in frame f: moving, turning and fading.
 QPointF position(const Case& c, int i, int f) {
   const double x = (i % 5) * (c.page.width() - c.layer.width()) / 4.0 + 20 * std::sin(f * 0.05 + i);
-  const double y = (i / 5 % 4) * (c.page.height() - c.layer.height()) / 3.0 + 20 * std::cos(f * 0.05 + i);
+  const double y =
+      (i / 5 % 4) * (c.page.height() - c.layer.height()) / 3.0 + 20 * std::cos(f * 0.05 + i);
   return QPointF(x, y);
 }
-double angle(int i, int f) { return std::fmod(f * 1.5 + i * 10, 360.0); }
-double transparency(int i, int f) { return (f + i * 7) % 60; }
+double angle(int i, int f) {
+  return std::fmod(f * 1.5 + i * 10, 360.0);
+}
+double transparency(int i, int f) {
+  return (f + i * 7) % 60;
+}
 
 std::unique_ptr<ZnCG> makePage(const Case& c, QList<ZnCGSubItem*>* layers) {
   ZnCGGlobalSetting::instance().setCGFileSize(c.page);
   ZnCG_NS::CG_Common_Info info;
   info.name = QStringLiteral("bench");
   std::unique_ptr<ZnCG> page(ZnCG::createCg(info));
-  if (!page) return nullptr;
+  if (!page)
+    return nullptr;
   for (int i = 0; i < c.layers; ++i) {
     auto* layer = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(ZnCG_NS::CSoureType_Image));
-    if (!layer) return nullptr;
+    if (!layer)
+      return nullptr;
     layer->SetImage(png(picture(c.layer, i)));
     layers->append(layer);
   }
@@ -130,7 +139,8 @@ class BareLoop {
         device_->BeginScene(target_.get());
       }
       const QRectF rect(position(c_, i, f), QSizeF(c_.layer));
-      const auto m = ZnCG_NS::PageRenderer::LayerMatrix(c_.page, rect, angle(i, f), false, false, 1.0);
+      const auto m =
+          ZnCG_NS::PageRenderer::LayerMatrix(c_.page, rect, angle(i, f), false, false, 1.0);
       device_->BindTexture(0, textures_[i].get(), ZnRender::SamplerState{});
       device_->SetUniformMatrix("WVPMatrix", m.data());
       device_->SetUniform("Scalar", float(1 - transparency(i, f) / 100));
@@ -179,22 +189,25 @@ void compare(const Case& c) {
     page->ProcessCartoon();
     finishGpu();
     const double p = timer.nsecsElapsed() / 1e6;
-    if (f < kWarmupFrames) continue;
+    if (f < kWarmupFrames)
+      continue;
     bareMs.push_back(b);
     extraMs.push_back(e);
     pageMs.push_back(p);
   }
   const double pm = median(pageMs), bm = median(bareMs), em = median(extraMs);
-  std::printf("%dx%d, %d layers of %dx%d: page frame %.2f ms, bare loop %.2f ms, ratio %.2f;"
-              " bare loop plus a scene per quad, copy and read-back %.2f ms (ratio %.2f)\n",
-              c.page.width(), c.page.height(), c.layers, c.layer.width(), c.layer.height(), pm, bm, pm / bm, em,
-              em / bm);
+  std::printf(
+      "%dx%d, %d layers of %dx%d: page frame %.2f ms, bare loop %.2f ms, ratio %.2f;"
+      " bare loop plus a scene per quad, copy and read-back %.2f ms (ratio %.2f)\n",
+      c.page.width(), c.page.height(), c.layers, c.layer.width(), c.layer.height(), pm, bm, pm / bm,
+      em, em / bm);
   std::fflush(stdout);
 }
 
 long residentKb() {
   QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return -1;
+  if (!statm.open(QIODevice::ReadOnly))
+    return -1;
   const QList<QByteArray> fields = statm.readAll().split(' ');
   return fields.size() > 1 ? fields[1].toLong() * 4 : -1;
 }
@@ -202,17 +215,20 @@ long residentKb() {
 void memoryRun(const Case& c) {
   QList<ZnCGSubItem*> layers;
   std::unique_ptr<ZnCG> page = makePage(c, &layers);
-  if (!page) return;
+  if (!page)
+    return;
   long at1000 = 0;
   for (int f = 0; f < kMemoryFrames; ++f) {
     animate(c, layers, f);
     page->ProcessCartoon();
-    if (f % 100 == 0) finishGpu();
-    if (f == 999) at1000 = residentKb();
+    if (f % 100 == 0)
+      finishGpu();
+    if (f == 999)
+      at1000 = residentKb();
   }
   finishGpu();
-  std::printf("memory: resident %ld kB after 1000 frames, %ld kB after %d frames\n", at1000, residentKb(),
-              kMemoryFrames);
+  std::printf("memory: resident %ld kB after 1000 frames, %ld kB after %d frames\n", at1000,
+              residentKb(), kMemoryFrames);
 }
 
 }  // namespace
@@ -220,8 +236,11 @@ void memoryRun(const Case& c) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ZnTest::PrepareAppDir();
-  const Case cases[] = {{QSize(1920, 1080), 20, QSize(480, 270)}, {QSize(3840, 2160), 5, QSize(480, 270)}};
-  for (const Case& c : cases) compare(c);
-  if (!app.arguments().contains(QStringLiteral("--no-memory"))) memoryRun(cases[0]);
+  const Case cases[] = {{QSize(1920, 1080), 20, QSize(480, 270)},
+                        {QSize(3840, 2160), 5, QSize(480, 270)}};
+  for (const Case& c : cases)
+    compare(c);
+  if (!app.arguments().contains(QStringLiteral("--no-memory")))
+    memoryRun(cases[0]);
   return 0;
 }

@@ -45,10 +45,11 @@ QByteArray RandomBytes(int size) {
 QByteArray ProjectJson(const QStringList& handles) {
   QJsonArray layers;
   for (const QString& h : handles)
-    layers.append(QJsonObject{{"BaseSet", QJsonObject{{"handle_str", h}, {"type", 1}}}, {"AdvancedSet", QJsonObject()}});
+    layers.append(QJsonObject{{"BaseSet", QJsonObject{{"handle_str", h}, {"type", 1}}},
+                              {"AdvancedSet", QJsonObject()}});
   const QJsonObject page{{"LayerS", layers}};
-  const QJsonObject project{{"cmd", "init"}, {"CG_Size", 1},    {"width", 1920},
-                            {"height", 1080}, {"fps", 25},      {"version", "bench"},
+  const QJsonObject project{{"cmd", "init"},          {"CG_Size", 1}, {"width", 1920},
+                            {"height", 1080},         {"fps", 25},    {"version", "bench"},
                             {"CGS", QJsonArray{page}}};
   // The container holds the project as Qt binary JSON.
   QT_WARNING_PUSH
@@ -64,10 +65,12 @@ Times WriteAndRead(const QString& path, const QByteArray& json, const QStringLis
   QElapsedTimer timer;
   timer.start();
   pool->StartProcedure();
-  for (const QString& name : handles) pool->MarkResource(pool->StringToHandle(name));
+  for (const QString& name : handles)
+    pool->MarkResource(pool->StringToHandle(name));
   const QList<QByteArray> chunks = pool->SerializationAdvance(false);
   pool->StopProcedure();
-  if (!ZnCG_NS::TemplateContainer::Save(path, 1920, 1080, 1, json, chunks)) return times;
+  if (!ZnCG_NS::TemplateContainer::Save(path, 1920, 1080, 1, json, chunks))
+    return times;
   const qint64 writeNs = timer.nsecsElapsed();
 
   // The written entries go away so that reading builds them anew.
@@ -77,7 +80,8 @@ Times WriteAndRead(const QString& path, const QByteArray& json, const QStringLis
   const QByteArray readJson = pool->GetResourceJson(&file);
   const bool read = pool->AddResource(&file);
   const qint64 readNs = timer.nsecsElapsed();
-  if (!read || readJson != json || pool->EntryCount() != handles.size()) return times;
+  if (!read || readJson != json || pool->EntryCount() != handles.size())
+    return times;
   times.writeMs = writeNs / 1e6;
   times.readMs = readNs / 1e6;
   return times;
@@ -88,7 +92,8 @@ double FillFreshMemory() {
   QElapsedTimer timer;
   timer.start();
   std::vector<QByteArray> blocks;
-  for (int i = 0; i < kImageCount; ++i) blocks.emplace_back(kImageBytes, 'x');
+  for (int i = 0; i < kImageCount; ++i)
+    blocks.emplace_back(kImageBytes, 'x');
   return timer.nsecsElapsed() / 1e6;
 }
 
@@ -97,9 +102,11 @@ double ReadIntoFreshArrays(const QString& path) {
   QElapsedTimer timer;
   timer.start();
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return -1;
+  if (!file.open(QIODevice::ReadOnly))
+    return -1;
   std::vector<QByteArray> blocks;
-  for (int i = 0; i < kImageCount; ++i) blocks.push_back(file.read(kImageBytes));
+  for (int i = 0; i < kImageCount; ++i)
+    blocks.push_back(file.read(kImageBytes));
   return timer.nsecsElapsed() / 1e6;
 }
 
@@ -107,7 +114,8 @@ double PlainCopy(const QString& from, const QString& to) {
   QFile::remove(to);
   QElapsedTimer timer;
   timer.start();
-  if (!QFile::copy(from, to)) return -1;
+  if (!QFile::copy(from, to))
+    return -1;
   return timer.nsecsElapsed() / 1e6;
 }
 
@@ -128,7 +136,8 @@ int main() {
     image.name = QStringLiteral("/media/still_%1.png").arg(i);
     image.format = QStringLiteral("png");
     image.bytes = RandomBytes(kImageBytes + i);
-    handles << pool->HandleToString(pool->SaveToPool(ZnCG_NS::ResourceImage, ZnCG_NS::ImageBlob::Encode({image})));
+    handles << pool->HandleToString(
+        pool->SaveToPool(ZnCG_NS::ResourceImage, ZnCG_NS::ImageBlob::Encode({image})));
   }
   const QByteArray json = ProjectJson(handles);
   const QString container = dir + "/page.zn";
@@ -156,10 +165,11 @@ int main() {
       total.push_back(t.writeMs + t.readMs);
     }
     const double size = QFile(container).size() / (1024.0 * 1024.0);
-    std::printf("%s: container %.1f MB, %d rounds, medians\n", interleaved ? "interleaved" : "back to back", size,
-                kRounds);
-    std::printf("write + read container:  %8.1f ms (write %.1f, read %.1f; reads %.1f - %.1f)\n", Median(total),
-                Median(writes), Median(reads), *std::min_element(reads.begin(), reads.end()),
+    std::printf("%s: container %.1f MB, %d rounds, medians\n",
+                interleaved ? "interleaved" : "back to back", size, kRounds);
+    std::printf("write + read container:  %8.1f ms (write %.1f, read %.1f; reads %.1f - %.1f)\n",
+                Median(total), Median(writes), Median(reads),
+                *std::min_element(reads.begin(), reads.end()),
                 *std::max_element(reads.begin(), reads.end()));
     std::printf("plain copy of the file:  %8.1f ms\n", Median(copies));
     if (interleaved) {

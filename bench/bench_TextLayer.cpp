@@ -52,7 +52,8 @@ bool spin(Done done) {
   QElapsedTimer timer;
   timer.start();
   while (!done()) {
-    if (timer.elapsed() > kWaitMs) return false;
+    if (timer.elapsed() > kWaitMs)
+      return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   return true;
@@ -63,9 +64,16 @@ bool pageReady(ZnWebEngineView* engine, const QString& id) {
     QString answer;
     bool done = false;
     engine->setContent(QStringLiteral("ready"));
-    engine->getContent([&](const QString& html) { answer = html; done = true; }, id);
-    if (!spin([&] { return done; })) return false;
-    if (answer == QStringLiteral("ready")) return true;
+    engine->getContent(
+        [&](const QString& html) {
+          answer = html;
+          done = true;
+        },
+        id);
+    if (!spin([&] { return done; }))
+      return false;
+    if (answer == QStringLiteral("ready"))
+      return true;
     QThread::msleep(100);
   }
   return false;
@@ -78,19 +86,23 @@ std::vector<double> roundTrips(ZnWebEngineView* engine, const QString& id) {
     const auto start = Clock::now();
     engine->getContent([&](const QString&) { done = true; }, id);
     spin([&] { return done; });
-    if (i >= kWarmUp) out.push_back(msSince(start));
+    if (i >= kWarmUp)
+      out.push_back(msSince(start));
   }
   return out;
 }
 
-std::vector<double> enginePictures(ZnWebEngineView* engine, const QString& id, const QString& html) {
+std::vector<double> enginePictures(ZnWebEngineView* engine, const QString& id,
+                                   const QString& html) {
   std::vector<double> out;
   for (int i = 0; i < kChanges + kWarmUp; ++i) {
     bool done = false;
     const auto start = Clock::now();
-    engine->getPixmapBySize(html, QSize(1920, 200), [&](QImage) { done = true; }, id);
+    engine->getPixmapBySize(
+        html, QSize(1920, 200), [&](QImage) { done = true; }, id);
     spin([&] { return done; });
-    if (i >= kWarmUp) out.push_back(msSince(start));
+    if (i >= kWarmUp)
+      out.push_back(msSince(start));
   }
   return out;
 }
@@ -99,7 +111,8 @@ std::vector<double> styleChanges(ZnCGWord* layer) {
   std::vector<double> out;
   int installed = 0;
   QObject::connect(layer, &ZnCGSubItem::signalDataChanged, [&](ZnCG_NS::CG_Update_Level level) {
-    if (level == 258) ++installed;
+    if (level == 258)
+      ++installed;
   });
   for (int i = 0; i < kChanges + kWarmUp; ++i) {
     const int before = installed;
@@ -109,7 +122,8 @@ std::vector<double> styleChanges(ZnCGWord* layer) {
       std::fprintf(stderr, "no picture after change %d\n", i);
       break;
     }
-    if (i >= kWarmUp) out.push_back(msSince(start));
+    if (i >= kWarmUp)
+      out.push_back(msSince(start));
   }
   return out;
 }
@@ -132,7 +146,8 @@ ClockCost clockOnCompositorThread(ZnCGClock* clock) {
     record.pageRect = QRectF(0, 0, 1920, 1080);
     auto frame = [&] {
       ZnCG_NS::ZnCGItemImage item = clock->GetCGimageBylock(record);
-      if (item.texture) clock->ReleaseImageLock();
+      if (item.texture)
+        clock->ReleaseImageLock();
     };
     for (int s = 0; s < kClockSeconds + 1; ++s) {
       double secondMs = 0;
@@ -143,17 +158,20 @@ ClockCost clockOnCompositorThread(ZnCGClock* clock) {
         frame();
         const double ms = msSince(start);
         secondMs += ms;
-        if (s == 0) continue;  // warm-up
+        if (s == 0)
+          continue;  // warm-up
         (f == 0 ? repaints : idles).push_back(ms);
       }
-      if (s > 0) seconds.push_back(secondMs);
+      if (s > 0)
+        seconds.push_back(secondMs);
     }
     cost.perSecondMs = median(seconds);
     cost.repaintMs = median(repaints);
     cost.idleFrameMs = median(idles);
   });
   worker->start();
-  while (!worker->wait(10)) QCoreApplication::processEvents();
+  while (!worker->wait(10))
+    QCoreApplication::processEvents();
   delete worker;
   ZnCGClock::SetClockSource(nullptr);
   return cost;
@@ -164,13 +182,15 @@ ClockCost clockOnCompositorThread(ZnCGClock* clock) {
 int main(int argc, char* argv[]) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
-  ZnTest::PrepareAppDir({QStringLiteral("ZnCGImageEngine"), QStringLiteral("zncg.db"), QStringLiteral("hlsl")});
+  ZnTest::PrepareAppDir(
+      {QStringLiteral("ZnCGImageEngine"), QStringLiteral("zncg.db"), QStringLiteral("hlsl")});
   ZnRender::GLBackend::Register();
   ZnRender::GLBackend::PrepareSurfaces(4);
   ZnCGGlobalSetting::instance().setCGFileSize(QSize(1920, 1080));
   ZnWebEngineView* engine = ZnCGGlobalSetting::instance().WebEngineView();
   engine->initPage();
-  std::unique_ptr<ZnCG> page(ZnCG::createCg(ZnCG_NS::CG_Common_Info{0, 25, QStringLiteral("bench")}));
+  std::unique_ptr<ZnCG> page(
+      ZnCG::createCg(ZnCG_NS::CG_Common_Info{0, 25, QStringLiteral("bench")}));
   if (!page) {
     std::fprintf(stderr, "no page\n");
     return 1;
@@ -196,17 +216,20 @@ int main(int argc, char* argv[]) {
   std::printf("device backend: %s\n", qPrintable(ZnRender::RenderDevice::Create()->BackendName()));
   std::printf("page round trip (getContent), median of %d: %.2f ms\n", kChanges, trip);
   std::printf("engine picture 1920x200, median of %d: %.2f ms\n", kChanges, picture);
-  std::printf("text layer style change to picture installed 1920x200, median of %d: %.2f ms "
-              "(%.2fx the engine picture, %.1fx the round trip)\n",
-              kChanges, change, change / picture, change / trip);
+  std::printf(
+      "text layer style change to picture installed 1920x200, median of %d: %.2f ms "
+      "(%.2fx the engine picture, %.1fx the round trip)\n",
+      kChanges, change, change / picture, change / trip);
 
   auto* clock = qobject_cast<ZnCGClock*>(page->AddCGItem(ZnCG_NS::CSoureType_Clock));
   clock->SetBondSize(48);
   const ClockCost cost = clockOnCompositorThread(clock);
-  std::printf("clock (HH:mm:ss, 48 pt) on its own thread, median of %d seconds at %d fps: %.3f ms per second; "
-              "repaint frame %.3f ms, idle frame %.4f ms (repaint %.0fx idle)\n",
-              kClockSeconds, kFramesPerSecond, cost.perSecondMs, cost.repaintMs, cost.idleFrameMs,
-              cost.idleFrameMs > 0 ? cost.repaintMs / cost.idleFrameMs : 0.0);
+  std::printf(
+      "clock (HH:mm:ss, 48 pt) on its own thread, median of %d seconds at %d fps: %.3f ms per "
+      "second; "
+      "repaint frame %.3f ms, idle frame %.4f ms (repaint %.0fx idle)\n",
+      kClockSeconds, kFramesPerSecond, cost.perSecondMs, cost.repaintMs, cost.idleFrameMs,
+      cost.idleFrameMs > 0 ? cost.repaintMs / cost.idleFrameMs : 0.0);
   page.reset();
   return 0;
 }

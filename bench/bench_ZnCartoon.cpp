@@ -47,16 +47,29 @@ QJsonObject keyframeEffect() {
       m.insert("move_arc_raised", i % 4);
     }
     moves.append(m);
-    alphas.append(QJsonObject{{"percent", share}, {"alpha_type", "alpha_0"}, {"alpha_begin", 0},
-                              {"alpha_changevalue", 100}, {"alpha_changesmooth", true}, {"alpha_max", 100},
+    alphas.append(QJsonObject{{"percent", share},
+                              {"alpha_type", "alpha_0"},
+                              {"alpha_begin", 0},
+                              {"alpha_changevalue", 100},
+                              {"alpha_changesmooth", true},
+                              {"alpha_max", 100},
                               {"effect_curve", 1}});
-    rotations.append(QJsonObject{{"percent", share}, {"rotation_type", "rotation_0"}, {"rotation_begin", 0},
-                                 {"rotation_changevalue", 90}, {"effect_curve", 38}, {"effect_amplitude", 1.0}});
-    morphs.append(QJsonObject{{"percent", share}, {"morph_type", "morph_size"}, {"morph_size_begin", 100},
-                              {"morph_other_end", 50}, {"effect_curve", 30}, {"effect_amplitude", 1.0},
+    rotations.append(QJsonObject{{"percent", share},
+                                 {"rotation_type", "rotation_0"},
+                                 {"rotation_begin", 0},
+                                 {"rotation_changevalue", 90},
+                                 {"effect_curve", 38},
+                                 {"effect_amplitude", 1.0}});
+    morphs.append(QJsonObject{{"percent", share},
+                              {"morph_type", "morph_size"},
+                              {"morph_size_begin", 100},
+                              {"morph_other_end", 50},
+                              {"effect_curve", 30},
+                              {"effect_amplitude", 1.0},
                               {"effect_period", 0.3}});
   }
-  return QJsonObject{{"move", moves}, {"alpha", alphas}, {"rotation", rotations}, {"morph", morphs}};
+  return QJsonObject{
+      {"move", moves}, {"alpha", alphas}, {"rotation", rotations}, {"morph", morphs}};
 }
 
 struct Result {
@@ -91,7 +104,8 @@ Result measure(ZnCartoon& cartoon) {
       allocations += g_allocations.load() - before;
     }
   }
-  if (sink == 42.4242) std::puts("");  // keeps the results alive
+  if (sink == 42.4242)
+    std::puts("");  // keeps the results alive
   std::sort(perCall.begin(), perCall.end());
   return {perCall[perCall.size() / 2], double(allocations) / (double(kRounds) * kCallsPerRound)};
 }
@@ -100,11 +114,16 @@ Result measure(ZnCartoon& cartoon) {
 
 void* operator new(std::size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
+  if (void* p = std::malloc(size ? size : 1))
+    return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 int main() {
   ZnCartoon keyframes(kLayer, 0, nullptr);
@@ -115,10 +134,15 @@ int main() {
 
   const Result withSegments = measure(keyframes);
   const Result baseline = measure(bare);
-  std::printf("GetEffect, %d segments of each of 4 kinds: median %.3f us per call, %.3f allocations per call\n",
-              kSegmentsPerKind, withSegments.medianNs / 1000.0, withSegments.allocationsPerCall);
-  std::printf("GetEffect, no segments (time mapping only):  median %.3f us per call, %.3f allocations per call\n",
-              baseline.medianNs / 1000.0, baseline.allocationsPerCall);
-  std::printf("ratio keyframe / time mapping only: %.2f\n", withSegments.medianNs / baseline.medianNs);
+  std::printf(
+      "GetEffect, %d segments of each of 4 kinds: median %.3f us per call, %.3f allocations per "
+      "call\n",
+      kSegmentsPerKind, withSegments.medianNs / 1000.0, withSegments.allocationsPerCall);
+  std::printf(
+      "GetEffect, no segments (time mapping only):  median %.3f us per call, %.3f allocations per "
+      "call\n",
+      baseline.medianNs / 1000.0, baseline.allocationsPerCall);
+  std::printf("ratio keyframe / time mapping only: %.2f\n",
+              withSegments.medianNs / baseline.medianNs);
   return 0;
 }

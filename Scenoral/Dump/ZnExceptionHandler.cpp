@@ -40,6 +40,10 @@ bool ZnExceptionHandler::start() {
   return true;
 }
 
-void ZnExceptionHandler::stop() { ZnPlatform::CrashHandler::Uninstall(); }
+void ZnExceptionHandler::stop() {
+  ZnPlatform::CrashHandler::Uninstall();
+}
 
-bool ZnExceptionHandler::isRunning() const { return ZnPlatform::CrashHandler::IsInstalled(); }
+bool ZnExceptionHandler::isRunning() const {
+  return ZnPlatform::CrashHandler::IsInstalled();
+}

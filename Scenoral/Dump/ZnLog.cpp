@@ -8,13 +8,15 @@
 namespace {
 
 void formatInto(char* buffer, size_t size, const char* format, va_list args) {
-  if (!buffer || size == 0) return;
+  if (!buffer || size == 0)
+    return;
   if (!format) {
     buffer[0] = 0;
     return;
   }
   const int n = std::vsnprintf(buffer, size, format, args);
-  if (n < 0 || size_t(n) >= size) buffer[0] = 0;
+  if (n < 0 || size_t(n) >= size)
+    buffer[0] = 0;
 }
 
 }  // namespace
@@ -26,10 +28,13 @@ void FormatLogString(char* buffer, size_t size, const char* format, ...) {
   va_end(args);
 }
 
-QString LocalToUnicode(const char* text) { return QString::fromUtf8(text); }
+QString LocalToUnicode(const char* text) {
+  return QString::fromUtf8(text);
+}
 
 void WriteLogLine(const char* file, const char* function, int line, const char* format, ...) {
-  if (fLI::FLAGS_minloglevel >= google::GLOG_ERROR) return;
+  if (fLI::FLAGS_minloglevel >= google::GLOG_ERROR)
+    return;
   char buffer[kLogLineBytes];
   buffer[0] = 0;
   va_list args;
@@ -37,5 +42,6 @@ void WriteLogLine(const char* file, const char* function, int line, const char* 
   formatInto(buffer, sizeof(buffer), format, args);
   va_end(args);
   buffer[sizeof(buffer) - 1] = 0;
-  google::LogMessage(file, line, google::GLOG_WARNING).stream() << function << ": " << buffer << "\n";
+  google::LogMessage(file, line, google::GLOG_WARNING).stream()
+      << function << ": " << buffer << "\n";
 }

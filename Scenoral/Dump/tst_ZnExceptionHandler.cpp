@@ -42,10 +42,14 @@ class tst_ZnExceptionHandler : public QObject {
     QDir(ZnExceptionHandler::DumpFolder()).removeRecursively();
     const pid_t pid = ::fork();
     if (pid == 0) {
-      for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::signal(sig, SIG_DFL);
-      struct rlimit noCore {0, 0};
+      for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        ::signal(sig, SIG_DFL);
+      struct rlimit noCore {
+        0, 0
+      };
       ::setrlimit(RLIMIT_CORE, &noCore);
-      if (!ZnExceptionHandler::instance()->start()) ::_exit(98);
+      if (!ZnExceptionHandler::instance()->start())
+        ::_exit(98);
       *reinterpret_cast<volatile int*>(g_badAddress) = 1;
       ::_exit(99);
     }

@@ -17,7 +17,8 @@ class tst_ZnLog : public QObject {
     QTest::newRow("positional") << 64 << QByteArray("7 before 3") << QByteArray("positional");
     QTest::newRow("exact fit") << 12 << QByteArray("open 3 of 7") << QByteArray("ints");
     QTest::newRow("one byte short") << 11 << QByteArray() << QByteArray("ints");
-    QTest::newRow("longer than the buffer") << int(kLogLineBytes) << QByteArray() << QByteArray("long");
+    QTest::newRow("longer than the buffer")
+        << int(kLogLineBytes) << QByteArray() << QByteArray("long");
   }
 
   void formatting() {
@@ -26,10 +27,14 @@ class tst_ZnLog : public QObject {
     QFETCH(QByteArray, which);
     QByteArray buffer(size, 'Z');  // garbage that must not survive
     const QByteArray longText(int(kLogLineBytes) + 10, 'x');
-    if (which == "ints") FormatLogString(buffer.data(), size_t(size), "open %d of %d", 3, 7);
-    if (which == "positional") FormatLogString(buffer.data(), size_t(size), "%2$d before %1$d", 3, 7);
-    if (which == "long") FormatLogString(buffer.data(), size_t(size), "line: %s", longText.constData());
-    QCOMPARE(QByteArray(buffer.constData(), int(strnlen(buffer.constData(), size_t(size)))), expected);
+    if (which == "ints")
+      FormatLogString(buffer.data(), size_t(size), "open %d of %d", 3, 7);
+    if (which == "positional")
+      FormatLogString(buffer.data(), size_t(size), "%2$d before %1$d", 3, 7);
+    if (which == "long")
+      FormatLogString(buffer.data(), size_t(size), "line: %s", longText.constData());
+    QCOMPARE(QByteArray(buffer.constData(), int(strnlen(buffer.constData(), size_t(size)))),
+             expected);
   }
 
   void zeroSizeOrNullBufferIsLeftAlone() {

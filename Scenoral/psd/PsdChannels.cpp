@@ -27,58 +27,73 @@ constexpr int64_t kUnbackedSlotAllowance = int64_t(1) << 20;
 int64_t ChannelDataBytes(const PsdLayerRecord* layer) {
   int64_t total = 0;
   for (int i = 0; i < layer->channelCount; ++i)
-    if (layer->channels[i].length > 2) total += int64_t(layer->channels[i].length) - 2;
+    if (layer->channels[i].length > 2)
+      total += int64_t(layer->channels[i].length) - 2;
   return total;
 }
 
 // Bytes of one plane, or -1 for a depth the reader does not handle.
 int64_t PlaneBytes(int64_t width, int64_t height, int depth) {
-  if (width < 0) width = 0;
-  if (height < 0) height = 0;
+  if (width < 0)
+    width = 0;
+  if (height < 0)
+    height = 0;
   switch (depth) {
-    case 1: return (width + 7) / 8 * height;
-    case 8: return width * height;
-    case 16: return 2 * width * height;
-    default: return -1;
+    case 1:
+      return (width + 7) / 8 * height;
+    case 8:
+      return width * height;
+    case 16:
+      return 2 * width * height;
+    default:
+      return -1;
   }
 }
 
 // Makes a scratch buffer hold at least 'need' bytes, growing geometrically.
 PsdStatus Grow(uint8_t** buffer, int32_t* capacity, int64_t need, int64_t floor) {
-  if (need <= *capacity) return kPsdOk;
+  if (need <= *capacity)
+    return kPsdOk;
   int64_t size = 2 * int64_t(*capacity);
-  if (size < need) size = need;
-  if (size < floor) size = floor;
+  if (size < need)
+    size = need;
+  if (size < floor)
+    size = floor;
   PsdFree(*buffer);
   *capacity = 0;
   *buffer = static_cast<uint8_t*>(PsdMalloc(size));
-  if (!*buffer && size > need) *buffer = static_cast<uint8_t*>(PsdMalloc(size = need));
-  if (!*buffer) return kPsdNoMemory;
+  if (!*buffer && size > need)
+    *buffer = static_cast<uint8_t*>(PsdMalloc(size = need));
+  if (!*buffer)
+    return kPsdNoMemory;
   *capacity = int32_t(size);
   return kPsdOk;
 }
 
 // Decodes 'rows' PackBits rows whose byte counts are in 'table'; exactly
 // 'expected' bytes must come out, and nothing is read past 'end'.
-PsdStatus UnpackBits(const uint8_t* table, int64_t rows, const uint8_t** cursor, const uint8_t* end, uint8_t* out,
-                     int64_t expected) {
+PsdStatus UnpackBits(const uint8_t* table, int64_t rows, const uint8_t** cursor, const uint8_t* end,
+                     uint8_t* out, int64_t expected) {
   const uint8_t* in = *cursor;
   int64_t produced = 0;
   for (int64_t r = 0; r < rows; ++r) {
     const int64_t count = table[2 * r] << 8 | table[2 * r + 1];
     const uint8_t* rowStart = in;
     while (in - rowStart < count) {
-      if (in >= end) return kPsdInvalid;
+      if (in >= end)
+        return kPsdInvalid;
       const int n = *in++;
       if (n < 128) {
         const int64_t length = n + 1;
-        if (end - in < length || produced + length > expected) return kPsdInvalid;
+        if (end - in < length || produced + length > expected)
+          return kPsdInvalid;
         memcpy(out + produced, in, size_t(length));
         in += length;
         produced += length;
       } else if (n > 128) {
         const int64_t length = 257 - n;
-        if (in >= end || produced + length > expected) return kPsdInvalid;
+        if (in >= end || produced + length > expected)
+          return kPsdInvalid;
         memset(out + produced, *in++, size_t(length));
         produced += length;
       }
@@ -91,10 +106,12 @@ PsdStatus UnpackBits(const uint8_t* table, int64_t rows, const uint8_t** cursor,
 // One zlib stream into dst; the bytes not produced are zeroed so that no
 // stale plane content shows through.
 PsdStatus InflateZeroed(const uint8_t* src, int64_t srcLen, uint8_t* dst, int64_t dstLen) {
-  if (dstLen < 1) return kPsdOk;
+  if (dstLen < 1)
+    return kPsdOk;
   z_stream zs;
   memset(&zs, 0, sizeof zs);
-  if (inflateInit(&zs) != Z_OK) return kPsdInflateFailed;
+  if (inflateInit(&zs) != Z_OK)
+    return kPsdInflateFailed;
   zs.next_in = const_cast<Bytef*>(src);
   zs.avail_in = uInt(srcLen);
   zs.next_out = dst;
@@ -106,13 +123,16 @@ PsdStatus InflateZeroed(const uint8_t* src, int64_t srcLen, uint8_t* dst, int64_
   const bool ok = result == Z_STREAM_END || (result == Z_OK && zs.avail_out == 0);
   const int64_t produced = int64_t(zs.total_out);
   inflateEnd(&zs);
-  if (!ok) return kPsdInflateFailed;
-  if (produced < dstLen) memset(dst + produced, 0, size_t(dstLen - produced));
+  if (!ok)
+    return kPsdInflateFailed;
+  if (produced < dstLen)
+    memset(dst + produced, 0, size_t(dstLen - produced));
   return kPsdOk;
 }
 
 void UndoPrediction(uint8_t* dst, int64_t dstLen, int64_t rowWidth, int depth) {
-  if (rowWidth < 1) return;
+  if (rowWidth < 1)
+    return;
   const int64_t rowBytes = depth == 16 ? 2 * rowWidth : rowWidth;
   const int64_t rows = dstLen / rowBytes;
   for (int64_t r = 0; r < rows; ++r) {
@@ -126,56 +146,68 @@ void UndoPrediction(uint8_t* dst, int64_t dstLen, int64_t rowWidth, int depth) {
         row[2 * x + 1] = uint8_t(sum);
       }
     } else {
-      for (int64_t x = 1; x < rowWidth; ++x) row[x] = uint8_t(row[x] + row[x - 1]);
+      for (int64_t x = 1; x < rowWidth; ++x)
+        row[x] = uint8_t(row[x] + row[x - 1]);
     }
   }
 }
 
 // Decodes one channel's data into a plane of 'bytes' bytes.
-PsdStatus DecodeChannel(int compression, const uint8_t* src, int64_t srcLen, uint8_t* dst, int64_t bytes,
-                        int64_t rows, int64_t rowWidth, int depth) {
+PsdStatus DecodeChannel(int compression, const uint8_t* src, int64_t srcLen, uint8_t* dst,
+                        int64_t bytes, int64_t rows, int64_t rowWidth, int depth) {
   switch (compression) {
     case kRawCompression: {
       // Data shorter than the plane fills what it can; the rest is clear.
       const int64_t take = srcLen < bytes ? srcLen : bytes;
       memcpy(dst, src, size_t(take));
-      if (take < bytes) memset(dst + take, 0, size_t(bytes - take));
+      if (take < bytes)
+        memset(dst + take, 0, size_t(bytes - take));
       return kPsdOk;
     }
     case kPackBits: {
-      if (depth == 1 || srcLen < 2 * rows) return kPsdInvalid;
+      if (depth == 1 || srcLen < 2 * rows)
+        return kPsdInvalid;
       const uint8_t* cursor = src + 2 * rows;
       return UnpackBits(src, rows, &cursor, src + srcLen, dst, bytes);
     }
-    case kZip: return InflateZeroed(src, srcLen, dst, bytes);
-    case kZipPredicted: return PsdInflatePredicted(src, srcLen, dst, bytes, int(rowWidth), depth);
-    default: return kPsdInvalid;
+    case kZip:
+      return InflateZeroed(src, srcLen, dst, bytes);
+    case kZipPredicted:
+      return PsdInflatePredicted(src, srcLen, dst, bytes, int(rowWidth), depth);
+    default:
+      return kPsdInvalid;
   }
 }
 
 void HighBytes(const uint8_t* plane, int64_t count, int depth, uint8_t* out) {
   if (depth == 16) {
-    for (int64_t i = 0; i < count; ++i) out[i] = plane[2 * i];
+    for (int64_t i = 0; i < count; ++i)
+      out[i] = plane[2 * i];
   } else if (depth == 8) {
     memcpy(out, plane, size_t(count));
   } else {
     // One bit per sample: a set bit counts as fully on.
     const int64_t width = count;  // caller passes one row at a time for depth 1
-    for (int64_t x = 0; x < width; ++x) out[x] = (plane[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+    for (int64_t x = 0; x < width; ++x)
+      out[x] = (plane[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
   }
 }
 
 PsdStatus ReadCompositePlanes(PsdDocument* doc, int compression, int64_t plane, int64_t total) {
   if (compression == kRawCompression) {
-    if (total > PsdRemaining(doc)) return kPsdInvalid;
+    if (total > PsdRemaining(doc))
+      return kPsdInvalid;
     PsdRead(doc, doc->scratchPlanes, int32_t(total));
     return kPsdOk;
   }
-  if (compression < kPackBits || compression > kZipPredicted) return kPsdInvalid;
-  if (compression == kPackBits && doc->depth == 1) return kPsdInvalid;
+  if (compression < kPackBits || compression > kZipPredicted)
+    return kPsdInvalid;
+  if (compression == kPackBits && doc->depth == 1)
+    return kPsdInvalid;
   const int64_t rest = PsdRemaining(doc) > 0 ? PsdRemaining(doc) : 0;
   uint8_t* data = static_cast<uint8_t*>(PsdMalloc(rest));
-  if (!data) return kPsdNoMemory;
+  if (!data)
+    return kPsdNoMemory;
   PsdRead(doc, data, int32_t(rest));
   PsdStatus status = kPsdOk;
   if (compression == kPackBits) {
@@ -201,11 +233,13 @@ PsdStatus FillCompositeAlphaChannels(PsdDocument* doc) {
   const int64_t count = int64_t(doc->width) * doc->height;
   for (int ch = doc->firstAlphaIndex; ch < doc->channels; ++ch) {
     const int index = ch - doc->firstAlphaIndex;
-    if (index >= doc->alphaCount || !doc->alphaChannels) break;
+    if (index >= doc->alphaCount || !doc->alphaChannels)
+      break;
     PsdAlphaChannel& alpha = doc->alphaChannels[index];
     PsdFree(alpha.pixels);
     alpha.pixels = static_cast<uint8_t*>(PsdMalloc(count));
-    if (!alpha.pixels) return kPsdNoMemory;
+    if (!alpha.pixels)
+      return kPsdNoMemory;
     const uint8_t* plane = doc->scratchPlanes + int64_t(ch) * doc->planeSize;
     if (doc->depth == 1) {
       const int64_t rowBytes = (int64_t(doc->width) + 7) / 8;
@@ -221,7 +255,8 @@ PsdStatus FillCompositeAlphaChannels(PsdDocument* doc) {
 // A layerless file still gets one layer, standing for the composite.
 PsdStatus MakeCompositeLayer(PsdDocument* doc) {
   PsdLayerRecord* layer = static_cast<PsdLayerRecord*>(PsdMalloc(sizeof(PsdLayerRecord)));
-  if (!layer) return kPsdNoMemory;
+  if (!layer)
+    return kPsdNoMemory;
   memset(layer, 0, sizeof *layer);
   doc->layers = layer;
   doc->layerCount = 1;
@@ -237,16 +272,18 @@ PsdStatus MakeCompositeLayer(PsdDocument* doc) {
   layer->transparencyShapes = 1;
   layer->sectionBlendMode = 23;
   layer->grayBlendRange[1] = layer->grayBlendRange[3] = 0xFFFF;
-  layer->channels = static_cast<PsdChannelInfo*>(PsdMalloc(count * int64_t(sizeof(PsdChannelInfo))));
+  layer->channels =
+      static_cast<PsdChannelInfo*>(PsdMalloc(count * int64_t(sizeof(PsdChannelInfo))));
   layer->blendRangeCount = count;
   layer->blendSourceBlack = static_cast<uint16_t*>(PsdMalloc(2 * int64_t(count)));
   layer->blendSourceWhite = static_cast<uint16_t*>(PsdMalloc(2 * int64_t(count)));
   layer->blendDestBlack = static_cast<uint16_t*>(PsdMalloc(2 * int64_t(count)));
   layer->blendDestWhite = static_cast<uint16_t*>(PsdMalloc(2 * int64_t(count)));
-  if (!layer->channels || !layer->blendSourceBlack || !layer->blendSourceWhite || !layer->blendDestBlack ||
-      !layer->blendDestWhite)
+  if (!layer->channels || !layer->blendSourceBlack || !layer->blendSourceWhite ||
+      !layer->blendDestBlack || !layer->blendDestWhite)
     return kPsdNoMemory;
-  const bool withTransparency = (doc->colorMode == 3 && count == 4) || (doc->colorMode == 4 && count == 5);
+  const bool withTransparency =
+      (doc->colorMode == 3 && count == 4) || (doc->colorMode == 4 && count == 5);
   for (int i = 0; i < count; ++i) {
     layer->channels[i].id = int16_t(i + (withTransparency ? -1 : 0));
     layer->channels[i].length = 0;
@@ -261,14 +298,16 @@ PsdStatus MakeCompositeLayer(PsdDocument* doc) {
   }
   const int64_t bytes = 4 * int64_t(doc->width) * doc->height;
   layer->pixels = static_cast<uint32_t*>(PsdMalloc(bytes));
-  if (!layer->pixels) return kPsdNoMemory;
+  if (!layer->pixels)
+    return kPsdNoMemory;
   memcpy(layer->pixels, doc->compositePixels, size_t(bytes));
   return kPsdOk;
 }
 
 int ChannelSlotOf(const PsdLayerRecord* layer, int id) {
   for (int i = 0; i < layer->channelCount; ++i)
-    if (layer->channels[i].id == id) return i;
+    if (layer->channels[i].id == id)
+      return i;
   return -1;
 }
 
@@ -282,31 +321,40 @@ void FreePatternBuffers(PsdPattern* pattern) {
 int PatternPlanes(uint32_t mode) {
   switch (mode) {
     case 1:
-    case 8: return 2;
+    case 8:
+      return 2;
     case 3:
     case 7:
-    case 9: return 4;
-    case 4: return 5;
-    default: return 1;
+    case 9:
+      return 4;
+    case 4:
+      return 5;
+    default:
+      return 1;
   }
 }
 
-PsdStatus ReadPatternBody(PsdDocument* doc, PsdPattern* pattern, int64_t end, uint32_t** colorTable) {
+PsdStatus ReadPatternBody(PsdDocument* doc, PsdPattern* pattern, int64_t end,
+                          uint32_t** colorTable) {
   pattern->imageMode = PsdReadU32(doc);
-  if (pattern->imageMode == 5 || pattern->imageMode == 6 || pattern->imageMode > 9) return kPsdInvalid;
+  if (pattern->imageMode == 5 || pattern->imageMode == 6 || pattern->imageMode > 9)
+    return kPsdInvalid;
   pattern->height = PsdReadU16(doc);
   pattern->width = PsdReadU16(doc);
   const uint32_t nameUnits = PsdReadU32(doc);
-  if (2 * int64_t(nameUnits) > PsdRemaining(doc)) return kPsdShortData;
+  if (2 * int64_t(nameUnits) > PsdRemaining(doc))
+    return kPsdShortData;
   pattern->name = static_cast<uint16_t*>(PsdMalloc(2 * int64_t(nameUnits)));
-  if (!pattern->name) return kPsdNoMemory;
+  if (!pattern->name)
+    return kPsdNoMemory;
   PsdRead(doc, pattern->name, int32_t(2 * nameUnits));
   pattern->nameLength = nameUnits;
   const int idLength = PsdReadU8(doc);
   PsdRead(doc, pattern->id, idLength);
   if (pattern->imageMode == 2) {
     *colorTable = static_cast<uint32_t*>(PsdMalloc(256 * 4));
-    if (!*colorTable) return kPsdNoMemory;
+    if (!*colorTable)
+      return kPsdNoMemory;
     for (int i = 0; i < 256; ++i) {
       uint8_t rgb[3] = {0, 0, 0};
       PsdRead(doc, rgb, 3);
@@ -315,7 +363,8 @@ PsdStatus ReadPatternBody(PsdDocument* doc, PsdPattern* pattern, int64_t end, ui
   }
   pattern->arrayVersion = PsdReadU32(doc);
   PsdReadU32(doc);
-  for (uint16_t& v : pattern->rect) v = uint16_t(PsdReadU32(doc));
+  for (uint16_t& v : pattern->rect)
+    v = uint16_t(PsdReadU32(doc));
   const uint32_t entries = PsdReadU32(doc);
   int64_t pixelDepth = -1;
   int64_t plane = 0;
@@ -327,8 +376,10 @@ PsdStatus ReadPatternBody(PsdDocument* doc, PsdPattern* pattern, int64_t end, ui
     if (length >= 0) {
       const uint32_t depth = PsdReadU32(doc);
       if (written) {
-        if (pixelDepth < 0) pixelDepth = depth;
-        else if (depth != pixelDepth) return kPsdInvalid;
+        if (pixelDepth < 0)
+          pixelDepth = depth;
+        else if (depth != pixelDepth)
+          return kPsdInvalid;
       }
       PsdSkip(doc, 18);
       const int compression = PsdReadU8(doc);
@@ -337,32 +388,44 @@ PsdStatus ReadPatternBody(PsdDocument* doc, PsdPattern* pattern, int64_t end, ui
       } else {
         if (!planesReady) {
           plane = PlaneBytes(pattern->width, pattern->height, doc->depth);
-          if (plane < 0) return kPsdInvalid;
+          if (plane < 0)
+            return kPsdInvalid;
           maxPlanes = PatternPlanes(pattern->imageMode);
-          PsdStatus status = Grow(&doc->scratchPlanes, &doc->scratchPlanesCapacity, plane * maxPlanes, 0);
-          if (status != kPsdOk) return status;
+          PsdStatus status =
+              Grow(&doc->scratchPlanes, &doc->scratchPlanesCapacity, plane * maxPlanes, 0);
+          if (status != kPsdOk)
+            return status;
           doc->planeSize = int32_t(plane);
           planesReady = true;
         }
-        if (length > PsdRemaining(doc)) return kPsdShortData;
-        PsdStatus status = Grow(&doc->compressedScratch, &doc->compressedScratchCapacity, length, 0);
-        if (status != kPsdOk) return status;
-        if (PsdRead(doc, doc->compressedScratch, int32_t(length)) != length) return kPsdShortData;
+        if (length > PsdRemaining(doc))
+          return kPsdShortData;
+        PsdStatus status =
+            Grow(&doc->compressedScratch, &doc->compressedScratchCapacity, length, 0);
+        if (status != kPsdOk)
+          return status;
+        if (PsdRead(doc, doc->compressedScratch, int32_t(length)) != length)
+          return kPsdShortData;
         // Channels beyond the planes of the pattern's mode are passed over.
         if (pattern->channelsDecoded < maxPlanes) {
           status = DecodeChannel(compression, doc->compressedScratch, length,
-                                 doc->scratchPlanes + pattern->channelsDecoded * plane, plane, pattern->height,
-                                 pattern->width, doc->depth);
-          if (status != kPsdOk) return status;
+                                 doc->scratchPlanes + pattern->channelsDecoded * plane, plane,
+                                 pattern->height, pattern->width, doc->depth);
+          if (status != kPsdOk)
+            return status;
           ++pattern->channelsDecoded;
         }
       }
     }
-    if (end - doc->consumed < kPatternMinimumTail || PsdRemaining(doc) <= 0) break;
+    if (end - doc->consumed < kPatternMinimumTail || PsdRemaining(doc) <= 0)
+      break;
   }
-  pattern->pixels = static_cast<uint32_t*>(PsdMalloc(4 * int64_t(pattern->width) * pattern->height));
-  if (!pattern->pixels) return kPsdNoMemory;
-  if (pattern->imageMode == 0 && pixelDepth != 1) return kPsdInvalid;
+  pattern->pixels =
+      static_cast<uint32_t*>(PsdMalloc(4 * int64_t(pattern->width) * pattern->height));
+  if (!pattern->pixels)
+    return kPsdNoMemory;
+  if (pattern->imageMode == 0 && pixelDepth != 1)
+    return kPsdInvalid;
   return PsdConvertPattern(doc, pattern, *colorTable);
 }
 
@@ -372,35 +435,44 @@ PsdStatus PsdInflate(const uint8_t* src, int64_t srcLen, uint8_t* dst, int64_t d
   return InflateZeroed(src, srcLen, dst, dstLen);
 }
 
-PsdStatus PsdInflatePredicted(const uint8_t* src, int64_t srcLen, uint8_t* dst, int64_t dstLen, int rowWidth,
-                              int depth) {
+PsdStatus PsdInflatePredicted(const uint8_t* src, int64_t srcLen, uint8_t* dst, int64_t dstLen,
+                              int rowWidth, int depth) {
   const PsdStatus status = InflateZeroed(src, srcLen, dst, dstLen);
-  if (status != kPsdOk) return status;
+  if (status != kPsdOk)
+    return status;
   UndoPrediction(dst, dstLen, rowWidth, depth);
   return kPsdOk;
 }
 
 PsdStatus PsdReadCompositeImage(PsdDocument* doc) {
-  if (doc->loadTag == kPsdLoadThumbnail || doc->loadTag == kPsdLoadExif) return kPsdOk;
-  if (doc->loadTag == kPsdLoadLayers && doc->layerCount > 0) return kPsdOk;
+  if (doc->loadTag == kPsdLoadThumbnail || doc->loadTag == kPsdLoadExif)
+    return kPsdOk;
+  if (doc->loadTag == kPsdLoadLayers && doc->layerCount > 0)
+    return kPsdOk;
   const int64_t plane = PlaneBytes(doc->width, doc->height, doc->depth);
-  if (plane < 0) return kPsdInvalid;
+  if (plane < 0)
+    return kPsdInvalid;
   const int64_t total = plane * doc->channels;
   const int compression = PsdReadU16(doc);
   PsdFree(doc->scratchPlanes);
   doc->scratchPlanesCapacity = 0;
   doc->scratchPlanes = static_cast<uint8_t*>(PsdMalloc(total));
-  if (!doc->scratchPlanes) return kPsdNoMemory;
+  if (!doc->scratchPlanes)
+    return kPsdNoMemory;
   doc->scratchPlanesCapacity = int32_t(total);
   doc->planeSize = int32_t(plane);
   PsdStatus status = ReadCompositePlanes(doc, compression, plane, total);
-  if (status != kPsdOk) return status;
+  if (status != kPsdOk)
+    return status;
   doc->compositePixels = static_cast<uint32_t*>(PsdMalloc(4 * int64_t(doc->width) * doc->height));
-  if (!doc->compositePixels) return kPsdNoMemory;
+  if (!doc->compositePixels)
+    return kPsdNoMemory;
   status = PsdConvertComposite(doc);
-  if (status != kPsdOk) return status;
+  if (status != kPsdOk)
+    return status;
   status = FillCompositeAlphaChannels(doc);
-  if (status != kPsdOk) return status;
+  if (status != kPsdOk)
+    return status;
   PsdFree(doc->scratchPlanes);
   doc->scratchPlanes = nullptr;
   doc->scratchPlanesCapacity = 0;
@@ -415,20 +487,25 @@ PsdStatus PsdReadLayerChannels(PsdDocument* doc, PsdLayerRecord* layer) {
   const int64_t mw = layer->maskWidth > 0 ? layer->maskWidth : 0;
   const int64_t mh = layer->maskHeight > 0 ? layer->maskHeight : 0;
   const int64_t plane = PlaneBytes(w, h, doc->depth);
-  if (plane < 0) return kPsdInvalid;
+  if (plane < 0)
+    return kPsdInvalid;
   const int64_t maskPlane = doc->depth == 1 ? 0 : mw * mh * (doc->depth / 8);
   const int64_t slot = plane > maskPlane ? plane : maskPlane;
   if (slot < 1) {
-    for (int i = 0; i < layer->channelCount; ++i) PsdSkipTo(doc, doc->consumed + int64_t(layer->channels[i].length));
+    for (int i = 0; i < layer->channelCount; ++i)
+      PsdSkipTo(doc, doc->consumed + int64_t(layer->channels[i].length));
     return kPsdOk;
   }
-  if (slot >= INT32_MAX) return kPsdNoMemory;
-  if (slot > kMaxExpansion * ChannelDataBytes(layer) + kUnbackedSlotAllowance) return kPsdInvalid;
+  if (slot >= INT32_MAX)
+    return kPsdNoMemory;
+  if (slot > kMaxExpansion * ChannelDataBytes(layer) + kUnbackedSlotAllowance)
+    return kPsdInvalid;
   doc->planeSize = int32_t(plane);
   doc->slotSize = int32_t(slot);
-  PsdStatus status = Grow(&doc->scratchPlanes, &doc->scratchPlanesCapacity, slot * layer->channelCount,
-                          kLayerPlanesFloor);
-  if (status != kPsdOk) return status;
+  PsdStatus status = Grow(&doc->scratchPlanes, &doc->scratchPlanesCapacity,
+                          slot * layer->channelCount, kLayerPlanesFloor);
+  if (status != kPsdOk)
+    return status;
   // Every channel is decoded: the slots are sized for all of them, and a
   // layer with a mask and a real mask beside its colours has six.
   for (int i = 0; i < layer->channelCount; ++i) {
@@ -440,40 +517,53 @@ PsdStatus PsdReadLayerChannels(PsdDocument* doc, PsdLayerRecord* layer) {
       memset(target, 0, size_t(slot));
       continue;
     }
-    if (length > PsdRemaining(doc)) return kPsdShortData;
-    status = Grow(&doc->compressedScratch, &doc->compressedScratchCapacity, length, kCompressedFloor);
-    if (status != kPsdOk) return status;
-    if (PsdRead(doc, doc->compressedScratch, int32_t(length)) != length) return kPsdShortData;
+    if (length > PsdRemaining(doc))
+      return kPsdShortData;
+    status =
+        Grow(&doc->compressedScratch, &doc->compressedScratchCapacity, length, kCompressedFloor);
+    if (status != kPsdOk)
+      return status;
+    if (PsdRead(doc, doc->compressedScratch, int32_t(length)) != length)
+      return kPsdShortData;
     if (channel.id == -2) {
-      const bool gradientPackBits = compression == kPackBits && layer->kind == kPsdLayerGradientFill;
-      status = gradientPackBits
-                   ? DecodeChannel(compression, doc->compressedScratch, length, target, plane, h, w, doc->depth)
-                   : DecodeChannel(compression, doc->compressedScratch, length, target, maskPlane, mh, mw,
-                                   doc->depth);
+      const bool gradientPackBits =
+          compression == kPackBits && layer->kind == kPsdLayerGradientFill;
+      status = gradientPackBits ? DecodeChannel(compression, doc->compressedScratch, length, target,
+                                                plane, h, w, doc->depth)
+                                : DecodeChannel(compression, doc->compressedScratch, length, target,
+                                                maskPlane, mh, mw, doc->depth);
     } else {
-      status = DecodeChannel(compression, doc->compressedScratch, length, target, plane, h, w, doc->depth);
+      status = DecodeChannel(compression, doc->compressedScratch, length, target, plane, h, w,
+                             doc->depth);
     }
-    if (status != kPsdOk) return status;
+    if (status != kPsdOk)
+      return status;
   }
   if (w * h >= 1) {
     PsdFree(layer->pixels);
     layer->pixels = static_cast<uint32_t*>(PsdMalloc(4 * w * h));
-    if (!layer->pixels) return kPsdNoMemory;
+    if (!layer->pixels)
+      return kPsdNoMemory;
     status = PsdConvertLayer(doc, layer);
-    if (status != kPsdOk) return status;
+    if (status != kPsdOk)
+      return status;
   }
-  if (mw * mh >= 1 && ChannelSlotOf(layer, -2) >= 0) return PsdCopyLayerMask(doc, layer);
+  if (mw * mh >= 1 && ChannelSlotOf(layer, -2) >= 0)
+    return PsdCopyLayerMask(doc, layer);
   return kPsdOk;
 }
 
 PsdStatus PsdCopyLayerMask(PsdDocument* doc, PsdLayerRecord* layer) {
   const int slot = ChannelSlotOf(layer, -2);
-  if (slot < 0 || doc->depth == 1 || layer->maskWidth < 1 || layer->maskHeight < 1) return kPsdOk;
+  if (slot < 0 || doc->depth == 1 || layer->maskWidth < 1 || layer->maskHeight < 1)
+    return kPsdOk;
   const int64_t count = int64_t(layer->maskWidth) * layer->maskHeight;
   PsdFree(layer->maskPixels);
   layer->maskPixels = static_cast<uint8_t*>(PsdMalloc(count));
-  if (!layer->maskPixels) return kPsdNoMemory;
-  HighBytes(doc->scratchPlanes + int64_t(slot) * doc->slotSize, count, doc->depth, layer->maskPixels);
+  if (!layer->maskPixels)
+    return kPsdNoMemory;
+  HighBytes(doc->scratchPlanes + int64_t(slot) * doc->slotSize, count, doc->depth,
+            layer->maskPixels);
   return kPsdOk;
 }
 
@@ -481,11 +571,13 @@ PsdStatus PsdReadPattern(PsdDocument* doc) {
   const int64_t length = (int64_t(PsdReadU32(doc)) + 3) & ~int64_t(3);
   const int64_t start = doc->consumed;
   const int64_t end = start + length;
-  if (PsdReadU32(doc) != 1) return kPsdBadPatternVersion;
+  if (PsdReadU32(doc) != 1)
+    return kPsdBadPatternVersion;
   if (doc->patternCount == doc->patternCapacity) {
     const int64_t capacity = doc->patternCapacity < 2 ? 4 : 2 * int64_t(doc->patternCapacity);
     void* grown = PsdRealloc(doc->patterns, capacity * int64_t(sizeof(PsdPattern)));
-    if (!grown) return kPsdNoMemory;
+    if (!grown)
+      return kPsdNoMemory;
     doc->patterns = static_cast<PsdPattern*>(grown);
     doc->patternCapacity = int32_t(capacity);
   }

@@ -17,22 +17,28 @@ enum ColorMode : uint32_t {
 };
 
 int Clamp255(double v) {
-  if (!(v > 0.0)) return 0;  // NaN included
-  if (v > 255.0) return 255;
+  if (!(v > 0.0))
+    return 0;  // NaN included
+  if (v > 255.0)
+    return 255;
   return int(v);
 }
 
 bool HasMember(uint32_t mode, int depth) {
   switch (mode) {
-    case kBitmap: return depth == 1;
+    case kBitmap:
+      return depth == 1;
     case kGrayscale:
     case kDuotone:
     case kRgb:
     case kCmyk:
-    case kLab: return depth == 8 || depth == 16;
+    case kLab:
+      return depth == 8 || depth == 16;
     case kIndexed:
-    case kMultichannel: return depth == 8;
-    default: return false;
+    case kMultichannel:
+      return depth == 8;
+    default:
+      return false;
   }
 }
 
@@ -40,9 +46,12 @@ int ColorChannels(uint32_t mode) {
   switch (mode) {
     case kRgb:
     case kMultichannel:
-    case kLab: return 3;
-    case kCmyk: return 4;
-    default: return 1;
+    case kLab:
+      return 3;
+    case kCmyk:
+      return 4;
+    default:
+      return 1;
   }
 }
 
@@ -62,7 +71,8 @@ struct Palette {
 // One loop per mode, the sample step fixed at compile time: the converters
 // run over every pixel of every layer.
 template <int Step>
-void ConvertSamples(uint32_t mode, const Planes& p, const Palette& palette, int64_t total, uint32_t* out) {
+void ConvertSamples(uint32_t mode, const Planes& p, const Palette& palette, int64_t total,
+                    uint32_t* out) {
   const uint8_t* c0 = p.color[0];
   const uint8_t* c1 = p.color[1];
   const uint8_t* c2 = p.color[2];
@@ -80,7 +90,8 @@ void ConvertSamples(uint32_t mode, const Planes& p, const Palette& palette, int6
     case kIndexed:
       for (int64_t i = 0, s = 0; i < total; ++i, s += Step) {
         const int index = c0[s];
-        out[i] = index < palette.count && index != palette.transparent ? palette.colors[index] : kPsdNoColor;
+        out[i] = index < palette.count && index != palette.transparent ? palette.colors[index]
+                                                                       : kPsdNoColor;
       }
       break;
     case kRgb:
@@ -104,13 +115,15 @@ void ConvertSamples(uint32_t mode, const Planes& p, const Palette& palette, int6
       for (int64_t i = 0, s = 0; i < total; ++i, s += Step)
         out[i] = PsdLabToArgb(a ? a[s] : 255, c0[s] * 100 >> 8, c1[s] - 128, c2[s] - 128);
       break;
-    default: PsdFillU32(out, kPsdNoColor, total); break;
+    default:
+      PsdFillU32(out, kPsdNoColor, total);
+      break;
   }
 }
 
 // Converts width x height pixels; at depth 16 each sample's high byte counts.
-void ConvertPixels(uint32_t mode, int depth, const Planes& p, const Palette& palette, int64_t width, int64_t height,
-                   uint32_t* out) {
+void ConvertPixels(uint32_t mode, int depth, const Planes& p, const Palette& palette, int64_t width,
+                   int64_t height, uint32_t* out) {
   if (mode == kBitmap) {
     const int64_t rowBytes = (width + 7) / 8;
     for (int64_t y = 0; y < height; ++y) {
@@ -128,54 +141,73 @@ void ConvertPixels(uint32_t mode, int depth, const Planes& p, const Palette& pal
 
 // Planes laid one after another; k counts the channels in front of the
 // first extra alpha channel and decides where the transparency is.
-PsdStatus ConvertCounted(uint32_t mode, int depth, const uint8_t* planes, int64_t stride, int planeCount, int k,
-                         const Palette& palette, int64_t width, int64_t height, uint32_t* out) {
-  if (!HasMember(mode, depth)) return kPsdInvalid;
+PsdStatus ConvertCounted(uint32_t mode, int depth, const uint8_t* planes, int64_t stride,
+                         int planeCount, int k, const Palette& palette, int64_t width,
+                         int64_t height, uint32_t* out) {
+  if (!HasMember(mode, depth))
+    return kPsdInvalid;
   const int colorCount = ColorChannels(mode);
-  if (planeCount < colorCount) return kPsdInvalid;
+  if (planeCount < colorCount)
+    return kPsdInvalid;
   Planes p;
-  for (int i = 0; i < colorCount; ++i) p.color[i] = planes + i * stride;
+  for (int i = 0; i < colorCount; ++i)
+    p.color[i] = planes + i * stride;
   switch (mode) {
     case kGrayscale:
     case kDuotone:
-      if (k == 2) p.alpha = planes + stride;
+      if (k == 2)
+        p.alpha = planes + stride;
       break;
     case kRgb:
     case kLab:
-      if (k == 4) p.alpha = planes + 3 * stride;
+      if (k == 4)
+        p.alpha = planes + 3 * stride;
       break;
     case kCmyk:
-      if (k == 5) p.alpha = planes + 4 * stride;
+      if (k == 5)
+        p.alpha = planes + 4 * stride;
       break;
     case kMultichannel:
-      if (k == 4) p.ink = planes + 3 * stride;
+      if (k == 4)
+        p.ink = planes + 3 * stride;
       break;
-    default: break;
+    default:
+      break;
   }
-  if (p.alpha && k > planeCount) p.alpha = nullptr;
-  if (p.ink && k > planeCount) p.ink = nullptr;
+  if (p.alpha && k > planeCount)
+    p.alpha = nullptr;
+  if (p.ink && k > planeCount)
+    p.ink = nullptr;
   ConvertPixels(mode, depth, p, palette, width, height, out);
   return kPsdOk;
 }
 
 bool LayerAcceptsId(uint32_t mode, int depth, int id) {
-  if (id == -2 || id == -1 || id == 0) return true;
+  if (id == -2 || id == -1 || id == 0)
+    return true;
   switch (mode) {
-    case kRgb: return id == 1 || id == 2 || (id == -3 && depth == 8);
-    case kCmyk: return id >= 1 && id <= 3;
+    case kRgb:
+      return id == 1 || id == 2 || (id == -3 && depth == 8);
+    case kCmyk:
+      return id >= 1 && id <= 3;
     case kLab:
-    case kMultichannel: return id == 1 || id == 2;
-    default: return false;
+    case kMultichannel:
+      return id == 1 || id == 2;
+    default:
+      return false;
   }
 }
 
 }  // namespace
 
 uint32_t PsdPackArgb(int a, int r, int g, int b) {
-  return uint32_t(a & 0xFF) << 24 | uint32_t(r & 0xFF) << 16 | uint32_t(g & 0xFF) << 8 | uint32_t(b & 0xFF);
+  return uint32_t(a & 0xFF) << 24 | uint32_t(r & 0xFF) << 16 | uint32_t(g & 0xFF) << 8 |
+         uint32_t(b & 0xFF);
 }
 
-uint32_t PsdRgbToOpaqueArgb(int r, int g, int b) { return PsdPackArgb(255, r, g, b); }
+uint32_t PsdRgbToOpaqueArgb(int r, int g, int b) {
+  return PsdPackArgb(255, r, g, b);
+}
 
 uint32_t PsdInkToArgb(int c, int m, int y, int k, int alpha) {
   const int r = (65535 - (c * (255 - k) + k * 256)) >> 8;
@@ -184,7 +216,9 @@ uint32_t PsdInkToArgb(int c, int m, int y, int k, int alpha) {
   return PsdPackArgb(alpha, r, g, b);
 }
 
-uint32_t PsdInkToOpaqueArgb(int c, int m, int y, int k) { return PsdInkToArgb(c, m, y, k, 255); }
+uint32_t PsdInkToOpaqueArgb(int c, int m, int y, int k) {
+  return PsdInkToArgb(c, m, y, k, 255);
+}
 
 uint32_t PsdCmykToOpaqueArgb(double c, double m, double y, double k) {
   return PsdRgbToOpaqueArgb(Clamp255(255.0 * (1.0 - (c * (1.0 - k) + k))),
@@ -203,7 +237,9 @@ uint32_t PsdLabToArgb(int alpha, double l, double a, double b) {
   return PsdXyzToArgb(alpha, 95.047 * expand(fx), 100.0 * expand(fy), 108.883 * expand(fz));
 }
 
-uint32_t PsdLabToOpaqueArgb(double l, double a, double b) { return PsdLabToArgb(255, l, a, b); }
+uint32_t PsdLabToOpaqueArgb(double l, double a, double b) {
+  return PsdLabToArgb(255, l, a, b);
+}
 
 uint32_t PsdXyzToArgb(int alpha, double x, double y, double z) {
   x /= 100.0;
@@ -222,8 +258,10 @@ uint32_t PsdXyzToArgb(int alpha, double x, double y, double z) {
 
 int PsdHslChannel(double hue, double m1, double m2) {
   double h = std::fmod(hue, 360.0);
-  if (h < 0) h += 360.0;
-  if (!(h >= 0)) h = 0;  // NaN
+  if (h < 0)
+    h += 360.0;
+  if (!(h >= 0))
+    h = 0;  // NaN
   double v;
   if (h < 60.0)
     v = m1 + (m2 - m1) * h / 60.0;
@@ -241,7 +279,8 @@ uint32_t PsdHslToArgb(int alpha, double hue, double saturation, double lightness
     const int v = int(255.0 * lightness);
     return PsdPackArgb(alpha, v, v, v);
   }
-  const double m2 = lightness <= 0.5 ? lightness * (1.0 + saturation) : lightness + saturation - lightness * saturation;
+  const double m2 = lightness <= 0.5 ? lightness * (1.0 + saturation)
+                                     : lightness + saturation - lightness * saturation;
   const double m1 = 2.0 * lightness - m2;
   return PsdPackArgb(alpha, PsdHslChannel(hue + 120.0, m1, m2), PsdHslChannel(hue, m1, m2),
                      PsdHslChannel(hue - 120.0, m1, m2));
@@ -253,25 +292,38 @@ uint32_t PsdHslToOpaqueArgb(double hue, double saturation, double lightness) {
 
 PsdStatus PsdColorToArgb(uint32_t* result, int space, double c0, double c1, double c2, double c3) {
   switch (space) {
-    case 0: *result = PsdRgbToOpaqueArgb(int(c0) & 0xFF, int(c1) & 0xFF, int(c2) & 0xFF); return kPsdOk;
-    case 1: *result = PsdHslToOpaqueArgb(c0, c1 / 100.0, c2 / 100.0); return kPsdOk;
-    case 2: *result = PsdCmykToOpaqueArgb(c0 / 100.0, c1 / 100.0, c2 / 100.0, c3 / 100.0); return kPsdOk;
-    case 7: *result = PsdLabToOpaqueArgb(c0, c1, c2); return kPsdOk;
-    default: *result = kPsdNoColor; return kPsdUnknownColorSpace;
+    case 0:
+      *result = PsdRgbToOpaqueArgb(int(c0) & 0xFF, int(c1) & 0xFF, int(c2) & 0xFF);
+      return kPsdOk;
+    case 1:
+      *result = PsdHslToOpaqueArgb(c0, c1 / 100.0, c2 / 100.0);
+      return kPsdOk;
+    case 2:
+      *result = PsdCmykToOpaqueArgb(c0 / 100.0, c1 / 100.0, c2 / 100.0, c3 / 100.0);
+      return kPsdOk;
+    case 7:
+      *result = PsdLabToOpaqueArgb(c0, c1, c2);
+      return kPsdOk;
+    default:
+      *result = kPsdNoColor;
+      return kPsdUnknownColorSpace;
   }
 }
 
 void PsdFillU32(uint32_t* words, uint32_t value, int64_t count) {
-  for (int64_t i = 0; i < count; ++i) words[i] = value;
+  for (int64_t i = 0; i < count; ++i)
+    words[i] = value;
 }
 
 PsdStatus PsdConvertComposite(PsdDocument* doc) {
   Palette palette;
   palette.colors = doc->palette;
-  palette.count = doc->indexedColorCount < doc->paletteCount ? doc->indexedColorCount : doc->paletteCount;
+  palette.count =
+      doc->indexedColorCount < doc->paletteCount ? doc->indexedColorCount : doc->paletteCount;
   palette.transparent = doc->transparentIndex;
-  return ConvertCounted(doc->colorMode, doc->depth, doc->scratchPlanes, doc->planeSize, doc->channels,
-                        doc->firstAlphaIndex, palette, doc->width, doc->height, doc->compositePixels);
+  return ConvertCounted(doc->colorMode, doc->depth, doc->scratchPlanes, doc->planeSize,
+                        doc->channels, doc->firstAlphaIndex, palette, doc->width, doc->height,
+                        doc->compositePixels);
 }
 
 PsdStatus PsdConvertPattern(PsdDocument* doc, PsdPattern* pattern, const uint32_t* colorTable) {
@@ -286,19 +338,23 @@ PsdStatus PsdConvertPattern(PsdDocument* doc, PsdPattern* pattern, const uint32_
 PsdStatus PsdConvertLayer(PsdDocument* doc, PsdLayerRecord* layer) {
   const uint32_t mode = doc->colorMode;
   const int depth = doc->depth;
-  if (!HasMember(mode, depth)) return kPsdInvalid;
+  if (!HasMember(mode, depth))
+    return kPsdInvalid;
   // Slot of the first channel with each id from -1 to 3.
   int slotOf[5] = {-1, -1, -1, -1, -1};
   for (int i = 0; i < layer->channelCount; ++i) {
     const int id = layer->channels[i].id;
-    if (!LayerAcceptsId(mode, depth, id)) return kPsdInvalid;
-    if (id >= -1 && id <= 3 && slotOf[id + 1] < 0) slotOf[id + 1] = i;
+    if (!LayerAcceptsId(mode, depth, id))
+      return kPsdInvalid;
+    if (id >= -1 && id <= 3 && slotOf[id + 1] < 0)
+      slotOf[id + 1] = i;
   }
   const int colorCount = ColorChannels(mode);
   Planes p;
   auto plane = [&](int slot) { return doc->scratchPlanes + int64_t(slot) * doc->slotSize; };
   for (int c = 0; c < colorCount; ++c) {
-    if (slotOf[c + 1] < 0) return kPsdInvalid;
+    if (slotOf[c + 1] < 0)
+      return kPsdInvalid;
     p.color[c] = plane(slotOf[c + 1]);
   }
   if (slotOf[0] >= 0) {
@@ -309,7 +365,8 @@ PsdStatus PsdConvertLayer(PsdDocument* doc, PsdLayerRecord* layer) {
   }
   Palette palette;
   palette.colors = doc->palette;
-  palette.count = doc->indexedColorCount < doc->paletteCount ? doc->indexedColorCount : doc->paletteCount;
+  palette.count =
+      doc->indexedColorCount < doc->paletteCount ? doc->indexedColorCount : doc->paletteCount;
   palette.transparent = doc->transparentIndex;
   ConvertPixels(mode, depth, p, palette, layer->width, layer->height, layer->pixels);
   return kPsdOk;

@@ -8,13 +8,18 @@
 
 namespace {
 
-bool AtEnd(const PsdDocument* doc) { return PsdRemaining(doc) <= 0; }
+bool AtEnd(const PsdDocument* doc) {
+  return PsdRemaining(doc) <= 0;
+}
 
-void SkipBytes(PsdDocument* doc, int64_t count) { PsdSkipTo(doc, doc->consumed + count); }
+void SkipBytes(PsdDocument* doc, int64_t count) {
+  PsdSkipTo(doc, doc->consumed + count);
+}
 
 // Truncates toward zero; values no integer can hold give 0.
 int64_t Truncate(double v) {
-  if (!std::isfinite(v) || std::fabs(v) > 9.0e18) return 0;
+  if (!std::isfinite(v) || std::fabs(v) > 9.0e18)
+    return 0;
   return int64_t(v);
 }
 
@@ -24,16 +29,25 @@ bool SkipDescriptor(PsdDocument* doc, int depth);
 bool SkipReference(PsdDocument* doc) {
   const uint32_t count = PsdReadU32(doc);
   for (uint32_t i = 0; i < count; ++i) {
-    if (AtEnd(doc)) return false;
+    if (AtEnd(doc))
+      return false;
     switch (PsdReadU32(doc)) {
-      case PsdKey("Clss"): PsdSkipUnicodeString(doc); PsdSkipClassId(doc); break;
+      case PsdKey("Clss"):
+        PsdSkipUnicodeString(doc);
+        PsdSkipClassId(doc);
+        break;
       case PsdKey("Enmr"):
         PsdSkipUnicodeString(doc);
-        for (int k = 0; k < 3; ++k) PsdSkipClassId(doc);
+        for (int k = 0; k < 3; ++k)
+          PsdSkipClassId(doc);
         break;
       case PsdKey("Idnt"):
-      case PsdKey("indx"): SkipBytes(doc, 4); break;
-      case PsdKey("name"): PsdSkipUnicodeString(doc); break;
+      case PsdKey("indx"):
+        SkipBytes(doc, 4);
+        break;
+      case PsdKey("name"):
+        PsdSkipUnicodeString(doc);
+        break;
       case PsdKey("prop"):
         PsdSkipUnicodeString(doc);
         PsdSkipClassId(doc);
@@ -44,7 +58,8 @@ bool SkipReference(PsdDocument* doc) {
         PsdSkipClassId(doc);
         SkipBytes(doc, 4);
         break;
-      default: return false;
+      default:
+        return false;
     }
   }
   return true;
@@ -55,52 +70,83 @@ bool SkipReference(PsdDocument* doc) {
 bool SkipValue(uint32_t type, PsdDocument* doc, int depth, bool acceptRawData) {
   switch (type) {
     case PsdKey("type"):
-    case PsdKey("GlbC"): PsdSkipUnicodeString(doc); PsdSkipClassId(doc); return true;
+    case PsdKey("GlbC"):
+      PsdSkipUnicodeString(doc);
+      PsdSkipClassId(doc);
+      return true;
     case PsdKey("Objc"):
-    case PsdKey("GlbO"): return SkipDescriptor(doc, depth + 1);
-    case PsdKey("TEXT"): PsdSkipUnicodeString(doc); return true;
-    case PsdKey("UntF"): SkipBytes(doc, 12); return true;
-    case PsdKey("VlLs"): return SkipList(doc, depth + 1);
-    case PsdKey("alis"): SkipBytes(doc, PsdReadU32(doc)); return true;
-    case PsdKey("bool"): SkipBytes(doc, 1); return true;
-    case PsdKey("doub"): SkipBytes(doc, 8); return true;
-    case PsdKey("enum"): PsdSkipClassId(doc); PsdSkipClassId(doc); return true;
-    case PsdKey("long"): SkipBytes(doc, 4); return true;
-    case PsdKey("obj "): return SkipReference(doc);
-    case PsdKey("tdta"):
-      if (!acceptRawData) return false;
+    case PsdKey("GlbO"):
+      return SkipDescriptor(doc, depth + 1);
+    case PsdKey("TEXT"):
+      PsdSkipUnicodeString(doc);
+      return true;
+    case PsdKey("UntF"):
+      SkipBytes(doc, 12);
+      return true;
+    case PsdKey("VlLs"):
+      return SkipList(doc, depth + 1);
+    case PsdKey("alis"):
       SkipBytes(doc, PsdReadU32(doc));
       return true;
-    default: return false;
+    case PsdKey("bool"):
+      SkipBytes(doc, 1);
+      return true;
+    case PsdKey("doub"):
+      SkipBytes(doc, 8);
+      return true;
+    case PsdKey("enum"):
+      PsdSkipClassId(doc);
+      PsdSkipClassId(doc);
+      return true;
+    case PsdKey("long"):
+      SkipBytes(doc, 4);
+      return true;
+    case PsdKey("obj "):
+      return SkipReference(doc);
+    case PsdKey("tdta"):
+      if (!acceptRawData)
+        return false;
+      SkipBytes(doc, PsdReadU32(doc));
+      return true;
+    default:
+      return false;
   }
 }
 
 bool SkipDescriptor(PsdDocument* doc, int depth) {
-  if (depth > kPsdMaxDescriptorDepth) return false;
+  if (depth > kPsdMaxDescriptorDepth)
+    return false;
   PsdSkipUnicodeString(doc);
   PsdSkipClassId(doc);
   const uint32_t count = PsdReadU32(doc);
   for (uint32_t i = 0; i < count; ++i) {
-    if (AtEnd(doc)) return false;
+    if (AtEnd(doc))
+      return false;
     const uint32_t keyLength = PsdReadU32(doc);
     SkipBytes(doc, keyLength ? keyLength : 4);
-    if (!SkipValue(PsdReadU32(doc), doc, depth, false)) return false;
+    if (!SkipValue(PsdReadU32(doc), doc, depth, false))
+      return false;
   }
   return true;
 }
 
 bool SkipList(PsdDocument* doc, int depth) {
-  if (depth > kPsdMaxDescriptorDepth) return false;
+  if (depth > kPsdMaxDescriptorDepth)
+    return false;
   const uint32_t count = PsdReadU32(doc);
   for (uint32_t i = 0; i < count; ++i) {
-    if (AtEnd(doc)) return false;
-    if (!SkipValue(PsdReadU32(doc), doc, depth, false)) return false;
+    if (AtEnd(doc))
+      return false;
+    if (!SkipValue(PsdReadU32(doc), doc, depth, false))
+      return false;
   }
   return true;
 }
 
 // Reads a key of length 0 and checks it; false when it is another.
-bool Expect(PsdDocument* doc, uint32_t key) { return PsdReadU32(doc) == key; }
+bool Expect(PsdDocument* doc, uint32_t key) {
+  return PsdReadU32(doc) == key;
+}
 
 bool ExpectItem(PsdDocument* doc, uint32_t key, uint32_t type) {
   return Expect(doc, 0) && Expect(doc, key) && Expect(doc, type);
@@ -109,11 +155,13 @@ bool ExpectItem(PsdDocument* doc, uint32_t key, uint32_t type) {
 // A "TEXT" value kept as stored: u32 units then the units.
 bool ReadUnicodeText(PsdDocument* doc, uint32_t* length, uint16_t** units) {
   const uint32_t count = PsdReadU32(doc);
-  if (2 * int64_t(count) > PsdRemaining(doc)) return false;
+  if (2 * int64_t(count) > PsdRemaining(doc))
+    return false;
   PsdFree(*units);
   *length = 0;
   *units = static_cast<uint16_t*>(PsdMalloc(2 * int64_t(count)));
-  if (!*units) return false;
+  if (!*units)
+    return false;
   memset(*units, 0, 2 * size_t(count));
   PsdRead(doc, *units, int32_t(2 * count));
   *length = count;
@@ -121,37 +169,58 @@ bool ReadUnicodeText(PsdDocument* doc, uint32_t* length, uint16_t** units) {
 }
 
 bool ReadColorStop(PsdDocument* doc, PsdColorStop* stop) {
-  if (!Expect(doc, PsdKey("Objc"))) return false;
+  if (!Expect(doc, PsdKey("Objc")))
+    return false;
   PsdSkipUnicodeString(doc);
-  if (!Expect(doc, 0) || !Expect(doc, PsdKey("Clrt")) || !Expect(doc, 4)) return false;
-  if (!ExpectItem(doc, PsdKey("Clr "), PsdKey("Objc"))) return false;
-  if (PsdReadRgbColor(doc, &stop->color) != kPsdOk) return false;
-  if (!ExpectItem(doc, PsdKey("Type"), PsdKey("enum"))) return false;
-  if (!Expect(doc, 0)) return false;
+  if (!Expect(doc, 0) || !Expect(doc, PsdKey("Clrt")) || !Expect(doc, 4))
+    return false;
+  if (!ExpectItem(doc, PsdKey("Clr "), PsdKey("Objc")))
+    return false;
+  if (PsdReadRgbColor(doc, &stop->color) != kPsdOk)
+    return false;
+  if (!ExpectItem(doc, PsdKey("Type"), PsdKey("enum")))
+    return false;
+  if (!Expect(doc, 0))
+    return false;
   PsdReadU32(doc);
-  if (!Expect(doc, 0)) return false;
+  if (!Expect(doc, 0))
+    return false;
   switch (PsdReadU32(doc)) {
-    case PsdKey("FrgC"): stop->colorType = 0; break;
-    case PsdKey("BckC"): stop->colorType = 1; break;
-    case PsdKey("UsrS"): stop->colorType = 2; break;
-    default: return false;
+    case PsdKey("FrgC"):
+      stop->colorType = 0;
+      break;
+    case PsdKey("BckC"):
+      stop->colorType = 1;
+      break;
+    case PsdKey("UsrS"):
+      stop->colorType = 2;
+      break;
+    default:
+      return false;
   }
-  if (!ExpectItem(doc, PsdKey("Lctn"), PsdKey("long"))) return false;
+  if (!ExpectItem(doc, PsdKey("Lctn"), PsdKey("long")))
+    return false;
   stop->location = int32_t(PsdReadU32(doc));
-  if (!ExpectItem(doc, PsdKey("Mdpn"), PsdKey("long"))) return false;
+  if (!ExpectItem(doc, PsdKey("Mdpn"), PsdKey("long")))
+    return false;
   stop->midpoint = int32_t(PsdReadU32(doc));
   return true;
 }
 
 bool ReadTransparencyStop(PsdDocument* doc, PsdTransparencyStop* stop) {
-  if (!Expect(doc, PsdKey("Objc"))) return false;
+  if (!Expect(doc, PsdKey("Objc")))
+    return false;
   PsdSkipUnicodeString(doc);
-  if (!Expect(doc, 0) || !Expect(doc, PsdKey("TrnS")) || !Expect(doc, 3)) return false;
-  if (!ExpectItem(doc, PsdKey("Opct"), PsdKey("UntF")) || !Expect(doc, PsdKey("#Prc"))) return false;
+  if (!Expect(doc, 0) || !Expect(doc, PsdKey("TrnS")) || !Expect(doc, 3))
+    return false;
+  if (!ExpectItem(doc, PsdKey("Opct"), PsdKey("UntF")) || !Expect(doc, PsdKey("#Prc")))
+    return false;
   stop->opacity = uint16_t(Truncate(PsdReadDouble(doc)));
-  if (!ExpectItem(doc, PsdKey("Lctn"), PsdKey("long"))) return false;
+  if (!ExpectItem(doc, PsdKey("Lctn"), PsdKey("long")))
+    return false;
   stop->location = int32_t(PsdReadU32(doc));
-  if (!ExpectItem(doc, PsdKey("Mdpn"), PsdKey("long"))) return false;
+  if (!ExpectItem(doc, PsdKey("Mdpn"), PsdKey("long")))
+    return false;
   stop->midpoint = int32_t(PsdReadU32(doc));
   return true;
 }
@@ -160,60 +229,78 @@ bool ReadTransparencyStop(PsdDocument* doc, PsdTransparencyStop* stop) {
 // stops could not lie in the rest of the file, is not read.
 template <typename Stop>
 Stop* AllocateStops(PsdDocument* doc, uint32_t count) {
-  if (count > uint32_t(INT16_MAX) || int64_t(count) > PsdRemaining(doc)) return nullptr;
+  if (count > uint32_t(INT16_MAX) || int64_t(count) > PsdRemaining(doc))
+    return nullptr;
   Stop* stops = static_cast<Stop*>(PsdMalloc(int64_t(count) * int64_t(sizeof(Stop))));
-  if (stops) memset(stops, 0, size_t(count) * sizeof(Stop));
+  if (stops)
+    memset(stops, 0, size_t(count) * sizeof(Stop));
   return stops;
 }
 
 bool ReadColorStops(PsdDocument* doc, PsdGradient* g) {
   const uint32_t count = PsdReadU32(doc);
   PsdColorStop* stops = AllocateStops<PsdColorStop>(doc, count);
-  if (!stops) return false;
+  if (!stops)
+    return false;
   PsdFree(g->colorStops);
   g->colorStops = stops;
   g->colorStopCount = int16_t(count);
   for (uint32_t i = 0; i < count; ++i)
-    if (!ReadColorStop(doc, &stops[i])) return false;
+    if (!ReadColorStop(doc, &stops[i]))
+      return false;
   return true;
 }
 
 bool ReadTransparencyStops(PsdDocument* doc, PsdGradient* g) {
   const uint32_t count = PsdReadU32(doc);
   PsdTransparencyStop* stops = AllocateStops<PsdTransparencyStop>(doc, count);
-  if (!stops) return false;
+  if (!stops)
+    return false;
   PsdFree(g->transparencyStops);
   g->transparencyStops = stops;
   g->transparencyStopCount = int16_t(count);
   for (uint32_t i = 0; i < count; ++i)
-    if (!ReadTransparencyStop(doc, &stops[i])) return false;
+    if (!ReadTransparencyStop(doc, &stops[i]))
+      return false;
   return true;
 }
 
 }  // namespace
 
-void PsdSkipUnicodeString(PsdDocument* doc) { SkipBytes(doc, 2 * int64_t(PsdReadU32(doc))); }
+void PsdSkipUnicodeString(PsdDocument* doc) {
+  SkipBytes(doc, 2 * int64_t(PsdReadU32(doc)));
+}
 
 void PsdSkipClassId(PsdDocument* doc) {
   const uint32_t length = PsdReadU32(doc);
   SkipBytes(doc, length ? length : 4);
 }
 
-void PsdSkipReference(PsdDocument* doc) { SkipReference(doc); }
+void PsdSkipReference(PsdDocument* doc) {
+  SkipReference(doc);
+}
 
-void PsdSkipDescriptor(PsdDocument* doc, int depth) { SkipDescriptor(doc, depth); }
+void PsdSkipDescriptor(PsdDocument* doc, int depth) {
+  SkipDescriptor(doc, depth);
+}
 
-void PsdSkipList(PsdDocument* doc, int depth) { SkipList(doc, depth); }
+void PsdSkipList(PsdDocument* doc, int depth) {
+  SkipList(doc, depth);
+}
 
-void PsdSkipItem(uint32_t typeKey, PsdDocument* doc, int depth) { SkipValue(typeKey, doc, depth, true); }
+void PsdSkipItem(uint32_t typeKey, PsdDocument* doc, int depth) {
+  SkipValue(typeKey, doc, depth, true);
+}
 
 PsdStatus PsdReadRgbColor(PsdDocument* doc, uint32_t* color) {
   PsdSkipUnicodeString(doc);
-  if (!Expect(doc, 0) || !Expect(doc, PsdKey("RGBC")) || !Expect(doc, 3)) return kPsdInvalid;
+  if (!Expect(doc, 0) || !Expect(doc, PsdKey("RGBC")) || !Expect(doc, 3))
+    return kPsdInvalid;
   static const uint32_t kKeys[3] = {PsdKey("Rd  "), PsdKey("Grn "), PsdKey("Bl  ")};
   int channel[3];
   for (int i = 0; i < 3; ++i) {
-    if (!ExpectItem(doc, kKeys[i], PsdKey("doub"))) return kPsdInvalid;
+    if (!ExpectItem(doc, kKeys[i], PsdKey("doub")))
+      return kPsdInvalid;
     channel[i] = int(Truncate(PsdReadDouble(doc)) & 0xFF);
   }
   *color = PsdRgbToOpaqueArgb(channel[0], channel[1], channel[2]);
@@ -221,66 +308,85 @@ PsdStatus PsdReadRgbColor(PsdDocument* doc, uint32_t* color) {
 }
 
 int32_t PsdReadGradientType(PsdDocument* doc) {
-  if (PsdReadU32(doc) != 0) return kPsdInvalid;
+  if (PsdReadU32(doc) != 0)
+    return kPsdInvalid;
   switch (PsdReadU32(doc)) {
-    case PsdKey("Lnr "): return kPsdGradientLinear;
-    case PsdKey("Rdl "): return kPsdGradientRadial;
-    case PsdKey("Angl"): return kPsdGradientAngle;
-    case PsdKey("Rflc"): return kPsdGradientReflected;
-    case PsdKey("Dmnd"): return kPsdGradientDiamond;
-    default: return kPsdInvalid;
+    case PsdKey("Lnr "):
+      return kPsdGradientLinear;
+    case PsdKey("Rdl "):
+      return kPsdGradientRadial;
+    case PsdKey("Angl"):
+      return kPsdGradientAngle;
+    case PsdKey("Rflc"):
+      return kPsdGradientReflected;
+    case PsdKey("Dmnd"):
+      return kPsdGradientDiamond;
+    default:
+      return kPsdInvalid;
   }
 }
 
 void PsdReadGradient(PsdGradient* g, PsdDocument* doc) {
   PsdSkipUnicodeString(doc);
-  if (!Expect(doc, 0) || !Expect(doc, PsdKey("Grdn"))) return;
+  if (!Expect(doc, 0) || !Expect(doc, PsdKey("Grdn")))
+    return;
   const uint32_t count = PsdReadU32(doc);
   for (uint32_t i = 0; i < count; ++i) {
-    if (AtEnd(doc) || !Expect(doc, 0)) return;
+    if (AtEnd(doc) || !Expect(doc, 0))
+      return;
     const uint32_t key = PsdReadU32(doc);
     const uint32_t type = PsdReadU32(doc);
     switch (key) {
       case PsdKey("Nm  "):
-        if (type != PsdKey("TEXT") || !ReadUnicodeText(doc, &g->nameLength, &g->name)) return;
+        if (type != PsdKey("TEXT") || !ReadUnicodeText(doc, &g->nameLength, &g->name))
+          return;
         break;
       case PsdKey("GrdF"):
-        if (type != PsdKey("enum") || !Expect(doc, 0) || !Expect(doc, PsdKey("GrdF")) || !Expect(doc, 0) ||
-            !Expect(doc, PsdKey("CstS")))
+        if (type != PsdKey("enum") || !Expect(doc, 0) || !Expect(doc, PsdKey("GrdF")) ||
+            !Expect(doc, 0) || !Expect(doc, PsdKey("CstS")))
           return;
         break;
       case PsdKey("Intr"):
-        if (type != PsdKey("doub")) return;
+        if (type != PsdKey("doub"))
+          return;
         g->smoothness = int32_t(Truncate(PsdReadDouble(doc)));
         break;
       case PsdKey("Clrs"):
-        if (type != PsdKey("VlLs") || !ReadColorStops(doc, g)) return;
+        if (type != PsdKey("VlLs") || !ReadColorStops(doc, g))
+          return;
         break;
       case PsdKey("Trns"):
-        if (type != PsdKey("VlLs") || !ReadTransparencyStops(doc, g)) return;
+        if (type != PsdKey("VlLs") || !ReadTransparencyStops(doc, g))
+          return;
         break;
-      default: return;
+      default:
+        return;
     }
   }
 }
 
 void PsdReadPatternRef(PsdPatternRef* ref, PsdDocument* doc) {
   PsdSkipUnicodeString(doc);
-  if (!Expect(doc, 0) || !Expect(doc, PsdKey("Ptrn"))) return;
+  if (!Expect(doc, 0) || !Expect(doc, PsdKey("Ptrn")))
+    return;
   const uint32_t count = PsdReadU32(doc);
   for (uint32_t i = 0; i < count; ++i) {
-    if (AtEnd(doc) || !Expect(doc, 0)) return;
+    if (AtEnd(doc) || !Expect(doc, 0))
+      return;
     const uint32_t key = PsdReadU32(doc);
-    if (PsdReadU32(doc) != PsdKey("TEXT")) return;
+    if (PsdReadU32(doc) != PsdKey("TEXT"))
+      return;
     if (key == PsdKey("Idnt")) {
       // Units beyond the identifier buffer are passed over; it stays terminated.
       const uint32_t units = PsdReadU32(doc);
       const uint32_t kept = units < sizeof ref->id - 1 ? units : uint32_t(sizeof ref->id - 1);
       memset(ref->id, 0, sizeof ref->id);
-      for (uint32_t u = 0; u < kept; ++u) ref->id[u] = char(PsdReadU16(doc) & 0xFF);
+      for (uint32_t u = 0; u < kept; ++u)
+        ref->id[u] = char(PsdReadU16(doc) & 0xFF);
       SkipBytes(doc, 2 * (int64_t(units) - kept));
     } else if (key == PsdKey("Nm  ")) {
-      if (!ReadUnicodeText(doc, &ref->nameLength, &ref->name)) return;
+      if (!ReadUnicodeText(doc, &ref->nameLength, &ref->name))
+        return;
     } else {
       return;
     }

@@ -16,17 +16,23 @@ struct JpegErrorTrap {
 };
 
 // The reader logs nothing: a fatal libjpeg error only ends the decode.
-void OnJpegError(j_common_ptr info) { longjmp(reinterpret_cast<JpegErrorTrap*>(info->err)->jump, 1); }
+void OnJpegError(j_common_ptr info) {
+  longjmp(reinterpret_cast<JpegErrorTrap*>(info->err)->jump, 1);
+}
 void OnJpegMessage(j_common_ptr, int) {}
 
 // Converts one decoded scan line into 3 or 4 bytes per pixel.
-bool ConvertRow(const jpeg_decompress_struct& info, const uint8_t* in, uint8_t* out, bool adobeInverted) {
+bool ConvertRow(const jpeg_decompress_struct& info, const uint8_t* in, uint8_t* out,
+                bool adobeInverted) {
   const JDIMENSION width = info.output_width;
   switch (info.out_color_space) {
     case JCS_GRAYSCALE:
-      for (JDIMENSION x = 0; x < width; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = in[x];
+      for (JDIMENSION x = 0; x < width; ++x)
+        out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = in[x];
       return true;
-    case JCS_RGB: memcpy(out, in, size_t(width) * 3); return true;
+    case JCS_RGB:
+      memcpy(out, in, size_t(width) * 3);
+      return true;
     case JCS_CMYK:
       for (JDIMENSION x = 0; x < width; ++x) {
         const int c = in[4 * x], m = in[4 * x + 1], y = in[4 * x + 2], k = in[4 * x + 3];
@@ -42,7 +48,8 @@ bool ConvertRow(const jpeg_decompress_struct& info, const uint8_t* in, uint8_t* 
         out[4 * x + 3] = 255;
       }
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -70,9 +77,11 @@ boolean FillInput(j_decompress_ptr info) {
     source->manager.bytes_in_buffer = 2;
     return TRUE;
   }
-  const int32_t want = source->remaining < kTransferSize ? int32_t(source->remaining) : kTransferSize;
+  const int32_t want =
+      source->remaining < kTransferSize ? int32_t(source->remaining) : kTransferSize;
   const int32_t got = PsdRead(source->doc, source->buffer, want);
-  if (got <= 0) OnJpegError(reinterpret_cast<j_common_ptr>(info));
+  if (got <= 0)
+    OnJpegError(reinterpret_cast<j_common_ptr>(info));
   source->remaining -= got;
   source->manager.next_input_byte = source->buffer;
   source->manager.bytes_in_buffer = size_t(got);
@@ -119,25 +128,30 @@ PsdStatus DecodeJpeg(StreamSource* source, uint32_t** pixels) {
   source->manager.bytes_in_buffer = 0;
   source->manager.next_input_byte = nullptr;
   info.src = &source->manager;
-  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) longjmp(trap.jump, 1);
+  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
+    longjmp(trap.jump, 1);
   info.buffered_image = TRUE;
   jpeg_start_decompress(&info);
   const int bytesPerPixel = info.output_components == 4 ? 4 : 3;
   const int64_t width = info.output_width, height = info.output_height;
   decoded = static_cast<uint8_t*>(PsdMalloc(width * height * bytesPerPixel));
   line = static_cast<uint8_t*>(PsdMalloc(width * info.output_components));
-  if (!decoded || !line) longjmp(trap.jump, 1);
+  if (!decoded || !line)
+    longjmp(trap.jump, 1);
   const bool adobeInverted = info.saw_Adobe_marker;
   for (;;) {
     jpeg_start_output(&info, info.input_scan_number);
     while (info.output_scanline < info.output_height) {
       const int64_t row = info.output_scanline;
       JSAMPROW rows[1] = {line};
-      if (jpeg_read_scanlines(&info, rows, 1) != 1) break;
-      if (!ConvertRow(info, line, decoded + row * width * bytesPerPixel, adobeInverted)) longjmp(trap.jump, 1);
+      if (jpeg_read_scanlines(&info, rows, 1) != 1)
+        break;
+      if (!ConvertRow(info, line, decoded + row * width * bytesPerPixel, adobeInverted))
+        longjmp(trap.jump, 1);
     }
     jpeg_finish_output(&info);
-    if (jpeg_input_complete(&info) && info.input_scan_number == info.output_scan_number) break;
+    if (jpeg_input_complete(&info) && info.input_scan_number == info.output_scan_number)
+      break;
   }
   jpeg_finish_decompress(&info);
   uint32_t* argb = static_cast<uint32_t*>(PsdMalloc(width * height * 4));
@@ -163,13 +177,15 @@ PsdStatus DecodeJpeg(StreamSource* source, uint32_t** pixels) {
 
 PsdStatus PsdDecodeJpegThumbnail(uint32_t** pixels, uint32_t compressedLength, PsdDocument* doc) {
   // Data cut short by the end of the file is undecodable.
-  if (int64_t(compressedLength) > PsdRemaining(doc)) return kPsdBadThumbnail;
+  if (int64_t(compressedLength) > PsdRemaining(doc))
+    return kPsdBadThumbnail;
   StreamSource source;
   memset(&source, 0, sizeof source);
   source.doc = doc;
   source.remaining = compressedLength;
   source.buffer = static_cast<uint8_t*>(PsdMalloc(kTransferSize));
-  if (!source.buffer) return kPsdNoMemory;
+  if (!source.buffer)
+    return kPsdNoMemory;
   const PsdStatus status = DecodeJpeg(&source, pixels);
   PsdFree(source.buffer);
   return status;

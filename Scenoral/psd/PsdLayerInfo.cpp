@@ -17,23 +17,32 @@ constexpr int kMaxCurvePoints = 19;
 constexpr int kStringKeyBuffer = 256;
 
 int64_t Truncate(double v) {
-  if (!std::isfinite(v) || std::fabs(v) > 9.0e18) return 0;
+  if (!std::isfinite(v) || std::fabs(v) > 9.0e18)
+    return 0;
   return int64_t(v);
 }
 
-bool AtEnd(const PsdDocument* doc) { return PsdRemaining(doc) <= 0; }
+bool AtEnd(const PsdDocument* doc) {
+  return PsdRemaining(doc) <= 0;
+}
 
-void Skip(PsdDocument* doc, int64_t n) { PsdSkipTo(doc, doc->consumed + n); }
+void Skip(PsdDocument* doc, int64_t n) {
+  PsdSkipTo(doc, doc->consumed + n);
+}
 
-int16_t ReadI16(PsdDocument* doc) { return int16_t(PsdReadU16(doc)); }
+int16_t ReadI16(PsdDocument* doc) {
+  return int16_t(PsdReadU16(doc));
+}
 
 // Appends an entry that owns a zeroed record; the layer frees it even when
 // the block fails half-way.
 template <typename Record>
 PsdStatus Append(PsdLayerRecord* layer, uint32_t kind, Record** out) {
-  if (layer->infoCount >= kPsdMaxInfoEntries) return kPsdInvalid;
+  if (layer->infoCount >= kPsdMaxInfoEntries)
+    return kPsdInvalid;
   Record* record = static_cast<Record*>(PsdMalloc(sizeof(Record)));
-  if (!record) return kPsdNoMemory;
+  if (!record)
+    return kPsdNoMemory;
   memset(record, 0, sizeof(Record));
   layer->infoKinds[layer->infoCount] = kind;
   layer->infoData[layer->infoCount] = record;
@@ -45,15 +54,18 @@ PsdStatus Append(PsdLayerRecord* layer, uint32_t kind, Record** out) {
 // A run of bytes or units a block announces must lie in the rest of the file.
 template <typename T>
 PsdStatus AllocateArray(PsdDocument* doc, int64_t count, int64_t bytesInFile, T** out) {
-  if (count < 0 || bytesInFile > PsdRemaining(doc)) return kPsdInvalid;
+  if (count < 0 || bytesInFile > PsdRemaining(doc))
+    return kPsdInvalid;
   *out = static_cast<T*>(PsdMalloc(count * int64_t(sizeof(T))));
-  if (!*out) return kPsdNoMemory;
+  if (!*out)
+    return kPsdNoMemory;
   memset(*out, 0, size_t(count) * sizeof(T));
   return kPsdOk;
 }
 
 void IdentityContour(uint8_t* contour) {
-  for (int i = 0; i < 256; ++i) contour[i] = uint8_t(i);
+  for (int i = 0; i < 256; ++i)
+    contour[i] = uint8_t(i);
 }
 
 // Common start of the fill descriptors: name skipped, class identifier.
@@ -67,7 +79,8 @@ void ReadDescriptorClass(PsdDocument* doc, uint32_t* classId) {
 }
 
 bool ReadUnitDouble(PsdDocument* doc, uint32_t unit, double* value) {
-  if (PsdReadU32(doc) != unit) return false;
+  if (PsdReadU32(doc) != unit)
+    return false;
   *value = PsdReadDouble(doc);
   return true;
 }
@@ -75,11 +88,14 @@ bool ReadUnitDouble(PsdDocument* doc, uint32_t unit, double* value) {
 PsdStatus ReadSolidFill(PsdDocument* doc, PsdLayerRecord* layer) {
   PsdSolidFill* fill = nullptr;
   PsdStatus status = Append(layer, kPsdInfoSolidFill, &fill);
-  if (status != kPsdOk) return status;
+  if (status != kPsdOk)
+    return status;
   layer->kind = kPsdLayerSolidFill;
-  if (PsdReadU32(doc) != kDescriptorVersion) return -525;
+  if (PsdReadU32(doc) != kDescriptorVersion)
+    return -525;
   PsdSkipUnicodeString(doc);
-  if (PsdReadU32(doc) != 0) return kPsdInvalid;
+  if (PsdReadU32(doc) != 0)
+    return kPsdInvalid;
   fill->classId = PsdReadU32(doc);
   if (PsdReadU32(doc) != 1 || PsdReadU32(doc) != 0 || PsdReadU32(doc) != PsdKey("Clr ") ||
       PsdReadU32(doc) != PsdKey("Objc"))
@@ -91,46 +107,58 @@ PsdStatus ReadSolidFill(PsdDocument* doc, PsdLayerRecord* layer) {
 PsdStatus ReadGradientFill(PsdDocument* doc, PsdLayerRecord* layer) {
   PsdGradientFill* fill = nullptr;
   PsdStatus status = Append(layer, kPsdInfoGradientFill, &fill);
-  if (status != kPsdOk) return status;
+  if (status != kPsdOk)
+    return status;
   layer->kind = kPsdLayerGradientFill;
   fill->scale = 100;
   fill->align = 1;
-  if (PsdReadU32(doc) != kDescriptorVersion) return -526;
+  if (PsdReadU32(doc) != kDescriptorVersion)
+    return -526;
   ReadDescriptorClass(doc, &fill->classId);
   const uint32_t count = PsdReadU32(doc);
   for (uint32_t i = 0; i < count; ++i) {
-    if (PsdReadU32(doc) != 0) return kPsdInvalid;
+    if (PsdReadU32(doc) != 0)
+      return kPsdInvalid;
     const uint32_t key = PsdReadU32(doc);
     const uint32_t type = PsdReadU32(doc);
     double value = 0;
     switch (key) {
       case PsdKey("Grad"):
-        if (type != PsdKey("Objc")) return kPsdInvalid;
+        if (type != PsdKey("Objc"))
+          return kPsdInvalid;
         PsdReadGradient(&fill->gradient, doc);
         break;
       case PsdKey("Algn"):
       case PsdKey("Dthr"):
       case PsdKey("Rvrs"): {
-        if (type != PsdKey("bool")) return kPsdInvalid;
+        if (type != PsdKey("bool"))
+          return kPsdInvalid;
         const uint8_t flag = PsdReadBool(doc) ? 1 : 0;
-        if (key == PsdKey("Algn")) fill->align = flag;
-        else if (key == PsdKey("Dthr")) fill->dither = flag;
-        else fill->reverse = flag;
+        if (key == PsdKey("Algn"))
+          fill->align = flag;
+        else if (key == PsdKey("Dthr"))
+          fill->dither = flag;
+        else
+          fill->reverse = flag;
         break;
       }
       case PsdKey("Angl"):
-        if (type != PsdKey("UntF") || !ReadUnitDouble(doc, PsdKey("#Ang"), &value)) return kPsdInvalid;
+        if (type != PsdKey("UntF") || !ReadUnitDouble(doc, PsdKey("#Ang"), &value))
+          return kPsdInvalid;
         fill->angle = value;
         break;
       case PsdKey("Scl "):
-        if (type != PsdKey("UntF") || !ReadUnitDouble(doc, PsdKey("#Prc"), &value)) return kPsdInvalid;
+        if (type != PsdKey("UntF") || !ReadUnitDouble(doc, PsdKey("#Prc"), &value))
+          return kPsdInvalid;
         fill->scale = int32_t(Truncate(value));
         break;
       case PsdKey("Type"):
-        if (type != PsdKey("enum") || PsdReadU32(doc) != 0 || PsdReadU32(doc) != PsdKey("GrdT")) return kPsdInvalid;
+        if (type != PsdKey("enum") || PsdReadU32(doc) != 0 || PsdReadU32(doc) != PsdKey("GrdT"))
+          return kPsdInvalid;
         fill->gradientType = PsdReadGradientType(doc);
         break;
-      default: return kPsdInvalid;
+      default:
+        return kPsdInvalid;
     }
   }
   return kPsdOk;
@@ -139,21 +167,26 @@ PsdStatus ReadGradientFill(PsdDocument* doc, PsdLayerRecord* layer) {
 PsdStatus ReadPatternFill(PsdDocument* doc, PsdLayerRecord* layer) {
   PsdPatternFill* fill = nullptr;
   PsdStatus status = Append(layer, kPsdInfoPatternFill, &fill);
-  if (status != kPsdOk) return status;
+  if (status != kPsdOk)
+    return status;
   layer->kind = kPsdLayerPatternFill;
-  if (PsdReadU32(doc) != kDescriptorVersion) return -530;
+  if (PsdReadU32(doc) != kDescriptorVersion)
+    return -530;
   ReadDescriptorClass(doc, &fill->classId);
   const uint32_t count = PsdReadU32(doc);
   for (uint32_t i = 0; i < count; ++i) {
-    if (PsdReadU32(doc) != 0) return kPsdInvalid;
+    if (PsdReadU32(doc) != 0)
+      return kPsdInvalid;
     const uint32_t key = PsdReadU32(doc);
     const uint32_t type = PsdReadU32(doc);
     double value = 0;
     if (key == PsdKey("Ptrn")) {
-      if (type != PsdKey("Objc")) return kPsdInvalid;
+      if (type != PsdKey("Objc"))
+        return kPsdInvalid;
       PsdReadPatternRef(&fill->pattern, doc);
     } else if (key == PsdKey("Scl ")) {
-      if (type != PsdKey("UntF") || !ReadUnitDouble(doc, PsdKey("#Prc"), &value)) return kPsdInvalid;
+      if (type != PsdKey("UntF") || !ReadUnitDouble(doc, PsdKey("#Prc"), &value))
+        return kPsdInvalid;
       fill->scale = int32_t(Truncate(value));
     } else {
       return kPsdInvalid;
@@ -174,28 +207,38 @@ PsdStatus ReadLevels(PsdDocument* doc, PsdLayerRecord* layer, uint32_t length) {
   const int64_t start = doc->consumed;
   PsdLevels* levels = nullptr;
   PsdStatus status = Append(layer, kPsdInfoLevels, &levels);
-  if (status != kPsdOk) return status;
+  if (status != kPsdOk)
+    return status;
   layer->kind = kPsdLayerLevels;
-  if (PsdReadU16(doc) != 2) return -503;
+  if (PsdReadU16(doc) != 2)
+    return -503;
   for (int i = 0; i < kLevelRecords; ++i) {
     PsdLevelRecord& r = levels->levels[i];
     ReadLevelRecord(doc, &r);
-    if (i >= kCheckedLevelRecords) continue;
+    if (i >= kCheckedLevelRecords)
+      continue;
     if (r.inputFloor > 255 || r.inputCeiling < 2 || r.inputCeiling > 255 || r.outputFloor > 255 ||
         r.outputCeiling > 255 || !(r.gamma >= 0.1f && r.gamma <= 9.99f))
       return kPsdInvalid;
   }
   if (doc->consumed - start < int64_t(length) - 4) {
-    if (PsdReadU32(doc) != PsdKey("Lvls")) return -505;
-    if (PsdReadU16(doc) != 3) return -507;
+    if (PsdReadU32(doc) != PsdKey("Lvls"))
+      return -505;
+    if (PsdReadU16(doc) != 3)
+      return -507;
     const int16_t count = ReadI16(doc);
-    if (count < kLevelRecords) return kPsdInvalid;
+    if (count < kLevelRecords)
+      return kPsdInvalid;
     levels->extraCount = uint16_t(count - kLevelRecords);
-    status = AllocateArray(doc, levels->extraCount, 10 * int64_t(levels->extraCount), &levels->extraLevels);
-    if (status != kPsdOk) return status;
-    for (int i = 0; i < levels->extraCount; ++i) ReadLevelRecord(doc, &levels->extraLevels[i]);
+    status = AllocateArray(doc, levels->extraCount, 10 * int64_t(levels->extraCount),
+                           &levels->extraLevels);
+    if (status != kPsdOk)
+      return status;
+    for (int i = 0; i < levels->extraCount; ++i)
+      ReadLevelRecord(doc, &levels->extraLevels[i]);
   }
-  if (doc->consumed - start != int64_t(length)) return -506;
+  if (doc->consumed - start != int64_t(length))
+    return -506;
   layer->adjustmentChanged = 1;
   return kPsdOk;
 }
@@ -204,53 +247,68 @@ PsdStatus ReadCurves(PsdDocument* doc, PsdLayerRecord* layer, uint32_t length) {
   const int64_t start = doc->consumed;
   PsdCurves* curves = nullptr;
   PsdStatus status = Append(layer, kPsdInfoCurves, &curves);
-  if (status != kPsdOk) return status;
+  if (status != kPsdOk)
+    return status;
   layer->kind = kPsdLayerCurves;
   Skip(doc, 1);
   const uint16_t version = PsdReadU16(doc);
-  if (version != 1 && version != 4) return -508;
+  if (version != 1 && version != 4)
+    return -508;
   const uint32_t bits = PsdReadU32(doc);
   int count = 0;
-  for (int b = 0; b < 32; ++b) count += (bits >> b) & 1;
+  for (int b = 0; b < 32; ++b)
+    count += (bits >> b) & 1;
   status = AllocateArray(doc, count, 0, &curves->curves);
-  if (status != kPsdOk) return status;
+  if (status != kPsdOk)
+    return status;
   curves->curveCount = uint16_t(count);
   for (int b = 0, i = 0; b < 32; ++b)
-    if ((bits >> b) & 1) curves->curves[i++].channel = uint16_t(b);
+    if ((bits >> b) & 1)
+      curves->curves[i++].channel = uint16_t(b);
   for (int i = 0; i < count; ++i) {
     PsdCurve& c = curves->curves[i];
     c.pointCount = PsdReadU16(doc);
-    if (c.pointCount < 2 || c.pointCount > kMaxCurvePoints) return kPsdInvalid;
+    if (c.pointCount < 2 || c.pointCount > kMaxCurvePoints)
+      return kPsdInvalid;
     for (int p = 0; p < c.pointCount; ++p) {
       c.outputs[p] = PsdReadU16(doc);
       c.inputs[p] = PsdReadU16(doc);
-      if (c.outputs[p] > 255 || c.inputs[p] > 255) return kPsdInvalid;
+      if (c.outputs[p] > 255 || c.inputs[p] > 255)
+        return kPsdInvalid;
     }
   }
   if (doc->consumed - start < int64_t(length) - 4) {
-    if (PsdReadU32(doc) != PsdKey("Crv ")) return -509;
-    if (PsdReadU16(doc) != 4) return -510;
-    if (PsdReadU32(doc) != uint32_t(count)) return kPsdInvalid;
+    if (PsdReadU32(doc) != PsdKey("Crv "))
+      return -509;
+    if (PsdReadU16(doc) != 4)
+      return -510;
+    if (PsdReadU32(doc) != uint32_t(count))
+      return kPsdInvalid;
     for (int i = 0; i < count; ++i) {
       PsdCurve& c = curves->curves[i];
       c.channel = PsdReadU16(doc);
-      if (PsdReadU16(doc) != c.pointCount) return kPsdInvalid;
+      if (PsdReadU16(doc) != c.pointCount)
+        return kPsdInvalid;
       for (int p = 0; p < c.pointCount; ++p)
-        if (PsdReadU16(doc) != c.outputs[p] || PsdReadU16(doc) != c.inputs[p]) return kPsdInvalid;
+        if (PsdReadU16(doc) != c.outputs[p] || PsdReadU16(doc) != c.inputs[p])
+          return kPsdInvalid;
     }
   }
   layer->adjustmentChanged = 1;
   return kPsdOk;
 }
 
-bool InPercentRange(int16_t v) { return v >= -100 && v <= 100; }
+bool InPercentRange(int16_t v) {
+  return v >= -100 && v <= 100;
+}
 
 PsdStatus ReadAdjustment(PsdDocument* doc, PsdLayerRecord* layer, uint32_t key) {
   PsdStatus status = kPsdOk;
   switch (key) {
     case PsdKey("brit"): {
       PsdBrightnessContrast* r = nullptr;
-      if ((status = Append(layer, kPsdInfoBrightness, &r)) != kPsdOk) return status;
+      if ((status = Append(layer, kPsdInfoBrightness, &r)) != kPsdOk)
+        return status;
       layer->kind = kPsdLayerBrightness;
       r->brightness = ReadI16(doc);
       r->contrast = ReadI16(doc);
@@ -260,7 +318,8 @@ PsdStatus ReadAdjustment(PsdDocument* doc, PsdLayerRecord* layer, uint32_t key) 
     }
     case PsdKey("blnc"): {
       PsdColorBalance* r = nullptr;
-      if ((status = Append(layer, kPsdInfoColorBalance, &r)) != kPsdOk) return status;
+      if ((status = Append(layer, kPsdInfoColorBalance, &r)) != kPsdOk)
+        return status;
       layer->kind = kPsdLayerColorBalance;
       for (int range = 0; range < 3; ++range) {
         r->cyanRed[range] = ReadI16(doc);
@@ -271,14 +330,17 @@ PsdStatus ReadAdjustment(PsdDocument* doc, PsdLayerRecord* layer, uint32_t key) 
           return kPsdInvalid;
       }
       r->preserveLuminosity = uint8_t(PsdReadU16(doc) & 0xFF);
-      if (r->preserveLuminosity > 1) return kPsdInvalid;
+      if (r->preserveLuminosity > 1)
+        return kPsdInvalid;
       break;
     }
     case PsdKey("hue2"): {
       PsdHueSaturation* r = nullptr;
-      if ((status = Append(layer, kPsdInfoHueSaturation, &r)) != kPsdOk) return status;
+      if ((status = Append(layer, kPsdInfoHueSaturation, &r)) != kPsdOk)
+        return status;
       layer->kind = kPsdLayerHueSaturation;
-      if (PsdReadU16(doc) != 2) return -511;
+      if (PsdReadU16(doc) != 2)
+        return -511;
       r->colorize = PsdReadU8(doc);
       Skip(doc, 1);
       r->colorizeHue = ReadI16(doc);
@@ -288,16 +350,20 @@ PsdStatus ReadAdjustment(PsdDocument* doc, PsdLayerRecord* layer, uint32_t key) 
       r->masterSaturation = ReadI16(doc);
       r->masterLightness = ReadI16(doc);
       for (int range = 0; range < 6; ++range) {
-        for (int16_t& v : r->ranges[range]) v = ReadI16(doc);
-        for (int16_t& v : r->settings[range]) v = ReadI16(doc);
+        for (int16_t& v : r->ranges[range])
+          v = ReadI16(doc);
+        for (int16_t& v : r->settings[range])
+          v = ReadI16(doc);
       }
       break;
     }
     case PsdKey("selc"): {
       PsdSelectiveColor* r = nullptr;
-      if ((status = Append(layer, kPsdInfoSelectiveColor, &r)) != kPsdOk) return status;
+      if ((status = Append(layer, kPsdInfoSelectiveColor, &r)) != kPsdOk)
+        return status;
       layer->kind = kPsdLayerSelectiveColor;
-      if (PsdReadU16(doc) != 1) return -512;
+      if (PsdReadU16(doc) != 1)
+        return -512;
       r->method = ReadI16(doc);
       for (int plate = 0; plate < 10; ++plate) {
         r->cyan[plate] = ReadI16(doc);
@@ -312,15 +378,18 @@ PsdStatus ReadAdjustment(PsdDocument* doc, PsdLayerRecord* layer, uint32_t key) 
     }
     case PsdKey("thrs"): {
       PsdThreshold* r = nullptr;
-      if ((status = Append(layer, kPsdInfoThreshold, &r)) != kPsdOk) return status;
+      if ((status = Append(layer, kPsdInfoThreshold, &r)) != kPsdOk)
+        return status;
       layer->kind = kPsdLayerThreshold;
       r->level = PsdReadU16(doc);
-      if (r->level < 1 || r->level > 255) return kPsdInvalid;
+      if (r->level < 1 || r->level > 255)
+        return kPsdInvalid;
       Skip(doc, 2);
       break;
     }
     case PsdKey("nvrt"):
-      if (layer->infoCount >= kPsdMaxInfoEntries) return kPsdInvalid;
+      if (layer->infoCount >= kPsdMaxInfoEntries)
+        return kPsdInvalid;
       layer->infoKinds[layer->infoCount] = kPsdInfoInvert;
       layer->infoData[layer->infoCount] = nullptr;
       ++layer->infoCount;
@@ -328,18 +397,22 @@ PsdStatus ReadAdjustment(PsdDocument* doc, PsdLayerRecord* layer, uint32_t key) 
       break;
     case PsdKey("post"): {
       PsdPosterize* r = nullptr;
-      if ((status = Append(layer, kPsdInfoPosterize, &r)) != kPsdOk) return status;
+      if ((status = Append(layer, kPsdInfoPosterize, &r)) != kPsdOk)
+        return status;
       layer->kind = kPsdLayerPosterize;
       r->levels = PsdReadU16(doc);
-      if (r->levels < 2 || r->levels > 255) return kPsdInvalid;
+      if (r->levels < 2 || r->levels > 255)
+        return kPsdInvalid;
       Skip(doc, 2);
       break;
     }
     case PsdKey("mixr"): {
       PsdChannelMixer* r = nullptr;
-      if ((status = Append(layer, kPsdInfoChannelMixer, &r)) != kPsdOk) return status;
+      if ((status = Append(layer, kPsdInfoChannelMixer, &r)) != kPsdOk)
+        return status;
       layer->kind = kPsdLayerChannelMixer;
-      if (PsdReadU16(doc) != 1) return -513;
+      if (PsdReadU16(doc) != 1)
+        return -513;
       r->monochrome = uint8_t(PsdReadU16(doc) & 0xFF);
       for (int out = 0; out < 4; ++out) {
         r->red[out] = ReadI16(doc);
@@ -352,9 +425,11 @@ PsdStatus ReadAdjustment(PsdDocument* doc, PsdLayerRecord* layer, uint32_t key) 
     }
     case PsdKey("phfl"): {
       PsdPhotoFilter* r = nullptr;
-      if ((status = Append(layer, kPsdInfoPhotoFilter, &r)) != kPsdOk) return status;
+      if ((status = Append(layer, kPsdInfoPhotoFilter, &r)) != kPsdOk)
+        return status;
       layer->kind = kPsdLayerPhotoFilter;
-      if (PsdReadU16(doc) != 3) return -514;
+      if (PsdReadU16(doc) != 3)
+        return -514;
       r->x = PsdReadU32(doc) >> 8;
       r->y = PsdReadU32(doc) >> 8;
       r->z = PsdReadU32(doc) >> 8;
@@ -363,7 +438,8 @@ PsdStatus ReadAdjustment(PsdDocument* doc, PsdLayerRecord* layer, uint32_t key) 
       Skip(doc, 1);
       break;
     }
-    default: return kPsdOk;
+    default:
+      return kPsdOk;
   }
   layer->adjustmentChanged = 1;
   return kPsdOk;
@@ -371,7 +447,8 @@ PsdStatus ReadAdjustment(PsdDocument* doc, PsdLayerRecord* layer, uint32_t key) 
 
 uint32_t ReadSignedColor(PsdDocument* doc, int model) {
   double c[4];
-  for (double& v : c) v = double(ReadI16(doc) >> 8);
+  for (double& v : c)
+    v = double(ReadI16(doc) >> 8);
   uint32_t argb = kPsdNoColor;
   PsdColorToArgb(&argb, model, c[0], c[1], c[2], c[3]);
   return argb;
@@ -380,17 +457,21 @@ uint32_t ReadSignedColor(PsdDocument* doc, int model) {
 PsdStatus ReadGradientMap(PsdDocument* doc, PsdLayerRecord* layer) {
   PsdGradientMap* r = nullptr;
   PsdStatus status = Append(layer, kPsdInfoGradientMap, &r);
-  if (status != kPsdOk) return status;
+  if (status != kPsdOk)
+    return status;
   layer->kind = kPsdLayerGradientMap;
-  if (PsdReadU16(doc) != 1) return -515;
+  if (PsdReadU16(doc) != 1)
+    return -515;
   r->reverse = PsdReadBool(doc) ? 1 : 0;
   r->dither = PsdReadBool(doc) ? 1 : 0;
   const uint32_t nameUnits = PsdReadU32(doc);
-  if ((status = AllocateArray(doc, nameUnits, 2 * int64_t(nameUnits), &r->name)) != kPsdOk) return status;
+  if ((status = AllocateArray(doc, nameUnits, 2 * int64_t(nameUnits), &r->name)) != kPsdOk)
+    return status;
   PsdRead(doc, r->name, int32_t(2 * nameUnits));
   r->nameLength = nameUnits;
   const uint16_t colorStops = PsdReadU16(doc);
-  if ((status = AllocateArray(doc, colorStops, 14 * int64_t(colorStops), &r->colorStops)) != kPsdOk) return status;
+  if ((status = AllocateArray(doc, colorStops, 14 * int64_t(colorStops), &r->colorStops)) != kPsdOk)
+    return status;
   r->colorStopCount = colorStops;
   for (int i = 0; i < colorStops; ++i) {
     PsdColorStop& s = r->colorStops[i];
@@ -401,8 +482,8 @@ PsdStatus ReadGradientMap(PsdDocument* doc, PsdLayerRecord* layer) {
     s.colorType = 2;
   }
   const uint16_t transparencyStops = PsdReadU16(doc);
-  if ((status = AllocateArray(doc, transparencyStops, 10 * int64_t(transparencyStops), &r->transparencyStops)) !=
-      kPsdOk)
+  if ((status = AllocateArray(doc, transparencyStops, 10 * int64_t(transparencyStops),
+                              &r->transparencyStops)) != kPsdOk)
     return status;
   r->transparencyStopCount = transparencyStops;
   for (int i = 0; i < transparencyStops; ++i) {
@@ -434,10 +515,14 @@ PsdStatus ReadGradientMap(PsdDocument* doc, PsdLayerRecord* layer) {
 PsdStatus ReadTypeTool(PsdDocument* doc, PsdLayerRecord* layer) {
   PsdTypeTool* r = nullptr;
   PsdStatus status = Append(layer, kPsdInfoTypeTool, &r);
-  if (status != kPsdOk) return status;
-  if (PsdReadU16(doc) != 1) return kPsdInvalid;
-  for (double& v : r->transform) v = PsdReadDouble(doc);
-  if (PsdReadU16(doc) != kTextVersion || PsdReadU32(doc) != kDescriptorVersion) return kPsdInvalid;
+  if (status != kPsdOk)
+    return status;
+  if (PsdReadU16(doc) != 1)
+    return kPsdInvalid;
+  for (double& v : r->transform)
+    v = PsdReadDouble(doc);
+  if (PsdReadU16(doc) != kTextVersion || PsdReadU32(doc) != kDescriptorVersion)
+    return kPsdInvalid;
   PsdSkipUnicodeString(doc);
   PsdSkipClassId(doc);
   const uint32_t count = PsdReadU32(doc);
@@ -455,19 +540,23 @@ PsdStatus ReadTypeTool(PsdDocument* doc, PsdLayerRecord* layer) {
     }
     const uint32_t type = PsdReadU32(doc);
     if (keyLength && strcmp(key, "TextIndex") == 0) {
-      if (type != PsdKey("long")) return kPsdInvalid;
+      if (type != PsdKey("long"))
+        return kPsdInvalid;
       r->textIndex = int32_t(PsdReadU32(doc));
     } else if (!keyLength && id == PsdKey("Txt ")) {
-      if (type != PsdKey("TEXT")) return kPsdInvalid;
+      if (type != PsdKey("TEXT"))
+        return kPsdInvalid;
       const uint32_t units = PsdReadU32(doc);
       PsdFree(r->text);
       r->text = nullptr;
       r->textLength = 0;
-      if ((status = AllocateArray(doc, units, 2 * int64_t(units), &r->text)) != kPsdOk) return status;
+      if ((status = AllocateArray(doc, units, 2 * int64_t(units), &r->text)) != kPsdOk)
+        return status;
       PsdRead(doc, r->text, int32_t(2 * units));
       r->textLength = units;
     } else if (!keyLength && (id == PsdKey("AntA") || id == PsdKey("Ornt"))) {
-      if (type != PsdKey("enum")) return kPsdInvalid;
+      if (type != PsdKey("enum"))
+        return kPsdInvalid;
       PsdSkipClassId(doc);
       PsdSkipClassId(doc);
     } else {
@@ -485,13 +574,18 @@ void ReadPascalString(PsdDocument* doc, char* buffer) {
 PsdStatus ReadTypeToolOld(PsdDocument* doc, PsdLayerRecord* layer) {
   PsdTypeToolOld* r = nullptr;
   PsdStatus status = Append(layer, kPsdInfoTypeToolOld, &r);
-  if (status != kPsdOk) return status;
-  if (PsdReadU16(doc) != 1) return kPsdInvalid;
-  for (double& v : r->transform) v = PsdReadDouble(doc);
-  if (PsdReadU16(doc) != 6) return kPsdInvalid;
+  if (status != kPsdOk)
+    return status;
+  if (PsdReadU16(doc) != 1)
+    return kPsdInvalid;
+  for (double& v : r->transform)
+    v = PsdReadDouble(doc);
+  if (PsdReadU16(doc) != 6)
+    return kPsdInvalid;
   const int16_t faces = ReadI16(doc);
   const int64_t faceCount = faces > 0 ? faces : 0;
-  if ((status = AllocateArray(doc, faceCount, 12 * faceCount, &r->faces)) != kPsdOk) return status;
+  if ((status = AllocateArray(doc, faceCount, 12 * faceCount, &r->faces)) != kPsdOk)
+    return status;
   r->faceCount = faces;
   for (int64_t i = 0; i < faceCount; ++i) {
     PsdFontFace& f = r->faces[i];
@@ -502,13 +596,16 @@ PsdStatus ReadTypeToolOld(PsdDocument* doc, PsdLayerRecord* layer) {
     ReadPascalString(doc, f.styleName);
     f.script = PsdReadU16(doc);
     const uint32_t axes = PsdReadU32(doc);
-    if ((status = AllocateArray(doc, axes, 4 * int64_t(axes), &f.designAxes)) != kPsdOk) return status;
+    if ((status = AllocateArray(doc, axes, 4 * int64_t(axes), &f.designAxes)) != kPsdOk)
+      return status;
     f.designAxisCount = axes;
-    for (uint32_t a = 0; a < axes; ++a) f.designAxes[a] = PsdReadU32(doc);
+    for (uint32_t a = 0; a < axes; ++a)
+      f.designAxes[a] = PsdReadU32(doc);
   }
   const int16_t styles = ReadI16(doc);
   const int64_t styleCount = styles > 0 ? styles : 0;
-  if ((status = AllocateArray(doc, styleCount, 27 * styleCount, &r->styles)) != kPsdOk) return status;
+  if ((status = AllocateArray(doc, styleCount, 27 * styleCount, &r->styles)) != kPsdOk)
+    return status;
   r->styleCount = styles;
   for (int64_t i = 0; i < styleCount; ++i) {
     PsdTextStyle& s = r->styles[i];
@@ -532,7 +629,8 @@ PsdStatus ReadTypeToolOld(PsdDocument* doc, PsdLayerRecord* layer) {
   r->selectEnd = PsdReadU32(doc);
   const int16_t lines = ReadI16(doc);
   const int64_t lineCount = lines > 0 ? lines : 0;
-  if ((status = AllocateArray(doc, lineCount, 12 * lineCount, &r->lines)) != kPsdOk) return status;
+  if ((status = AllocateArray(doc, lineCount, 12 * lineCount, &r->lines)) != kPsdOk)
+    return status;
   r->lineCount = lines;
   for (int64_t i = 0; i < lineCount; ++i) {
     PsdTextLine& l = r->lines[i];
@@ -559,28 +657,33 @@ void ReadShadow(PsdDocument* doc, PsdShadowEffect* e, bool inner) {
   else
     PsdDropShadowDefaults(e);
   uint32_t version = 0;
-  if (!ReadEffectVersion(doc, &version)) return;
+  if (!ReadEffectVersion(doc, &version))
+    return;
   e->blur = ReadI16(doc);
   e->intensity = int32_t(PsdReadU32(doc));
   e->angle = int32_t(PsdReadU32(doc));
   e->distance = int32_t(PsdReadU32(doc));
   Skip(doc, 2);
   e->color = PsdReadColor(doc);
-  if (PsdReadU32(doc) != kSignature8BIM) return;
+  if (PsdReadU32(doc) != kSignature8BIM)
+    return;
   e->blendMode = PsdReadBlendMode(doc);
   e->enabled = PsdReadBool(doc) ? 1 : 0;
   e->useGlobalAngle = PsdReadBool(doc) ? 1 : 0;
   e->opacity = PsdReadU8(doc);
-  if (version == 2) e->nativeColor = PsdReadColor(doc);
+  if (version == 2)
+    e->nativeColor = PsdReadColor(doc);
 }
 
 template <typename Glow>
 bool ReadGlowCommon(PsdDocument* doc, Glow* e, uint32_t* version) {
-  if (!ReadEffectVersion(doc, version)) return false;
+  if (!ReadEffectVersion(doc, version))
+    return false;
   e->blur = int32_t(PsdReadU32(doc));
   e->intensity = int32_t(PsdReadU32(doc));
   e->color = PsdReadColor(doc);
-  if (PsdReadU32(doc) != kSignature8BIM) return false;
+  if (PsdReadU32(doc) != kSignature8BIM)
+    return false;
   e->blendMode = PsdReadBlendMode(doc);
   e->enabled = PsdReadBool(doc) ? 1 : 0;
   e->opacity = PsdReadU8(doc);
@@ -590,27 +693,33 @@ bool ReadGlowCommon(PsdDocument* doc, Glow* e, uint32_t* version) {
 void ReadOuterGlow(PsdDocument* doc, PsdOuterGlow* e) {
   PsdOuterGlowDefaults(e);
   uint32_t version = 0;
-  if (ReadGlowCommon(doc, e, &version) && version == 2) e->nativeColor = PsdReadColor(doc);
+  if (ReadGlowCommon(doc, e, &version) && version == 2)
+    e->nativeColor = PsdReadColor(doc);
 }
 
 void ReadInnerGlow(PsdDocument* doc, PsdInnerGlow* e) {
   PsdInnerGlowDefaults(e);
   uint32_t version = 0;
-  if (!ReadGlowCommon(doc, e, &version) || version != 2) return;
-  if (PsdReadU8(doc) != 0) e->source = 0;
+  if (!ReadGlowCommon(doc, e, &version) || version != 2)
+    return;
+  if (PsdReadU8(doc) != 0)
+    e->source = 0;
   e->nativeColor = PsdReadColor(doc);
 }
 
 void ReadBevel(PsdDocument* doc, PsdBevelEmboss* e) {
   PsdBevelEmbossDefaults(e);
   uint32_t version = 0;
-  if (!ReadEffectVersion(doc, &version)) return;
+  if (!ReadEffectVersion(doc, &version))
+    return;
   e->angle = int32_t(PsdReadU32(doc));
   e->size = int32_t(PsdReadU32(doc));
   e->soften = int32_t(PsdReadU32(doc));
-  if (PsdReadU32(doc) != kSignature8BIM) return;
+  if (PsdReadU32(doc) != kSignature8BIM)
+    return;
   e->highlightBlendMode = PsdReadBlendMode(doc);
-  if (PsdReadU32(doc) != kSignature8BIM) return;
+  if (PsdReadU32(doc) != kSignature8BIM)
+    return;
   e->shadowBlendMode = PsdReadBlendMode(doc);
   e->highlightColor = PsdReadColor(doc);
   e->shadowColor = PsdReadColor(doc);
@@ -629,8 +738,10 @@ void ReadBevel(PsdDocument* doc, PsdBevelEmboss* e) {
 void ReadSolidFillEffect(PsdDocument* doc, PsdColorOverlay* e) {
   PsdColorOverlayDefaults(e);
   PsdReadU32(doc);
-  if (PsdReadU32(doc) != 2) return;
-  if (PsdReadU32(doc) != kSignature8BIM) return;
+  if (PsdReadU32(doc) != 2)
+    return;
+  if (PsdReadU32(doc) != kSignature8BIM)
+    return;
   e->blendMode = PsdReadBlendMode(doc);
   e->color = PsdReadColor(doc);
   e->opacity = PsdReadU8(doc);
@@ -641,28 +752,53 @@ void ReadSolidFillEffect(PsdDocument* doc, PsdColorOverlay* e) {
 PsdStatus ReadOldEffects(PsdDocument* doc, PsdLayerRecord* layer) {
   PsdLayerEffects* r = nullptr;
   PsdStatus status = Append(layer, kPsdInfoEffects, &r);
-  if (status != kPsdOk) return status;
-  if (PsdReadU16(doc) != 0) return -516;
+  if (status != kPsdOk)
+    return status;
+  if (PsdReadU16(doc) != 0)
+    return -516;
   r->count = ReadI16(doc);
   for (int i = 0; i < r->count; ++i) {
-    if (PsdReadU32(doc) != kSignature8BIM) return -517;
+    if (PsdReadU32(doc) != kSignature8BIM)
+      return -517;
     int slot = -1;
     switch (PsdReadU32(doc)) {
       case PsdKey("cmnS"):
-        if (PsdReadU32(doc) != 7) return kPsdInvalid;
-        if (PsdReadU32(doc) != 0) return -519;
+        if (PsdReadU32(doc) != 7)
+          return kPsdInvalid;
+        if (PsdReadU32(doc) != 0)
+          return -519;
         r->visible = PsdReadBool(doc) ? 1 : 0;
         Skip(doc, 2);
         break;
-      case PsdKey("dsdw"): ReadShadow(doc, &r->dropShadow, false); slot = 0; break;
-      case PsdKey("isdw"): ReadShadow(doc, &r->innerShadow, true); slot = 1; break;
-      case PsdKey("oglw"): ReadOuterGlow(doc, &r->outerGlow); slot = 2; break;
-      case PsdKey("iglw"): ReadInnerGlow(doc, &r->innerGlow); slot = 3; break;
-      case PsdKey("bevl"): ReadBevel(doc, &r->bevelEmboss); slot = 9; break;
-      case PsdKey("sofi"): ReadSolidFillEffect(doc, &r->colorOverlay); slot = 5; break;
-      default: return kPsdInvalid;
+      case PsdKey("dsdw"):
+        ReadShadow(doc, &r->dropShadow, false);
+        slot = 0;
+        break;
+      case PsdKey("isdw"):
+        ReadShadow(doc, &r->innerShadow, true);
+        slot = 1;
+        break;
+      case PsdKey("oglw"):
+        ReadOuterGlow(doc, &r->outerGlow);
+        slot = 2;
+        break;
+      case PsdKey("iglw"):
+        ReadInnerGlow(doc, &r->innerGlow);
+        slot = 3;
+        break;
+      case PsdKey("bevl"):
+        ReadBevel(doc, &r->bevelEmboss);
+        slot = 9;
+        break;
+      case PsdKey("sofi"):
+        ReadSolidFillEffect(doc, &r->colorOverlay);
+        slot = 5;
+        break;
+      default:
+        return kPsdInvalid;
     }
-    if (slot >= 0) r->effectPresent[slot] = r->effectDirty[slot] = 1;
+    if (slot >= 0)
+      r->effectPresent[slot] = r->effectDirty[slot] = 1;
   }
   return kPsdOk;
 }
@@ -675,10 +811,13 @@ uint8_t ReadFlagPadded(PsdDocument* doc) {
 
 PsdStatus ReadSectionDivider(PsdDocument* doc, PsdLayerRecord* layer, uint32_t length) {
   layer->sectionType = int32_t(PsdReadU32(doc));
-  if (layer->sectionType == 1 || layer->sectionType == 2) layer->kind = kPsdLayerGroupStart;
-  else if (layer->sectionType == 3) layer->kind = kPsdLayerGroupEnd;
+  if (layer->sectionType == 1 || layer->sectionType == 2)
+    layer->kind = kPsdLayerGroupStart;
+  else if (layer->sectionType == 3)
+    layer->kind = kPsdLayerGroupEnd;
   if (length == 12) {
-    if (PsdReadU32(doc) != kSignature8BIM) return -529;
+    if (PsdReadU32(doc) != kSignature8BIM)
+      return -529;
     layer->sectionBlendMode = PsdReadBlendMode(doc);
   }
   return kPsdOk;
@@ -689,14 +828,19 @@ PsdStatus ReadSectionDivider(PsdDocument* doc, PsdLayerRecord* layer, uint32_t l
 PsdStatus ReadBlendingRestrictions(PsdDocument* doc, PsdLayerRecord* layer, uint32_t length) {
   constexpr int64_t kIds = 65536;
   int32_t* firstChannel = static_cast<int32_t*>(PsdMalloc(kIds * 4));
-  if (!firstChannel) return kPsdNoMemory;
-  for (int64_t i = 0; i < kIds; ++i) firstChannel[i] = -1;
-  for (int c = layer->channelCount - 1; c >= 0; --c) firstChannel[layer->channels[c].id + 32768] = c;
+  if (!firstChannel)
+    return kPsdNoMemory;
+  for (int64_t i = 0; i < kIds; ++i)
+    firstChannel[i] = -1;
+  for (int c = layer->channelCount - 1; c >= 0; --c)
+    firstChannel[layer->channels[c].id + 32768] = c;
   for (uint32_t i = 0; i < length / 4 && !AtEnd(doc); ++i) {
     const int32_t id = int32_t(PsdReadU32(doc));
-    if (id < INT16_MIN || id > INT16_MAX) continue;
+    if (id < INT16_MIN || id > INT16_MAX)
+      continue;
     const int32_t c = firstChannel[id + 32768];
-    if (c >= 0) layer->channels[c].blendingRestricted = 1;
+    if (c >= 0)
+      layer->channels[c].blendingRestricted = 1;
   }
   PsdFree(firstChannel);
   return kPsdOk;
@@ -704,7 +848,8 @@ PsdStatus ReadBlendingRestrictions(PsdDocument* doc, PsdLayerRecord* layer, uint
 
 }  // namespace
 
-PsdStatus PsdReadLayerInfoBlock(PsdDocument* doc, PsdLayerRecord* layer, uint32_t key, uint32_t length) {
+PsdStatus PsdReadLayerInfoBlock(PsdDocument* doc, PsdLayerRecord* layer, uint32_t key,
+                                uint32_t length) {
   switch (key) {
     case PsdKey("luni"): {
       const uint32_t units = PsdReadU32(doc);
@@ -712,20 +857,39 @@ PsdStatus PsdReadLayerInfoBlock(PsdDocument* doc, PsdLayerRecord* layer, uint32_
       layer->unicodeName = nullptr;
       layer->unicodeNameLength = 0;
       const PsdStatus status = AllocateArray(doc, units, 2 * int64_t(units), &layer->unicodeName);
-      if (status != kPsdOk) return status;
+      if (status != kPsdOk)
+        return status;
       PsdRead(doc, layer->unicodeName, int32_t(2 * units));
       layer->unicodeNameLength = units;
       return kPsdOk;
     }
-    case PsdKey("lnsr"): layer->nameSource = PsdReadU32(doc); return kPsdOk;
-    case PsdKey("lyid"): layer->layerId = PsdReadU32(doc); return kPsdOk;
-    case PsdKey("lyvr"): layer->layerVersion = PsdReadU32(doc); return kPsdOk;
-    case PsdKey("clbl"): layer->blendClippedElements = ReadFlagPadded(doc); return kPsdOk;
-    case PsdKey("infx"): layer->blendInteriorElements = ReadFlagPadded(doc); return kPsdOk;
-    case PsdKey("knko"): layer->knockout = ReadFlagPadded(doc); return kPsdOk;
-    case PsdKey("tsly"): layer->transparencyShapes = ReadFlagPadded(doc); return kPsdOk;
-    case PsdKey("lmgm"): layer->layerMaskAsGlobalMask = ReadFlagPadded(doc); return kPsdOk;
-    case PsdKey("vmgm"): layer->vectorMaskAsGlobalMask = ReadFlagPadded(doc); return kPsdOk;
+    case PsdKey("lnsr"):
+      layer->nameSource = PsdReadU32(doc);
+      return kPsdOk;
+    case PsdKey("lyid"):
+      layer->layerId = PsdReadU32(doc);
+      return kPsdOk;
+    case PsdKey("lyvr"):
+      layer->layerVersion = PsdReadU32(doc);
+      return kPsdOk;
+    case PsdKey("clbl"):
+      layer->blendClippedElements = ReadFlagPadded(doc);
+      return kPsdOk;
+    case PsdKey("infx"):
+      layer->blendInteriorElements = ReadFlagPadded(doc);
+      return kPsdOk;
+    case PsdKey("knko"):
+      layer->knockout = ReadFlagPadded(doc);
+      return kPsdOk;
+    case PsdKey("tsly"):
+      layer->transparencyShapes = ReadFlagPadded(doc);
+      return kPsdOk;
+    case PsdKey("lmgm"):
+      layer->layerMaskAsGlobalMask = ReadFlagPadded(doc);
+      return kPsdOk;
+    case PsdKey("vmgm"):
+      layer->vectorMaskAsGlobalMask = ReadFlagPadded(doc);
+      return kPsdOk;
     case PsdKey("iOpa"):
       layer->fillOpacity = PsdReadU8(doc);
       Skip(doc, 3);
@@ -748,18 +912,30 @@ PsdStatus PsdReadLayerInfoBlock(PsdDocument* doc, PsdLayerRecord* layer, uint32_
       layer->referenceX = int32_t(Truncate(PsdReadDouble(doc)));
       layer->referenceY = int32_t(Truncate(PsdReadDouble(doc)));
       return kPsdOk;
-    case PsdKey("brst"): return ReadBlendingRestrictions(doc, layer, length);
-    case PsdKey("lsct"): return ReadSectionDivider(doc, layer, length);
-    case PsdKey("SoCo"): return ReadSolidFill(doc, layer);
-    case PsdKey("GdFl"): return ReadGradientFill(doc, layer);
-    case PsdKey("PtFl"): return ReadPatternFill(doc, layer);
-    case PsdKey("levl"): return ReadLevels(doc, layer, length);
-    case PsdKey("curv"): return ReadCurves(doc, layer, length);
-    case PsdKey("grdm"): return ReadGradientMap(doc, layer);
-    case PsdKey("tySh"): return ReadTypeToolOld(doc, layer);
-    case PsdKey("TySh"): return ReadTypeTool(doc, layer);
-    case PsdKey("lrFX"): return ReadOldEffects(doc, layer);
-    default: return ReadAdjustment(doc, layer, key);
+    case PsdKey("brst"):
+      return ReadBlendingRestrictions(doc, layer, length);
+    case PsdKey("lsct"):
+      return ReadSectionDivider(doc, layer, length);
+    case PsdKey("SoCo"):
+      return ReadSolidFill(doc, layer);
+    case PsdKey("GdFl"):
+      return ReadGradientFill(doc, layer);
+    case PsdKey("PtFl"):
+      return ReadPatternFill(doc, layer);
+    case PsdKey("levl"):
+      return ReadLevels(doc, layer, length);
+    case PsdKey("curv"):
+      return ReadCurves(doc, layer, length);
+    case PsdKey("grdm"):
+      return ReadGradientMap(doc, layer);
+    case PsdKey("tySh"):
+      return ReadTypeToolOld(doc, layer);
+    case PsdKey("TySh"):
+      return ReadTypeTool(doc, layer);
+    case PsdKey("lrFX"):
+      return ReadOldEffects(doc, layer);
+    default:
+      return ReadAdjustment(doc, layer, key);
   }
 }
 
@@ -798,7 +974,9 @@ void GlowDefaults(Glow* e) {
   e->jitter = 0;
 }
 
-void PsdOuterGlowDefaults(PsdOuterGlow* e) { GlowDefaults(e); }
+void PsdOuterGlowDefaults(PsdOuterGlow* e) {
+  GlowDefaults(e);
+}
 
 void PsdInnerGlowDefaults(PsdInnerGlow* e) {
   GlowDefaults(e);
@@ -842,10 +1020,15 @@ void PsdColorOverlayDefaults(PsdColorOverlay* e) {
 }
 
 void PsdFreeInfoEntry(uint32_t kind, void* record) {
-  if (!record) return;
+  if (!record)
+    return;
   switch (kind) {
-    case kPsdInfoLevels: PsdFree(static_cast<PsdLevels*>(record)->extraLevels); break;
-    case kPsdInfoCurves: PsdFree(static_cast<PsdCurves*>(record)->curves); break;
+    case kPsdInfoLevels:
+      PsdFree(static_cast<PsdLevels*>(record)->extraLevels);
+      break;
+    case kPsdInfoCurves:
+      PsdFree(static_cast<PsdCurves*>(record)->curves);
+      break;
     case kPsdInfoGradientMap: {
       PsdGradientMap* r = static_cast<PsdGradientMap*>(record);
       PsdFree(r->name);
@@ -856,19 +1039,27 @@ void PsdFreeInfoEntry(uint32_t kind, void* record) {
     case kPsdInfoTypeToolOld: {
       PsdTypeToolOld* r = static_cast<PsdTypeToolOld*>(record);
       if (r->faces)
-        for (int i = 0; i < r->faceCount; ++i) PsdFree(r->faces[i].designAxes);
+        for (int i = 0; i < r->faceCount; ++i)
+          PsdFree(r->faces[i].designAxes);
       PsdFree(r->faces);
       PsdFree(r->styles);
       PsdFree(r->lines);
       break;
     }
-    case kPsdInfoTypeTool: PsdFree(static_cast<PsdTypeTool*>(record)->text); break;
-    case kPsdInfoGradientFill: PsdFreeGradient(&static_cast<PsdGradientFill*>(record)->gradient); break;
-    case kPsdInfoPatternFill: PsdFreePatternRef(&static_cast<PsdPatternFill*>(record)->pattern); break;
+    case kPsdInfoTypeTool:
+      PsdFree(static_cast<PsdTypeTool*>(record)->text);
+      break;
+    case kPsdInfoGradientFill:
+      PsdFreeGradient(&static_cast<PsdGradientFill*>(record)->gradient);
+      break;
+    case kPsdInfoPatternFill:
+      PsdFreePatternRef(&static_cast<PsdPatternFill*>(record)->pattern);
+      break;
     case kPsdInfoEffects:
     case kPsdInfoEffects2: {
       PsdLayerEffects* r = static_cast<PsdLayerEffects*>(record);
-      for (PsdImage& image : r->effectImages) PsdFree(image.pixels);
+      for (PsdImage& image : r->effectImages)
+        PsdFree(image.pixels);
       PsdFreeGradient(&r->outerGlow.gradient);
       PsdFreeGradient(&r->innerGlow.gradient);
       PsdFreeGradient(&r->gradientOverlay.gradient);
@@ -878,7 +1069,8 @@ void PsdFreeInfoEntry(uint32_t kind, void* record) {
       PsdFreePatternRef(&r->stroke.pattern);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   PsdFree(record);
 }

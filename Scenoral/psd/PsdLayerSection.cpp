@@ -20,23 +20,28 @@ constexpr int64_t kMaxLayerPixelBytes = int64_t(4) << 30;
 // Bytes of a width x height buffer, held to just above the budget so that
 // sums cannot overflow.
 int64_t BufferBytes(int64_t width, int64_t height, int64_t bytesPerPixel) {
-  if (width < 1 || height < 1) return 0;
+  if (width < 1 || height < 1)
+    return 0;
   const int64_t pixels = width * height;  // both below 2^31: no overflow
-  return pixels > kMaxLayerPixelBytes / bytesPerPixel ? kMaxLayerPixelBytes + 1 : pixels * bytesPerPixel;
+  return pixels > kMaxLayerPixelBytes / bytesPerPixel ? kMaxLayerPixelBytes + 1
+                                                      : pixels * bytesPerPixel;
 }
 
 int64_t LayerPixelBytes(const PsdLayerRecord& layer) {
-  return BufferBytes(layer.width, layer.height, 4) + BufferBytes(layer.maskWidth, layer.maskHeight, 1);
+  return BufferBytes(layer.width, layer.height, 4) +
+         BufferBytes(layer.maskWidth, layer.maskHeight, 1);
 }
 
 int32_t ClampToI32(int64_t v) {
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
+  if (v > INT32_MAX)
+    return INT32_MAX;
+  if (v < INT32_MIN)
+    return INT32_MIN;
   return int32_t(v);
 }
 
-void ReadRect(PsdDocument* doc, int32_t* top, int32_t* left, int32_t* bottom, int32_t* right, int32_t* width,
-              int32_t* height) {
+void ReadRect(PsdDocument* doc, int32_t* top, int32_t* left, int32_t* bottom, int32_t* right,
+              int32_t* width, int32_t* height) {
   *top = int32_t(PsdReadU32(doc));
   *left = int32_t(PsdReadU32(doc));
   *bottom = int32_t(PsdReadU32(doc));
@@ -57,21 +62,25 @@ void SetRecordDefaults(PsdLayerRecord* layer) {
 
 PsdStatus ReadMaskData(PsdDocument* doc, PsdLayerRecord* layer) {
   const uint32_t length = PsdReadU32(doc);
-  if (length != 0 && length != 20 && length != 36) return kPsdInvalid;
-  if (length == 0) return kPsdOk;
-  ReadRect(doc, &layer->maskTop, &layer->maskLeft, &layer->maskBottom, &layer->maskRight, &layer->maskWidth,
-           &layer->maskHeight);
+  if (length != 0 && length != 20 && length != 36)
+    return kPsdInvalid;
+  if (length == 0)
+    return kPsdOk;
+  ReadRect(doc, &layer->maskTop, &layer->maskLeft, &layer->maskBottom, &layer->maskRight,
+           &layer->maskWidth, &layer->maskHeight);
   layer->maskDefaultColor = PsdReadU8(doc);
-  if (layer->maskDefaultColor != 0 && layer->maskDefaultColor != 255) return kPsdInvalid;
+  if (layer->maskDefaultColor != 0 && layer->maskDefaultColor != 255)
+    return kPsdInvalid;
   uint8_t flags = PsdReadU8(doc);
   if (length == 20) {
     PsdSkip(doc, 2);
   } else {
     flags = PsdReadU8(doc);
     layer->maskDefaultColor = PsdReadU8(doc);
-    if (layer->maskDefaultColor != 0 && layer->maskDefaultColor != 255) return kPsdInvalid;
-    ReadRect(doc, &layer->maskTop, &layer->maskLeft, &layer->maskBottom, &layer->maskRight, &layer->maskWidth,
-             &layer->maskHeight);
+    if (layer->maskDefaultColor != 0 && layer->maskDefaultColor != 255)
+      return kPsdInvalid;
+    ReadRect(doc, &layer->maskTop, &layer->maskLeft, &layer->maskBottom, &layer->maskRight,
+             &layer->maskWidth, &layer->maskHeight);
   }
   layer->maskRelative = flags & 1;
   layer->maskDisabled = (flags >> 1) & 1;
@@ -84,16 +93,19 @@ PsdStatus ReadMaskData(PsdDocument* doc, PsdLayerRecord* layer) {
 PsdStatus ReadBlendingRanges(PsdDocument* doc, PsdLayerRecord* layer, int64_t extraEnd) {
   const int64_t length = PsdReadU32(doc);
   const int64_t start = doc->consumed;
-  if (start + length > extraEnd || length > PsdRemaining(doc)) return kPsdInvalid;
+  if (start + length > extraEnd || length > PsdRemaining(doc))
+    return kPsdInvalid;
   if (length >= 8)
-    for (uint16_t& v : layer->grayBlendRange) v = PsdReadU16(doc);
+    for (uint16_t& v : layer->grayBlendRange)
+      v = PsdReadU16(doc);
   const int64_t count = length >= 8 ? (length - 8) / 8 : 0;
   if (count > 0) {
     layer->blendSourceBlack = static_cast<uint16_t*>(PsdMalloc(2 * count));
     layer->blendSourceWhite = static_cast<uint16_t*>(PsdMalloc(2 * count));
     layer->blendDestBlack = static_cast<uint16_t*>(PsdMalloc(2 * count));
     layer->blendDestWhite = static_cast<uint16_t*>(PsdMalloc(2 * count));
-    if (!layer->blendSourceBlack || !layer->blendSourceWhite || !layer->blendDestBlack || !layer->blendDestWhite)
+    if (!layer->blendSourceBlack || !layer->blendSourceWhite || !layer->blendDestBlack ||
+        !layer->blendDestWhite)
       return kPsdNoMemory;
     layer->blendRangeCount = int32_t(count);
     for (int64_t i = 0; i < count; ++i) {
@@ -107,9 +119,11 @@ PsdStatus ReadBlendingRanges(PsdDocument* doc, PsdLayerRecord* layer, int64_t ex
   return kPsdOk;
 }
 
-PsdStatus ReadAdditionalInfo(PsdDocument* doc, PsdLayerRecord* layer, int64_t extraStart, int64_t extraLength) {
+PsdStatus ReadAdditionalInfo(PsdDocument* doc, PsdLayerRecord* layer, int64_t extraStart,
+                             int64_t extraLength) {
   while (doc->consumed - extraStart < extraLength) {
-    if (PsdReadU32(doc) != kSignature8BIM) return kPsdBadInfoSignature;
+    if (PsdReadU32(doc) != kSignature8BIM)
+      return kPsdBadInfoSignature;
     const uint32_t key = PsdReadU32(doc);
     const int64_t length = (int64_t(PsdReadU32(doc)) + 1) & ~int64_t(1);
     const int64_t start = doc->consumed;
@@ -120,17 +134,21 @@ PsdStatus ReadAdditionalInfo(PsdDocument* doc, PsdLayerRecord* layer, int64_t ex
       return status;
     }
     PsdSkipTo(doc, start + length);
-    if (layer->infoCount >= kPsdMaxInfoEntries) return kPsdInvalid;
+    if (layer->infoCount >= kPsdMaxInfoEntries)
+      return kPsdInvalid;
   }
   return doc->consumed - extraStart == extraLength ? kPsdOk : kPsdInvalid;
 }
 
 PsdStatus ReadLayerRecord(PsdDocument* doc, PsdLayerRecord* layer) {
   SetRecordDefaults(layer);
-  ReadRect(doc, &layer->top, &layer->left, &layer->bottom, &layer->right, &layer->width, &layer->height);
+  ReadRect(doc, &layer->top, &layer->left, &layer->bottom, &layer->right, &layer->width,
+           &layer->height);
   const int16_t channels = int16_t(PsdReadU16(doc));
-  if (channels < 1) return kPsdInvalid;
-  layer->channels = static_cast<PsdChannelInfo*>(PsdMalloc(channels * int64_t(sizeof(PsdChannelInfo))));
+  if (channels < 1)
+    return kPsdInvalid;
+  layer->channels =
+      static_cast<PsdChannelInfo*>(PsdMalloc(channels * int64_t(sizeof(PsdChannelInfo))));
   if (!layer->channels) {
     PsdFreeLayerRecord(layer);
     return kPsdNoMemory;
@@ -153,13 +171,16 @@ PsdStatus ReadLayerRecord(PsdDocument* doc, PsdLayerRecord* layer) {
   layer->visible = (flags & 2) ? 0 : 1;
   layer->obsolete = (flags >> 2) & 1;
   layer->pixelDataIrrelevant = (flags & 8) ? (flags >> 4) & 1 : 0;
-  if (PsdReadU8(doc) != 0) return kPsdInvalid;
+  if (PsdReadU8(doc) != 0)
+    return kPsdInvalid;
   // Extra data beyond the end of the file could never be used up exactly.
   const int64_t extraLength = int32_t(PsdReadU32(doc));
-  if (extraLength < 1 || extraLength > PsdRemaining(doc)) return kPsdInvalid;
+  if (extraLength < 1 || extraLength > PsdRemaining(doc))
+    return kPsdInvalid;
   const int64_t extraStart = doc->consumed;
   PsdStatus status = ReadMaskData(doc, layer);
-  if (status != kPsdOk) return status;
+  if (status != kPsdOk)
+    return status;
   status = ReadBlendingRanges(doc, layer, extraStart + extraLength);
   if (status != kPsdOk) {
     PsdFreeLayerRecord(layer);
@@ -175,9 +196,12 @@ void LinkGroups(PsdDocument* doc) {
   PsdLayerRecord* current = nullptr;
   for (int i = doc->layerCount - 1; i >= 0; --i) {
     PsdLayerRecord* layer = &doc->layers[i];
-    if (layer->kind == kPsdLayerNormal) layer->group = current;
-    else if (layer->kind == kPsdLayerGroupStart) current = layer;
-    else if (layer->kind == kPsdLayerGroupEnd) current = nullptr;
+    if (layer->kind == kPsdLayerNormal)
+      layer->group = current;
+    else if (layer->kind == kPsdLayerGroupStart)
+      current = layer;
+    else if (layer->kind == kPsdLayerGroupEnd)
+      current = nullptr;
   }
 }
 
@@ -192,7 +216,8 @@ void ReleaseScratch(PsdDocument* doc) {
 
 void FreeLayerArray(PsdDocument* doc) {
   if (doc->layers)
-    for (int i = 0; i < doc->layerCount; ++i) PsdFreeLayerRecord(&doc->layers[i]);
+    for (int i = 0; i < doc->layerCount; ++i)
+      PsdFreeLayerRecord(&doc->layers[i]);
   PsdFree(doc->layers);
   doc->layers = nullptr;
   doc->layerCount = 0;
@@ -202,12 +227,15 @@ PsdStatus ReadPatternBlock(PsdDocument* doc, int64_t length) {
   while (length >= 4) {
     const int64_t before = doc->consumed;
     const PsdStatus status = PsdReadPattern(doc);
-    if (status != kPsdOk) return status;
+    if (status != kPsdOk)
+      return status;
     const int64_t used = doc->consumed - before;
-    if (used == 0) break;
+    if (used == 0)
+      break;
     length -= used;
   }
-  if (length > 0) PsdSkipTo(doc, doc->consumed + length);
+  if (length > 0)
+    PsdSkipTo(doc, doc->consumed + length);
   return kPsdOk;
 }
 
@@ -215,27 +243,33 @@ PsdStatus ReadPatternBlock(PsdDocument* doc, int64_t length) {
 
 PsdStatus PsdReadLayerInfo(PsdDocument* doc) {
   const int32_t stated = int32_t(PsdReadU32(doc));
-  if (stated < 1) return kPsdOk;
+  if (stated < 1)
+    return kPsdOk;
   const int64_t length = int64_t(stated) + (stated & 1);
   const int64_t start = doc->consumed;
   int count = int16_t(PsdReadU16(doc));
-  if (count < 0) count = -count;
+  if (count < 0)
+    count = -count;
   // -32768 has no positive 16-bit counterpart.
-  if (count < 1 || count > INT16_MAX) return kPsdInvalid;
+  if (count < 1 || count > INT16_MAX)
+    return kPsdInvalid;
   // A later "Lr16" block replaces the layers read before it.
   FreeLayerArray(doc);
   doc->layers = static_cast<PsdLayerRecord*>(PsdMalloc(count * int64_t(sizeof(PsdLayerRecord))));
-  if (!doc->layers) return kPsdNoMemory;
+  if (!doc->layers)
+    return kPsdNoMemory;
   memset(doc->layers, 0, size_t(count) * sizeof(PsdLayerRecord));
   doc->layerCount = int16_t(count);
   for (int i = 0; i < count; ++i) {
     const PsdStatus status = ReadLayerRecord(doc, &doc->layers[i]);
-    if (status != kPsdOk) return status;
+    if (status != kPsdOk)
+      return status;
   }
   int64_t pixelBytes = 0;
   for (int i = 0; i < count; ++i) {
     pixelBytes += LayerPixelBytes(doc->layers[i]);
-    if (pixelBytes > kMaxLayerPixelBytes) return kPsdNoMemory;
+    if (pixelBytes > kMaxLayerPixelBytes)
+      return kPsdNoMemory;
   }
   for (int i = 0; i < count; ++i) {
     const PsdStatus status = PsdReadLayerChannels(doc, &doc->layers[i]);
@@ -251,7 +285,8 @@ PsdStatus PsdReadLayerInfo(PsdDocument* doc) {
 
 PsdStatus PsdReadGlobalLayerMask(PsdDocument* doc) {
   const uint32_t length = PsdReadU32(doc);
-  if (length == 0) return kPsdOk;
+  if (length == 0)
+    return kPsdOk;
   const int64_t start = doc->consumed;
   doc->globalMaskColor = PsdReadColor(doc);
   doc->globalMaskOpacity = PsdReadU16(doc);
@@ -262,20 +297,24 @@ PsdStatus PsdReadGlobalLayerMask(PsdDocument* doc) {
 
 PsdStatus PsdReadLayerAndMaskInfo(PsdDocument* doc) {
   const int32_t length = int32_t(PsdReadU32(doc));
-  if (length < 1) return kPsdOk;
+  if (length < 1)
+    return kPsdOk;
   const int64_t start = doc->consumed;
   const int64_t end = start + length;
-  if (doc->loadTag == kPsdLoadComposite || doc->loadTag == kPsdLoadThumbnail || doc->loadTag == kPsdLoadExif) {
+  if (doc->loadTag == kPsdLoadComposite || doc->loadTag == kPsdLoadThumbnail ||
+      doc->loadTag == kPsdLoadExif) {
     PsdSkipTo(doc, end);
     return kPsdOk;
   }
   PsdStatus status = PsdReadLayerInfo(doc);
   ReleaseScratch(doc);
-  if (status != kPsdOk) return status;
+  if (status != kPsdOk)
+    return status;
   PsdReadGlobalLayerMask(doc);
   // A failed block ends the section: later blocks must not hide it.
   while (end - doc->consumed > kSectionBlockMinimum) {
-    if (PsdReadU32(doc) != kSignature8BIM) break;
+    if (PsdReadU32(doc) != kSignature8BIM)
+      break;
     const uint32_t key = PsdReadU32(doc);
     if (key == PsdKey("Lr16")) {
       status = PsdReadLayerInfo(doc);
@@ -286,7 +325,8 @@ PsdStatus PsdReadLayerAndMaskInfo(PsdDocument* doc) {
       else
         PsdSkipTo(doc, doc->consumed + blockLength);
     }
-    if (status != kPsdOk) return status;
+    if (status != kPsdOk)
+      return status;
   }
   // Some writers state a section one byte shorter than the layer info and
   // global mask they put in it; the image data starts where the length says.

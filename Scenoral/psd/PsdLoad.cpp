@@ -4,21 +4,35 @@
 #include <cstring>
 
 PsdStatus PsdRunSections(PsdDocument* doc) {
-  static const int kSectionCodes[] = {kPsdBadHeader, kPsdBadColorMode, kPsdBadResource, kPsdBadLayers,
-                                      kPsdBadImage};
+  static const int kSectionCodes[] = {kPsdBadHeader, kPsdBadColorMode, kPsdBadResource,
+                                      kPsdBadLayers, kPsdBadImage};
   while (doc->section != kPsdSectionDone) {
-    if (doc->fileSize < 1) return kPsdShortData;
+    if (doc->fileSize < 1)
+      return kPsdShortData;
     PsdStatus status = kPsdOk;
     switch (doc->section) {
-      case kPsdSectionHeader: status = PsdReadHeader(doc); break;
-      case kPsdSectionColorMode: status = PsdReadColorModeData(doc); break;
-      case kPsdSectionResources: status = PsdReadImageResources(doc); break;
-      case kPsdSectionLayers: status = PsdReadLayerAndMaskInfo(doc); break;
-      case kPsdSectionImage: status = PsdReadCompositeImage(doc); break;
-      default: return kPsdInvalid;
+      case kPsdSectionHeader:
+        status = PsdReadHeader(doc);
+        break;
+      case kPsdSectionColorMode:
+        status = PsdReadColorModeData(doc);
+        break;
+      case kPsdSectionResources:
+        status = PsdReadImageResources(doc);
+        break;
+      case kPsdSectionLayers:
+        status = PsdReadLayerAndMaskInfo(doc);
+        break;
+      case kPsdSectionImage:
+        status = PsdReadCompositeImage(doc);
+        break;
+      default:
+        return kPsdInvalid;
     }
-    if (status == kPsdInvalid) status = kSectionCodes[doc->section];
-    if (status != kPsdOk) return status;
+    if (status == kPsdInvalid)
+      status = kSectionCodes[doc->section];
+    if (status != kPsdOk)
+      return status;
     if (doc->section == kPsdSectionHeader && doc->loadTag == kPsdLoadHeader)
       doc->section = kPsdSectionDone;
     else
@@ -28,10 +42,13 @@ PsdStatus PsdRunSections(PsdDocument* doc) {
 }
 
 PsdStatus PsdLoad(PsdDocument** result, const char* fileName, int tag) {
-  if (!result) return kPsdNoResultPlace;
-  if (!fileName) return kPsdNoFile;
+  if (!result)
+    return kPsdNoResultPlace;
+  if (!fileName)
+    return kPsdNoFile;
   PsdDocument* doc = static_cast<PsdDocument*>(PsdMalloc(sizeof(PsdDocument)));
-  if (!doc) return kPsdNoMemory;
+  if (!doc)
+    return kPsdNoMemory;
   memset(doc, 0, sizeof *doc);
   doc->fileName = fileName;
   doc->transparentIndex = -1;
@@ -74,10 +91,13 @@ PsdStatus PsdLoadThumbnail(PsdDocument** result, const char* fileName) {
   return PsdLoad(result, fileName, kPsdLoadThumbnail);
 }
 
-PsdStatus PsdLoadExif(PsdDocument**, const char*) { return kPsdNotRead; }
+PsdStatus PsdLoadExif(PsdDocument**, const char*) {
+  return kPsdNotRead;
+}
 
 PsdStatus PsdFreeDocument(PsdDocument* doc) {
-  if (!doc) return kPsdNoResultPlace;
+  if (!doc)
+    return kPsdNoResultPlace;
   PsdFree(doc->palette);
   doc->palette = nullptr;
   PsdFreeImageResources(doc);

@@ -101,7 +101,8 @@ void PsdFillU32(uint32_t* words, uint32_t value, int64_t count);
 PsdStatus PsdConvertComposite(PsdDocument* doc);
 PsdStatus PsdConvertLayer(PsdDocument* doc, PsdLayerRecord* layer);
 // Indexed patterns bring their own 256-entry colour table.
-PsdStatus PsdConvertPattern(PsdDocument* doc, PsdPattern* pattern, const uint32_t* colorTable = nullptr);
+PsdStatus PsdConvertPattern(PsdDocument* doc, PsdPattern* pattern,
+                            const uint32_t* colorTable = nullptr);
 
 // Channel data.
 PsdStatus PsdReadCompositeImage(PsdDocument* doc);
@@ -129,7 +130,8 @@ void PsdFreeGradient(PsdGradient* gradient);
 void PsdFreePatternRef(PsdPatternRef* ref);
 
 // Additional layer information.
-PsdStatus PsdReadLayerInfoBlock(PsdDocument* doc, PsdLayerRecord* layer, uint32_t key, uint32_t length);
+PsdStatus PsdReadLayerInfoBlock(PsdDocument* doc, PsdLayerRecord* layer, uint32_t key,
+                                uint32_t length);
 void PsdFreeInfoEntry(uint32_t kind, void* record);
 void PsdDropShadowDefaults(PsdShadowEffect* e);
 void PsdInnerShadowDefaults(PsdShadowEffect* e);
@@ -148,6 +150,6 @@ void PsdFreePatterns(PsdDocument* doc);
 
 // Four-character code as a big-endian word.
 constexpr uint32_t PsdKey(const char (&s)[5]) {
-  return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
-         uint32_t(uint8_t(s[3]));
+  return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 |
+         uint32_t(uint8_t(s[2])) << 8 | uint32_t(uint8_t(s[3]));
 }

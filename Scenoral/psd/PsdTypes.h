@@ -607,7 +607,8 @@ struct PsdDocument {
   int32_t layerGroupCount;
   uint16_t* layerGroups;
   uint8_t hasThumbnail;
-  uint32_t thumbFormat, thumbWidth, thumbHeight, thumbWidthBytes, thumbTotalSize, thumbCompressedSize;
+  uint32_t thumbFormat, thumbWidth, thumbHeight, thumbWidthBytes, thumbTotalSize,
+      thumbCompressedSize;
   uint16_t thumbBitsPerPixel, thumbPlanes;
   uint32_t* thumbPixels;
   uint8_t hasVersionInfo;

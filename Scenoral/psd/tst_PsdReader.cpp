@@ -27,7 +27,8 @@ Document BaseRgb(int compression = Raw) {
   return d;
 }
 
-Layer RgbLayer(int top, int left, int bottom, int right, int compression = Raw, int depth = 8, bool alpha = true) {
+Layer RgbLayer(int top, int left, int bottom, int right, int compression = Raw, int depth = 8,
+               bool alpha = true) {
   Layer l;
   l.top = top;
   l.left = left;
@@ -35,8 +36,10 @@ Layer RgbLayer(int top, int left, int bottom, int right, int compression = Raw, 
   l.right = right;
   l.depth = depth;
   const int w = right - left, h = bottom - top;
-  if (alpha) l.channels.append({-1, Pattern(w, h, 9, depth), compression, {}, -1});
-  for (int c = 0; c < 3; ++c) l.channels.append({c, Pattern(w, h, c + 4, depth), compression, {}, -1});
+  if (alpha)
+    l.channels.append({-1, Pattern(w, h, 9, depth), compression, {}, -1});
+  for (int c = 0; c < 3; ++c)
+    l.channels.append({c, Pattern(w, h, c + 4, depth), compression, {}, -1});
   return l;
 }
 
@@ -70,7 +73,8 @@ QByteArray Thumbnail(int format, int bits, const QByteArray& jpeg, qint64 sizeOv
   return d;
 }
 
-QByteArray PatternBlock(int version, int mode, int width, int height, const QVector<QByteArray>& planes) {
+QByteArray PatternBlock(int version, int mode, int width, int height,
+                        const QVector<QByteArray>& planes) {
   QByteArray p;
   U32(p, version);
   U32(p, mode);
@@ -135,7 +139,8 @@ class tst_PsdReader : public QObject {
   QByteArray writeFile(const QByteArray& bytes) {
     const QString path = m_dir.filePath(QStringLiteral("f%1.psd").arg(m_fileIndex++));
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return QByteArray();
+    if (!f.open(QIODevice::WriteOnly))
+      return QByteArray();
     f.write(bytes);
     return QFile::encodeName(path);
   }
@@ -166,7 +171,8 @@ class tst_PsdReader : public QObject {
     QCOMPARE(PsdLoad(nullptr, "x", 0), int(kPsdNoResultPlace));
     QCOMPARE(PsdLoad(&doc, nullptr, 0), int(kPsdNoFile));
     QCOMPARE(doc, reinterpret_cast<PsdDocument*>(this));
-    QCOMPARE(PsdLoad(&doc, m_dir.filePath("missing.psd").toLocal8Bit().constData(), 0), int(kPsdNoFile));
+    QCOMPARE(PsdLoad(&doc, m_dir.filePath("missing.psd").toLocal8Bit().constData(), 0),
+             int(kPsdNoFile));
     QCOMPARE(PsdFreeDocument(nullptr), int(kPsdNoResultPlace));
     QCOMPARE(PsdLoadExif(&doc, "x"), int(kPsdNotRead));
     DocPtr loaded;
@@ -178,7 +184,8 @@ class tst_PsdReader : public QObject {
 
   void streamReads() {
     QByteArray bytes(9000, 0);
-    for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7);
+    for (int i = 0; i < bytes.size(); ++i)
+      bytes[i] = char(i * 7);
     const QByteArray path = writeFile(bytes);
     QByteArray out(9000, 0);
     {
@@ -229,10 +236,13 @@ class tst_PsdReader : public QObject {
     d = BaseRgb();
     d.version = 2;
     row("version 2", d, -201);
-    struct HeaderCase { const char* name; int width, height, channels, depth, mode; };
-    const HeaderCase headers[] = {{"height 0", 4, 0, 3, 8, 3},     {"width 30001", 30001, 3, 3, 8, 3},
-                                  {"channels 0", 4, 3, 0, 8, 3},   {"channels 57", 4, 3, 57, 8, 3},
-                                  {"depth 32", 4, 3, 3, 32, 3},    {"mode 5", 4, 3, 3, 8, 5},
+    struct HeaderCase {
+      const char* name;
+      int width, height, channels, depth, mode;
+    };
+    const HeaderCase headers[] = {{"height 0", 4, 0, 3, 8, 3},   {"width 30001", 30001, 3, 3, 8, 3},
+                                  {"channels 0", 4, 3, 0, 8, 3}, {"channels 57", 4, 3, 57, 8, 3},
+                                  {"depth 32", 4, 3, 3, 32, 3},  {"mode 5", 4, 3, 3, 8, 5},
                                   {"mode 10", 4, 3, 3, 8, 10}};
     for (const HeaderCase& h : headers) {
       d = BaseRgb();
@@ -247,7 +257,12 @@ class tst_PsdReader : public QObject {
     QByteArray opacity = ColorRecord(0, 0, 0, 0);
     U16(opacity, 101);
     U16(opacity, 0);
-    struct ResourceCase { const char* name; QByteArray block; int status; int tag; };
+    struct ResourceCase {
+      const char* name;
+      QByteArray block;
+      int status;
+      int tag;
+    };
     const QByteArray jpeg = JpegThumbnail(QImage(2, 2, QImage::Format_RGB32)).mid(28);
     const ResourceCase resources[] = {
         {"resource signature", ResourceBlock(1005, QByteArray(16, 0), "8BIX"), -400, 0},
@@ -255,19 +270,27 @@ class tst_PsdReader : public QObject {
         {"rights flag 2", ResourceBlock(1034, QByteArray(1, 2)), -12, 0},
         {"effects visible 2", ResourceBlock(1042, QByteArray(1, 2)), -12, 0},
         {"raw thumbnail", ResourceBlock(1036, Thumbnail(0, 24, QByteArray(16, 0))), -12, 0},
-        {"raw thumbnail, composite only", ResourceBlock(1036, Thumbnail(0, 24, QByteArray(16, 0))), 0, 3},
-        {"raw thumbnail, layers only", ResourceBlock(1036, Thumbnail(0, 24, QByteArray(16, 0))), 0, 2},
+        {"raw thumbnail, composite only", ResourceBlock(1036, Thumbnail(0, 24, QByteArray(16, 0))),
+         0, 3},
+        {"raw thumbnail, layers only", ResourceBlock(1036, Thumbnail(0, 24, QByteArray(16, 0))), 0,
+         2},
         {"thumbnail format 2", ResourceBlock(1036, Thumbnail(2, 24, jpeg)), -12, 0},
         {"thumbnail 16 bits", ResourceBlock(1036, Thumbnail(1, 16, jpeg)), -12, 0},
-        {"thumbnail not a jpeg", ResourceBlock(1036, Thumbnail(1, 24, QByteArray(40, 'x'))), -401, 0},
-        {"thumbnail cut short", ResourceBlock(1036, Thumbnail(1, 24, jpeg, jpeg.size() + 5000)), -401, 0},
+        {"thumbnail not a jpeg", ResourceBlock(1036, Thumbnail(1, 24, QByteArray(40, 'x'))), -401,
+         0},
+        {"thumbnail cut short", ResourceBlock(1036, Thumbnail(1, 24, jpeg, jpeg.size() + 5000)),
+         -401, 0},
     };
     for (const ResourceCase& r : resources) {
       d = BaseRgb();
       d.resources = r.block;
       row(r.name, d, r.status, r.tag);
     }
-    struct LayerCase { const char* name; Layer layer; int status; };
+    struct LayerCase {
+      const char* name;
+      Layer layer;
+      int status;
+    };
     QVector<LayerCase> layers;
     Layer l = RgbLayer(0, 0, 2, 2);
     layers.append({"valid layer", l, 0});
@@ -289,7 +312,8 @@ class tst_PsdReader : public QObject {
     l.extraLengthAdjust = -1;
     layers.append({"extra data overrun", l, -13});
     l = RgbLayer(0, 0, 2, 2);
-    for (int i = 0; i < 19; ++i) l.info += InfoBlock("nvrt", QByteArray());
+    for (int i = 0; i < 19; ++i)
+      l.info += InfoBlock("nvrt", QByteArray());
     layers.append({"nineteen entries", l, 0});
     l.info += InfoBlock("nvrt", QByteArray());
     layers.append({"twenty entries", l, -13});
@@ -327,7 +351,8 @@ class tst_PsdReader : public QObject {
     l = RgbLayer(0, 0, 2, 2);
     l.channels[0].id = 7;
     layers.append({"unknown channel id", l, -13});
-    for (const LayerCase& c : layers) row(c.name, WithLayers({c.layer}), c.status);
+    for (const LayerCase& c : layers)
+      row(c.name, WithLayers({c.layer}), c.status);
     d = BaseRgb();
     d.layerSection = LayerSection(QByteArray::fromHex("000000020000"));
     row("layer count 0", d, -13);
@@ -373,12 +398,14 @@ class tst_PsdReader : public QObject {
     QTest::addColumn<int>("status");
     auto hex = [](const char* h) { return QByteArray::fromHex(h); };
     QByteArray levels = hex("0002");
-    for (int i = 0; i < 29; ++i) levels += hex("000000FF000000FF0064");
+    for (int i = 0; i < 29; ++i)
+      levels += hex("000000FF000000FF0064");
     QByteArray badGamma = levels;
     badGamma[11] = 0;
     const QByteArray curve = hex("0000010000000100020000000000FF00FF");
     QByteArray twentyPoints = hex("000001000000010014");
-    for (int i = 0; i < 20; ++i) twentyPoints += hex("00000000");
+    for (int i = 0; i < 20; ++i)
+      twentyPoints += hex("00000000");
     QByteArray balance = hex("000000000000000000000000000000000000") + hex("0001");
     QByteArray balance150 = balance;
     balance150[3] = char(150);
@@ -392,7 +419,12 @@ class tst_PsdReader : public QObject {
     Key(gradientUnknown, "Xxxx");
     Key(gradientUnknown, "bool");
     U8(gradientUnknown, 1);
-    struct Case { const char* name; const char* key; QByteArray data; int status; };
+    struct Case {
+      const char* name;
+      const char* key;
+      QByteArray data;
+      int status;
+    };
     const Case cases[] = {
         {"levels without extension", "levl", levels, 0},
         {"levels extension of 29", "levl", levels + "Lvls" + hex("0003001D"), 0},
@@ -402,10 +434,14 @@ class tst_PsdReader : public QObject {
         {"levels length mismatch", "levl", levels + hex("0000"), -506},
         {"levels gamma 0", "levl", badGamma, -13},
         {"curves", "curv", curve, 0},
-        {"curves with extension", "curv", curve + "Crv " + hex("000400000001000000020000000000FF00FF"), 0},
-        {"curves extension differs", "curv", curve + "Crv " + hex("000400000001000000020000000000FF00FE"), -13},
-        {"curves extension signature", "curv", curve + "Crvx" + hex("000400000001000000020000000000FF00FF"), -509},
-        {"curves extension version", "curv", curve + "Crv " + hex("000300000001000000020000000000FF00FF"), -510},
+        {"curves with extension", "curv",
+         curve + "Crv " + hex("000400000001000000020000000000FF00FF"), 0},
+        {"curves extension differs", "curv",
+         curve + "Crv " + hex("000400000001000000020000000000FF00FE"), -13},
+        {"curves extension signature", "curv",
+         curve + "Crvx" + hex("000400000001000000020000000000FF00FF"), -509},
+        {"curves extension version", "curv",
+         curve + "Crv " + hex("000300000001000000020000000000FF00FF"), -510},
         {"curves version", "curv", hex("000003") + curve.mid(3), -508},
         {"curves of 20 points", "curv", twentyPoints, -13},
         {"balance", "blnc", balance, 0},
@@ -419,7 +455,8 @@ class tst_PsdReader : public QObject {
         {"gradient map version", "grdm", hex("0002") + QByteArray(30, 0), -515},
         {"threshold 0", "thrs", hex("00000000"), -13},
         {"posterize 1", "post", hex("00010000"), -13},
-        {"common state version", "lrFX", hex("000000013842494D636D6E53000000070000000101000000"), -519},
+        {"common state version", "lrFX", hex("000000013842494D636D6E53000000070000000101000000"),
+         -519},
         {"common state size", "lrFX", hex("000000013842494D636D6E53000000080000000001000000"), -13},
         {"section divider without signature", "lsct", hex("00000001") + "8BIXnorm", -529},
         {"gradient fill version", "GdFl", hex("0000000F"), -526},
@@ -429,7 +466,8 @@ class tst_PsdReader : public QObject {
         {"type tool of no items", "TySh", TypeTool("").left(70) + QByteArray(12, 0), 0},
         {"unknown key", "zzzz", QByteArray(5, 0), 0},
     };
-    for (const Case& c : cases) QTest::newRow(c.name) << QByteArray(c.key) << c.data << c.status;
+    for (const Case& c : cases)
+      QTest::newRow(c.name) << QByteArray(c.key) << c.data << c.status;
   }
 
   void infoBlocks() {
@@ -451,7 +489,8 @@ class tst_PsdReader : public QObject {
     QTest::addColumn<quint32>("argb");
     auto planes = [](std::initializer_list<int> samples, int depth = 8) {
       QVector<QByteArray> p;
-      for (int s : samples) p.append(Fill(1, s, depth));
+      for (int s : samples)
+        p.append(Fill(1, s, depth));
       return p;
     };
     QByteArray palette(768, 0);
@@ -463,21 +502,30 @@ class tst_PsdReader : public QObject {
     U16(count3, 3);
     const QByteArray none;
     QTest::newRow("grey 8") << 1 << 8 << planes({0x80}) << none << none << 0xFF808080u;
-    QTest::newRow("grey 16 takes the high byte") << 1 << 16 << planes({0xABCD}, 16) << none << none << 0xFFABABABu;
-    QTest::newRow("grey with alpha") << 1 << 8 << planes({0x40, 0x7F}) << none << none << 0x7F404040u;
+    QTest::newRow("grey 16 takes the high byte")
+        << 1 << 16 << planes({0xABCD}, 16) << none << none << 0xFFABABABu;
+    QTest::newRow("grey with alpha")
+        << 1 << 8 << planes({0x40, 0x7F}) << none << none << 0x7F404040u;
     QTest::newRow("duotone") << 8 << 8 << planes({0x10}) << QByteArray(5, 1) << none << 0xFF101010u;
     QTest::newRow("rgb 8") << 3 << 8 << planes({1, 2, 3}) << none << none << 0xFF010203u;
-    QTest::newRow("rgb 8 with alpha") << 3 << 8 << planes({1, 2, 3, 0x80}) << none << none << 0x80010203u;
+    QTest::newRow("rgb 8 with alpha")
+        << 3 << 8 << planes({1, 2, 3, 0x80}) << none << none << 0x80010203u;
     QTest::newRow("rgb 8, fourth is an extra channel")
-        << 3 << 8 << planes({1, 2, 3, 0x80}) << none << ResourceBlock(1053, QByteArray(4, 1)) << 0xFF010203u;
-    QTest::newRow("rgb 16") << 3 << 16 << planes({0x1234, 0x5678, 0x9ABC}, 16) << none << none << 0xFF12569Au;
-    QTest::newRow("cmyk no ink") << 4 << 8 << planes({255, 255, 255, 255}) << none << none << 0xFFFFFFFFu;
-    QTest::newRow("cmyk full cmy") << 4 << 8 << planes({0, 0, 0, 255}) << none << none << 0xFF010101u;
+        << 3 << 8 << planes({1, 2, 3, 0x80}) << none << ResourceBlock(1053, QByteArray(4, 1))
+        << 0xFF010203u;
+    QTest::newRow("rgb 16") << 3 << 16 << planes({0x1234, 0x5678, 0x9ABC}, 16) << none << none
+                            << 0xFF12569Au;
+    QTest::newRow("cmyk no ink") << 4 << 8 << planes({255, 255, 255, 255}) << none << none
+                                 << 0xFFFFFFFFu;
+    QTest::newRow("cmyk full cmy")
+        << 4 << 8 << planes({0, 0, 0, 255}) << none << none << 0xFF010101u;
     QTest::newRow("cmyk 16 with alpha")
-        << 4 << 16 << planes({0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x4000}, 16) << none << none << 0x40FFFFFFu;
+        << 4 << 16 << planes({0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x4000}, 16) << none << none
+        << 0x40FFFFFFu;
     QTest::newRow("lab white") << 9 << 8 << planes({255, 128, 128}) << none << none << 0xFFFDFDFDu;
     QTest::newRow("lab black") << 9 << 8 << planes({0, 128, 128}) << none << none << 0xFF000000u;
-    QTest::newRow("lab saturated stays in range") << 9 << 8 << planes({255, 255, 0}) << none << none << 0xFFFF88FFu;
+    QTest::newRow("lab saturated stays in range")
+        << 9 << 8 << planes({255, 255, 0}) << none << none << 0xFFFF88FFu;
     QTest::newRow("bitmap set") << 0 << 1 << planes({0x80}) << none << none << 0xFF000000u;
     QTest::newRow("bitmap clear") << 0 << 1 << planes({0x7F}) << none << none << 0xFFFFFFFFu;
     QTest::newRow("indexed") << 2 << 8 << planes({5}) << palette << none << 0xFF112233u;
@@ -485,8 +533,10 @@ class tst_PsdReader : public QObject {
         << 2 << 8 << planes({5}) << palette << ResourceBlock(1047, transparent5) << 0x00FFFFFFu;
     QTest::newRow("indexed beyond count")
         << 2 << 8 << planes({5}) << palette << ResourceBlock(1046, count3) << 0x00FFFFFFu;
-    QTest::newRow("indexed index 0 is a colour") << 2 << 8 << planes({0}) << palette << none << 0xFF000000u;
-    QTest::newRow("multichannel no ink") << 7 << 8 << planes({255, 255, 255}) << none << none << 0xFFFFFFFFu;
+    QTest::newRow("indexed index 0 is a colour")
+        << 2 << 8 << planes({0}) << palette << none << 0xFF000000u;
+    QTest::newRow("multichannel no ink")
+        << 7 << 8 << planes({255, 255, 255}) << none << none << 0xFFFFFFFFu;
     QTest::newRow("multichannel with black")
         << 7 << 8 << planes({255, 255, 255, 0}) << none << none << 0xFF000000u;
   }
@@ -532,7 +582,8 @@ class tst_PsdReader : public QObject {
       d.depth = depth;
       d.channels = 4;
       d.compression = compression;
-      for (int c = 0; c < 4; ++c) d.planes.append(Pattern(w, h, c, depth));
+      for (int c = 0; c < 4; ++c)
+        d.planes.append(Pattern(w, h, c, depth));
       Layer l = RgbLayer(1, 2, 1 + h, 2 + w, compression, depth);
       l.mask = Mask20(0, 0, 3, 7, 255, 0);
       l.channels.append({-2, Pattern(7, 3, 5, depth), compression, {}, -1});
@@ -579,10 +630,12 @@ class tst_PsdReader : public QObject {
     U16(rows, 0x0001);
     const QByteArray packed = Deflate(rows);
     uint8_t out[8];
-    QCOMPARE(PsdInflatePredicted(reinterpret_cast<const uint8_t*>(packed.constData()), packed.size(), out, 8, 2, 16),
+    QCOMPARE(PsdInflatePredicted(reinterpret_cast<const uint8_t*>(packed.constData()),
+                                 packed.size(), out, 8, 2, 16),
              0);
     QCOMPARE(QByteArray(reinterpret_cast<char*>(out), 8), QByteArray::fromHex("0001000200FF0100"));
-    QCOMPARE(PsdInflate(reinterpret_cast<const uint8_t*>("garbage"), 7, out, 8), int(kPsdInflateFailed));
+    QCOMPARE(PsdInflate(reinterpret_cast<const uint8_t*>("garbage"), 7, out, 8),
+             int(kPsdInflateFailed));
   }
 
   void layerRecordFields() {
@@ -659,7 +712,8 @@ class tst_PsdReader : public QObject {
     Layer l = RgbLayer(0, 0, 2, 2);
     l.blendRangesLength = length;
     QByteArray ranges;
-    for (int i = 0; i < length / 2; ++i) U16(ranges, i % 2 ? 0xFF00 : 0x0010 + i);
+    for (int i = 0; i < length / 2; ++i)
+      U16(ranges, i % 2 ? 0xFF00 : 0x0010 + i);
     l.blendRangesData = ranges;
     l.info = InfoBlock("lyid", QByteArray::fromHex("0000002A"));
     DocPtr doc;
@@ -668,7 +722,8 @@ class tst_PsdReader : public QObject {
     QCOMPARE(r.blendRangeCount, count);
     QCOMPARE(int(r.grayBlendRange[1]), grayWhite);
     QCOMPARE(r.layerId, 42u);
-    if (count > 0) QCOMPARE(int(r.blendSourceBlack[count - 1]), 0x0010 + 4 * count);
+    if (count > 0)
+      QCOMPARE(int(r.blendSourceBlack[count - 1]), 0x0010 + 4 * count);
   }
 
   void groupsLinkLayers() {
@@ -681,7 +736,10 @@ class tst_PsdReader : public QObject {
     Layer divider0 = RgbLayer(0, 0, 1, 1);
     divider0.info = InfoBlock("lsct", SectionDivider(0));
     DocPtr doc;
-    QCOMPARE(load(WithLayers({ordinaryBottom, groupEnd, ordinaryInside, groupStart, divider0}).build(), &doc), 0);
+    QCOMPARE(
+        load(WithLayers({ordinaryBottom, groupEnd, ordinaryInside, groupStart, divider0}).build(),
+             &doc),
+        0);
     const PsdLayerRecord* layers = doc->layers;
     QCOMPARE(layers[3].kind, int(kPsdLayerGroupStart));
     QCOMPARE(layers[3].sectionBlendMode, 3);
@@ -703,9 +761,10 @@ class tst_PsdReader : public QObject {
     l.info = InfoBlock("TySh", TypeTool(QStringLiteral("Hello 世界"))) + InfoBlock("luni", luni) +
              InfoBlock("iOpa", QByteArray::fromHex("80000000")) +
              InfoBlock("lclr", QByteArray::fromHex("0102030400000000")) + InfoBlock("fxrp", fxrp) +
-             InfoBlock("lspf", QByteArray::fromHex("00000005")) + InfoBlock("clbl", QByteArray::fromHex("00000000")) +
-             InfoBlock("brst", QByteArray::fromHex("0000000100000002")) + InfoBlock("lrFX", QByteArray(4, 0)) +
-             InfoBlock("xxxx", QByteArray(7, 1));
+             InfoBlock("lspf", QByteArray::fromHex("00000005")) +
+             InfoBlock("clbl", QByteArray::fromHex("00000000")) +
+             InfoBlock("brst", QByteArray::fromHex("0000000100000002")) +
+             InfoBlock("lrFX", QByteArray(4, 0)) + InfoBlock("xxxx", QByteArray(7, 1));
     Layer fill = RgbLayer(0, 0, 1, 1);
     fill.info = InfoBlock("SoCo", SolidColorFill(255.9, 256.0, 7.2));
     Layer badColor = RgbLayer(0, 0, 1, 1);
@@ -862,9 +921,10 @@ class tst_PsdReader : public QObject {
     Layer pattern = RgbLayer(0, 0, 1, 1);
     pattern.info = InfoBlock("PtFl", patternFill);
     Layer adjustments = RgbLayer(0, 0, 1, 1);
-    adjustments.info = InfoBlock("grdm", map) + InfoBlock("thrs", QByteArray::fromHex("00800000")) +
-                       InfoBlock("phfl", QByteArray::fromHex("0003") + QByteArray::fromHex("00001200") +
-                                             QByteArray(8, 0) + QByteArray::fromHex("0000004B0100"));
+    adjustments.info =
+        InfoBlock("grdm", map) + InfoBlock("thrs", QByteArray::fromHex("00800000")) +
+        InfoBlock("phfl", QByteArray::fromHex("0003") + QByteArray::fromHex("00001200") +
+                              QByteArray(8, 0) + QByteArray::fromHex("0000004B0100"));
     Layer effectsFirst = RgbLayer(0, 0, 1, 1);
     effectsFirst.info = InfoBlock("lrFX", QByteArray(4, 0)) + InfoBlock("TySh", TypeTool("t"));
     DocPtr doc;
@@ -924,8 +984,8 @@ class tst_PsdReader : public QObject {
     QCOMPARE(load(WithLayers({six, shortRaw, maskOnly, empty, inverted, last}).build(), &doc), 0);
     const PsdLayerRecord* layers = doc->layers;
     const QByteArray alpha = Pattern(3, 2, 9), red = Pattern(3, 2, 4), blue = Pattern(3, 2, 6);
-    QCOMPARE(layers[0].pixels[5], PsdPackArgb(uchar(alpha[5]), uchar(red[5]), uchar(Pattern(3, 2, 5)[5]),
-                                              uchar(blue[5])));
+    QCOMPARE(layers[0].pixels[5], PsdPackArgb(uchar(alpha[5]), uchar(red[5]),
+                                              uchar(Pattern(3, 2, 5)[5]), uchar(blue[5])));
     QCOMPARE(int(layers[0].maskPixels[3]), 0x44);
     QCOMPARE((layers[1].pixels[1] >> 16) & 0xFF, 0x99u);
     QCOMPARE((layers[1].pixels[2] >> 16) & 0xFF, 0u);
@@ -934,8 +994,9 @@ class tst_PsdReader : public QObject {
     QCOMPARE(int(layers[2].maskPixels[1]), 0x66);
     QVERIFY(!layers[3].pixels);
     QVERIFY(!layers[4].pixels);
-    QCOMPARE(layers[5].pixels[0], PsdPackArgb(uchar(Pattern(1, 1, 9)[0]), uchar(Pattern(1, 1, 4)[0]),
-                                              uchar(Pattern(1, 1, 5)[0]), uchar(Pattern(1, 1, 6)[0])));
+    QCOMPARE(layers[5].pixels[0],
+             PsdPackArgb(uchar(Pattern(1, 1, 9)[0]), uchar(Pattern(1, 1, 4)[0]),
+                         uchar(Pattern(1, 1, 5)[0]), uchar(Pattern(1, 1, 6)[0])));
   }
 
   void layerChannelIds_data() {
@@ -967,7 +1028,8 @@ class tst_PsdReader : public QObject {
     for (int i = 0; i < 3; ++i) {
       Layer l = RgbLayer(0, 0, 0, 0);
       l.bottom = l.right = 20000;
-      for (Channel& c : l.channels) c.encodedOverride = QByteArray::fromHex("0000");
+      for (Channel& c : l.channels)
+        c.encodedOverride = QByteArray::fromHex("0000");
       layers.append(l);
     }
     // Together beyond the budget of layer buffers: out of memory at once.
@@ -976,7 +1038,8 @@ class tst_PsdReader : public QObject {
     layers.removeLast();
     QCOMPARE(load(WithLayers(layers).build(), &doc), int(kPsdBadLayers));
     layers.append(layers.last());
-    for (Layer& l : layers) l.bottom = l.right = 300;
+    for (Layer& l : layers)
+      l.bottom = l.right = 300;
     QCOMPARE(load(WithLayers(layers).build(), &doc), 0);
     QCOMPARE(doc->layers[2].pixels[300 * 300 - 1], 0u);
   }
@@ -1002,7 +1065,8 @@ class tst_PsdReader : public QObject {
   }
 
   void negativeLayerCount() {
-    QByteArray info = LayerInfo({RgbLayer(0, 0, 1, 1), RgbLayer(0, 0, 1, 1), RgbLayer(0, 0, 1, 1)}, -3);
+    QByteArray info =
+        LayerInfo({RgbLayer(0, 0, 1, 1), RgbLayer(0, 0, 1, 1), RgbLayer(0, 0, 1, 1)}, -3);
     Document d = BaseRgb();
     d.layerSection = LayerSection(info);
     DocPtr doc;
@@ -1045,7 +1109,8 @@ class tst_PsdReader : public QObject {
     U8(names, 3);
     names.append("two");
     QByteArray unicodeNames;
-    for (const char* n : {"a", "bb", "ccc"}) UnicodeString(unicodeNames, QString::fromLatin1(n));
+    for (const char* n : {"a", "bb", "ccc"})
+      UnicodeString(unicodeNames, QString::fromLatin1(n));
     d.resources = ResourceBlock(1006, names) + ResourceBlock(1045, unicodeNames) +
                   ResourceBlock(1053, QByteArray::fromHex("000000070000000800000009")) +
                   ResourceBlock(1037, QByteArray::fromHex("0000005A"));
@@ -1072,7 +1137,8 @@ class tst_PsdReader : public QObject {
     d = BaseRgb();
     QCOMPARE(load(d.build(), &doc), 0);
     QCOMPARE(doc->globalAngle, 0);
-    d.resources = ResourceBlock(1008, QByteArray::fromHex("026869")) + ResourceBlock(1024, QByteArray::fromHex("0002"));
+    d.resources = ResourceBlock(1008, QByteArray::fromHex("026869")) +
+                  ResourceBlock(1024, QByteArray::fromHex("0002"));
     QCOMPARE(load(d.build(), &doc), 0);
     QCOMPARE(QByteArray(doc->caption), QByteArray("hi"));
     QCOMPARE(int(doc->targetLayer), 2);
@@ -1114,7 +1180,8 @@ class tst_PsdReader : public QObject {
   void truncatedThumbnailStream() {
     QImage image(64, 64, QImage::Format_RGB32);
     for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 64; ++x) image.setPixel(x, y, qRgb(x * 4, (x * y) & 0xFF, y * 4));
+      for (int x = 0; x < 64; ++x)
+        image.setPixel(x, y, qRgb(x * 4, (x * y) & 0xFF, y * 4));
     const QByteArray whole = JpegThumbnail(image);
     const QByteArray jpeg = whole.mid(28);
     // The stream stops part-way through the scan: the thumbnail still loads.
@@ -1130,8 +1197,9 @@ class tst_PsdReader : public QObject {
   }
 
   void patterns() {
-    const QByteArray block = InfoBlock("Patt", PatternBlock(1, 3, 2, 2, {Fill(4, 1), Fill(4, 2), Fill(4, 3)}) +
-                                                   PatternBlock(1, 1, 1, 1, {Fill(1, 0x70)}));
+    const QByteArray block =
+        InfoBlock("Patt", PatternBlock(1, 3, 2, 2, {Fill(4, 1), Fill(4, 2), Fill(4, 3)}) +
+                              PatternBlock(1, 1, 1, 1, {Fill(1, 0x70)}));
     DocPtr doc;
     QCOMPARE(load(WithLayers({RgbLayer(0, 0, 1, 1)}, block).build(), &doc), 0);
     QCOMPARE(doc->patternCount, 2);
@@ -1140,8 +1208,8 @@ class tst_PsdReader : public QObject {
     QCOMPARE(QByteArray(doc->patterns[0].id), QByteArray("id1"));
     QCOMPARE(doc->patterns[1].pixels[0], 0xFF707070u);
     // Extra written channels beyond the mode's planes are passed over.
-    const QByteArray many =
-        InfoBlock("Patt", PatternBlock(1, 1, 1, 1, {Fill(1, 1), Fill(1, 2), Fill(1, 3), Fill(1, 4)}));
+    const QByteArray many = InfoBlock(
+        "Patt", PatternBlock(1, 1, 1, 1, {Fill(1, 1), Fill(1, 2), Fill(1, 3), Fill(1, 4)}));
     QCOMPARE(load(WithLayers({RgbLayer(0, 0, 1, 1)}, many).build(), &doc), 0);
     QCOMPARE(doc->patterns[0].pixels[0], 0x02010101u);
   }
@@ -1248,9 +1316,12 @@ class tst_PsdReader : public QObject {
 
   void cmykJpegThumbnail() {
     const QString convert = QStandardPaths::findExecutable("convert-im6.q16");
-    if (convert.isEmpty()) QSKIP("ImageMagick is not installed");
+    if (convert.isEmpty())
+      QSKIP("ImageMagick is not installed");
     const QString jpegPath = m_dir.filePath("cmyk.jpg");
-    QCOMPARE(QProcess::execute(convert, {"-size", "4x4", "xc:rgb(230,20,40)", "-colorspace", "CMYK", jpegPath}), 0);
+    QCOMPARE(QProcess::execute(
+                 convert, {"-size", "4x4", "xc:rgb(230,20,40)", "-colorspace", "CMYK", jpegPath}),
+             0);
     QFile jpeg(jpegPath);
     QVERIFY(jpeg.open(QIODevice::ReadOnly));
     Document d = BaseRgb();
@@ -1275,7 +1346,8 @@ class tst_PsdReader : public QObject {
   void imageMagickFiles() {
     QFETCH(QStringList, options);
     const QString convert = QStandardPaths::findExecutable("convert-im6.q16");
-    if (convert.isEmpty()) QSKIP("ImageMagick is not installed");
+    if (convert.isEmpty())
+      QSKIP("ImageMagick is not installed");
     QImage first(9, 5, QImage::Format_ARGB32), second(9, 5, QImage::Format_ARGB32);
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 9; ++x) {
@@ -1283,7 +1355,8 @@ class tst_PsdReader : public QObject {
         second.setPixel(x, y, qRgba(255 - x * 20, 30, y * 50, x < 4 ? 255 : 128));
       }
     const QString a = m_dir.filePath("im_a.png"), b = m_dir.filePath("im_b.png");
-    const QString out = m_dir.filePath(QStringLiteral("im_%1.psd").arg(QString::fromLatin1(QTest::currentDataTag())));
+    const QString out = m_dir.filePath(
+        QStringLiteral("im_%1.psd").arg(QString::fromLatin1(QTest::currentDataTag())));
     QVERIFY(first.save(a) && second.save(b));
     // A single picture: the composite and one layer standing for it.
     QCOMPARE(QProcess::execute(convert, QStringList{a} + options + QStringList{out}), 0);
@@ -1291,7 +1364,8 @@ class tst_PsdReader : public QObject {
     QCOMPARE(PsdLoadDocument(&raw, QFile::encodeName(out).constData()), 0);
     DocPtr doc(raw);
     QCOMPARE(doc->width, 9);
-    for (int i = 0; i < 45; ++i) QCOMPARE(doc->compositePixels[i] | 0xFF000000u, first.pixel(i % 9, i / 9));
+    for (int i = 0; i < 45; ++i)
+      QCOMPARE(doc->compositePixels[i] | 0xFF000000u, first.pixel(i % 9, i / 9));
     // Composite plus two layers.
     QCOMPARE(QProcess::execute(convert, QStringList{a, a, b} + options + QStringList{out}), 0);
     QCOMPARE(PsdLoadDocument(&raw, QFile::encodeName(out).constData()), 0);
@@ -1299,7 +1373,8 @@ class tst_PsdReader : public QObject {
     QVERIFY(doc->layerCount >= 2);
     const PsdLayerRecord& top = doc->layers[doc->layerCount - 1];
     QCOMPARE(top.width, 9);
-    for (int i = 0; i < 45; ++i) QCOMPARE(top.pixels[i], second.pixel(i % 9, i / 9));
+    for (int i = 0; i < 45; ++i)
+      QCOMPARE(top.pixels[i], second.pixel(i % 9, i / 9));
   }
 };
 

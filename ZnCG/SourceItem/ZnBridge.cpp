@@ -5,4 +5,6 @@ ZnBridge* ZnBridge::instance() {
   return bridge;
 }
 
-void ZnBridge::XdataHeaders(const QString& headers) { emit SignalXdataHeaders(headers); }
+void ZnBridge::XdataHeaders(const QString& headers) {
+  emit SignalXdataHeaders(headers);
+}

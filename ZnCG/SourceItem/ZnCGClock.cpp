@@ -58,8 +58,10 @@ void ZnCGClock::SetClockSource(std::function<QDateTime()> source) {
 }
 
 void ZnCGClock::initTimeZone() {
-  for (int key = 0; key <= kEastZones; ++key) zoneHours_.insert(key, key);
-  for (int key = kEastZones + 1; key <= kLastZone; ++key) zoneHours_.insert(key, kEastZones - key);
+  for (int key = 0; key <= kEastZones; ++key)
+    zoneHours_.insert(key, key);
+  for (int key = kEastZones + 1; key <= kLastZone; ++key)
+    zoneHours_.insert(key, kEastZones - key);
 }
 
 ZnCG_NS::CGTimeType ZnCGClock::GetType() {
@@ -75,7 +77,8 @@ ZnCG_NS::CGTimeZone ZnCGClock::GetTimeZone() {
 void ZnCGClock::SetType(ZnCG_NS::CGTimeType type) {
   {
     QMutexLocker lock(&mutex_);
-    if (int(type) == timeType_) return;
+    if (int(type) == timeType_)
+      return;
     timeType_ = int(type);
   }
   CreateCurrentTime(true);
@@ -92,15 +95,23 @@ void ZnCGClock::SetTimeZone(ZnCG_NS::CGTimeZone zone) {
 void ZnCGClock::CreateCurrentTime(bool force) {
   QMutexLocker lock(&mutex_);
   const auto found = zoneHours_.constFind(timeZone_);
-  const int offsetS = found != zoneHours_.constEnd() ? found.value() * kSecondsPerHour : kDefaultOffsetS;
+  const int offsetS =
+      found != zoneHours_.constEnd() ? found.value() * kSecondsPerHour : kDefaultOffsetS;
   const QString full = nowUtc().toOffsetFromUtc(offsetS).toString(kFormat);
   QString text;
   switch (timeType_) {
-    case ZnCG_NS::CGTimeTime: text = full.right(kTimeChars); break;
-    case ZnCG_NS::CGTimeDate: text = full.left(full.size() - kAfterDateChars); break;
-    default: text = full; break;
+    case ZnCG_NS::CGTimeTime:
+      text = full.right(kTimeChars);
+      break;
+    case ZnCG_NS::CGTimeDate:
+      text = full.left(full.size() - kAfterDateChars);
+      break;
+    default:
+      text = full;
+      break;
   }
-  if (text == lastText_ && !force) return;
+  if (text == lastText_ && !force)
+    return;
   lastText_ = text;
   // Let go before painting so that a setter's signal goes out unlocked; a
   // frame still holds the mutex around this call.
@@ -114,7 +125,9 @@ bool ZnCGClock::RefreshTextureByLock(qint64 layerMs) {
   return true;
 }
 
-void ZnCGClock::ResetStatusImpl(bool previewing) { Q_UNUSED(previewing); }
+void ZnCGClock::ResetStatusImpl(bool previewing) {
+  Q_UNUSED(previewing);
+}
 
 QJsonObject ZnCGClock::ObjectToJsonImpl() {
   int type = 0;

@@ -21,18 +21,24 @@ Registry& registry() {
 
 }  // namespace
 
-bool ZnCGLayerFactory::IsValidType(int type) { return type >= kFirstType && type <= kLastType; }
+bool ZnCGLayerFactory::IsValidType(int type) {
+  return type >= kFirstType && type <= kLastType;
+}
 
 bool ZnCGLayerFactory::Register(ZnCG_NS::CSoureType type, Maker maker) {
-  if (!IsValidType(type) || !maker) return false;
+  if (!IsValidType(type) || !maker)
+    return false;
   QMutexLocker lock(&registry().mutex);
-  if (registry().makers.contains(type)) return false;
+  if (registry().makers.contains(type))
+    return false;
   registry().makers.insert(type, std::move(maker));
   return true;
 }
 
-ZnCGSubItem* ZnCGLayerFactory::Create(ZnCG_NS::CSoureType type, ZnRender::RenderDevice* device, QObject* parent) {
-  if (!IsValidType(type)) return nullptr;
+ZnCGSubItem* ZnCGLayerFactory::Create(ZnCG_NS::CSoureType type, ZnRender::RenderDevice* device,
+                                      QObject* parent) {
+  if (!IsValidType(type))
+    return nullptr;
   Maker maker;
   {
     QMutexLocker lock(&registry().mutex);

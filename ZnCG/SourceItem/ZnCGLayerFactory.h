@@ -23,6 +23,7 @@ class ZNCG_EXPORT ZnCGLayerFactory {
   // False for a type outside 1 to 9 or one that already has a maker.
   static bool Register(ZnCG_NS::CSoureType type, Maker maker);
   // Null for a type outside 1 to 9 or without a maker.
-  static ZnCGSubItem* Create(ZnCG_NS::CSoureType type, ZnRender::RenderDevice* device, QObject* parent);
+  static ZnCGSubItem* Create(ZnCG_NS::CSoureType type, ZnRender::RenderDevice* device,
+                             QObject* parent);
   static bool IsValidType(int type);
 };

@@ -40,23 +40,28 @@ void ZnCGSingleImage::ReadImage() {
     return;
   }
   QImage picture = reader.read();
-  const bool keepsAlphaFormat = picture.hasAlphaChannel() && (picture.format() == QImage::Format_ARGB32 ||
-                                                              picture.format() == QImage::Format_ARGB32_Premultiplied);
-  if (!picture.isNull() && !keepsAlphaFormat) picture = picture.convertToFormat(QImage::Format_ARGB32);
+  const bool keepsAlphaFormat =
+      picture.hasAlphaChannel() && (picture.format() == QImage::Format_ARGB32 ||
+                                    picture.format() == QImage::Format_ARGB32_Premultiplied);
+  if (!picture.isNull() && !keepsAlphaFormat)
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
 
   int level = ZnCG_NS::CG_Update_Content;
   {
     QMutexLocker lock(&mutex_);
     layerImage_ = picture;
-    if (getTextureSize() != picture.size()) ResetTexture(picture.size(), false);
+    if (getTextureSize() != picture.size())
+      ResetTexture(picture.size(), false);
     // A picture that failed to decode leaves the layer 0 x 0 and without texture.
     const QSizeF pictureSize = picture.isNull() ? QSizeF(0, 0) : QSizeF(picture.size());
     const QSizeF normal = GetNormalSize();
-    if (!qFuzzyCompare(normal.width(), pictureSize.width()) || !qFuzzyCompare(normal.height(), pictureSize.height())) {
+    if (!qFuzzyCompare(normal.width(), pictureSize.width()) ||
+        !qFuzzyCompare(normal.height(), pictureSize.height())) {
       level |= ZnCG_NS::CG_Update_Size;
       SetNormalSize(pictureSize, false);
     }
-    if (!picture.isNull()) WriteTexture(picture.copy());
+    if (!picture.isNull())
+      WriteTexture(picture.copy());
   }
   emitDataChanged(level);
 }
@@ -76,7 +81,8 @@ void ZnCGSingleImage::JsonToObjectImpl(const QJsonObject& advancedSet) {
   if (void* handle = GetResourceHandle()) {
     const QList<QByteArray> data = ZnCG_NS::ResourcePool::Instance()->GetResourceFromPool(handle);
     QList<ZnCG_NS::CGImgInfo> records;
-    if (!data.isEmpty() && ZnCG_NS::ImageBlob::Decode(data.first(), &records) && !records.isEmpty()) {
+    if (!data.isEmpty() && ZnCG_NS::ImageBlob::Decode(data.first(), &records) &&
+        !records.isEmpty()) {
       image_ = records.last();
     }
   } else {
@@ -92,7 +98,9 @@ void ZnCGSingleImage::JsonToObjectImpl(const QJsonObject& advancedSet) {
   ReadImage();
 }
 
-void ZnCGSingleImage::ResetStatusImpl(bool previewing) { Q_UNUSED(previewing); }
+void ZnCGSingleImage::ResetStatusImpl(bool previewing) {
+  Q_UNUSED(previewing);
+}
 
 bool ZnCGSingleImage::RefreshTextureByLock(qint64 layerMs) {
   Q_UNUSED(layerMs);

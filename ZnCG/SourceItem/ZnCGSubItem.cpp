@@ -19,12 +19,14 @@ constexpr double kPositionTolerance = 1e-12;
 
 double normaliseAngle(double degrees) {
   double r = std::fmod(degrees, kAngleModulus);
-  if (r < 0) r += 360.0;
+  if (r < 0)
+    r += 360.0;
   return r;
 }
 
 bool samePosition(const QPointF& a, const QPointF& b) {
-  return std::fabs(a.x() - b.x()) <= kPositionTolerance && std::fabs(a.y() - b.y()) <= kPositionTolerance;
+  return std::fabs(a.x() - b.x()) <= kPositionTolerance &&
+         std::fabs(a.y() - b.y()) <= kPositionTolerance;
 }
 
 bool sameSize(const QSizeF& a, const QSizeF& b) {
@@ -33,13 +35,17 @@ bool sameSize(const QSizeF& a, const QSizeF& b) {
 
 // Span of one animation in ms; a broken total time counts as 0.
 qint64 cartoonLengthMs(const ZnCartoon* cartoon) {
-  if (!cartoon) return 0;
+  if (!cartoon)
+    return 0;
   const float total = cartoon->GetTotalTime() * 1000.0f;
-  if (!std::isfinite(total) || total <= 0.0f) return 0;
+  if (!std::isfinite(total) || total <= 0.0f)
+    return 0;
   return qint64(total);
 }
 
-ZnCG_NS::ResourcePool* pool() { return ZnCG_NS::ResourcePool::Instance(); }
+ZnCG_NS::ResourcePool* pool() {
+  return ZnCG_NS::ResourcePool::Instance();
+}
 
 }  // namespace
 
@@ -47,7 +53,8 @@ ZnCGSubItem::ZnCGSubItem(ZnRender::RenderDevice* device, ZnCG_NS::CSoureType typ
     : QObject(parent), type_(type), device_(device) {}
 
 ZnCGSubItem::~ZnCGSubItem() {
-  if (resourceHandle_) pool()->ReleaseResourceRef(resourceHandle_);
+  if (resourceHandle_)
+    pool()->ReleaseResourceRef(resourceHandle_);
   resourceHandle_ = nullptr;
   clearAll();
 }
@@ -65,7 +72,8 @@ void ZnCGSubItem::clearAll() {
   durationMs_ = -1;
   keepLast_ = false;
   if (ownsCartoons_) {
-    for (const CartoonResource& entry : qAsConst(cartoons_)) delete entry.cartoon;
+    for (const CartoonResource& entry : qAsConst(cartoons_))
+      delete entry.cartoon;
   }
   cartoons_.clear();
   texture_.reset();
@@ -78,15 +86,20 @@ void ZnCGSubItem::clearAll() {
 void ZnCGSubItem::SetLoop(bool loop) {
   {
     QMutexLocker lock(&mutex_);
-    if (loop == (durationMs_ == -1)) return;
+    if (loop == (durationMs_ == -1))
+      return;
     durationMs_ = loop ? -1 : kNoLoopDurationMs;
   }
   emitDataChanged(ZnCG_NS::CG_Update_Time);
 }
 
-bool ZnCGSubItem::IsLoop() { return durationMs_ == -1; }
+bool ZnCGSubItem::IsLoop() {
+  return durationMs_ == -1;
+}
 
-void ZnCGSubItem::MarkResource() { pool()->MarkResource(resourceHandle_); }
+void ZnCGSubItem::MarkResource() {
+  pool()->MarkResource(resourceHandle_);
+}
 
 // ---- getters ----
 
@@ -164,7 +177,8 @@ QSize ZnCGSubItem::getTextureSize() {
 
 void ZnCGSubItem::SetLayerName(const QString& name) {
   QMutexLocker lock(&mutex_);
-  if (name == layerName_) return;
+  if (name == layerName_)
+    return;
   layerName_ = name;
   emitDataChanged(ZnCG_NS::CG_Update_Name);
 }
@@ -177,21 +191,25 @@ void ZnCGSubItem::SetLayerIndex(int index) {
 // An infinite value leaves a NaN remainder, as a NaN does: both would spread
 // into every frame's opacity or outline, so neither is taken.
 void ZnCGSubItem::SetTransparency(double percent) {
-  if (!std::isfinite(percent)) return;
+  if (!std::isfinite(percent))
+    return;
   {
     QMutexLocker lock(&mutex_);
     const double value = std::fmod(percent, kTransparencyModulus);
-    if (value == transparency_) return;
+    if (value == transparency_)
+      return;
     transparency_ = value;
   }
   emitDataChanged(ZnCG_NS::CG_Update_Transparency);
 }
 
 void ZnCGSubItem::SetAngle(double degrees) {
-  if (!std::isfinite(degrees)) return;
+  if (!std::isfinite(degrees))
+    return;
   QMutexLocker lock(&mutex_);
   const double value = normaliseAngle(degrees);
-  if (value == angle_) return;
+  if (value == angle_)
+    return;
   angle_ = value;
   rebuildOutline();
   emitDataChanged(ZnCG_NS::CG_Update_Angle);
@@ -200,7 +218,8 @@ void ZnCGSubItem::SetAngle(double degrees) {
 void ZnCGSubItem::SetShowModel(ZnCG_NS::SubItemShowModel model) {
   {
     QMutexLocker lock(&mutex_);
-    if (model == showModel_) return;
+    if (model == showModel_)
+      return;
     showModel_ = model;
   }
   emitDataChanged(ZnCG_NS::CG_Update_ShowModel);
@@ -208,14 +227,16 @@ void ZnCGSubItem::SetShowModel(ZnCG_NS::SubItemShowModel model) {
 
 void ZnCGSubItem::SetEdit(bool editing) {
   QMutexLocker lock(&mutex_);
-  if (editing == edit_) return;
+  if (editing == edit_)
+    return;
   edit_ = editing;
   emitDataChanged(ZnCG_NS::CG_Update_ShowModel);
 }
 
 void ZnCGSubItem::SetCartoonVisible(bool visible) {
   QMutexLocker lock(&mutex_);
-  if (visible == cartoonVisible_) return;
+  if (visible == cartoonVisible_)
+    return;
   cartoonVisible_ = visible;
   emitDataChanged(ZnCG_NS::CG_Update_CartoonVisible);
 }
@@ -223,7 +244,8 @@ void ZnCGSubItem::SetCartoonVisible(bool visible) {
 void ZnCGSubItem::SetDelayTime(qint64 ms) {
   {
     QMutexLocker lock(&mutex_);
-    if (ms == qint64(delayMs_)) return;
+    if (ms == qint64(delayMs_))
+      return;
     delayMs_ = int(ms);
   }
   emitDataChanged(ZnCG_NS::CG_Update_Time);
@@ -232,7 +254,8 @@ void ZnCGSubItem::SetDelayTime(qint64 ms) {
 void ZnCGSubItem::SetDurationTime(qint64 ms) {
   {
     QMutexLocker lock(&mutex_);
-    if (ms == qint64(durationMs_)) return;
+    if (ms == qint64(durationMs_))
+      return;
     durationMs_ = int(ms);
   }
   emitDataChanged(ZnCG_NS::CG_Update_Time);
@@ -241,7 +264,8 @@ void ZnCGSubItem::SetDurationTime(qint64 ms) {
 void ZnCGSubItem::SetKeepLast(bool keep) {
   {
     QMutexLocker lock(&mutex_);
-    if (keep == keepLast_) return;
+    if (keep == keepLast_)
+      return;
     keepLast_ = keep;
   }
   emitDataChanged(ZnCG_NS::CG_Update_Time);
@@ -257,21 +281,28 @@ void ZnCGSubItem::setNormalRect(const QRectF& rect, bool emitSignal) {
     QMutexLocker lock(&mutex_);
     const bool posChanged = !samePosition(rect.topLeft(), normalPos_);
     const bool sizeChanged = !sameSize(rect.size(), normalSize_);
-    if (!posChanged && !sizeChanged) return;
-    if (posChanged) level |= ZnCG_NS::CG_Update_Pos;
-    if (sizeChanged) level |= ZnCG_NS::CG_Update_Size;
+    if (!posChanged && !sizeChanged)
+      return;
+    if (posChanged)
+      level |= ZnCG_NS::CG_Update_Pos;
+    if (sizeChanged)
+      level |= ZnCG_NS::CG_Update_Size;
     normalPos_ = rect.topLeft();
     normalSize_ = rect.size();
     rebuildOutline();
     const QRectF normal(normalPos_, normalSize_);
     for (const CartoonResource& entry : qAsConst(cartoons_)) {
-      if (entry.cartoon) entry.cartoon->ChangeSubItemRect(normal);
+      if (entry.cartoon)
+        entry.cartoon->ChangeSubItemRect(normal);
     }
   }
-  if (emitSignal) emitDataChanged(level);
+  if (emitSignal)
+    emitDataChanged(level);
 }
 
-void ZnCGSubItem::setNormalPos(const QPointF& pos) { setNormalRect(QRectF(pos, GetNormalSize()), true); }
+void ZnCGSubItem::setNormalPos(const QPointF& pos) {
+  setNormalRect(QRectF(pos, GetNormalSize()), true);
+}
 
 void ZnCGSubItem::SetNormalSize(const QSizeF& size, bool emitSignal) {
   setNormalRect(QRectF(GetNormalPos(), size), emitSignal);
@@ -295,8 +326,8 @@ void ZnCGSubItem::rebuildOutline() {
   const QPointF centre = r.center();
   const QRectF centred = r.translated(-centre);
   QPolygonF outline;
-  outline << centred.topLeft() << centred.topRight() << centred.bottomRight() << centred.bottomLeft()
-          << centred.topLeft();
+  outline << centred.topLeft() << centred.topRight() << centred.bottomRight()
+          << centred.bottomLeft() << centred.topLeft();
   normalPolygon_ = rotation_.map(outline).translated(centre);
   showPos_ = normalPolygon_.boundingRect().topLeft();
 }
@@ -310,18 +341,24 @@ void ZnCGSubItem::SetResourceHandle(void* handle) {
   void* previous = resourceHandle_;
   pool()->AddResourceRef(handle);
   resourceHandle_ = handle;
-  if (previous) pool()->ReleaseResourceRef(previous);
+  if (previous)
+    pool()->ReleaseResourceRef(previous);
 }
 
-void ZnCGSubItem::SetResourceHandleStr(const QString& text) { resourceHandleStr_ = text; }
+void ZnCGSubItem::SetResourceHandleStr(const QString& text) {
+  resourceHandleStr_ = text;
+}
 
 // ---- animations ----
 
-ZnCartoon* ZnCGSubItem::AddCartoon() { return AddCartoonL(); }
+ZnCartoon* ZnCGSubItem::AddCartoon() {
+  return AddCartoonL();
+}
 
 ZnCartoon* ZnCGSubItem::AddCartoonL() {
   QMutexLocker lock(&mutex_);
-  if (cartoons_.size() >= kMaxCartoons) return nullptr;
+  if (cartoons_.size() >= kMaxCartoons)
+    return nullptr;
   auto* cartoon = new ZnCartoon(QRectF(normalPos_, normalSize_), 0, device_);
   CartoonResource entry;
   entry.cartoon = cartoon;
@@ -397,7 +434,8 @@ void ZnCGSubItem::recomputeCartoonSpans() {
 void ZnCGSubItem::Choose(bool chosen) {
   {
     QMutexLocker lock(&mutex_);
-    if (chosen == chosen_) return;
+    if (chosen == chosen_)
+      return;
     chosen_ = chosen;
   }
   const int index = GetLayerIndex();
@@ -422,7 +460,8 @@ void ZnCGSubItem::SetCartoonPreView(bool on, bool global) {
     entries = cartoons_;
   }
   for (const CartoonResource& entry : qAsConst(entries)) {
-    if (entry.cartoon) entry.cartoon->slotParentPreView(on, global);
+    if (entry.cartoon)
+      entry.cartoon->slotParentPreView(on, global);
   }
   if (!on) {
     {
@@ -437,17 +476,21 @@ void ZnCGSubItem::SetCartoonPreView(bool on, bool global) {
 
 void ZnCGSubItem::ResetTexture(const QSize& size, bool renderTarget) {
   QMutexLocker lock(&mutex_);
-  if (size == textureSize_ && renderTarget == renderTarget_) return;
+  if (size == textureSize_ && renderTarget == renderTarget_)
+    return;
   texture_.reset();
   textureSize_ = size;
   renderTarget_ = renderTarget;
-  if (size.width() >= 1 && size.height() >= 1) initD3d();
+  if (size.width() >= 1 && size.height() >= 1)
+    initD3d();
 }
 
 // Caller holds the mutex.
 void ZnCGSubItem::initD3d() {
-  if (!device_) return;
-  const auto usage = renderTarget_ ? ZnRender::TextureUsage::RenderTarget : ZnRender::TextureUsage::Dynamic;
+  if (!device_)
+    return;
+  const auto usage =
+      renderTarget_ ? ZnRender::TextureUsage::RenderTarget : ZnRender::TextureUsage::Dynamic;
   texture_ = device_->CreateTexture(textureSize_, usage, false);
   if (texture_ && texture_->Size() != textureSize_) {
     ZNCG_LOG_WARNING("WARNING!This gpu dont support non2pow type!");
@@ -456,18 +499,21 @@ void ZnCGSubItem::initD3d() {
 
 void ZnCGSubItem::WriteTexture(const QImage& image) {
   QMutexLocker lock(&mutex_);
-  if (!texture_ || !device_) return;
+  if (!texture_ || !device_)
+    return;
   // Layer textures hold straight alpha; a premultiplied picture would have
   // its soft edges darkened twice when drawn.
   const QImage pixels = image.format() == QImage::Format_ARGB32_Premultiplied
                             ? image.convertToFormat(QImage::Format_ARGB32)
                             : image;
-  if (!device_->WriteTexture(texture_.get(), pixels)) ZNCG_LOG_WARNING("texture lock failed!!!!!!");
+  if (!device_->WriteTexture(texture_.get(), pixels))
+    ZNCG_LOG_WARNING("texture lock failed!!!!!!");
 }
 
 bool ZnCGSubItem::WriteTexture(ZnRender::Texture* source, const QRect* sourceRect) {
   QMutexLocker lock(&mutex_);
-  if (!texture_ || !device_ || !source) return false;
+  if (!texture_ || !device_ || !source)
+    return false;
   const QRect from = sourceRect ? *sourceRect : QRect(QPoint(0, 0), source->Size());
   device_->CopyTexture(source, from, texture_.get(), QRect(QPoint(0, 0), texture_->Size()));
   return true;
@@ -492,7 +538,8 @@ ZnCG_NS::ZnCGItemImage ZnCGSubItem::GetCGimageBylock(ZnCG_NS::ZnCGItemImage item
       item.displayRect = QRectF(normalPos_, normalSize_);
       item.textureRect = QRectF(normalPos_, QSizeF(textureSize_));
       item.time = tick;
-      if (cartoons_.isEmpty()) return item;
+      if (cartoons_.isEmpty())
+        return item;
       qint64 t = tick;
       for (int i = 0; i < cartoons_.size(); ++i) {
         const CartoonResource& entry = cartoons_.at(i);
@@ -501,7 +548,8 @@ ZnCG_NS::ZnCGItemImage ZnCGSubItem::GetCGimageBylock(ZnCG_NS::ZnCGItemImage item
           t -= entry.length;
           continue;
         }
-        if (t > entry.length && entry.length != 0) t = entry.length;
+        if (t > entry.length && entry.length != 0)
+          t = entry.length;
         item.time = t;
         return entry.cartoon ? entry.cartoon->GetEffect(item) : item;
       }
@@ -513,7 +561,9 @@ ZnCG_NS::ZnCGItemImage ZnCGSubItem::GetCGimageBylock(ZnCG_NS::ZnCGItemImage item
   return item;
 }
 
-void ZnCGSubItem::ReleaseImageLock() { mutex_.unlock(); }
+void ZnCGSubItem::ReleaseImageLock() {
+  mutex_.unlock();
+}
 
 // ---- stored form ----
 
@@ -525,7 +575,8 @@ QJsonObject ZnCGSubItem::ObjectToJson() {
   }
   QJsonArray cartoonArray;
   for (const CartoonResource& entry : qAsConst(entries)) {
-    if (entry.cartoon) cartoonArray.append(entry.cartoon->ObjectToJson());
+    if (entry.cartoon)
+      cartoonArray.append(entry.cartoon->ObjectToJson());
   }
 
   QMutexLocker lock(&mutex_);
@@ -542,7 +593,8 @@ QJsonObject ZnCGSubItem::ObjectToJson() {
   base.insert(QStringLiteral("show_model"), int(showModel_));
   base.insert(QStringLiteral("Transparency"), transparency_);
   base.insert(QStringLiteral("Angle"), angle_);
-  base.insert(QStringLiteral("handle_str"), resourceHandle_ ? pool()->HandleToString(resourceHandle_) : QString());
+  base.insert(QStringLiteral("handle_str"),
+              resourceHandle_ ? pool()->HandleToString(resourceHandle_) : QString());
   base.insert(QStringLiteral("Delay"), delayMs_);
   base.insert(QStringLiteral("Duration"), durationMs_);
   base.insert(QStringLiteral("KeepLast"), keepLast_);
@@ -564,29 +616,33 @@ void ZnCGSubItem::JsonToObject(const QJsonObject& layer) {
   layerName_ = base.value(QStringLiteral("Layer_Name")).toString();
   type_ = ZnCG_NS::CSoureType(base.value(QStringLiteral("type")).toInt());
   z_ = base.value(QStringLiteral("z")).toDouble();
-  normalPos_ = QPointF(base.value(QStringLiteral("x")).toDouble(), base.value(QStringLiteral("y")).toDouble());
+  normalPos_ = QPointF(base.value(QStringLiteral("x")).toDouble(),
+                       base.value(QStringLiteral("y")).toDouble());
   // Clocks and count timers size themselves from their text.
   if (type_ != ZnCG_NS::CSoureType_Timer && type_ != ZnCG_NS::CSoureType_Clock) {
-    normalSize_ =
-        QSizeF(base.value(QStringLiteral("width")).toDouble(), base.value(QStringLiteral("height")).toDouble());
+    normalSize_ = QSizeF(base.value(QStringLiteral("width")).toDouble(),
+                         base.value(QStringLiteral("height")).toDouble());
   }
   const QJsonValue hide = base.value(QStringLiteral("hide"));
   if (!hide.isUndefined())
     showModel_ = hide.toBool() ? ZnCG_NS::SubItemShow : ZnCG_NS::SubItemHide;
   else
     showModel_ = ZnCG_NS::SubItemShowModel(base.value(QStringLiteral("show_model")).toInt());
-  transparency_ = std::fmod(base.value(QStringLiteral("Transparency")).toDouble(), kTransparencyModulus);
+  transparency_ =
+      std::fmod(base.value(QStringLiteral("Transparency")).toDouble(), kTransparencyModulus);
   angle_ = normaliseAngle(base.value(QStringLiteral("Angle")).toDouble());
   delayMs_ = base.value(QStringLiteral("Delay")).toInt();
   durationMs_ = base.value(QStringLiteral("Duration")).toInt(-1);
   keepLast_ = base.value(QStringLiteral("KeepLast")).toBool();
-  if (angle_ < 0) angle_ += 360.0;
+  if (angle_ < 0)
+    angle_ += 360.0;
   rebuildOutline();
 
   const QJsonArray cartoonArray = layer.value(QStringLiteral("CartoonArray")).toArray();
   for (const QJsonValue& element : cartoonArray) {
     ZnCartoon* cartoon = AddCartoonL();
-    if (!cartoon) break;
+    if (!cartoon)
+      break;
     cartoon->JsonToObject(element.toObject());
   }
   emitDataChanged(ZnCG_NS::CG_Update_LayerLoaded);
@@ -595,7 +651,8 @@ void ZnCGSubItem::JsonToObject(const QJsonObject& layer) {
 // ---- replacement ----
 
 void ZnCGSubItem::DepriveLayerProperty(ZnCGSubItem& other) {
-  if (&other == this) return;
+  if (&other == this)
+    return;
   QList<CartoonResource> taken;
   CartoonResource selected;
   double transparency, z, angle;
@@ -623,7 +680,8 @@ void ZnCGSubItem::DepriveLayerProperty(ZnCGSubItem& other) {
   QList<CartoonResource> dropped;
   {
     QMutexLocker lock(&mutex_);
-    if (ownsCartoons_) dropped = cartoons_;
+    if (ownsCartoons_)
+      dropped = cartoons_;
     transparency_ = transparency;
     normalPos_ = normalPos;
     showPos_ = showPos;
@@ -640,15 +698,19 @@ void ZnCGSubItem::DepriveLayerProperty(ZnCGSubItem& other) {
 
   // The animations now report their changes to this layer, not the old one.
   for (const CartoonResource& entry : qAsConst(taken)) {
-    if (!entry.cartoon) continue;
-    disconnect(entry.cartoon, &ZnCartoon::signalArgChanged, &other, &ZnCGSubItem::SlotCartoonUpdate);
+    if (!entry.cartoon)
+      continue;
+    disconnect(entry.cartoon, &ZnCartoon::signalArgChanged, &other,
+               &ZnCGSubItem::SlotCartoonUpdate);
     connect(entry.cartoon, &ZnCartoon::signalArgChanged, this, &ZnCGSubItem::SlotCartoonUpdate,
             Qt::UniqueConnection);
   }
   // Animations this layer owned before and no longer lists would leak.
   for (const CartoonResource& entry : qAsConst(dropped)) {
     bool kept = false;
-    for (const CartoonResource& t : qAsConst(taken)) kept = kept || t.cartoon == entry.cartoon;
-    if (!kept) delete entry.cartoon;
+    for (const CartoonResource& t : qAsConst(taken))
+      kept = kept || t.cartoon == entry.cartoon;
+    if (!kept)
+      delete entry.cartoon;
   }
 }

@@ -18,7 +18,8 @@ const bool registered = ZnCGLayerFactory::Register(
 // Unit types of the older layout's "TimerInfo": 0 days ... 4 milliseconds.
 constexpr int kOldUnitCount = 5;
 const qint64 kOldUnitMs[kOldUnitCount] = {ZnCGTimerBuilder::kDayMs, ZnCGTimerBuilder::kHourMs,
-                                          ZnCGTimerBuilder::kMinuteMs, ZnCGTimerBuilder::kSecondMs, 1};
+                                          ZnCGTimerBuilder::kMinuteMs, ZnCGTimerBuilder::kSecondMs,
+                                          1};
 
 // Stored times are JSON numbers: a damaged file may hold anything, and the
 // counting arithmetic must not overflow. Whole milliseconds stay exact up to
@@ -26,7 +27,8 @@ const qint64 kOldUnitMs[kOldUnitCount] = {ZnCGTimerBuilder::kDayMs, ZnCGTimerBui
 constexpr double kStoredMsLimit = 9007199254740992.0;
 
 qint64 storedMs(double value) {
-  if (!std::isfinite(value)) return 0;
+  if (!std::isfinite(value))
+    return 0;
   return qint64(qBound(-kStoredMsLimit, value, kStoredMsLimit));
 }
 
@@ -35,7 +37,9 @@ qint64 storedMs(double value) {
 ZnCGTimer::ZnCGTimer(ZnRender::RenderDevice* device, QObject* parent)
     : ZnCGWord(device, ZnCG_NS::CSoureType_Timer, parent), builder_(new ZnCGTimerBuilder()) {}
 
-ZnCGTimer::~ZnCGTimer() { delete builder_; }
+ZnCGTimer::~ZnCGTimer() {
+  delete builder_;
+}
 
 int ZnCGTimer::GetRiseType() {
   QMutexLocker lock(&mutex_);
@@ -60,14 +64,16 @@ quint8 ZnCGTimer::GetDisplayRole() {
 void ZnCGTimer::changeBuilder(const std::function<bool(ZnCGTimerBuilder&)>& change) {
   {
     QMutexLocker lock(&mutex_);
-    if (!change(*builder_)) return;
+    if (!change(*builder_))
+      return;
   }
   emitDataChanged(ZnCG_NS::CG_Update_Content);
 }
 
 void ZnCGTimer::SetRiseType(int type) {
   changeBuilder([type](ZnCGTimerBuilder& b) {
-    if (type == b.riseType()) return false;
+    if (type == b.riseType())
+      return false;
     b.setRiseType(type);
     return true;
   });
@@ -75,7 +81,8 @@ void ZnCGTimer::SetRiseType(int type) {
 
 void ZnCGTimer::SetTimerFormatType(int type) {
   changeBuilder([type](ZnCGTimerBuilder& b) {
-    if (type == b.formatType()) return false;
+    if (type == b.formatType())
+      return false;
     b.setFormatType(type);
     return true;
   });
@@ -85,7 +92,8 @@ void ZnCGTimer::SetTimerFormatType(int type) {
 // is stored and reported twice.
 void ZnCGTimer::SetBeginTick(qint64 ms) {
   changeBuilder([ms](ZnCGTimerBuilder& b) {
-    if (ms == b.beginTick()) return false;
+    if (ms == b.beginTick())
+      return false;
     b.setBeginTick(ms);
     return true;
   });
@@ -93,13 +101,16 @@ void ZnCGTimer::SetBeginTick(qint64 ms) {
 
 void ZnCGTimer::SetDisplayRole(quint8 role) {
   changeBuilder([role](ZnCGTimerBuilder& b) {
-    if (role == b.displayRole()) return false;
+    if (role == b.displayRole())
+      return false;
     b.setDisplayRole(role);
     return true;
   });
 }
 
-void ZnCGTimer::drawText(const QString& text, bool bsignal) { SetWord(text, bsignal); }
+void ZnCGTimer::drawText(const QString& text, bool bsignal) {
+  SetWord(text, bsignal);
+}
 
 bool ZnCGTimer::RefreshTextureByLock(qint64 layerMs) {
   const QString text = builder_->textForTime(layerMs);
@@ -110,7 +121,9 @@ bool ZnCGTimer::RefreshTextureByLock(qint64 layerMs) {
   return true;
 }
 
-void ZnCGTimer::ResetStatusImpl(bool previewing) { Q_UNUSED(previewing); }
+void ZnCGTimer::ResetStatusImpl(bool previewing) {
+  Q_UNUSED(previewing);
+}
 
 QJsonObject ZnCGTimer::ObjectToJsonImpl() {
   QMutexLocker lock(&mutex_);
@@ -134,8 +147,11 @@ void ZnCGTimer::JsonToObjectImpl(const QJsonObject& advancedSet) {
       builder_->setDisplayRole(quint8(advancedSet.value(QStringLiteral("DisplayFormat")).toInt()));
       builder_->setBeginTick(storedMs(advancedSet.value(QStringLiteral("BeginTick")).toDouble()));
       break;
-    case 1: loadOldUnits(advancedSet.value(QStringLiteral("TimerInfo")).toArray()); break;
-    default: break;
+    case 1:
+      loadOldUnits(advancedSet.value(QStringLiteral("TimerInfo")).toArray());
+      break;
+    default:
+      break;
   }
 }
 
@@ -148,13 +164,15 @@ void ZnCGTimer::loadOldUnits(const QJsonArray& units) {
   for (const QJsonValue& element : units) {
     const QJsonObject unit = element.toObject();
     const int type = unit.value(QStringLiteral("timerWidgetType")).toInt(-1);
-    if (type < 0 || type >= kOldUnitCount) continue;
+    if (type < 0 || type >= kOldUnitCount)
+      continue;
     beginMs += unit.value(QStringLiteral("value")).toDouble() * double(kOldUnitMs[type]);
     largest = qMin(largest, type);
     smallest = qMax(smallest, type);
   }
   quint8 role = 0;
-  for (int type = largest; type <= smallest; ++type) role |= quint8(ZnCGTimerBuilder::Day >> type);
+  for (int type = largest; type <= smallest; ++type)
+    role |= quint8(ZnCGTimerBuilder::Day >> type);
   builder_->setDisplayRole(role);
   builder_->setBeginTick(storedMs(std::floor(beginMs)));
 }

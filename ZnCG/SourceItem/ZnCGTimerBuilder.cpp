@@ -14,17 +14,23 @@ struct FormatRule {
 
 FormatRule ruleFor(int formatType) {
   switch (formatType) {
-    case 0: return {"%1:", 2, 3, true};
-    case 1: return {"%1%2", 0, 0, false};
-    case 2: return {"%1:", 0, 0, true};
-    case 3: return {"%1%2", 2, 3, false};
-    default: return {"%1:", 2, 2, false};
+    case 0:
+      return {"%1:", 2, 3, true};
+    case 1:
+      return {"%1%2", 0, 0, false};
+    case 2:
+      return {"%1:", 0, 0, true};
+    case 3:
+      return {"%1%2", 2, 3, false};
+    default:
+      return {"%1:", 2, 2, false};
   }
 }
 
 QString piece(const FormatRule& rule, qint64 number, int width, const QString& word) {
   QString digits = QString::number(number);
-  if (width > 0) digits = digits.rightJustified(width, QLatin1Char('0'));
+  if (width > 0)
+    digits = digits.rightJustified(width, QLatin1Char('0'));
   const QString pattern = QLatin1String(rule.pattern);
   return pattern.contains(QLatin1String("%2")) ? pattern.arg(digits, word) : pattern.arg(digits);
 }
@@ -32,11 +38,16 @@ QString piece(const FormatRule& rule, qint64 number, int width, const QString& w
 }  // namespace
 
 qint64 ZnCGTimerBuilder::maxTickFor(quint8 role, qint64 current) {
-  if (role & Day) return kTopUnitLimit * kDayMs - 1;
-  if (role & Hour) return kTopUnitLimit * kHourMs - 1;
-  if (role & Minute) return kTopUnitLimit * kMinuteMs - 1;
-  if (role & Second) return kTopUnitLimit * kSecondMs - 1;
-  if (role & Millisecond) return kMillisecondsOnlyMax;
+  if (role & Day)
+    return kTopUnitLimit * kDayMs - 1;
+  if (role & Hour)
+    return kTopUnitLimit * kHourMs - 1;
+  if (role & Minute)
+    return kTopUnitLimit * kMinuteMs - 1;
+  if (role & Second)
+    return kTopUnitLimit * kSecondMs - 1;
+  if (role & Millisecond)
+    return kMillisecondsOnlyMax;
   return current;
 }
 
@@ -69,11 +80,14 @@ QString ZnCGTimerBuilder::formatTime(qint64 ms) const {
   qint64 rest = ms;
   // Units not shown take no remainder: the largest shown carries the rest.
   for (const UnitStep& step : steps) {
-    if (!(displayRole_ & step.bit)) continue;
+    if (!(displayRole_ & step.bit))
+      continue;
     text += piece(rule, rest / step.length, rule.width, step.word);
     rest %= step.length;
   }
-  if (displayRole_ & Millisecond) text += piece(rule, rest, rule.msWidth, QStringLiteral("毫秒"));
-  if (rule.dropLast && !text.isEmpty()) text.chop(1);
+  if (displayRole_ & Millisecond)
+    text += piece(rule, rest, rule.msWidth, QStringLiteral("毫秒"));
+  if (rule.dropLast && !text.isEmpty())
+    text.chop(1);
   return text;
 }

@@ -46,7 +46,9 @@ bool sameSize(const QSizeF& a, const QSizeF& b) {
   return relativelyEqual(a.width(), b.width()) && relativelyEqual(a.height(), b.height());
 }
 
-double roundTwo(double v) { return RoundTo(v, 2); }
+double roundTwo(double v) {
+  return RoundTo(v, 2);
+}
 
 // Offsets and widths count as equal when they show the same two decimals.
 bool sameTwoDecimals(double stored, double value) {
@@ -63,7 +65,9 @@ QString imageToLatin1(const QImage& image) {
   return QString::fromLatin1(png.constData(), png.size());
 }
 
-QImage imageFromLatin1(const QString& text) { return QImage::fromData(text.toLatin1()); }
+QImage imageFromLatin1(const QString& text) {
+  return QImage::fromData(text.toLatin1());
+}
 
 QColor colourFrom(const QJsonObject& o, const char* key) {
   return QColor(o.value(QLatin1String(key)).toString());
@@ -87,10 +91,13 @@ ZnCGWord::~ZnCGWord() = default;
 
 // ---- engine access ----
 
-void ZnCGWord::SetWebEngineOverride(ZnWebEngineView* engine) { g_engineOverride.store(engine); }
+void ZnCGWord::SetWebEngineOverride(ZnWebEngineView* engine) {
+  g_engineOverride.store(engine);
+}
 
 ZnWebEngineView* ZnCGWord::webEngine() {
-  if (ZnWebEngineView* engine = g_engineOverride.load()) return engine;
+  if (ZnWebEngineView* engine = g_engineOverride.load())
+    return engine;
   return ZnCGGlobalSetting::instance().WebEngineView();
 }
 
@@ -102,7 +109,8 @@ QMutex& ZnCGWord::enginePostLock() {
 // Layer, page implementation, page.
 QString ZnCGWord::CgId() const {
   for (QObject* p = parent(); p; p = p->parent()) {
-    if (auto* page = qobject_cast<ZnCG*>(p)) return page->GetPageId();
+    if (auto* page = qobject_cast<ZnCG*>(p))
+      return page->GetPageId();
   }
   return QString();
 }
@@ -112,14 +120,16 @@ std::function<void(QImage)> ZnCGWord::pixmapAnswer(bool notify) {
   // removed while its page stays open must not receive them.
   QPointer<ZnCGWord> self(this);
   return [self, notify](QImage image) {
-    if (self) self->SetPixmap(std::move(image), notify);
+    if (self)
+      self->SetPixmap(std::move(image), notify);
   };
 }
 
 std::function<void(const QString&)> ZnCGWord::contentAnswer(bool notify) {
   QPointer<ZnCGWord> self(this);
   return [self, notify](const QString& html) {
-    if (self) self->ReceviceData(html, notify);
+    if (self)
+      self->ReceviceData(html, notify);
   };
 }
 
@@ -234,7 +244,8 @@ double ZnCGWord::getOutLineBord() {
 void ZnCGWord::SetAlignment(QFlags<Qt::AlignmentFlag> alignment) {
   {
     QMutexLocker lock(&mutex_);
-    if (alignment == alignment_) return;
+    if (alignment == alignment_)
+      return;
     alignment_ = alignment;
   }
   CreateShowImage(true);
@@ -243,20 +254,24 @@ void ZnCGWord::SetAlignment(QFlags<Qt::AlignmentFlag> alignment) {
 void ZnCGWord::SetTextDirection(ZnCG_NS::TextDirection direction) {
   {
     QMutexLocker lock(&mutex_);
-    if (direction == direction_) return;
+    if (direction == direction_)
+      return;
     direction_ = direction;
   }
   CreateShowImage(true);
 }
 
 void ZnCGWord::SetLetterSpacing(double px) {
-  if (!std::isfinite(px)) return;
+  if (!std::isfinite(px))
+    return;
   {
     QMutexLocker lock(&mutex_);
-    if (relativelyEqual(px, letterSpacing_)) return;
+    if (relativelyEqual(px, letterSpacing_))
+      return;
     letterSpacing_ = px;
     font_.setLetterSpacing(QFont::AbsoluteSpacing, px);
-    if (ZnWebEngineView* engine = webEngine()) engine->setContent(text_);
+    if (ZnWebEngineView* engine = webEngine())
+      engine->setContent(text_);
   }
   CreateShowImage(true);
 }
@@ -267,7 +282,8 @@ void ZnCGWord::SetLetterSpacing(double px) {
 // the content, the command and the read-back go out as one run.
 void ZnCGWord::sendTextStyleRequest(const std::function<void(ZnWebEngineView&)>& command) {
   ZnWebEngineView* engine = webEngine();
-  if (!engine) return;
+  if (!engine)
+    return;
   const QString id = CgId();
   QMutexLocker post(&enginePostLock());
   engine->setContent(text_);
@@ -278,15 +294,19 @@ void ZnCGWord::sendTextStyleRequest(const std::function<void(ZnWebEngineView&)>&
 // A style value changed: text and data layers restyle their HTML through the
 // page (the picture follows the answer); clocks and timers paint at once,
 // after the mutex is let go.
-void ZnCGWord::changeStyle(const std::function<bool()>& unchanged, const std::function<void()>& store,
+void ZnCGWord::changeStyle(const std::function<bool()>& unchanged,
+                           const std::function<void()>& store,
                            const std::function<void(ZnWebEngineView&)>& command) {
   {
     QMutexLocker lock(&mutex_);
-    if (unchanged()) return;
+    if (unchanged())
+      return;
     store();
-    if (isWebRendered()) sendTextStyleRequest(command);
+    if (isWebRendered())
+      sendTextStyleRequest(command);
   }
-  if (isPainterRendered()) CreateShowImage(true);
+  if (isPainterRendered())
+    CreateShowImage(true);
 }
 
 // The shadow and stroke commands carry all four values as stored after the
@@ -316,8 +336,10 @@ void ZnCGWord::SetUnderLine(bool on) {
 
 void ZnCGWord::SetBondSize(int pointSize) {
   // The font ignores sizes of 0 or less; so does the layer.
-  if (pointSize <= 0) return;
-  changeStyle([&] { return pointSize == font_.pointSize(); }, [&] { font_.setPointSize(pointSize); },
+  if (pointSize <= 0)
+    return;
+  changeStyle([&] { return pointSize == font_.pointSize(); },
+              [&] { font_.setPointSize(pointSize); },
               [pointSize](ZnWebEngineView& e) { e.setBondSize(double(pointSize)); });
 }
 
@@ -337,13 +359,15 @@ void ZnCGWord::setShadowEnable(bool on) {
 }
 
 void ZnCGWord::setShadowX(double x) {
-  if (!std::isfinite(x)) return;
+  if (!std::isfinite(x))
+    return;
   changeStyle([&] { return sameTwoDecimals(shadowX_, x); }, [&] { shadowX_ = x; },
               [this](ZnWebEngineView& e) { sendShadow(e); });
 }
 
 void ZnCGWord::setShadowY(double y) {
-  if (!std::isfinite(y)) return;
+  if (!std::isfinite(y))
+    return;
   changeStyle([&] { return sameTwoDecimals(shadowY_, y); }, [&] { shadowY_ = y; },
               [this](ZnWebEngineView& e) { sendShadow(e); });
 }
@@ -364,7 +388,8 @@ void ZnCGWord::setOutLineType(bool behind) {
 }
 
 void ZnCGWord::setOutLineBord(double width) {
-  if (!std::isfinite(width)) return;
+  if (!std::isfinite(width))
+    return;
   changeStyle([&] { return sameTwoDecimals(outlineWidth_, width); }, [&] { outlineWidth_ = width; },
               [this](ZnWebEngineView& e) { sendStroke(e); });
 }
@@ -395,7 +420,8 @@ void ZnCGWord::postRenderSettings(ZnWebEngineView& engine) {
 // the HTML, so they go out with every picture request.
 void ZnCGWord::requestPicture(const QString& html, const QSize& size, bool notify) {
   ZnWebEngineView* engine = webEngine();
-  if (!engine) return;
+  if (!engine)
+    return;
   const QString id = CgId();
   ++pendingRenders_;
   lastRequestMs_ = nowMs();
@@ -419,7 +445,8 @@ void ZnCGWord::setSizeHint(QSize size) {
 void ZnCGWord::SetWord3(const QString& plainText) {
   QMutexLocker lock(&mutex_);
   ZnWebEngineView* engine = webEngine();
-  if (!engine) return;
+  if (!engine)
+    return;
   const QString id = CgId();
   QMutexLocker post(&enginePostLock());
   engine->setPlainText(plainText);
@@ -430,16 +457,22 @@ void ZnCGWord::SetWord3(const QString& plainText) {
 // Caller holds the mutex and the post lock.
 bool ZnCGWord::BeginEdit() {
   ZnWebEngineView* engine = webEngine();
-  if (!engine) return true;
+  if (!engine)
+    return true;
   postRenderSettings(*engine);
   engine->setBondSize(double(font_.pointSize()));
   engine->setColor(textColour_);
-  if (font_.underline()) engine->setUnderLine(true);
-  if (font_.bold()) engine->setBold(true);
-  if (font_.italic()) engine->setItalic(true);
+  if (font_.underline())
+    engine->setUnderLine(true);
+  if (font_.bold())
+    engine->setBold(true);
+  if (font_.italic())
+    engine->setItalic(true);
   engine->setFontName(font_.family());
-  if (shadowEnabled_) engine->setTextShadow(shadowX_, shadowY_, shadowColour_.name(), true);
-  if (outlineEnabled_) engine->setTextStroke(outlineWidth_, outlineColour_.name(), true, outlineBehind_);
+  if (shadowEnabled_)
+    engine->setTextShadow(shadowX_, shadowY_, shadowColour_.name(), true);
+  if (outlineEnabled_)
+    engine->setTextStroke(outlineWidth_, outlineColour_.name(), true, outlineBehind_);
   return true;
 }
 
@@ -473,11 +506,13 @@ bool ZnCGWord::CreateShowImage(bool notify) {
     SetPixmap(stored.copy(), false);
     return true;
   }
-  if (isPainterRendered()) return CreateShowImage2(notify);
+  if (isPainterRendered())
+    return CreateShowImage2(notify);
 
   QMutexLocker lock(&mutex_);
   QSize size = GetNormalSize().toSize();
-  if (size.width() == 0) size = QSize(kDefaultRenderWidth, kDefaultRenderHeight);
+  if (size.width() == 0)
+    size = QSize(kDefaultRenderWidth, kDefaultRenderHeight);
   requestPicture(text_, size, notify);
   return true;
 }
@@ -485,17 +520,22 @@ bool ZnCGWord::CreateShowImage(bool notify) {
 void ZnCGWord::SetPixmap(QImage image, bool notify) {
   {
     QMutexLocker lock(&mutex_);
-    if (pendingRenders_ > 0) --pendingRenders_;
+    if (pendingRenders_ > 0)
+      --pendingRenders_;
     // A malformed answer counts as answered but changes nothing: keeping the
     // previous picture keeps the layer's geometry for the next save.
-    if (image.isNull()) return;
+    if (image.isNull())
+      return;
     autoRenders_ = 0;
     layerImage_ = image.convertToFormat(QImage::Format_ARGB32);
     // A previewing data layer shows nothing of its own: its rows are drawn.
-    if (getPreviewStatus() != 0 && ItemType() == ZnCG_NS::CSoureType_XData) layerImage_.fill(0x00ffffffu);
+    if (getPreviewStatus() != 0 && ItemType() == ZnCG_NS::CSoureType_XData)
+      layerImage_.fill(0x00ffffffu);
     const QSize size = layerImage_.size();
-    if (size != getTextureSize()) ResetTexture(size, false);
-    if (!sameSize(QSizeF(size), GetNormalSize())) SetNormalSize(QSizeF(size), false);
+    if (size != getTextureSize())
+      ResetTexture(size, false);
+    if (!sameSize(QSizeF(size), GetNormalSize()))
+      SetNormalSize(QSizeF(size), false);
     WriteTexture(layerImage_);
   }
   emitDataChanged(notify ? kLevelContentAndSize : ZnCG_NS::CG_Update_None);
@@ -505,24 +545,29 @@ void ZnCGWord::ReceviceData(const QString& html, bool notify) {
   {
     QMutexLocker lock(&mutex_);
     // A failed page script answers with nothing: that never replaces a text.
-    if (html.isEmpty() && !text_.isEmpty()) return;
+    if (html.isEmpty() && !text_.isEmpty())
+      return;
     text_ = html;
   }
   CreateShowImage(notify);
 }
 
 QString ZnCGWord::VerticalForm(const QString& text) {
-  if (text.isEmpty()) return text;
+  if (text.isEmpty())
+    return text;
   QStringList lines = text.split(QLatin1Char('\n'));
   int columns = 0;
-  for (const QString& line : qAsConst(lines)) columns = qMax(columns, line.size());
-  for (QString& line : lines) line = line.leftJustified(columns, QLatin1Char(' '));
+  for (const QString& line : qAsConst(lines))
+    columns = qMax(columns, line.size());
+  for (QString& line : lines)
+    line = line.leftJustified(columns, QLatin1Char(' '));
   QStringList out;
   out.reserve(columns);
   for (int c = 0; c < columns; ++c) {
     QString column;
     column.reserve(lines.size());
-    for (const QString& line : qAsConst(lines)) column += line.at(c);
+    for (const QString& line : qAsConst(lines))
+      column += line.at(c);
     out << column;
   }
   return out.join(QLatin1Char('\n'));
@@ -530,8 +575,9 @@ QString ZnCGWord::VerticalForm(const QString& text) {
 
 namespace {
 
-void drawLines(QImage& target, const QStringList& lines, const QFont& font, int lineHeight, int flags,
-               const LinePass& pass, const QColor& outlineColour, double outlineWidth, bool outlineBehind) {
+void drawLines(QImage& target, const QStringList& lines, const QFont& font, int lineHeight,
+               int flags, const LinePass& pass, const QColor& outlineColour, double outlineWidth,
+               bool outlineBehind) {
   QPainter painter(&target);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   painter.setFont(font);
@@ -564,7 +610,8 @@ bool ZnCGWord::CreateShowImage2(bool notify) {
     // A font this large could only give a refused picture; a damaged file
     // may ask for one.
     const qint64 pixelSize = qint64(font_.pointSize()) * kPainterDpi / kPointsPerInch;
-    if (pixelSize >= kMaxPainterSide) return false;
+    if (pixelSize >= kMaxPainterSide)
+      return false;
     QFont font = font_;
     font.setPixelSize(int(qMax<qint64>(1, pixelSize)));
     const QFontMetrics metrics(font);
@@ -581,7 +628,8 @@ bool ZnCGWord::CreateShowImage2(bool notify) {
       lineHeight = qMax(lineHeight, measured.height());
     }
     const qint64 height = qint64(metrics.leading()) + qint64(lines.size()) * lineHeight;
-    if (width >= kMaxPainterSide || height >= kMaxPainterSide || width <= 0 || height <= 0) return false;
+    if (width >= kMaxPainterSide || height >= kMaxPainterSide || width <= 0 || height <= 0)
+      return false;
 
     QImage image(width, int(height), QImage::Format_ARGB32_Premultiplied);
     image.fill(0);
@@ -589,16 +637,19 @@ bool ZnCGWord::CreateShowImage2(bool notify) {
     if (shadowEnabled_) {
       QImage shadow(image.size(), QImage::Format_ARGB32_Premultiplied);
       shadow.fill(0);
-      drawLines(shadow, lines, font, lineHeight, flags, {shadowColour_, false, QPainter::CompositionMode_SourceOver},
-                outlineColour_, outlineWidth_, outlineBehind_);
-      drawLines(image, lines, font, lineHeight, flags, {textColour_, outline, QPainter::CompositionMode_SourceOver},
-                outlineColour_, outlineWidth_, outlineBehind_);
+      drawLines(shadow, lines, font, lineHeight, flags,
+                {shadowColour_, false, QPainter::CompositionMode_SourceOver}, outlineColour_,
+                outlineWidth_, outlineBehind_);
+      drawLines(image, lines, font, lineHeight, flags,
+                {textColour_, outline, QPainter::CompositionMode_SourceOver}, outlineColour_,
+                outlineWidth_, outlineBehind_);
       QPainter painter(&image);
       painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
       painter.drawImage(QPointF(shadowX_, shadowY_), shadow);
     } else {
-      drawLines(image, lines, font, lineHeight, flags, {textColour_, outline, QPainter::CompositionMode_Source},
-                outlineColour_, outlineWidth_, outlineBehind_);
+      drawLines(image, lines, font, lineHeight, flags,
+                {textColour_, outline, QPainter::CompositionMode_Source}, outlineColour_,
+                outlineWidth_, outlineBehind_);
     }
     layerImage_ = image;
 
@@ -615,18 +666,23 @@ bool ZnCGWord::CreateShowImage2(bool notify) {
 
 bool ZnCGWord::RefreshTextureByLock(qint64 layerMs) {
   Q_UNUSED(layerMs);
-  if (!layerImage_.isNull()) return true;
+  if (!layerImage_.isNull())
+    return true;
   // A page that never answers, or answers with nothing usable, is asked a few
   // times, never once a frame.
-  if (autoRenders_ >= kMaxAutoRenders) return true;
-  if (pendingRenders_ > 0 && nowMs() - lastRequestMs_ < kAnswerTimeoutMs) return true;
+  if (autoRenders_ >= kMaxAutoRenders)
+    return true;
+  if (pendingRenders_ > 0 && nowMs() - lastRequestMs_ < kAnswerTimeoutMs)
+    return true;
   ++autoRenders_;
   CreateShowImage(true);
   // A stored picture is installed at once and drawn in this frame.
   return !layerImage_.isNull();
 }
 
-void ZnCGWord::ResetStatusImpl(bool previewing) { Q_UNUSED(previewing); }
+void ZnCGWord::ResetStatusImpl(bool previewing) {
+  Q_UNUSED(previewing);
+}
 
 // ---- stored form ----
 
@@ -652,8 +708,10 @@ QJsonObject ZnCGWord::ObjectToJsonImpl() {
   o.insert(QStringLiteral("outlinecolor"), outlineColour_.name());
   o.insert(QStringLiteral("letter_spacing"), letterSpacing_);
   o.insert(QStringLiteral("Word"), text_);
-  if (!layerImage_.isNull()) o.insert(QStringLiteral("raw_image"), imageToLatin1(layerImage_));
-  if (!storedImage_.isNull()) o.insert(QStringLiteral("easy_sub_word_image"), imageToLatin1(storedImage_));
+  if (!layerImage_.isNull())
+    o.insert(QStringLiteral("raw_image"), imageToLatin1(layerImage_));
+  if (!storedImage_.isNull())
+    o.insert(QStringLiteral("easy_sub_word_image"), imageToLatin1(storedImage_));
   return o;
 }
 
@@ -666,7 +724,8 @@ void ZnCGWord::JsonToObjectImpl(const QJsonObject& o) {
     font_.setItalic(o.value(QStringLiteral("xt")).toBool());
     font_.setUnderline(o.value(QStringLiteral("changeworld")).toBool());
     const int pointSize = o.value(QStringLiteral("bondsize")).toInt();
-    if (pointSize > 0) font_.setPointSize(pointSize);
+    if (pointSize > 0)
+      font_.setPointSize(pointSize);
     alignment_ = Qt::Alignment(o.value(QStringLiteral("alignment")).toInt());
     text_ = o.value(QStringLiteral("Word")).toString();
     direction_ = ZnCG_NS::TextDirection(o.value(QStringLiteral("text_direction")).toInt());
@@ -679,12 +738,15 @@ void ZnCGWord::JsonToObjectImpl(const QJsonObject& o) {
     outlineWidth_ = o.value(QStringLiteral("outlinebord")).toDouble();
     outlineColour_ = colourFrom(o, "outlinecolor");
     letterSpacing_ = o.value(QStringLiteral("letter_spacing")).toDouble();
-    if (!std::isfinite(letterSpacing_)) letterSpacing_ = 0.0;
+    if (!std::isfinite(letterSpacing_))
+      letterSpacing_ = 0.0;
     font_.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing_);
   }
-  if (!o.contains(QStringLiteral("word_image")) && !o.contains(QStringLiteral("version"))) adaptOldText();
+  if (!o.contains(QStringLiteral("word_image")) && !o.contains(QStringLiteral("version")))
+    adaptOldText();
   if (o.contains(QStringLiteral("easy_sub_word_image"))) {
-    const QImage stored = imageFromLatin1(o.value(QStringLiteral("easy_sub_word_image")).toString());
+    const QImage stored =
+        imageFromLatin1(o.value(QStringLiteral("easy_sub_word_image")).toString());
     QMutexLocker lock(&mutex_);
     storedImage_ = stored;
   }
@@ -693,18 +755,23 @@ void ZnCGWord::JsonToObjectImpl(const QJsonObject& o) {
 // A text saved before the stored form had a version is plain markup without
 // the layer's style: the page restyles it and the answer is stored.
 void ZnCGWord::adaptOldText() {
-  if (!isWebRendered()) return;
+  if (!isWebRendered())
+    return;
   ZnWebEngineView* engine = webEngine();
-  if (!engine) return;
+  if (!engine)
+    return;
   QMutexLocker lock(&mutex_);
   const QString id = CgId();
   QMutexLocker post(&enginePostLock());
   engine->setContent(text_);
   engine->setColor(textColour_);
   engine->setFontName(font_.family());
-  if (font_.bold()) engine->setBold(true);
-  if (font_.italic()) engine->setItalic(true);
-  if (font_.underline()) engine->setUnderLine(true);
+  if (font_.bold())
+    engine->setBold(true);
+  if (font_.italic())
+    engine->setItalic(true);
+  if (font_.underline())
+    engine->setUnderLine(true);
   engine->setBondSize(double(font_.pointSize()));
   engine->setAlignment(alignment_);
   engine->setTextShadow(shadowX_, shadowY_, shadowColour_.name(), shadowEnabled_);

@@ -15,7 +15,9 @@ namespace {
 
 const QString kPagePath = QStringLiteral("ZnCGImageEngine/index.html");
 
-QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+QString flag(bool on) {
+  return on ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 }  // namespace
 
@@ -24,12 +26,14 @@ ZnWebEngineView::ZnWebEngineView(QObject* parent)
   qRegisterMetaType<Qt::Alignment>("Qt::Alignment");
   qRegisterMetaType<StImageParam*>("StImageParam*");
   channel_->registerObject(QStringLiteral("bridge"), ZnBridge::instance());
-  connect(ZnBridge::instance(), &ZnBridge::SignalXdataHeaders, this, &ZnWebEngineView::SignalXdataHeaders);
+  connect(ZnBridge::instance(), &ZnBridge::SignalXdataHeaders, this,
+          &ZnWebEngineView::SignalXdataHeaders);
   connectRequests();
 }
 
 ZnWebEngineView::~ZnWebEngineView() {
-  if (page_) page_->deleteLater();
+  if (page_)
+    page_->deleteLater();
   view_->deleteLater();
   // The page still refers to the channel until it is gone: delete it after.
   channel_->setParent(nullptr);
@@ -43,16 +47,20 @@ void ZnWebEngineView::connectRequests() {
   connect(this, &ZnWebEngineView::SignalAddtext, this, &ZnWebEngineView::SlotAddtext, q);
   connect(this, &ZnWebEngineView::SignalAddPixmap, this, &ZnWebEngineView::SlotAddPixmap, q);
   connect(this, &ZnWebEngineView::SignalSetAlignment, this, &ZnWebEngineView::SlotSetAlignment, q);
-  connect(this, &ZnWebEngineView::SignalSetTextDirection, this, &ZnWebEngineView::SlotSetTextDirection, q);
+  connect(this, &ZnWebEngineView::SignalSetTextDirection, this,
+          &ZnWebEngineView::SlotSetTextDirection, q);
   connect(this, &ZnWebEngineView::SignalSetBold, this, &ZnWebEngineView::SlotSetBold, q);
   connect(this, &ZnWebEngineView::SignalSetItalic, this, &ZnWebEngineView::SlotSetItalic, q);
   connect(this, &ZnWebEngineView::SignalSetUnderLine, this, &ZnWebEngineView::SlotSetUnderLine, q);
   connect(this, &ZnWebEngineView::SignalSetColor, this, &ZnWebEngineView::SlotSetColor, q);
   connect(this, &ZnWebEngineView::SignalSetBondSize, this, &ZnWebEngineView::SlotSetBondSize, q);
   connect(this, &ZnWebEngineView::SignalSetFontName, this, &ZnWebEngineView::SlotSetFontName, q);
-  connect(this, &ZnWebEngineView::SignalSetLetterSpacing, this, &ZnWebEngineView::SlotSetLetterSpacing, q);
-  connect(this, &ZnWebEngineView::SignalSetTextShadow, this, &ZnWebEngineView::SlotSetTextShadow, q);
-  connect(this, &ZnWebEngineView::SignalSetTextStroke, this, &ZnWebEngineView::SlotSetTextStroke, q);
+  connect(this, &ZnWebEngineView::SignalSetLetterSpacing, this,
+          &ZnWebEngineView::SlotSetLetterSpacing, q);
+  connect(this, &ZnWebEngineView::SignalSetTextShadow, this, &ZnWebEngineView::SlotSetTextShadow,
+          q);
+  connect(this, &ZnWebEngineView::SignalSetTextStroke, this, &ZnWebEngineView::SlotSetTextStroke,
+          q);
   connect(this, &ZnWebEngineView::SignalGetContent, this, &ZnWebEngineView::SlotGetContent, q);
   connect(this, &ZnWebEngineView::SignalGetHeaders, this, &ZnWebEngineView::SlotGetHeaders, q);
   connect(this, &ZnWebEngineView::SignalGetPixmap2, this, &ZnWebEngineView::SlotGetPixmap2, q);
@@ -62,7 +70,8 @@ void ZnWebEngineView::connectRequests() {
 // ---- page life ----
 
 void ZnWebEngineView::initPage() {
-  if (page_) return;
+  if (page_)
+    return;
   page_ = new QWebEnginePage();
   view_->setPage(page_);
   page_->setWebChannel(channel_);
@@ -79,7 +88,9 @@ void ZnWebEngineView::reInitialize() {
   initPage();
 }
 
-void ZnWebEngineView::SlotloadFinished(bool ok) { Q_UNUSED(ok); }
+void ZnWebEngineView::SlotloadFinished(bool ok) {
+  Q_UNUSED(ok);
+}
 
 void ZnWebEngineView::addCgId(const QString& cgId) {
   QMutexLocker lock(&idLock_);
@@ -104,20 +115,35 @@ QString ZnWebEngineView::jsString(const QString& text) {
   out += QLatin1Char('\'');
   for (const QChar c : text) {
     switch (c.unicode()) {
-      case '\\': out += QLatin1String("\\\\"); break;
-      case '\'': out += QLatin1String("\\'"); break;
-      case '\r': out += QLatin1String("\\r"); break;
-      case '\n': out += QLatin1String("\\n"); break;
-      case 0x2028: out += QLatin1String("\\u2028"); break;
-      case 0x2029: out += QLatin1String("\\u2029"); break;
-      default: out += c;
+      case '\\':
+        out += QLatin1String("\\\\");
+        break;
+      case '\'':
+        out += QLatin1String("\\'");
+        break;
+      case '\r':
+        out += QLatin1String("\\r");
+        break;
+      case '\n':
+        out += QLatin1String("\\n");
+        break;
+      case 0x2028:
+        out += QLatin1String("\\u2028");
+        break;
+      case 0x2029:
+        out += QLatin1String("\\u2029");
+        break;
+      default:
+        out += c;
     }
   }
   out += QLatin1Char('\'');
   return out;
 }
 
-QString ZnWebEngineView::jsNumber(double value) { return QString::number(value, 'g', 6); }
+QString ZnWebEngineView::jsNumber(double value) {
+  return QString::number(value, 'g', 6);
+}
 
 QString ZnWebEngineView::lineBreaksToBr(const QString& html) {
   QString out;
@@ -131,7 +157,8 @@ QString ZnWebEngineView::lineBreaksToBr(const QString& html) {
     // A CR LF or LF CR pair is one break.
     if (i + 1 < html.size()) {
       const QChar next = html.at(i + 1);
-      if ((next == QLatin1Char('\r') || next == QLatin1Char('\n')) && next != c) ++i;
+      if ((next == QLatin1Char('\r') || next == QLatin1Char('\n')) && next != c)
+        ++i;
     }
     out += QLatin1String("<br>");
   }
@@ -140,9 +167,12 @@ QString ZnWebEngineView::lineBreaksToBr(const QString& html) {
 
 // ---- page calls ----
 
-bool ZnWebEngineView::hasPage() const { return page_ != nullptr; }
+bool ZnWebEngineView::hasPage() const {
+  return page_ != nullptr;
+}
 
-void ZnWebEngineView::runPageScript(const QString& script, std::function<void(const QVariant&)> answer) {
+void ZnWebEngineView::runPageScript(const QString& script,
+                                    std::function<void(const QVariant&)> answer) {
   if (answer) {
     page_->runJavaScript(script, [answer](const QVariant& v) { answer(v); });
   } else {
@@ -151,32 +181,59 @@ void ZnWebEngineView::runPageScript(const QString& script, std::function<void(co
 }
 
 void ZnWebEngineView::call(const QString& function, const QStringList& args) {
-  if (!hasPage()) return;
-  runPageScript(function + QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')'), nullptr);
+  if (!hasPage())
+    return;
+  runPageScript(function + QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')'),
+                nullptr);
 }
 
 // ---- setters ----
 
-void ZnWebEngineView::setContent(const QString& html) { emit SignalSetContent(html); }
-void ZnWebEngineView::setPlainText(const QString& text) { emit SignalSetPlainText(text); }
-void ZnWebEngineView::addText(const QString& text) { emit SignalAddtext(text); }
-void ZnWebEngineView::addPixmap(const QString& text, bool canResize, int alignment, const QString& id,
-                                int imageWidth, int imageHeight) {
+void ZnWebEngineView::setContent(const QString& html) {
+  emit SignalSetContent(html);
+}
+void ZnWebEngineView::setPlainText(const QString& text) {
+  emit SignalSetPlainText(text);
+}
+void ZnWebEngineView::addText(const QString& text) {
+  emit SignalAddtext(text);
+}
+void ZnWebEngineView::addPixmap(const QString& text, bool canResize, int alignment,
+                                const QString& id, int imageWidth, int imageHeight) {
   emit SignalAddPixmap(text, canResize, alignment, id, imageWidth, imageHeight);
 }
-void ZnWebEngineView::setAlignment(Qt::Alignment alignment) { emit SignalSetAlignment(alignment); }
-void ZnWebEngineView::setTextDirection(int writingMode) { emit SignalSetTextDirection(writingMode); }
-void ZnWebEngineView::setBold(bool on) { emit SignalSetBold(on); }
-void ZnWebEngineView::setItalic(bool on) { emit SignalSetItalic(on); }
-void ZnWebEngineView::setUnderLine(bool on) { emit SignalSetUnderLine(on); }
-void ZnWebEngineView::setColor(const QColor& colour) { emit SignalSetColor(colour); }
-void ZnWebEngineView::setBondSize(double size) { emit SignalSetBondSize(size); }
-void ZnWebEngineView::setFontName(const QString& family) { emit SignalSetFontName(family); }
-void ZnWebEngineView::setLetterSpacing(double spacing) { emit SignalSetLetterSpacing(spacing); }
+void ZnWebEngineView::setAlignment(Qt::Alignment alignment) {
+  emit SignalSetAlignment(alignment);
+}
+void ZnWebEngineView::setTextDirection(int writingMode) {
+  emit SignalSetTextDirection(writingMode);
+}
+void ZnWebEngineView::setBold(bool on) {
+  emit SignalSetBold(on);
+}
+void ZnWebEngineView::setItalic(bool on) {
+  emit SignalSetItalic(on);
+}
+void ZnWebEngineView::setUnderLine(bool on) {
+  emit SignalSetUnderLine(on);
+}
+void ZnWebEngineView::setColor(const QColor& colour) {
+  emit SignalSetColor(colour);
+}
+void ZnWebEngineView::setBondSize(double size) {
+  emit SignalSetBondSize(size);
+}
+void ZnWebEngineView::setFontName(const QString& family) {
+  emit SignalSetFontName(family);
+}
+void ZnWebEngineView::setLetterSpacing(double spacing) {
+  emit SignalSetLetterSpacing(spacing);
+}
 void ZnWebEngineView::setTextShadow(double x, double y, const QString& colour, bool enable) {
   emit SignalSetTextShadow(x, y, colour, enable);
 }
-void ZnWebEngineView::setTextStroke(double width, const QString& colour, bool enable, bool strokeType) {
+void ZnWebEngineView::setTextStroke(double width, const QString& colour, bool enable,
+                                    bool strokeType) {
   emit SignalSetTextStroke(width, colour, enable, strokeType);
 }
 
@@ -186,66 +243,90 @@ void ZnWebEngineView::SlotSetContent(const QString& html) {
 void ZnWebEngineView::SlotSetPlainText(const QString& text) {
   call(QStringLiteral("replaceAllText"), {jsString(text)});
 }
-void ZnWebEngineView::SlotAddtext(const QString& text) { call(QStringLiteral("addText"), {jsString(text)}); }
-void ZnWebEngineView::SlotAddPixmap(const QString& text, bool canResize, int alignment, const QString& id,
-                                    int imageWidth, int imageHeight) {
-  call(QStringLiteral("insertImage"), {jsString(text), flag(canResize), QString::number(alignment), jsString(id),
-                                       QString::number(imageWidth), QString::number(imageHeight)});
+void ZnWebEngineView::SlotAddtext(const QString& text) {
+  call(QStringLiteral("addText"), {jsString(text)});
+}
+void ZnWebEngineView::SlotAddPixmap(const QString& text, bool canResize, int alignment,
+                                    const QString& id, int imageWidth, int imageHeight) {
+  call(QStringLiteral("insertImage"),
+       {jsString(text), flag(canResize), QString::number(alignment), jsString(id),
+        QString::number(imageWidth), QString::number(imageHeight)});
 }
 void ZnWebEngineView::SlotSetAlignment(Qt::Alignment alignment) {
   switch (int(alignment)) {
-    case 1: call(QStringLiteral("setJustifyLeft")); break;
-    case 2: call(QStringLiteral("setJustifyRight")); break;
-    case 132: call(QStringLiteral("setJustifyCenter")); break;
-    default: break;
+    case 1:
+      call(QStringLiteral("setJustifyLeft"));
+      break;
+    case 2:
+      call(QStringLiteral("setJustifyRight"));
+      break;
+    case 132:
+      call(QStringLiteral("setJustifyCenter"));
+      break;
+    default:
+      break;
   }
 }
 void ZnWebEngineView::SlotSetTextDirection(int writingMode) {
   call(QStringLiteral("setWritingMode"), {QString::number(writingMode)});
 }
-void ZnWebEngineView::SlotSetBold(bool on) { call(QStringLiteral("setBold"), {flag(on)}); }
-void ZnWebEngineView::SlotSetItalic(bool on) { call(QStringLiteral("setItalic"), {flag(on)}); }
-void ZnWebEngineView::SlotSetUnderLine(bool on) { call(QStringLiteral("setUnderline"), {flag(on)}); }
+void ZnWebEngineView::SlotSetBold(bool on) {
+  call(QStringLiteral("setBold"), {flag(on)});
+}
+void ZnWebEngineView::SlotSetItalic(bool on) {
+  call(QStringLiteral("setItalic"), {flag(on)});
+}
+void ZnWebEngineView::SlotSetUnderLine(bool on) {
+  call(QStringLiteral("setUnderline"), {flag(on)});
+}
 void ZnWebEngineView::SlotSetColor(const QColor& colour) {
   call(QStringLiteral("setForeColor"), {jsString(colour.name())});
 }
-void ZnWebEngineView::SlotSetBondSize(double size) { call(QStringLiteral("setFontSize"), {jsNumber(size)}); }
+void ZnWebEngineView::SlotSetBondSize(double size) {
+  call(QStringLiteral("setFontSize"), {jsNumber(size)});
+}
 void ZnWebEngineView::SlotSetFontName(const QString& family) {
   call(QStringLiteral("setFontName"), {jsString(family)});
 }
 void ZnWebEngineView::SlotSetLetterSpacing(double spacing) {
-  call(QStringLiteral("setLetterSpacing"), {jsString(QString::number(spacing, 'g', 2) + QStringLiteral("px"))});
+  call(QStringLiteral("setLetterSpacing"),
+       {jsString(QString::number(spacing, 'g', 2) + QStringLiteral("px"))});
 }
 void ZnWebEngineView::SlotSetTextShadow(double x, double y, const QString& colour, bool enable) {
   call(QStringLiteral("setTextShadow"), {jsNumber(x), jsNumber(y), jsString(colour), flag(enable)});
 }
-void ZnWebEngineView::SlotSetTextStroke(double width, const QString& colour, bool enable, bool strokeType) {
-  call(QStringLiteral("setTextStroke"), {jsNumber(width), jsString(colour), flag(enable), flag(strokeType)});
+void ZnWebEngineView::SlotSetTextStroke(double width, const QString& colour, bool enable,
+                                        bool strokeType) {
+  call(QStringLiteral("setTextStroke"),
+       {jsNumber(width), jsString(colour), flag(enable), flag(strokeType)});
 }
 
 // ---- requests with answers ----
 
-void ZnWebEngineView::postRequest(void (ZnWebEngineView::*signal)(StImageParam*), StImageParam* param) {
+void ZnWebEngineView::postRequest(void (ZnWebEngineView::*signal)(StImageParam*),
+                                  StImageParam* param) {
   QMutexLocker lock(&requestLock_);
   emit(this->*signal)(param);
 }
 
-void ZnWebEngineView::getContent(std::function<void(const QString&)> callback, const QString& cgId) {
+void ZnWebEngineView::getContent(std::function<void(const QString&)> callback,
+                                 const QString& cgId) {
   auto* p = new StImageParam;
   p->textCallback = [callback](QString text) { callback(text); };
   p->cgId = cgId;
   postRequest(&ZnWebEngineView::SignalGetContent, p);
 }
 
-void ZnWebEngineView::getHeaders(std::function<void(const QStringList&)> callback, const QString& cgId) {
+void ZnWebEngineView::getHeaders(std::function<void(const QStringList&)> callback,
+                                 const QString& cgId) {
   auto* p = new StImageParam;
   p->listCallback = [callback](QStringList list) { callback(list); };
   p->cgId = cgId;
   postRequest(&ZnWebEngineView::SignalGetHeaders, p);
 }
 
-void ZnWebEngineView::getPixmapBySize(const QString& html, QSize size, std::function<void(QImage)> callback,
-                                      const QString& cgId) {
+void ZnWebEngineView::getPixmapBySize(const QString& html, QSize size,
+                                      std::function<void(QImage)> callback, const QString& cgId) {
   auto* p = new StImageParam;
   p->text = html;
   p->width = size.width();
@@ -255,9 +336,9 @@ void ZnWebEngineView::getPixmapBySize(const QString& html, QSize size, std::func
   postRequest(&ZnWebEngineView::SignalGetPixmap2, p);
 }
 
-void ZnWebEngineView::getPixmaps(const QString& rowTemplate, const QString& rowData, int type, int width,
-                                 int height, int spare, int align, std::function<void(QImage)> callback,
-                                 const QString& cgId) {
+void ZnWebEngineView::getPixmaps(const QString& rowTemplate, const QString& rowData, int type,
+                                 int width, int height, int spare, int align,
+                                 std::function<void(QImage)> callback, const QString& cgId) {
   auto* p = new StImageParam;
   p->text = rowTemplate;
   p->rowData = rowData;
@@ -273,24 +354,28 @@ void ZnWebEngineView::getPixmaps(const QString& rowTemplate, const QString& rowD
 
 void ZnWebEngineView::SlotGetContent(StImageParam* param) {
   std::unique_ptr<StImageParam> p(param);
-  if (!hasPage()) return;
+  if (!hasPage())
+    return;
   auto callback = p->textCallback;
   const QString cgId = p->cgId;
   QPointer<ZnWebEngineView> self(this);
   runPageScript(QStringLiteral("getContent()"), [self, callback, cgId](const QVariant& answer) {
-    if (!self || !self->isOpen(cgId)) return;
+    if (!self || !self->isOpen(cgId))
+      return;
     callback(answer.toString());
   });
 }
 
 void ZnWebEngineView::SlotGetHeaders(StImageParam* param) {
   std::unique_ptr<StImageParam> p(param);
-  if (!hasPage()) return;
+  if (!hasPage())
+    return;
   auto callback = p->listCallback;
   const QString cgId = p->cgId;
   QPointer<ZnWebEngineView> self(this);
   runPageScript(QStringLiteral("getHeaders()"), [self, callback, cgId](const QVariant& answer) {
-    if (!self || !self->isOpen(cgId)) return;
+    if (!self || !self->isOpen(cgId))
+      return;
     callback(answer.toString().split(QLatin1Char('@'), Qt::KeepEmptyParts, Qt::CaseSensitive));
   });
 }
@@ -301,31 +386,40 @@ std::function<void(const QVariant&)> ZnWebEngineView::imageAnswer(StImageParam* 
   // A discarded page may still answer while it is torn down.
   QPointer<ZnWebEngineView> self(this);
   return [self, callback, cgId](const QVariant& answer) {
-    if (!self || !self->isOpen(cgId)) return;
+    if (!self || !self->isOpen(cgId))
+      return;
     const QString text = answer.toString();
-    if (text.isEmpty()) return;
+    if (text.isEmpty())
+      return;
     static const QString kMarker = QStringLiteral("base64,");
     const int at = text.indexOf(kMarker);
     QImage image;
-    if (at >= 0) image = QImage::fromData(QByteArray::fromBase64(text.mid(at + kMarker.size()).toLatin1()));
-    if (callback) callback(image);
+    if (at >= 0)
+      image = QImage::fromData(QByteArray::fromBase64(text.mid(at + kMarker.size()).toLatin1()));
+    if (callback)
+      callback(image);
   };
 }
 
 void ZnWebEngineView::SlotGetPixmap2(StImageParam* param) {
   std::unique_ptr<StImageParam> p(param);
-  if (!hasPage()) return;
+  if (!hasPage())
+    return;
   // Both calls in one slot: nothing can come between the content and its picture.
   SlotSetContent(p->text);
-  runPageScript(QStringLiteral("getPixmapBySize(%1,%2)").arg(p->width).arg(p->height), imageAnswer(p.get()));
+  runPageScript(QStringLiteral("getPixmapBySize(%1,%2)").arg(p->width).arg(p->height),
+                imageAnswer(p.get()));
 }
 
 void ZnWebEngineView::SlotGetPixmap(StImageParam* param) {
   std::unique_ptr<StImageParam> p(param);
-  if (!hasPage()) return;
+  if (!hasPage())
+    return;
   // Joined, not formatted: the template may itself hold "%1".
-  const QStringList args = {jsString(p->text),        jsString(p->rowData),     QString::number(p->type),
-                            QString::number(p->width), QString::number(p->height), QString::number(p->spare),
+  const QStringList args = {jsString(p->text),          jsString(p->rowData),
+                            QString::number(p->type),   QString::number(p->width),
+                            QString::number(p->height), QString::number(p->spare),
                             QString::number(p->align)};
-  runPageScript(QStringLiteral("getPixmaps(") + args.join(QLatin1Char(',')) + QLatin1Char(')'), imageAnswer(p.get()));
+  runPageScript(QStringLiteral("getPixmaps(") + args.join(QLatin1Char(',')) + QLatin1Char(')'),
+                imageAnswer(p.get()));
 }

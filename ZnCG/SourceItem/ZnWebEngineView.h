@@ -51,8 +51,8 @@ class ZNCG_EXPORT ZnWebEngineView : public QObject {
   void setContent(const QString& html);
   void setPlainText(const QString& text);
   void addText(const QString& text);
-  void addPixmap(const QString& text, bool canResize, int alignment, const QString& id, int imageWidth = -1,
-                 int imageHeight = -1);
+  void addPixmap(const QString& text, bool canResize, int alignment, const QString& id,
+                 int imageWidth = -1, int imageHeight = -1);
   void setAlignment(Qt::Alignment alignment);
   void setTextDirection(int writingMode);
   void setBold(bool on);
@@ -67,9 +67,11 @@ class ZNCG_EXPORT ZnWebEngineView : public QObject {
 
   void getContent(std::function<void(const QString&)> callback, const QString& cgId);
   void getHeaders(std::function<void(const QStringList&)> callback, const QString& cgId);
-  void getPixmapBySize(const QString& html, QSize size, std::function<void(QImage)> callback, const QString& cgId);
-  void getPixmaps(const QString& rowTemplate, const QString& rowData, int type, int width, int height, int spare,
-                  int align, std::function<void(QImage)> callback, const QString& cgId);
+  void getPixmapBySize(const QString& html, QSize size, std::function<void(QImage)> callback,
+                       const QString& cgId);
+  void getPixmaps(const QString& rowTemplate, const QString& rowData, int type, int width,
+                  int height, int spare, int align, std::function<void(QImage)> callback,
+                  const QString& cgId);
 
   // Script argument forms of the page contract.
   static QString jsString(const QString& text);
@@ -80,8 +82,8 @@ class ZNCG_EXPORT ZnWebEngineView : public QObject {
   void SignalSetContent(const QString& html);
   void SignalSetPlainText(const QString& text);
   void SignalAddtext(const QString& text);
-  void SignalAddPixmap(const QString& text, bool canResize, int alignment, const QString& id, int imageWidth,
-                       int imageHeight);
+  void SignalAddPixmap(const QString& text, bool canResize, int alignment, const QString& id,
+                       int imageWidth, int imageHeight);
   void SignalSetAlignment(Qt::Alignment alignment);
   void SignalSetTextDirection(int writingMode);
   void SignalSetBold(bool on);
@@ -109,8 +111,8 @@ class ZNCG_EXPORT ZnWebEngineView : public QObject {
   void SlotSetContent(const QString& html);
   void SlotSetPlainText(const QString& text);
   void SlotAddtext(const QString& text);
-  void SlotAddPixmap(const QString& text, bool canResize, int alignment, const QString& id, int imageWidth,
-                     int imageHeight);
+  void SlotAddPixmap(const QString& text, bool canResize, int alignment, const QString& id,
+                     int imageWidth, int imageHeight);
   void SlotSetAlignment(Qt::Alignment alignment);
   void SlotSetTextDirection(int writingMode);
   void SlotSetBold(bool on);

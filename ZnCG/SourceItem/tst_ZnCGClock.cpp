@@ -10,8 +10,8 @@
 #include <QtTest>
 
 using ZnCG_NS::CG_Update_Level;
-using ZnCGTest::levels;
 using ZnCGTest::frame;
+using ZnCGTest::levels;
 
 namespace {
 
@@ -47,9 +47,13 @@ void tst_ZnCGClock::initTestCase() {
   ZnCGClock::SetClockSource([this] { return now_; });
 }
 
-void tst_ZnCGClock::init() { now_ = kFixedUtc; }
+void tst_ZnCGClock::init() {
+  now_ = kFixedUtc;
+}
 
-void tst_ZnCGClock::cleanupTestCase() { ZnCGClock::SetClockSource(nullptr); }
+void tst_ZnCGClock::cleanupTestCase() {
+  ZnCGClock::SetClockSource(nullptr);
+}
 
 void tst_ZnCGClock::zonesAndFormats_data() {
   QTest::addColumn<int>("zone");
@@ -131,10 +135,12 @@ void tst_ZnCGClock::storedForm_data() {
   QTest::addColumn<int>("zone");
   QTest::addColumn<QString>("text");
   const QJsonObject word{{"version", 1}, {"Word", "old"}, {"bondsize", 20}, {"colour", "#00ff00"}};
-  QTest::newRow("both keys") << QJsonObject{{"clocktype", 1}, {"timeZone", 13}, {"wordset", word}} << 1 << 13
-                             << "2016-02-29";
-  QTest::newRow("no zone") << QJsonObject{{"clocktype", 2}, {"wordset", word}} << 2 << 8 << "08:30:15";
-  QTest::newRow("no type") << QJsonObject{{"timeZone", 0}, {"wordset", word}} << 0 << 0 << "2016-03-01 00:30:15";
+  QTest::newRow("both keys") << QJsonObject{{"clocktype", 1}, {"timeZone", 13}, {"wordset", word}}
+                             << 1 << 13 << "2016-02-29";
+  QTest::newRow("no zone") << QJsonObject{{"clocktype", 2}, {"wordset", word}} << 2 << 8
+                           << "08:30:15";
+  QTest::newRow("no type") << QJsonObject{{"timeZone", 0}, {"wordset", word}} << 0 << 0
+                           << "2016-03-01 00:30:15";
 }
 
 void tst_ZnCGClock::storedForm() {

@@ -17,7 +17,8 @@ QRect inkBounds(const QImage& image) {
   for (int y = 0; y < image.height(); ++y) {
     const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     for (int x = 0; x < image.width(); ++x) {
-      if (qAlpha(line[x]) > 0) bounds |= QRect(x, y, 1, 1);
+      if (qAlpha(line[x]) > 0)
+        bounds |= QRect(x, y, 1, 1);
     }
   }
   return bounds;
@@ -67,7 +68,8 @@ void tst_ZnCGImageEnginePage::initTestCase() {
   timer.start();
   while (timer.elapsed() < 60000) {
     engine_->setContent(QStringLiteral("ready"));
-    if (content() == QStringLiteral("ready")) return;
+    if (content() == QStringLiteral("ready"))
+      return;
     QTest::qWait(100);
   }
   QFAIL("the text page did not load");
@@ -81,7 +83,12 @@ void tst_ZnCGImageEnginePage::cleanupTestCase() {
 QString tst_ZnCGImageEnginePage::content() {
   QString answer;
   bool done = false;
-  engine_->getContent([&](const QString& html) { answer = html; done = true; }, kId);
+  engine_->getContent(
+      [&](const QString& html) {
+        answer = html;
+        done = true;
+      },
+      kId);
   [&] { QTRY_VERIFY_WITH_TIMEOUT(done, 10000); }();
   return answer;
 }
@@ -89,24 +96,37 @@ QString tst_ZnCGImageEnginePage::content() {
 QImage tst_ZnCGImageEnginePage::picture(const QString& html, const QSize& size) {
   QImage image;
   bool done = false;
-  engine_->getPixmapBySize(html, size, [&](QImage i) { image = i; done = true; }, kId);
+  engine_->getPixmapBySize(
+      html, size,
+      [&](QImage i) {
+        image = i;
+        done = true;
+      },
+      kId);
   [&] { QTRY_VERIFY_WITH_TIMEOUT(done, 10000); }();
   return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-QImage tst_ZnCGImageEnginePage::rowPicture(const QString& rowTemplate, const QString& rowJson, const QSize& size) {
+QImage tst_ZnCGImageEnginePage::rowPicture(const QString& rowTemplate, const QString& rowJson,
+                                           const QSize& size) {
   QImage image;
   bool done = false;
-  engine_->getPixmaps(rowTemplate, rowJson, 0, size.width(), size.height(), 0, 1,
-                      [&](QImage i) { image = i; done = true; }, kId);
+  engine_->getPixmaps(
+      rowTemplate, rowJson, 0, size.width(), size.height(), 0, 1,
+      [&](QImage i) {
+        image = i;
+        done = true;
+      },
+      kId);
   [&] { QTRY_VERIFY_WITH_TIMEOUT(done, 10000); }();
   return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 void tst_ZnCGImageEnginePage::rendersTextAtTheAskedSize() {
   engine_->setAlignment(Qt::AlignLeft);
-  const QImage image = picture(QStringLiteral("<span style=\"font-size:40pt;color:#ff0000\">测试文字</span>"),
-                               QSize(400, 100));
+  const QImage image =
+      picture(QStringLiteral("<span style=\"font-size:40pt;color:#ff0000\">测试文字</span>"),
+              QSize(400, 100));
   QCOMPARE(image.size(), QSize(400, 100));
   const QRect ink = inkBounds(image);
   QVERIFY2(!ink.isEmpty(), "the text must leave ink");
@@ -116,7 +136,9 @@ void tst_ZnCGImageEnginePage::rendersTextAtTheAskedSize() {
   int red = 0;
   for (int y = ink.top(); y <= ink.bottom(); ++y)
     for (int x = ink.left(); x <= ink.right(); ++x)
-      if (qAlpha(image.pixel(x, y)) == 255 && qRed(image.pixel(x, y)) > 200 && qGreen(image.pixel(x, y)) < 50) ++red;
+      if (qAlpha(image.pixel(x, y)) == 255 && qRed(image.pixel(x, y)) > 200 &&
+          qGreen(image.pixel(x, y)) < 50)
+        ++red;
   QVERIFY(red > 200);
 }
 
@@ -138,7 +160,8 @@ void tst_ZnCGImageEnginePage::styleCommandsRewriteTheWholeContent() {
   const QString html = content();
   QVERIFY2(!html.contains(QStringLiteral("<b>")), qPrintable(html));
   QVERIFY(html.contains(QStringLiteral("font-weight: normal")));
-  QVERIFY(html.contains(QStringLiteral("color: rgb(0, 255, 0)")) || html.contains(QStringLiteral("#00ff00")));
+  QVERIFY(html.contains(QStringLiteral("color: rgb(0, 255, 0)")) ||
+          html.contains(QStringLiteral("#00ff00")));
   // Feeding the answer back keeps the style.
   engine_->setContent(html);
   QCOMPARE(content(), html);
@@ -162,7 +185,12 @@ void tst_ZnCGImageEnginePage::headersOfATemplate() {
   engine_->setContent(QStringLiteral("##姓名## 说 ##内容##"));
   QStringList headers;
   bool done = false;
-  engine_->getHeaders([&](const QStringList& h) { headers = h; done = true; }, kId);
+  engine_->getHeaders(
+      [&](const QStringList& h) {
+        headers = h;
+        done = true;
+      },
+      kId);
   QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
   QCOMPARE(headers, (QStringList{QStringLiteral("姓名"), QStringLiteral("内容")}));
 }
@@ -216,8 +244,8 @@ Q_DECLARE_METATYPE(PictureCheck)
 namespace {
 
 bool near(QRgb pixel, QColor colour) {
-  return qAlpha(pixel) == 255 && qAbs(qRed(pixel) - colour.red()) < 40 && qAbs(qGreen(pixel) - colour.green()) < 40 &&
-         qAbs(qBlue(pixel) - colour.blue()) < 40;
+  return qAlpha(pixel) == 255 && qAbs(qRed(pixel) - colour.red()) < 40 &&
+         qAbs(qGreen(pixel) - colour.green()) < 40 && qAbs(qBlue(pixel) - colour.blue()) < 40;
 }
 
 // Pixels of a colour in a rectangle.
@@ -225,7 +253,8 @@ int count(const QImage& image, const QRect& rect, QColor colour) {
   int n = 0;
   const QRect r = rect & image.rect();
   for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) n += near(image.pixel(x, y), colour) ? 1 : 0;
+    for (int x = r.left(); x <= r.right(); ++x)
+      n += near(image.pixel(x, y), colour) ? 1 : 0;
   return n;
 }
 
@@ -233,7 +262,8 @@ QRect inkOf(const QImage& image, QColor colour) {
   QRect bounds;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
-      if (near(image.pixel(x, y), colour)) bounds |= QRect(x, y, 1, 1);
+      if (near(image.pixel(x, y), colour))
+        bounds |= QRect(x, y, 1, 1);
   return bounds;
 }
 
@@ -243,7 +273,8 @@ QRect inkIn(const QImage& image, const QRect& rect) {
   const QRect r = rect & image.rect();
   for (int y = r.top(); y <= r.bottom(); ++y)
     for (int x = r.left(); x <= r.right(); ++x)
-      if (qAlpha(image.pixel(x, y)) > 0) bounds |= QRect(x, y, 1, 1);
+      if (qAlpha(image.pixel(x, y)) > 0)
+        bounds |= QRect(x, y, 1, 1);
   return bounds;
 }
 
@@ -254,7 +285,8 @@ QString pictureTag() {
 }
 
 // Rows of two full blocks, white on transparent.
-const QString kBlocks = QStringLiteral("<span style=\"font-size:30pt;color:#ffffff\">\u2588\u2588</span>");
+const QString kBlocks =
+    QStringLiteral("<span style=\"font-size:30pt;color:#ffffff\">\u2588\u2588</span>");
 
 }  // namespace
 
@@ -267,8 +299,10 @@ void tst_ZnCGImageEnginePage::paintsWhatTheLayoutShows_data() {
 
   // The browser decodes a data URL only after the call; the picture must
   // still be in this answer, at its own size.
-  QTest::newRow("picture without a size") << plain
-      << QStringLiteral("<span style=\"font-size:20pt\">图</span>") + pictureTag() + QStringLiteral("<span>文</span>")
+  QTest::newRow("picture without a size")
+      << plain
+      << QStringLiteral("<span style=\"font-size:20pt\">图</span>") + pictureTag() +
+             QStringLiteral("<span>文</span>")
       << QSize(200, 50) << PictureCheck([](const QImage& image, const QImage& plain) {
            for (const QImage& i : {plain, image}) {
              const QRect green = inkOf(i, QColor(0, 255, 0));
@@ -280,49 +314,54 @@ void tst_ZnCGImageEnginePage::paintsWhatTheLayoutShows_data() {
 
   // Between two underlined words the line runs on under the space, also
   // where the space ends one element and the next word starts another.
-  QTest::newRow("underline crosses the space") << PageSetup([](ZnWebEngineView& e) { e.setUnderLine(true); })
-      << QStringLiteral("<span style=\"font-size:30pt;color:#ffffff\">ab </span>"
-                        "<span style=\"font-size:30pt;color:#ffffff\">cd</span>")
-      << QSize(300, 80)
-      << PictureCheck([](const QImage& image, const QImage&) {
+  QTest::newRow("underline crosses the space")
+      << PageSetup([](ZnWebEngineView& e) { e.setUnderLine(true); })
+      << QStringLiteral(
+             "<span style=\"font-size:30pt;color:#ffffff\">ab </span>"
+             "<span style=\"font-size:30pt;color:#ffffff\">cd</span>")
+      << QSize(300, 80) << PictureCheck([](const QImage& image, const QImage&) {
            const QRect ink = inkOf(image, Qt::white);
            for (int y = ink.bottom(); y > ink.center().y(); --y) {
-             if (count(image, QRect(ink.left(), y, ink.width(), 1), Qt::white) >= ink.width() - 2) return QString();
+             if (count(image, QRect(ink.left(), y, ink.width(), 1), Qt::white) >= ink.width() - 2)
+               return QString();
            }
            return QStringLiteral("no unbroken underline");
          });
 
   // Every shadow lies below every glyph: the next glyph's shadow never
   // covers the one before it.
-  QTest::newRow("shadows below all text")
-      << PageSetup([](ZnWebEngineView& e) { e.setTextShadow(-12, 6, QStringLiteral("#ff0000"), true); }) << kBlocks
-      << QSize(200, 80) << PictureCheck([](const QImage& image, const QImage&) {
-           const QRect white = inkOf(image, Qt::white);
-           const int red = count(image, white, Qt::red);
-           return red == 0 && count(image, image.rect(), Qt::red) > 0 ? QString()
-                                                                     : QStringLiteral("%1 red over the text").arg(red);
-         });
+  QTest::newRow("shadows below all text") << PageSetup([](ZnWebEngineView& e) {
+    e.setTextShadow(-12, 6, QStringLiteral("#ff0000"), true);
+  }) << kBlocks << QSize(200, 80) << PictureCheck([](const QImage& image, const QImage&) {
+    const QRect white = inkOf(image, Qt::white);
+    const int red = count(image, white, Qt::red);
+    return red == 0 && count(image, image.rect(), Qt::red) > 0
+               ? QString()
+               : QStringLiteral("%1 red over the text").arg(red);
+  });
 
   // An outline laid behind shows around the glyphs, never over a neighbour.
-  QTest::newRow("outline behind stays behind")
-      << PageSetup([](ZnWebEngineView& e) { e.setTextStroke(6, QStringLiteral("#0000ff"), true, true); }) << kBlocks
-      << QSize(200, 80) << PictureCheck([](const QImage& image, const QImage&) {
-           const QRect white = inkOf(image, Qt::white);
-           const QRect inner = white.adjusted(0, 8, 0, -8);
-           const int blue = count(image, inner, Qt::blue);
-           const int around = count(image, image.rect(), Qt::blue);
-           return blue < inner.height() && around > 0 ? QString() : QStringLiteral("%1 blue inside").arg(blue);
-         });
+  QTest::newRow("outline behind stays behind") << PageSetup([](ZnWebEngineView& e) {
+    e.setTextStroke(6, QStringLiteral("#0000ff"), true, true);
+  }) << kBlocks << QSize(200, 80) << PictureCheck([](const QImage& image, const QImage&) {
+    const QRect white = inkOf(image, Qt::white);
+    const QRect inner = white.adjusted(0, 8, 0, -8);
+    const int blue = count(image, inner, Qt::blue);
+    const int around = count(image, image.rect(), Qt::blue);
+    return blue < inner.height() && around > 0 ? QString()
+                                               : QStringLiteral("%1 blue inside").arg(blue);
+  });
 
   // Outline type 0 adds nothing outside the glyphs.
-  QTest::newRow("outline over the glyphs")
-      << PageSetup([](ZnWebEngineView& e) { e.setTextStroke(3, QStringLiteral("#0000ff"), true, false); })
-      << kBlocks << QSize(200, 80) << PictureCheck([](const QImage& image, const QImage& plain) {
-           for (int y = 0; y < image.height(); ++y)
-             for (int x = 0; x < image.width(); ++x)
-               if (qAlpha(image.pixel(x, y)) != qAlpha(plain.pixel(x, y))) return QStringLiteral("ink outside");
-           return count(image, image.rect(), Qt::blue) > 0 ? QString() : QStringLiteral("no outline");
-         });
+  QTest::newRow("outline over the glyphs") << PageSetup([](ZnWebEngineView& e) {
+    e.setTextStroke(3, QStringLiteral("#0000ff"), true, false);
+  }) << kBlocks << QSize(200, 80) << PictureCheck([](const QImage& image, const QImage& plain) {
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) != qAlpha(plain.pixel(x, y)))
+          return QStringLiteral("ink outside");
+    return count(image, image.rect(), Qt::blue) > 0 ? QString() : QStringLiteral("no outline");
+  });
 
   // Vertical modes: the first line is the rightmost column (1) or the
   // leftmost (2); an upright glyph fills its own em box from the top of the
@@ -330,30 +369,38 @@ void tst_ZnCGImageEnginePage::paintsWhatTheLayoutShows_data() {
   for (int mode : {1, 2}) {
     QTest::newRow(qPrintable(QStringLiteral("vertical %1").arg(mode)))
         << PageSetup([mode](ZnWebEngineView& e) { e.setTextDirection(mode); })
-        << QStringLiteral("<span style=\"font-size:24pt;color:#ffffff\">国国</span><br>"
-                          "<span style=\"font-size:24pt;color:#ff0000\">二</span>")
+        << QStringLiteral(
+               "<span style=\"font-size:24pt;color:#ffffff\">国国</span><br>"
+               "<span style=\"font-size:24pt;color:#ff0000\">二</span>")
         << QSize(200, 200) << PictureCheck([mode](const QImage& image, const QImage&) {
              const QRect first = inkOf(image, Qt::white);
              const QRect second = inkOf(image, Qt::red);
-             if (first.isEmpty() || second.isEmpty()) return QStringLiteral("no ink");
-             if ((mode == 1) != (first.left() > second.right())) return QStringLiteral("columns in the wrong order");
-             if (first.height() <= first.width()) return QStringLiteral("not a column");
-             return first.top() <= 6 && first.bottom() <= 64 ? QString()
-                                                             : QStringLiteral("glyphs at %1 to %2")
-                                                                   .arg(first.top()).arg(first.bottom());
+             if (first.isEmpty() || second.isEmpty())
+               return QStringLiteral("no ink");
+             if ((mode == 1) != (first.left() > second.right()))
+               return QStringLiteral("columns in the wrong order");
+             if (first.height() <= first.width())
+               return QStringLiteral("not a column");
+             return first.top() <= 6 && first.bottom() <= 64
+                        ? QString()
+                        : QStringLiteral("glyphs at %1 to %2").arg(first.top()).arg(first.bottom());
            });
   }
   // Punctuation of vertical text takes its vertical form, as the browser
   // sets it: the full stop sits at the top right of its em box.
-  QTest::newRow("vertical punctuation") << PageSetup([](ZnWebEngineView& e) { e.setTextDirection(1); })
-      << QStringLiteral("<span style=\"font-size:24pt;color:#ffffff\">国。</span>") << QSize(100, 100)
-      << PictureCheck([](const QImage& image, const QImage&) {
+  QTest::newRow("vertical punctuation")
+      << PageSetup([](ZnWebEngineView& e) { e.setTextDirection(1); })
+      << QStringLiteral("<span style=\"font-size:24pt;color:#ffffff\">国。</span>")
+      << QSize(100, 100) << PictureCheck([](const QImage& image, const QImage&) {
            const QRect glyph = inkIn(image, QRect(0, 0, 100, 32));
            const QRect stop = inkIn(image, QRect(0, 34, 100, 30));
-           if (glyph.isEmpty() || stop.isEmpty()) return QStringLiteral("no ink");
+           if (glyph.isEmpty() || stop.isEmpty())
+             return QStringLiteral("no ink");
            return stop.center().x() > glyph.center().x() && stop.center().y() < 34 + 15
                       ? QString()
-                      : QStringLiteral("stop at %1,%2").arg(stop.center().x()).arg(stop.center().y());
+                      : QStringLiteral("stop at %1,%2")
+                            .arg(stop.center().x())
+                            .arg(stop.center().y());
          });
 }
 
@@ -371,7 +418,8 @@ void tst_ZnCGImageEnginePage::paintsWhatTheLayoutShows() {
   const QImage image = picture(content(), size);
   QCOMPARE(image.size(), size);
   const QString fault = check(image, plain);
-  if (!fault.isEmpty()) image.save(QStringLiteral("%1/%2.png").arg(QDir::tempPath(), QTest::currentDataTag()));
+  if (!fault.isEmpty())
+    image.save(QStringLiteral("%1/%2.png").arg(QDir::tempPath(), QTest::currentDataTag()));
   QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 

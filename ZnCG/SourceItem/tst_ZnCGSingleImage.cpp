@@ -12,8 +12,8 @@
 #include <QtTest>
 
 using ZnCG_NS::CG_Update_Level;
-using ZnCGTest::levels;
 using ZnCG_NS::ResourcePool;
+using ZnCGTest::levels;
 
 namespace {
 
@@ -35,7 +35,8 @@ QByteArray encode(const QImage& image, const char* format) {
   return bytes;
 }
 
-ZnCG_NS::CGImgInfo picture(const QSize& size, const char* format, bool alpha, const QString& name = "pic") {
+ZnCG_NS::CGImgInfo picture(const QSize& size, const char* format, bool alpha,
+                           const QString& name = "pic") {
   QImage image(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   image.fill(alpha ? QColor(10, 200, 30, 128) : QColor(10, 200, 30));
   return ZnCG_NS::CGImgInfo{name, encode(image, format), QString::fromLatin1(format).toUpper()};
@@ -77,7 +78,8 @@ void tst_ZnCGSingleImage::decodedPictureFormat_data() {
   QTest::newRow("bmp") << QByteArray("bmp") << false << int(QImage::Format_ARGB32);
   QTest::newRow("indexed xpm") << QByteArray("xpm") << false << int(QImage::Format_ARGB32);
   // Icons decode with premultiplied alpha, which the layer keeps as it is.
-  QTest::newRow("premultiplied icon") << QByteArray("ico") << true << int(QImage::Format_ARGB32_Premultiplied);
+  QTest::newRow("premultiplied icon")
+      << QByteArray("ico") << true << int(QImage::Format_ARGB32_Premultiplied);
 }
 
 void tst_ZnCGSingleImage::decodedPictureFormat() {
@@ -89,7 +91,8 @@ void tst_ZnCGSingleImage::decodedPictureFormat() {
   layer.SetImage(picture(QSize(16, 9), format.constData(), alpha));
   QCOMPARE(int(layer.Picture().format()), expected);
   // Whatever the picture keeps, the texture gets straight alpha.
-  QCOMPARE(device_.Calls().filter(QStringLiteral("WriteTexture")), QStringList{QStringLiteral("WriteTexture 16x9")});
+  QCOMPARE(device_.Calls().filter(QStringLiteral("WriteTexture")),
+           QStringList{QStringLiteral("WriteTexture 16x9")});
   QCOMPARE(layer.getTextureSize(), QSize(16, 9));
   QCOMPARE(layer.GetNormalSize(), QSizeF(16, 9));
 }
@@ -150,8 +153,8 @@ void tst_ZnCGSingleImage::savedOnceIntoPool() {
   QVERIFY(block.contains(name.toUtf8()));
 
   QList<ZnCG_NS::CGImgInfo> records;
-  QVERIFY(ZnCG_NS::ImageBlob::Decode(ResourcePool::Instance()->GetResourceFromPool(layer.GetResourceHandle()).first(),
-                                     &records));
+  QVERIFY(ZnCG_NS::ImageBlob::Decode(
+      ResourcePool::Instance()->GetResourceFromPool(layer.GetResourceHandle()).first(), &records));
   QCOMPARE(records.size(), 1);
   QCOMPARE(records.first().name, QStringLiteral("a.png"));
   QCOMPARE(records.first().format, QStringLiteral("png"));
@@ -181,9 +184,10 @@ void tst_ZnCGSingleImage::roundTripThroughPool() {
 
 void tst_ZnCGSingleImage::loadsInlineLegacyPicture() {
   const ZnCG_NS::CGImgInfo info = picture(QSize(7, 3), "png", false, "old.png");
-  const QJsonObject record{{"imagepath", info.name},
-                           {"imageformat", "png"},
-                           {"imagedata", QString::fromLatin1(info.bytes.constData(), info.bytes.size())}};
+  const QJsonObject record{
+      {"imagepath", info.name},
+      {"imageformat", "png"},
+      {"imagedata", QString::fromLatin1(info.bytes.constData(), info.bytes.size())}};
   const QJsonObject stored{{"BaseSet", QJsonObject{{"type", 1}, {"width", 7}, {"height", 3}}},
                            {"AdvancedSet", QJsonObject{{"ImageArray", QJsonArray{record}}}}};
   ImageLayer layer(&device_);

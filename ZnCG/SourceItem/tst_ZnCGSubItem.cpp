@@ -36,7 +36,8 @@ class TestLayer : public ZnCGSubItem {
     bool got = false;
     std::thread other([&] {
       got = mutex_.try_lock();
-      if (got) mutex_.unlock();
+      if (got)
+        mutex_.unlock();
     });
     other.join();
     return !got;
@@ -196,7 +197,8 @@ void tst_ZnCGSubItem::normalRectReportsWhatChanged() {
   QSignalSpy spy(&layer, &ZnCGSubItem::signalDataChanged);
   layer.setNormalRect(rect, emitSignal);
   QCOMPARE(levels(spy), expected);
-  QCOMPARE(layer.getNormalRect(), expected.isEmpty() && emitSignal ? QRectF(10, 20, 100, 50) : rect);
+  QCOMPARE(layer.getNormalRect(),
+           expected.isEmpty() && emitSignal ? QRectF(10, 20, 100, 50) : rect);
 }
 
 void tst_ZnCGSubItem::outlineFollowsRotation() {
@@ -233,13 +235,18 @@ void tst_ZnCGSubItem::visibilityFollowsTiming_data() {
   QTest::addColumn<qint64>("tick");
   QTest::addColumn<bool>("drawn");
   QTest::addColumn<qint64>("localMs");
-  QTest::newRow("endless, before delay") << 100 << -1 << false << 0 << qint64(99) << false << qint64(-1);
+  QTest::newRow("endless, before delay")
+      << 100 << -1 << false << 0 << qint64(99) << false << qint64(-1);
   QTest::newRow("endless, at delay") << 100 << -1 << false << 0 << qint64(100) << true << qint64(0);
-  QTest::newRow("endless, far later") << 100 << -1 << false << 0 << qint64(10000000) << true << qint64(9999900);
-  QTest::newRow("duration 0, at delay") << 100 << 0 << false << 0 << qint64(100) << true << qint64(0);
-  QTest::newRow("duration 0, one later") << 100 << 0 << false << 0 << qint64(101) << false << qint64(-1);
+  QTest::newRow("endless, far later")
+      << 100 << -1 << false << 0 << qint64(10000000) << true << qint64(9999900);
+  QTest::newRow("duration 0, at delay")
+      << 100 << 0 << false << 0 << qint64(100) << true << qint64(0);
+  QTest::newRow("duration 0, one later")
+      << 100 << 0 << false << 0 << qint64(101) << false << qint64(-1);
   QTest::newRow("at the end") << 100 << 500 << false << 0 << qint64(600) << true << qint64(500);
-  QTest::newRow("one past the end") << 100 << 500 << false << 0 << qint64(601) << false << qint64(-1);
+  QTest::newRow("one past the end")
+      << 100 << 500 << false << 0 << qint64(601) << false << qint64(-1);
   QTest::newRow("keep last") << 100 << 500 << true << 0 << qint64(5000) << true << qint64(4900);
   QTest::newRow("hidden") << 0 << -1 << true << 1 << qint64(100) << false << qint64(-1);
 }
@@ -362,7 +369,8 @@ void tst_ZnCGSubItem::endlessAnimationStopsTheWalk() {
 
 void tst_ZnCGSubItem::animationLimitIsThirty() {
   TestLayer layer(&device_);
-  for (int i = 0; i < ZnCGSubItem::kMaxCartoons; ++i) QVERIFY(layer.AddCartoon());
+  for (int i = 0; i < ZnCGSubItem::kMaxCartoons; ++i)
+    QVERIFY(layer.AddCartoon());
   QSignalSpy added(&layer, &ZnCGSubItem::signalCartoonAdded);
   QVERIFY(!layer.AddCartoon());
   QCOMPARE(added.size(), 0);
@@ -416,21 +424,23 @@ void tst_ZnCGSubItem::storedFormLegacyKeys_data() {
   QTest::addColumn<double>("angle");
   QTest::addColumn<double>("transparency");
   const QSizeF before(33, 44);
-  QTest::newRow("no Duration is endless") << QJsonObject{{"type", 1}} << 0 << qint64(-1) << QSizeF(0, 0) << 0.0 << 0.0;
-  QTest::newRow("hide true shows") << QJsonObject{{"type", 1}, {"hide", true}, {"show_model", 1}} << 0 << qint64(-1)
-                                   << QSizeF(0, 0) << 0.0 << 0.0;
-  QTest::newRow("hide false hides") << QJsonObject{{"type", 1}, {"hide", false}, {"show_model", 0}} << 1
-                                    << qint64(-1) << QSizeF(0, 0) << 0.0 << 0.0;
+  QTest::newRow("no Duration is endless")
+      << QJsonObject{{"type", 1}} << 0 << qint64(-1) << QSizeF(0, 0) << 0.0 << 0.0;
+  QTest::newRow("hide true shows") << QJsonObject{{"type", 1}, {"hide", true}, {"show_model", 1}}
+                                   << 0 << qint64(-1) << QSizeF(0, 0) << 0.0 << 0.0;
+  QTest::newRow("hide false hides") << QJsonObject{{"type", 1}, {"hide", false}, {"show_model", 0}}
+                                    << 1 << qint64(-1) << QSizeF(0, 0) << 0.0 << 0.0;
   QTest::newRow("clock keeps its size")
-      << QJsonObject{{"type", 6}, {"width", 500}, {"height", 60}, {"Duration", 3000}} << 0 << qint64(3000) << before
-      << 0.0 << 0.0;
-  QTest::newRow("timer keeps its size") << QJsonObject{{"type", 5}, {"width", 500}, {"height", 60}} << 0 << qint64(-1)
-                                        << before << 0.0 << 0.0;
-  QTest::newRow("text takes the stored size") << QJsonObject{{"type", 2}, {"width", 500}, {"height", 60}} << 0
-                                              << qint64(-1) << QSizeF(500, 60) << 0.0 << 0.0;
+      << QJsonObject{{"type", 6}, {"width", 500}, {"height", 60}, {"Duration", 3000}} << 0
+      << qint64(3000) << before << 0.0 << 0.0;
+  QTest::newRow("timer keeps its size") << QJsonObject{{"type", 5}, {"width", 500}, {"height", 60}}
+                                        << 0 << qint64(-1) << before << 0.0 << 0.0;
+  QTest::newRow("text takes the stored size")
+      << QJsonObject{{"type", 2}, {"width", 500}, {"height", 60}} << 0 << qint64(-1)
+      << QSizeF(500, 60) << 0.0 << 0.0;
   QTest::newRow("out of range angle and transparency")
-      << QJsonObject{{"type", 1}, {"Angle", -90}, {"Transparency", 150}} << 0 << qint64(-1) << QSizeF(0, 0) << 270.0
-      << 49.0;
+      << QJsonObject{{"type", 1}, {"Angle", -90}, {"Transparency", 150}} << 0 << qint64(-1)
+      << QSizeF(0, 0) << 270.0 << 49.0;
 }
 
 void tst_ZnCGSubItem::storedFormLegacyKeys() {
@@ -453,10 +463,12 @@ void tst_ZnCGSubItem::storedFormLegacyKeys() {
 
 void tst_ZnCGSubItem::storedLayerLoadsAtMostThirtyAnimations() {
   QJsonArray cartoons;
-  for (int i = 0; i < 35; ++i) cartoons.append(QJsonObject());
+  for (int i = 0; i < 35; ++i)
+    cartoons.append(QJsonObject());
   TestLayer layer(&device_);
   QSignalSpy added(&layer, &ZnCGSubItem::signalCartoonAdded);
-  layer.JsonToObject(QJsonObject{{"BaseSet", QJsonObject{{"type", 1}}}, {"CartoonArray", cartoons}});
+  layer.JsonToObject(
+      QJsonObject{{"BaseSet", QJsonObject{{"type", 1}}}, {"CartoonArray", cartoons}});
   QCOMPARE(layer.GetCartoonList().size(), 30);
   QCOMPARE(added.size(), 30);
 }
@@ -562,7 +574,8 @@ void tst_ZnCGSubItem::signalsAndTheLayerMutex() {
   QStringList lockedFor;
   auto note = [&](const char* what) {
     return [&, what] {
-      if (layer.LockedElsewhere()) lockedFor << what;
+      if (layer.LockedElsewhere())
+        lockedFor << what;
     };
   };
   connect(&layer, &ZnCGSubItem::signalItemChoosed, this, note("choose"));
@@ -607,14 +620,16 @@ void tst_ZnCGSubItem::resourceHandleKeepsItsEntry() {
     bool holdsOther;
   };
   const QList<Case> cases = {
-      {"the held handle again", [](TestLayer& l, void* held, void*) { l.SetResourceHandle(held); }, 1, false},
+      {"the held handle again", [](TestLayer& l, void* held, void*) { l.SetResourceHandle(held); },
+       1, false},
       {"a stored form naming the held entry",
        [&](TestLayer& l, void* held, void*) {
          l.JsonToObject(QJsonObject{
              {"BaseSet", QJsonObject{{"type", 1}, {"handle_str", pool->HandleToString(held)}}}});
        },
        1, false},
-      {"another handle", [](TestLayer& l, void*, void* other) { l.SetResourceHandle(other); }, -1, true},
+      {"another handle", [](TestLayer& l, void*, void* other) { l.SetResourceHandle(other); }, -1,
+       true},
       {"no handle", [](TestLayer& l, void*, void*) { l.SetResourceHandle(nullptr); }, -1, false},
   };
   for (const Case& c : cases) {
@@ -624,7 +639,9 @@ void tst_ZnCGSubItem::resourceHandleKeepsItsEntry() {
       TestLayer layer(&device_);
       layer.SetResourceHandle(held);
       c.change(layer, held, other);
-      QVERIFY2(layer.GetResourceHandle() == (c.holdsOther ? other : (c.heldRefsAfter < 0 ? nullptr : held)), c.name);
+      QVERIFY2(layer.GetResourceHandle() ==
+                   (c.holdsOther ? other : (c.heldRefsAfter < 0 ? nullptr : held)),
+               c.name);
       if (c.heldRefsAfter < 0) {
         QVERIFY2(!pool->EnsureResource(held), c.name);
       } else {

@@ -11,8 +11,8 @@
 #include <QtTest>
 
 using ZnCG_NS::CG_Update_Level;
-using ZnCGTest::levels;
 using ZnCGTest::frame;
+using ZnCGTest::levels;
 
 namespace {
 
@@ -21,7 +21,9 @@ constexpr qint64 kM = ZnCGTimerBuilder::kMinuteMs;
 constexpr qint64 kS = ZnCGTimerBuilder::kSecondMs;
 constexpr qint64 kD = ZnCGTimerBuilder::kDayMs;
 
-QJsonObject oldUnit(int type, int value) { return QJsonObject{{"timerWidgetType", type}, {"value", value}}; }
+QJsonObject oldUnit(int type, int value) {
+  return QJsonObject{{"timerWidgetType", type}, {"value", value}};
+}
 
 }  // namespace
 
@@ -95,13 +97,15 @@ void tst_ZnCGTimer::counting_data() {
   QTest::addColumn<qint64>("layerMs");
   QTest::addColumn<QString>("text");
   QTest::newRow("up at the end") << 0 << 14 << 0 << qint64(0) << qint64(359999999) << "99:59:59";
-  QTest::newRow("up beyond the end") << 0 << 14 << 0 << qint64(0) << qint64(500000000) << "99:59:59";
+  QTest::newRow("up beyond the end")
+      << 0 << 14 << 0 << qint64(0) << qint64(500000000) << "99:59:59";
   QTest::newRow("up from a begin") << 0 << 6 << 0 << qint64(10 * kS) << qint64(5 * kS) << "00:15";
   QTest::newRow("up from below 0") << 0 << 2 << 1 << qint64(-5 * kS) << qint64(2 * kS) << "-3秒";
   QTest::newRow("down at 0") << 1 << 2 << 1 << qint64(10000) << qint64(0) << "10秒";
   QTest::newRow("down at the end") << 1 << 2 << 1 << qint64(10000) << qint64(10000) << "0秒";
   QTest::newRow("down never negative") << 1 << 2 << 1 << qint64(10000) << qint64(99999) << "0秒";
-  QTest::newRow("layer time unclamped") << 2 << 14 << 0 << qint64(5 * kS) << qint64(123 * kH) << "123:00:00";
+  QTest::newRow("layer time unclamped")
+      << 2 << 14 << 0 << qint64(5 * kS) << qint64(123 * kH) << "123:00:00";
 }
 
 void tst_ZnCGTimer::counting() {
@@ -221,29 +225,36 @@ void tst_ZnCGTimer::storedForms_data() {
   QTest::addColumn<qint64>("begin");
   QTest::addColumn<int>("rise");
   QTest::addColumn<int>("format");
-  QTest::newRow("current layout")
-      << QJsonObject{{"timerVersion", 2}, {"timertype", 1}, {"timerFormateType", 3},
-                     {"DisplayFormat", 30}, {"BeginTick", double(5 * kD + 7)}}
-      << 30 << (5 * kD + 7) << 1 << 3;
+  QTest::newRow("current layout") << QJsonObject{{"timerVersion", 2},
+                                                 {"timertype", 1},
+                                                 {"timerFormateType", 3},
+                                                 {"DisplayFormat", 30},
+                                                 {"BeginTick", double(5 * kD + 7)}}
+                                  << 30 << (5 * kD + 7) << 1 << 3;
   QTest::newRow("current layout, begin above the maximum")
-      << QJsonObject{{"timerVersion", 2}, {"DisplayFormat", 6}, {"BeginTick", double(kD)}} << 6 << qint64(5999999)
-      << 0 << 0;
+      << QJsonObject{{"timerVersion", 2}, {"DisplayFormat", 6}, {"BeginTick", double(kD)}} << 6
+      << qint64(5999999) << 0 << 0;
   QTest::newRow("old units hours to seconds")
-      << QJsonObject{{"timerVersion", 1}, {"timertype", 0},
+      << QJsonObject{{"timerVersion", 1},
+                     {"timertype", 0},
                      {"TimerInfo", QJsonArray{oldUnit(1, 1), oldUnit(2, 2), oldUnit(3, 3)}}}
       << 14 << (kH + 2 * kM + 3 * kS) << 0 << 0;
   QTest::newRow("old units fill the run between")
-      << QJsonObject{{"timerVersion", 1}, {"TimerInfo", QJsonArray{oldUnit(4, 5), oldUnit(0, 2)}}} << 31
-      << (2 * kD + 5) << 0 << 0;
+      << QJsonObject{{"timerVersion", 1}, {"TimerInfo", QJsonArray{oldUnit(4, 5), oldUnit(0, 2)}}}
+      << 31 << (2 * kD + 5) << 0 << 0;
   QTest::newRow("old units, unknown type skipped")
-      << QJsonObject{{"timerVersion", 1}, {"TimerInfo", QJsonArray{oldUnit(3, 9), oldUnit(9, 1)}}} << 2
-      << (9 * kS) << 0 << 0;
-  QTest::newRow("begin out of any range")
-      << QJsonObject{{"timerVersion", 2}, {"timertype", 1}, {"DisplayFormat", 14}, {"BeginTick", -1e300}} << 14
-      << qint64(-9007199254740992LL) << 1 << 0;
-  QTest::newRow("no version keeps the defaults")
-      << QJsonObject{{"timertype", 2}, {"timerFormateType", 1}, {"DisplayFormat", 1}, {"BeginTick", 5}} << 14
-      << qint64(0) << 2 << 1;
+      << QJsonObject{{"timerVersion", 1}, {"TimerInfo", QJsonArray{oldUnit(3, 9), oldUnit(9, 1)}}}
+      << 2 << (9 * kS) << 0 << 0;
+  QTest::newRow("begin out of any range") << QJsonObject{{"timerVersion", 2},
+                                                         {"timertype", 1},
+                                                         {"DisplayFormat", 14},
+                                                         {"BeginTick", -1e300}}
+                                          << 14 << qint64(-9007199254740992LL) << 1 << 0;
+  QTest::newRow("no version keeps the defaults") << QJsonObject{{"timertype", 2},
+                                                                {"timerFormateType", 1},
+                                                                {"DisplayFormat", 1},
+                                                                {"BeginTick", 5}}
+                                                 << 14 << qint64(0) << 2 << 1;
 }
 
 void tst_ZnCGTimer::storedForms() {

@@ -59,15 +59,17 @@ class FakeTextPage : public ZnWebEngineView {
   bool hasPage() const override { return true; }
   void runPageScript(const QString& script, std::function<void(const QVariant&)> answer) override {
     scripts << script;
-    if (!answer) return;
+    if (!answer)
+      return;
     QVariant value;
     static const QRegularExpression picture(QStringLiteral("^getPixmapBySize\\((\\d+),(\\d+)\\)$"));
     const QRegularExpressionMatch m = picture.match(script);
     if (script == QLatin1String("getContent()")) {
       value = contentAnswer;
     } else if (m.hasMatch()) {
-      value = pictureAnswer ? *pictureAnswer
-                            : QVariant(pngDataUrl(QSize(m.captured(1).toInt(), m.captured(2).toInt())));
+      value = pictureAnswer
+                  ? *pictureAnswer
+                  : QVariant(pngDataUrl(QSize(m.captured(1).toInt(), m.captured(2).toInt())));
     }
     QTimer::singleShot(0, this, [answer, value] { answer(value); });
   }
@@ -97,21 +99,24 @@ ZnCG_NS::ZnCGItemImage frameRecord(qint64 tick) {
 // One frame of the page: true when the layer was drawn.
 bool frame(ZnCGSubItem& layer, qint64 tick = 0) {
   const ZnCG_NS::ZnCGItemImage item = layer.GetCGimageBylock(frameRecord(tick));
-  if (!item.texture) return false;
+  if (!item.texture)
+    return false;
   layer.ReleaseImageLock();
   return true;
 }
 
 int countPrefix(const QStringList& scripts, const QString& prefix) {
   int n = 0;
-  for (const QString& s : scripts) n += s.startsWith(prefix) ? 1 : 0;
+  for (const QString& s : scripts)
+    n += s.startsWith(prefix) ? 1 : 0;
   return n;
 }
 
 // What every render of a left-aligned, horizontal, unspaced layer sends.
 QStringList renderScripts(const QString& html, const QSize& size) {
   return {QStringLiteral("setJustifyLeft()"), QStringLiteral("setWritingMode(0)"),
-          QStringLiteral("setLetterSpacing('0px')"), QStringLiteral("setContent(%1)").arg(ZnWebEngineView::jsString(html)),
+          QStringLiteral("setLetterSpacing('0px')"),
+          QStringLiteral("setContent(%1)").arg(ZnWebEngineView::jsString(html)),
           QStringLiteral("getPixmapBySize(%1,%2)").arg(size.width()).arg(size.height())};
 }
 
@@ -215,12 +220,14 @@ void tst_ZnCGWord::styleChangeRoundTrip_data() {
   QTest::addColumn<QString>("command");
   QTest::newRow("bold") << WordAction([](ZnCGWord& w) { w.SetBold(true); }) << "setBold(1)";
   QTest::newRow("italic") << WordAction([](ZnCGWord& w) { w.SetItalic(true); }) << "setItalic(1)";
-  QTest::newRow("underline") << WordAction([](ZnCGWord& w) { w.SetUnderLine(true); }) << "setUnderline(1)";
+  QTest::newRow("underline") << WordAction([](ZnCGWord& w) { w.SetUnderLine(true); })
+                             << "setUnderline(1)";
   QTest::newRow("size") << WordAction([](ZnCGWord& w) { w.SetBondSize(36); }) << "setFontSize(36)";
   QTest::newRow("colour") << WordAction([](ZnCGWord& w) { w.SetColor(QColor(1, 2, 254, 100)); })
                           << "setForeColor('#0102fe')";
-  QTest::newRow("family with quote") << WordAction([](ZnCGWord& w) { w.SetFontName("Bob's \\ 黑体"); })
-                                     << "setFontName('Bob\\'s \\\\ 黑体')";
+  QTest::newRow("family with quote")
+      << WordAction([](ZnCGWord& w) { w.SetFontName("Bob's \\ 黑体"); })
+      << "setFontName('Bob\\'s \\\\ 黑体')";
   QTest::newRow("shadow on") << WordAction([](ZnCGWord& w) { w.setShadowEnable(true); })
                              << "setTextShadow(0,0,'#ff0000',1)";
   QTest::newRow("shadow x keeps the rest") << WordAction([](ZnCGWord& w) { w.setShadowX(-2.125); })
@@ -235,8 +242,9 @@ void tst_ZnCGWord::styleChangeRoundTrip_data() {
                                 << "setTextStroke(0,'#ff0000',0,0)";
   QTest::newRow("outline width") << WordAction([](ZnCGWord& w) { w.setOutLineBord(1234567.5); })
                                  << "setTextStroke(1.23457e+06,'#ff0000',0,1)";
-  QTest::newRow("outline colour") << WordAction([](ZnCGWord& w) { w.setOutLineColor(QColor("#abcdef")); })
-                                  << "setTextStroke(0,'#abcdef',0,1)";
+  QTest::newRow("outline colour") << WordAction([](ZnCGWord& w) {
+    w.setOutLineColor(QColor("#abcdef"));
+  }) << "setTextStroke(0,'#abcdef',0,1)";
 }
 
 // A style change sends the HTML, the command and a read-back; the answer is
@@ -254,8 +262,8 @@ void tst_ZnCGWord::styleChangeRoundTrip() {
   QVERIFY(spy.isEmpty());  // the editor learns of it with the picture
   QTRY_COMPARE(page_->scripts.size(), 3 + 5);
   const QStringList scripts = page_->take();
-  QCOMPARE(scripts.mid(0, 3),
-           (QStringList{QStringLiteral("setContent('it\\'s\\\\\\u2028<br>x')"), command, QStringLiteral("getContent()")}));
+  QCOMPARE(scripts.mid(0, 3), (QStringList{QStringLiteral("setContent('it\\'s\\\\\\u2028<br>x')"),
+                                           command, QStringLiteral("getContent()")}));
   QCOMPARE(scripts.mid(3), renderScripts(QStringLiteral("<p>restyled</p>"), QSize(200, 50)));
   QTRY_COMPARE(levels(spy), QList<int>{258});
   QCOMPARE(w.GetWord(), QStringLiteral("<p>restyled</p>"));
@@ -268,20 +276,26 @@ void tst_ZnCGWord::unchangedValueSendsNothing_data() {
   QTest::newRow("size zero") << WordAction([](ZnCGWord& w) { w.SetBondSize(0); });
   QTest::newRow("colour") << WordAction([](ZnCGWord& w) { w.SetColor(Qt::white); });
   QTest::newRow("family") << WordAction([](ZnCGWord& w) { w.SetFontName("宋体"); });
-  QTest::newRow("shadow x within a hundredth") << WordAction([](ZnCGWord& w) { w.setShadowX(0.004); });
+  QTest::newRow("shadow x within a hundredth")
+      << WordAction([](ZnCGWord& w) { w.setShadowX(0.004); });
   QTest::newRow("outline type") << WordAction([](ZnCGWord& w) { w.setOutLineType(true); });
   QTest::newRow("italic") << WordAction([](ZnCGWord& w) { w.SetItalic(false); });
   QTest::newRow("underline") << WordAction([](ZnCGWord& w) { w.SetUnderLine(false); });
   QTest::newRow("shadow off") << WordAction([](ZnCGWord& w) { w.setShadowEnable(false); });
-  QTest::newRow("shadow y within a hundredth") << WordAction([](ZnCGWord& w) { w.setShadowY(0.003); });
-  QTest::newRow("shadow colour") << WordAction([](ZnCGWord& w) { w.setShadowColor(QColor(255, 0, 0)); });
+  QTest::newRow("shadow y within a hundredth")
+      << WordAction([](ZnCGWord& w) { w.setShadowY(0.003); });
+  QTest::newRow("shadow colour") << WordAction(
+      [](ZnCGWord& w) { w.setShadowColor(QColor(255, 0, 0)); });
   QTest::newRow("outline off") << WordAction([](ZnCGWord& w) { w.setOutLinedEnable(false); });
   QTest::newRow("outline width") << WordAction([](ZnCGWord& w) { w.setOutLineBord(0.0); });
-  QTest::newRow("outline colour") << WordAction([](ZnCGWord& w) { w.setOutLineColor(QColor(255, 0, 0)); });
+  QTest::newRow("outline colour") << WordAction(
+      [](ZnCGWord& w) { w.setOutLineColor(QColor(255, 0, 0)); });
   QTest::newRow("alignment") << WordAction([](ZnCGWord& w) { w.SetAlignment(Qt::AlignLeft); });
-  QTest::newRow("direction") << WordAction([](ZnCGWord& w) { w.SetTextDirection(ZnCG_NS::TextHorizontal); });
+  QTest::newRow("direction") << WordAction(
+      [](ZnCGWord& w) { w.SetTextDirection(ZnCG_NS::TextHorizontal); });
   QTest::newRow("spacing") << WordAction([](ZnCGWord& w) { w.SetLetterSpacing(0.0); });
-  QTest::newRow("spacing not a number") << WordAction([](ZnCGWord& w) { w.SetLetterSpacing(qQNaN()); });
+  QTest::newRow("spacing not a number")
+      << WordAction([](ZnCGWord& w) { w.SetLetterSpacing(qQNaN()); });
 }
 
 void tst_ZnCGWord::unchangedValueSendsNothing() {
@@ -337,16 +351,20 @@ void tst_ZnCGWord::renderSettingsAndSize_data() {
   QTest::addColumn<QStringList>("settings");
   QTest::addColumn<QSize>("asked");
   QTest::newRow("new layer") << QSizeF(0, 0) << 1 << 0
-                             << QStringList{"setJustifyLeft()", "setWritingMode(0)", "setLetterSpacing('0px')"}
+                             << QStringList{"setJustifyLeft()", "setWritingMode(0)",
+                                            "setLetterSpacing('0px')"}
                              << QSize(143, 38);
-  QTest::newRow("width rounds to 0") << QSizeF(0.4, 50) << 2 << 1
-                                     << QStringList{"setJustifyRight()", "setWritingMode(1)", "setLetterSpacing('0px')"}
-                                     << QSize(143, 38);
+  QTest::newRow("width rounds to 0")
+      << QSizeF(0.4, 50) << 2 << 1
+      << QStringList{"setJustifyRight()", "setWritingMode(1)", "setLetterSpacing('0px')"}
+      << QSize(143, 38);
   // Alignment 4 has no page call; the rest still go.
   QTest::newRow("rounded size") << QSizeF(300.6, 80.2) << 4 << 2
-                                << QStringList{"setWritingMode(2)", "setLetterSpacing('0px')"} << QSize(301, 80);
+                                << QStringList{"setWritingMode(2)", "setLetterSpacing('0px')"}
+                                << QSize(301, 80);
   QTest::newRow("centre") << QSizeF(10, 10) << 132 << 0
-                          << QStringList{"setJustifyCenter()", "setWritingMode(0)", "setLetterSpacing('0px')"}
+                          << QStringList{"setJustifyCenter()", "setWritingMode(0)",
+                                         "setLetterSpacing('0px')"}
                           << QSize(10, 10);
 }
 
@@ -359,8 +377,11 @@ void tst_ZnCGWord::renderSettingsAndSize() {
   QFETCH(QStringList, settings);
   QFETCH(QSize, asked);
   Word w(&device_);
-  QJsonObject stored{{"version", 1}, {"Word", "<b>x</b>"}, {"alignment", alignment},
-                     {"text_direction", direction}, {"bondsize", 12}};
+  QJsonObject stored{{"version", 1},
+                     {"Word", "<b>x</b>"},
+                     {"alignment", alignment},
+                     {"text_direction", direction},
+                     {"bondsize", 12}};
   w.JsonToObjectImpl(stored);
   w.SetNormalSize(normal, false);
   QSignalSpy spy(&w, &ZnCGSubItem::signalDataChanged);
@@ -369,8 +390,9 @@ void tst_ZnCGWord::renderSettingsAndSize() {
   QVERIFY(!frame(w));  // one request outstanding: not asked again
   QTRY_COMPARE(levels(spy), QList<int>{258});
   const QStringList expected =
-      settings + QStringList{"setContent('<b>x</b>')",
-                             QStringLiteral("getPixmapBySize(%1,%2)").arg(asked.width()).arg(asked.height())};
+      settings +
+      QStringList{"setContent('<b>x</b>')",
+                  QStringLiteral("getPixmapBySize(%1,%2)").arg(asked.width()).arg(asked.height())};
   QCOMPARE(page_->take(), expected);
   QCOMPARE(w.GetNormalSize(), QSizeF(asked));
   QCOMPARE(w.getTextureSize(), asked);
@@ -390,7 +412,8 @@ void tst_ZnCGWord::letterSpacing() {
   QCOMPARE(w.GetFont().letterSpacingType(), QFont::AbsoluteSpacing);
   QTRY_COMPARE(page_->scripts.size(), 6);
   QCOMPARE(page_->take(), (QStringList{"setContent('ab')", "setJustifyLeft()", "setWritingMode(0)",
-                                       "setLetterSpacing('2.5px')", "setContent('ab')", "getPixmapBySize(50,20)"}));
+                                       "setLetterSpacing('2.5px')", "setContent('ab')",
+                                       "getPixmapBySize(50,20)"}));
 }
 
 void tst_ZnCGWord::editingEndAndResize() {
@@ -463,7 +486,8 @@ void tst_ZnCGWord::malformedPictureKeepsGeometry() {
     QVERIFY(!frame(fresh));
     QTest::qWait(1);
   }
-  QCOMPARE(countPrefix(page_->scripts, QStringLiteral("getPixmapBySize")), ZnCGWord::kMaxAutoRenders);
+  QCOMPARE(countPrefix(page_->scripts, QStringLiteral("getPixmapBySize")),
+           ZnCGWord::kMaxAutoRenders);
   QCOMPARE(fresh.GetNormalSize(), QSizeF(0, 0));
   // An edit still asks; a good answer is installed.
   page_->pictureAnswer.reset();
@@ -477,12 +501,14 @@ void tst_ZnCGWord::unansweredPageIsNotAskedEveryFrame() {
   QVERIFY(!frame(w));
   QTRY_COMPARE(countPrefix(page_->scripts, QStringLiteral("getPixmapBySize")), 1);
   QTest::qWait(20);  // the empty answer has come and gone
-  for (int i = 0; i < 50; ++i) QVERIFY(!frame(w));
+  for (int i = 0; i < 50; ++i)
+    QVERIFY(!frame(w));
   QTest::qWait(20);
   QCOMPARE(countPrefix(page_->scripts, QStringLiteral("getPixmapBySize")), 1);
   // Long unanswered: asked once more, and still not every frame.
   QTest::qWait(int(ZnCGWord::kAnswerTimeoutMs) + 100);
-  for (int i = 0; i < 20; ++i) QVERIFY(!frame(w));
+  for (int i = 0; i < 20; ++i)
+    QVERIFY(!frame(w));
   QTest::qWait(20);
   QCOMPARE(countPrefix(page_->scripts, QStringLiteral("getPixmapBySize")), 2);
 }
@@ -499,10 +525,10 @@ void tst_ZnCGWord::plainTextTakesTheLayerStyle() {
   w.SetWord3(QStringLiteral("新的\n'行'"));
   QTRY_VERIFY(page_->scripts.size() >= 11);
   QCOMPARE(page_->scripts.mid(0, 11),
-           (QStringList{"replaceAllText('新的\\n\\'行\\'')", "setJustifyLeft()", "setWritingMode(0)",
-                        "setLetterSpacing('0px')", "setFontSize(12)", "setForeColor('#008000')", "setBold(1)",
-                        "setFontName('宋体')", "setTextStroke(0,'#ff0000',1,1)", "getContent()",
-                        "setJustifyLeft()"}));
+           (QStringList{"replaceAllText('新的\\n\\'行\\'')", "setJustifyLeft()",
+                        "setWritingMode(0)", "setLetterSpacing('0px')", "setFontSize(12)",
+                        "setForeColor('#008000')", "setBold(1)", "setFontName('宋体')",
+                        "setTextStroke(0,'#ff0000',1,1)", "getContent()", "setJustifyLeft()"}));
   QTRY_COMPARE(w.GetWord(), QStringLiteral("<p>restyled</p>"));
 }
 
@@ -568,17 +594,21 @@ void tst_ZnCGWord::styleRunStaysTogetherAcrossThreads() {
   constexpr int kRounds = 300;
   std::atomic<bool> go{false};
   std::thread other([&] {
-    while (!go.load()) std::this_thread::yield();
-    for (int i = 0; i < kRounds; ++i) b.setSizeHint(QSize(20 + i % 2, 10));
+    while (!go.load())
+      std::this_thread::yield();
+    for (int i = 0; i < kRounds; ++i)
+      b.setSizeHint(QSize(20 + i % 2, 10));
   });
   go = true;
-  for (int i = 0; i < kRounds; ++i) a.SetBold(i % 2 == 0);
+  for (int i = 0; i < kRounds; ++i)
+    a.SetBold(i % 2 == 0);
   other.join();
   QTRY_VERIFY(countPrefix(page_->scripts, QStringLiteral("getContent")) == kRounds);
   const QStringList scripts = page_->take();
   QCOMPARE(countPrefix(scripts, QStringLiteral("setBold")), kRounds);
   for (int i = 0; i < scripts.size(); ++i) {
-    if (!scripts[i].startsWith(QLatin1String("setBold"))) continue;
+    if (!scripts[i].startsWith(QLatin1String("setBold")))
+      continue;
     QCOMPARE(scripts.value(i - 1), QStringLiteral("setContent('A')"));
     QCOMPARE(scripts.value(i + 1), QStringLiteral("getContent()"));
   }
@@ -587,8 +617,9 @@ void tst_ZnCGWord::styleRunStaysTogetherAcrossThreads() {
 // While its page previews, a data layer's own picture is fully transparent:
 // the rows are drawn instead.
 void tst_ZnCGWord::previewingDataLayerIsTransparent() {
-  ZnRender::RenderDevice::SetBackendFactory(
-      []() -> std::unique_ptr<ZnRender::RenderDevice> { return std::make_unique<ZnRender::RecordingDevice>(); });
+  ZnRender::RenderDevice::SetBackendFactory([]() -> std::unique_ptr<ZnRender::RenderDevice> {
+    return std::make_unique<ZnRender::RecordingDevice>();
+  });
   ZnCGGlobalSetting::instance().setCGFileSize(QSize(640, 360));
   std::unique_ptr<ZnCG> page(ZnCG::createCg(ZnCG_NS::CG_Common_Info{0, 25, QStringLiteral("p")}));
   ZnRender::RenderDevice::SetBackendFactory(nullptr);
@@ -660,7 +691,8 @@ void tst_ZnCGWord::storedFormRoundTrip() {
   QCOMPARE(b.ObjectToJsonImpl().value("easy_sub_word_image"), json.value("easy_sub_word_image"));
   // The stored picture is shown on the first frame, without the page.
   QVERIFY(frame(b));
-  QCOMPARE(b.image().convertToFormat(QImage::Format_ARGB32), solidImage(QSize(5, 4), QColor(10, 20, 30, 128)));
+  QCOMPARE(b.image().convertToFormat(QImage::Format_ARGB32),
+           solidImage(QSize(5, 4), QColor(10, 20, 30, 128)));
   QTest::qWait(10);
   QVERIFY(page_->scripts.isEmpty());
 }
@@ -682,8 +714,9 @@ void tst_ZnCGWord::storedFormMissingKeys() {
 void tst_ZnCGWord::legacyTextIsRestyledOnce_data() {
   QTest::addColumn<QJsonObject>("stored");
   QTest::addColumn<bool>("restyled");
-  const QJsonObject old{{"Word", "a\nb"}, {"colour", "#00ff00"}, {"zt", "黑体"}, {"jc", true},
-                        {"bondsize", 20}, {"alignment", 132}, {"shadowx", 1.5}, {"outlinebord", 2}};
+  const QJsonObject old{{"Word", "a\nb"}, {"colour", "#00ff00"}, {"zt", "黑体"},
+                        {"jc", true},     {"bondsize", 20},      {"alignment", 132},
+                        {"shadowx", 1.5}, {"outlinebord", 2}};
   QTest::newRow("neither key") << old << true;
   QJsonObject withVersion = old;
   withVersion.insert("version", 1);
@@ -704,9 +737,15 @@ void tst_ZnCGWord::legacyTextIsRestyledOnce() {
     QCOMPARE(w.GetWord(), QStringLiteral("a\nb"));
     return;
   }
-  const QStringList expected{"setContent('a<br>b')", "setForeColor('#00ff00')", "setFontName('黑体')",
-                             "setBold(1)", "setFontSize(20)", "setJustifyCenter()",
-                             "setTextShadow(1.5,0,'#000000',0)", "setTextStroke(2,'#000000',0,0)", "getContent()"};
+  const QStringList expected{"setContent('a<br>b')",
+                             "setForeColor('#00ff00')",
+                             "setFontName('黑体')",
+                             "setBold(1)",
+                             "setFontSize(20)",
+                             "setJustifyCenter()",
+                             "setTextShadow(1.5,0,'#000000',0)",
+                             "setTextStroke(2,'#000000',0,0)",
+                             "getContent()"};
   QTRY_VERIFY(page_->scripts.size() >= expected.size());
   QCOMPARE(page_->scripts.mid(0, expected.size()), expected);
   QCOMPARE(w.GetWord(), QStringLiteral("<p>restyled</p>"));
@@ -715,10 +754,14 @@ void tst_ZnCGWord::legacyTextIsRestyledOnce() {
 void tst_ZnCGWord::verticalForm_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("vertical");
-  QTest::newRow("two lines") << "AB\nC" << "AC\nB ";
-  QTest::newRow("one line") << "12:30" << "1\n2\n:\n3\n0";
-  QTest::newRow("empty") << "" << "";
-  QTest::newRow("empty line") << "ab\n\ncd" << "a c\nb d";
+  QTest::newRow("two lines") << "AB\nC"
+                             << "AC\nB ";
+  QTest::newRow("one line") << "12:30"
+                            << "1\n2\n:\n3\n0";
+  QTest::newRow("empty") << ""
+                         << "";
+  QTest::newRow("empty line") << "ab\n\ncd"
+                              << "a c\nb d";
 }
 
 void tst_ZnCGWord::verticalForm() {
@@ -796,7 +839,8 @@ void tst_ZnCGWord::painterStyleRendersAtOnce() {
     int n = 0;
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < argb.height(); ++y)
-      for (int x = 0; x < argb.width(); ++x) n += qAlpha(argb.pixel(x, y)) > 0 ? 1 : 0;
+      for (int x = 0; x < argb.width(); ++x)
+        n += qAlpha(argb.pixel(x, y)) > 0 ? 1 : 0;
     return n;
   };
   const int behind = inkOf(w.image());
@@ -819,7 +863,8 @@ void tst_ZnCGWord::painterStyleRendersAtOnce() {
   int red = 0;
   for (int y = 0; y < text.height(); ++y) {
     for (int x = 0; x < text.width(); ++x) {
-      if (text.pixel(x, y) == qRgba(255, 255, 255, 255)) QCOMPARE(shadowed.pixel(x, y), text.pixel(x, y));
+      if (text.pixel(x, y) == qRgba(255, 255, 255, 255))
+        QCOMPARE(shadowed.pixel(x, y), text.pixel(x, y));
       red += shadowed.pixel(x, y) == qRgba(255, 0, 0, 255) ? 1 : 0;
     }
   }

@@ -26,7 +26,8 @@ QRect inkBounds(const QImage& image) {
   for (int y = 0; y < image.height(); ++y) {
     const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     for (int x = 0; x < image.width(); ++x) {
-      if (qAlpha(line[x]) > 0) bounds |= QRect(x, y, 1, 1);
+      if (qAlpha(line[x]) > 0)
+        bounds |= QRect(x, y, 1, 1);
     }
   }
   return bounds;
@@ -57,10 +58,12 @@ class tst_ZnCGWordPage : public QObject {
 };
 
 void tst_ZnCGWordPage::initTestCase() {
-  ZnTest::PrepareAppDir({QStringLiteral("ZnCGImageEngine"), QStringLiteral("zncg.db"), QStringLiteral("hlsl")});
+  ZnTest::PrepareAppDir(
+      {QStringLiteral("ZnCGImageEngine"), QStringLiteral("zncg.db"), QStringLiteral("hlsl")});
   qRegisterMetaType<CG_Update_Level>("ZnCG_NS::CG_Update_Level");
-  ZnRender::RenderDevice::SetBackendFactory(
-      []() -> std::unique_ptr<ZnRender::RenderDevice> { return std::make_unique<ZnRender::RecordingDevice>(); });
+  ZnRender::RenderDevice::SetBackendFactory([]() -> std::unique_ptr<ZnRender::RenderDevice> {
+    return std::make_unique<ZnRender::RecordingDevice>();
+  });
   ZnCGGlobalSetting::instance().setCGFileSize(QSize(1920, 1080));
   QVERIFY(engine());
   engine()->initPage();
@@ -74,9 +77,15 @@ void tst_ZnCGWordPage::initTestCase() {
     QString answer;
     bool done = false;
     engine()->setContent(QStringLiteral("ready"));
-    engine()->getContent([&](const QString& html) { answer = html; done = true; }, page_->GetPageId());
+    engine()->getContent(
+        [&](const QString& html) {
+          answer = html;
+          done = true;
+        },
+        page_->GetPageId());
     QTRY_VERIFY_WITH_TIMEOUT(done, kAnswerWaitMs);
-    if (answer == QStringLiteral("ready")) return;
+    if (answer == QStringLiteral("ready"))
+      return;
     QTest::qWait(100);
   }
   QFAIL("the text page did not load");
@@ -91,7 +100,8 @@ void tst_ZnCGWordPage::editedTextRendersAtTheAnsweredSize() {
   auto* layer = qobject_cast<ZnCGWord*>(page_->AddCGItem(ZnCG_NS::CSoureType_Text));
   QVERIFY(layer);
   QSignalSpy spy(layer, &ZnCGSubItem::signalDataChanged);
-  layer->SetWord2(QStringLiteral("<span style=\"font-size:40pt;color:#ff0000\">测试文字</span>"), QSize(400, 100));
+  layer->SetWord2(QStringLiteral("<span style=\"font-size:40pt;color:#ff0000\">测试文字</span>"),
+                  QSize(400, 100));
   QTRY_COMPARE_WITH_TIMEOUT(layer->GetNormalSize(), QSizeF(400, 100), kAnswerWaitMs);
   QVERIFY(spy.contains(QList<QVariant>{QVariant::fromValue(CG_Update_Level(258))}));
   QCOMPARE(layer->getTextureSize(), QSize(400, 100));
@@ -100,7 +110,7 @@ void tst_ZnCGWordPage::editedTextRendersAtTheAnsweredSize() {
   QCOMPARE(picture.size(), QSize(400, 100));
   const QRect ink = inkBounds(picture);
   QVERIFY2(!ink.isEmpty(), "the text must leave ink");
-  QVERIFY(ink.left() < 20);   // left aligned
+  QVERIFY(ink.left() < 20);    // left aligned
   QVERIFY(ink.width() > 150);  // four CJK glyphs at 40 pt
   QVERIFY(ink.right() < 399);
   QCOMPARE(qAlpha(picture.pixel(399, 99)), 0);  // a transparent ground

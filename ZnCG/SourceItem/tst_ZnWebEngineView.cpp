@@ -20,7 +20,8 @@ class RecordingPageEngine : public ZnWebEngineView {
   bool hasPage() const override { return pageExists; }
   void runPageScript(const QString& script, std::function<void(const QVariant&)> answer) override {
     scripts << script;
-    if (!answer) return;
+    if (!answer)
+      return;
     const QVariant value = answers.isEmpty() ? QVariant() : answers.dequeue();
     QTimer::singleShot(0, this, [answer, value] { answer(value); });
   }
@@ -67,27 +68,36 @@ void tst_ZnWebEngineView::setterScripts_data() {
   QTest::addColumn<QString>("script");
   QTest::newRow("bold on") << Setter([](ZnWebEngineView& e) { e.setBold(true); }) << "setBold(1)";
   QTest::newRow("bold off") << Setter([](ZnWebEngineView& e) { e.setBold(false); }) << "setBold(0)";
-  QTest::newRow("italic") << Setter([](ZnWebEngineView& e) { e.setItalic(true); }) << "setItalic(1)";
-  QTest::newRow("underline") << Setter([](ZnWebEngineView& e) { e.setUnderLine(false); }) << "setUnderline(0)";
-  QTest::newRow("size fraction") << Setter([](ZnWebEngineView& e) { e.setBondSize(10.5); }) << "setFontSize(10.5)";
-  QTest::newRow("size whole") << Setter([](ZnWebEngineView& e) { e.setBondSize(36); }) << "setFontSize(36)";
+  QTest::newRow("italic") << Setter([](ZnWebEngineView& e) { e.setItalic(true); })
+                          << "setItalic(1)";
+  QTest::newRow("underline") << Setter([](ZnWebEngineView& e) { e.setUnderLine(false); })
+                             << "setUnderline(0)";
+  QTest::newRow("size fraction") << Setter([](ZnWebEngineView& e) { e.setBondSize(10.5); })
+                                 << "setFontSize(10.5)";
+  QTest::newRow("size whole") << Setter([](ZnWebEngineView& e) { e.setBondSize(36); })
+                              << "setFontSize(36)";
   QTest::newRow("spacing 12.3") << Setter([](ZnWebEngineView& e) { e.setLetterSpacing(12.3); })
                                 << "setLetterSpacing('12px')";
   QTest::newRow("spacing 0.75") << Setter([](ZnWebEngineView& e) { e.setLetterSpacing(0.75); })
                                 << "setLetterSpacing('0.75px')";
   QTest::newRow("spacing 150") << Setter([](ZnWebEngineView& e) { e.setLetterSpacing(150); })
                                << "setLetterSpacing('1.5e+02px')";
-  QTest::newRow("colour") << Setter([](ZnWebEngineView& e) { e.setColor(QColor(0xAB, 0x0C, 0xFF)); })
-                          << "setForeColor('#ab0cff')";
-  QTest::newRow("direction") << Setter([](ZnWebEngineView& e) { e.setTextDirection(2); }) << "setWritingMode(2)";
-  QTest::newRow("shadow") << Setter([](ZnWebEngineView& e) { e.setTextShadow(1.5, -2, "#000000", true); })
-                          << "setTextShadow(1.5,-2,'#000000',1)";
-  QTest::newRow("stroke") << Setter([](ZnWebEngineView& e) { e.setTextStroke(0.333333333, "#fff", false, true); })
-                          << "setTextStroke(0.333333,'#fff',0,1)";
+  QTest::newRow("colour") << Setter([](ZnWebEngineView& e) {
+    e.setColor(QColor(0xAB, 0x0C, 0xFF));
+  }) << "setForeColor('#ab0cff')";
+  QTest::newRow("direction") << Setter([](ZnWebEngineView& e) { e.setTextDirection(2); })
+                             << "setWritingMode(2)";
+  QTest::newRow("shadow") << Setter([](ZnWebEngineView& e) {
+    e.setTextShadow(1.5, -2, "#000000", true);
+  }) << "setTextShadow(1.5,-2,'#000000',1)";
+  QTest::newRow("stroke") << Setter([](ZnWebEngineView& e) {
+    e.setTextStroke(0.333333333, "#fff", false, true);
+  }) << "setTextStroke(0.333333,'#fff',0,1)";
   QTest::newRow("line breaks") << Setter([](ZnWebEngineView& e) { e.setContent("a\r\nb\nc"); })
                                << "setContent('a<br>b<br>c')";
-  QTest::newRow("break pairs") << Setter([](ZnWebEngineView& e) { e.setContent("a\n\rb\r\rc\n\nd"); })
-                               << "setContent('a<br>b<br><br>c<br><br>d')";
+  QTest::newRow("break pairs") << Setter([](ZnWebEngineView& e) {
+    e.setContent("a\n\rb\r\rc\n\nd");
+  }) << "setContent('a<br>b<br><br>c<br><br>d')";
   QTest::newRow("large and small numbers")
       << Setter([](ZnWebEngineView& e) { e.setTextShadow(12345678, 0.0000001, "#000000", false); })
       << "setTextShadow(1.23457e+07,1e-07,'#000000',0)";
@@ -126,7 +136,8 @@ void tst_ZnWebEngineView::alignmentCalls() {
   engine.setBold(true);  // a marker after it
   QTRY_VERIFY(!engine.scripts.isEmpty());
   QStringList expected;
-  if (!script.isEmpty()) expected << script;
+  if (!script.isEmpty())
+    expected << script;
   expected << "setBold(1)";
   QCOMPARE(engine.scripts, expected);
 }
@@ -162,7 +173,12 @@ void tst_ZnWebEngineView::headersSplit() {
   engine.answers.enqueue(answer);
   QStringList got;
   int calls = 0;
-  engine.getHeaders([&](const QStringList& list) { got = list; ++calls; }, "7");
+  engine.getHeaders(
+      [&](const QStringList& list) {
+        got = list;
+        ++calls;
+      },
+      "7");
   QTRY_COMPARE(calls, 1);
   QCOMPARE(got, headers);
   QCOMPARE(engine.scripts, QStringList{"getHeaders()"});
@@ -186,14 +202,21 @@ void tst_ZnWebEngineView::imageAnswers() {
   engine.answers.enqueue(answer);
   int got = 0;
   QImage image;
-  engine.getPixmapBySize("<b>x</b>", QSize(7, 3), [&](QImage i) { image = i; ++got; }, "9");
+  engine.getPixmapBySize(
+      "<b>x</b>", QSize(7, 3),
+      [&](QImage i) {
+        image = i;
+        ++got;
+      },
+      "9");
   QTRY_COMPARE(engine.scripts.size(), 2);
   QCOMPARE(engine.scripts[0], QStringLiteral("setContent('<b>x</b>')"));
   QCOMPARE(engine.scripts[1], QStringLiteral("getPixmapBySize(7,3)"));
   QTest::qWait(20);
   QCOMPARE(got, calls);
   QCOMPARE(image.isNull(), !size.isValid());
-  if (size.isValid()) QCOMPARE(image.size(), size);
+  if (size.isValid())
+    QCOMPARE(image.size(), size);
 }
 
 void tst_ZnWebEngineView::closedPageGetsNoAnswer() {
@@ -202,13 +225,15 @@ void tst_ZnWebEngineView::closedPageGetsNoAnswer() {
   engine.addCgId("5");
   engine.answers.enqueue(pngDataUrl(QSize(2, 2)));
   int got = 0;
-  engine.getPixmapBySize("x", QSize(2, 2), [&](QImage) { ++got; }, "5");
+  engine.getPixmapBySize(
+      "x", QSize(2, 2), [&](QImage) { ++got; }, "5");
   QVERIFY(engine.removeCgId("5"));  // one registration remains
   QTRY_COMPARE(got, 1);
   QVERIFY(engine.removeCgId("5"));
   QVERIFY(!engine.removeCgId("5"));
   engine.answers.enqueue(pngDataUrl(QSize(2, 2)));
-  engine.getPixmapBySize("x", QSize(2, 2), [&](QImage) { ++got; }, "5");
+  engine.getPixmapBySize(
+      "x", QSize(2, 2), [&](QImage) { ++got; }, "5");
   QTRY_COMPARE(engine.scripts.size(), 4);
   QTest::qWait(20);
   QCOMPARE(got, 1);
@@ -217,9 +242,11 @@ void tst_ZnWebEngineView::closedPageGetsNoAnswer() {
 void tst_ZnWebEngineView::contentAndPictureStayTogether() {
   RecordingPageEngine engine;
   engine.addCgId("1");
-  engine.getPixmapBySize("first", QSize(1, 1), [](QImage) {}, "1");
+  engine.getPixmapBySize(
+      "first", QSize(1, 1), [](QImage) {}, "1");
   engine.setBold(true);
-  engine.getPixmapBySize("second", QSize(2, 2), [](QImage) {}, "1");
+  engine.getPixmapBySize(
+      "second", QSize(2, 2), [](QImage) {}, "1");
   QTRY_COMPARE(engine.scripts.size(), 5);
   QCOMPARE(engine.scripts, (QStringList{"setContent('first')", "getPixmapBySize(1,1)", "setBold(1)",
                                         "setContent('second')", "getPixmapBySize(2,2)"}));
@@ -268,7 +295,8 @@ void tst_ZnWebEngineView::unansweredCallbacksAreReleased() {
     ZnWebEngineView engine;  // initPage never called
     engine.addCgId("1");
     engine.getContent([&called, token](const QString&) { called = true; }, "1");
-    engine.getPixmapBySize("x", QSize(1, 1), [&called, token](QImage) { called = true; }, "1");
+    engine.getPixmapBySize(
+        "x", QSize(1, 1), [&called, token](QImage) { called = true; }, "1");
     token.reset();
     QVERIFY(!watch.expired());  // posted, not yet run
     QTRY_VERIFY(watch.expired());
@@ -277,7 +305,8 @@ void tst_ZnWebEngineView::unansweredCallbacksAreReleased() {
   closed.answers.enqueue(pngDataUrl(QSize(1, 1)));
   token = std::make_shared<int>(0);
   watch = token;
-  closed.getPixmapBySize("x", QSize(1, 1), [&called, token](QImage) { called = true; }, "never opened");
+  closed.getPixmapBySize(
+      "x", QSize(1, 1), [&called, token](QImage) { called = true; }, "never opened");
   token.reset();
   QTRY_VERIFY(watch.expired());
   QVERIFY(!called);

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
-CGEffectAlpha::CGEffectAlpha() { name = QStringLiteral("alpha"); }
+CGEffectAlpha::CGEffectAlpha() {
+  name = QStringLiteral("alpha");
+}
 
 CGEffectAlpha::~CGEffectAlpha() = default;
 
@@ -21,9 +23,11 @@ void CGEffectAlpha::InitArgs(const QJsonObject& keyframe) {
 double CGEffectAlpha::Transparency(double e) const {
   const double m = smooth ? 2.0 * range : double(range);
   // A range of no width has nothing to wrap into: hold the begin value.
-  if (change == 0 || m == 0.0) return begin;
+  if (change == 0 || m == 0.0)
+    return begin;
   double v = std::fabs(std::fmod(begin + change * e, m));
-  if (smooth && v > range) v = m - v;
+  if (smooth && v > range)
+    v = m - v;
   return v;
 }
 

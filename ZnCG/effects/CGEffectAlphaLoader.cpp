@@ -21,22 +21,42 @@ CGEffectAlphaLoader& CGEffectAlphaLoader::operator=(const CGEffectAlphaLoader& o
 
 CGEffectAlphaLoader::~CGEffectAlphaLoader() = default;
 
-double CGEffectAlphaLoader::GetBegin() const { return doubleValue(QStringLiteral("alpha_begin")); }
+double CGEffectAlphaLoader::GetBegin() const {
+  return doubleValue(QStringLiteral("alpha_begin"));
+}
 
-void CGEffectAlphaLoader::SetBegin(double value) { SetAnything(QStringLiteral("alpha_begin"), value); }
+void CGEffectAlphaLoader::SetBegin(double value) {
+  SetAnything(QStringLiteral("alpha_begin"), value);
+}
 
-double CGEffectAlphaLoader::GetChangeValue() const { return doubleValue(QStringLiteral("alpha_changevalue")); }
+double CGEffectAlphaLoader::GetChangeValue() const {
+  return doubleValue(QStringLiteral("alpha_changevalue"));
+}
 
-void CGEffectAlphaLoader::SetChangeValue(double value) { SetAnything(QStringLiteral("alpha_changevalue"), value); }
+void CGEffectAlphaLoader::SetChangeValue(double value) {
+  SetAnything(QStringLiteral("alpha_changevalue"), value);
+}
 
-bool CGEffectAlphaLoader::GetIsChangeSmooth() const { return boolValue(QStringLiteral("alpha_changesmooth")); }
+bool CGEffectAlphaLoader::GetIsChangeSmooth() const {
+  return boolValue(QStringLiteral("alpha_changesmooth"));
+}
 
-void CGEffectAlphaLoader::SetIsChangeSmooth(bool value) { SetAnything(QStringLiteral("alpha_changesmooth"), value); }
+void CGEffectAlphaLoader::SetIsChangeSmooth(bool value) {
+  SetAnything(QStringLiteral("alpha_changesmooth"), value);
+}
 
-double CGEffectAlphaLoader::GetAlphaMax() const { return doubleValue(QStringLiteral("alpha_max")); }
+double CGEffectAlphaLoader::GetAlphaMax() const {
+  return doubleValue(QStringLiteral("alpha_max"));
+}
 
-void CGEffectAlphaLoader::SetAlphaMax(double value) { SetAnything(QStringLiteral("alpha_max"), value); }
+void CGEffectAlphaLoader::SetAlphaMax(double value) {
+  SetAnything(QStringLiteral("alpha_max"), value);
+}
 
-double CGEffectAlphaLoader::GetAlphaMin() const { return doubleValue(QStringLiteral("alpha_min")); }
+double CGEffectAlphaLoader::GetAlphaMin() const {
+  return doubleValue(QStringLiteral("alpha_min"));
+}
 
-void CGEffectAlphaLoader::SetAlphaMin(double value) { SetAnything(QStringLiteral("alpha_min"), value); }
+void CGEffectAlphaLoader::SetAlphaMin(double value) {
+  SetAnything(QStringLiteral("alpha_min"), value);
+}

@@ -9,8 +9,10 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 
 double outElastic(double t, double a, double p) {
-  if (t == 0.0) return 0.0;
-  if (t == 1.0) return 1.0;
+  if (t == 0.0)
+    return 0.0;
+  if (t == 1.0)
+    return 1.0;
   double amp = a;
   double s = 0.0;
   if (1.0 > a) {
@@ -23,8 +25,10 @@ double outElastic(double t, double a, double p) {
 }
 
 double outBounce(double t, double a) {
-  if (t == 1.0) return 1.0;
-  if (t < 4.0 / 11.0) return 7.5625 * t * t;
+  if (t == 1.0)
+    return 1.0;
+  if (t < 4.0 / 11.0)
+    return 7.5625 * t * t;
   if (t < 8.0 / 11.0) {
     const double u = t - 6.0 / 11.0;
     return 1.0 - a * (1.0 - (7.5625 * u * u + 0.75));
@@ -48,7 +52,9 @@ void CGEffectBase::InitCommonArgs(const QJsonObject& keyframe) {
   InitArgs(keyframe);
 }
 
-double CGEffectBase::Ease(double t) const { return EaseCurve(t, curve, amplitude, period); }
+double CGEffectBase::Ease(double t) const {
+  return EaseCurve(t, curve, amplitude, period);
+}
 
 double CGEffectBase::EaseCurve(double t, int curve, double amplitude, double period) {
   switch (curve) {
@@ -68,6 +74,7 @@ int CGEffectBase::ReadDuration(const QJsonObject& keyframe) {
 }
 
 double CGEffectBase::Progress(const ZnCG_NS::ZnCGItemImage& record) const {
-  if (this_dur == 0) return 1.0;
+  if (this_dur == 0)
+    return 1.0;
   return double(record.time) / double(this_dur);
 }

@@ -10,7 +10,8 @@ CGEffectMorphShakeLoader::CGEffectMorphShakeLoader(const QJsonObject& obj) : CGE
 
 CGEffectMorphShakeLoader::CGEffectMorphShakeLoader(const CGEffectMorphShakeLoader& other) = default;
 
-CGEffectMorphShakeLoader& CGEffectMorphShakeLoader::operator=(const CGEffectMorphShakeLoader& other) {
+CGEffectMorphShakeLoader& CGEffectMorphShakeLoader::operator=(
+    const CGEffectMorphShakeLoader& other) {
   CGEffectLoader::operator=(other);
   return *this;
 }

@@ -2,7 +2,9 @@
 
 #include "EffectNumbers.h"
 
-CGEffectMorphSize::CGEffectMorphSize() { name = QStringLiteral("morph_size"); }
+CGEffectMorphSize::CGEffectMorphSize() {
+  name = QStringLiteral("morph_size");
+}
 
 CGEffectMorphSize::~CGEffectMorphSize() = default;
 

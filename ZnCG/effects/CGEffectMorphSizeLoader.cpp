@@ -18,10 +18,18 @@ CGEffectMorphSizeLoader& CGEffectMorphSizeLoader::operator=(const CGEffectMorphS
 
 CGEffectMorphSizeLoader::~CGEffectMorphSizeLoader() = default;
 
-double CGEffectMorphSizeLoader::GetBegin() const { return doubleValue(QStringLiteral("morph_size_begin")); }
+double CGEffectMorphSizeLoader::GetBegin() const {
+  return doubleValue(QStringLiteral("morph_size_begin"));
+}
 
-void CGEffectMorphSizeLoader::SetBegin(double value) { SetAnything(QStringLiteral("morph_size_begin"), value); }
+void CGEffectMorphSizeLoader::SetBegin(double value) {
+  SetAnything(QStringLiteral("morph_size_begin"), value);
+}
 
-double CGEffectMorphSizeLoader::GetOtherendPercent() const { return doubleValue(QStringLiteral("morph_other_end")); }
+double CGEffectMorphSizeLoader::GetOtherendPercent() const {
+  return doubleValue(QStringLiteral("morph_other_end"));
+}
 
-void CGEffectMorphSizeLoader::SetOtherendPercent(double value) { SetAnything(QStringLiteral("morph_other_end"), value); }
+void CGEffectMorphSizeLoader::SetOtherendPercent(double value) {
+  SetAnything(QStringLiteral("morph_other_end"), value);
+}

@@ -17,7 +17,8 @@ void CGEffectMove::InitArgs(const QJsonObject& keyframe) {
 }
 
 ZnCG_NS::ZnCGItemImage CGEffectMove::DoEffect(ZnCG_NS::ZnCGItemImage record) {
-  if (std::fabs(end.x() - begin.x()) <= kSamePointTolerance && std::fabs(end.y() - begin.y()) <= kSamePointTolerance) {
+  if (std::fabs(end.x() - begin.x()) <= kSamePointTolerance &&
+      std::fabs(end.y() - begin.y()) <= kSamePointTolerance) {
     record.displayRect.moveCenter(end);
     return record;
   }

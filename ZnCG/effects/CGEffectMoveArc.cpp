@@ -11,8 +11,12 @@ namespace {
 constexpr double kHalfTurn = 180.0;
 constexpr double kFullTurn = 360.0;
 
-double rd(double a, double b) { return RoundedDifference(a, b); }
-bool fuzzyEqual(double a, double b) { return FuzzyEqual(a, b); }
+double rd(double a, double b) {
+  return RoundedDifference(a, b);
+}
+bool fuzzyEqual(double a, double b) {
+  return FuzzyEqual(a, b);
+}
 
 // The two centres of circles of radius r through p1 and p2; not numbers
 // when r is shorter than half the chord.
@@ -53,7 +57,8 @@ void circleCentres(const QPointF& p1, const QPointF& p2, double r, QPointF* c1, 
 // Angle of q seen from c with y taken upward, in [0, 360).
 double pointAngle(const QPointF& c, const QPointF& q) {
   double a = std::atan2(rd(-q.y(), -c.y()), rd(q.x(), c.x())) * kHalfTurn / M_PI;
-  if (a < 0.0) a += kFullTurn;
+  if (a < 0.0)
+    a += kFullTurn;
   return a;
 }
 
@@ -61,10 +66,13 @@ bool arcSide(const QPointF& b, const QPointF& e, const QPointF& c) {
   return rd(b.x(), c.x()) * rd(e.y(), c.y()) - rd(e.x(), c.x()) * rd(b.y(), c.y()) >= 0.0;
 }
 
-double otherWayRound(double sweep) { return (kFullTurn - std::fabs(sweep)) * (sweep >= 0.0 ? -1.0 : 1.0); }
+double otherWayRound(double sweep) {
+  return (kFullTurn - std::fabs(sweep)) * (sweep >= 0.0 ? -1.0 : 1.0);
+}
 
 bool isFinite(const QRectF& r) {
-  return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+  return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
+         std::isfinite(r.height());
 }
 
 bool passes(int raiseType, const CGEffectMoveArc::ArcCandidate& c) {
@@ -85,7 +93,9 @@ bool passes(int raiseType, const CGEffectMoveArc::ArcCandidate& c) {
 
 }  // namespace
 
-CGEffectMoveArc::CGEffectMoveArc() { name = QStringLiteral("move_arc"); }
+CGEffectMoveArc::CGEffectMoveArc() {
+  name = QStringLiteral("move_arc");
+}
 
 CGEffectMoveArc::~CGEffectMoveArc() = default;
 
@@ -102,8 +112,10 @@ void CGEffectMoveArc::buildPath() {
   double a1e = pointAngle(centre1, end);
   const double a2s = pointAngle(centre2, begin);
   double a2e = pointAngle(centre2, end);
-  if (a1e == 0.0) a1e = kFullTurn;
-  if (a2e == 0.0) a2e = kFullTurn;
+  if (a1e == 0.0)
+    a1e = kFullTurn;
+  if (a2e == 0.0)
+    a2e = kFullTurn;
   const bool side = arcSide(begin, end, centre1);
 
   const QRectF square1(centre1.x() - radius, centre1.y() - radius, 2.0 * radius, 2.0 * radius);
@@ -125,7 +137,8 @@ void CGEffectMoveArc::buildPath() {
   }
   // A radius or chord beyond what a double can square leaves circles at
   // infinity; like a circle that cannot be drawn, that is no arc.
-  if (!isFinite(arc.rect)) arc = ArcCandidate();
+  if (!isFinite(arc.rect))
+    arc = ArcCandidate();
 
   // The elastic overshoot continues along the same circle past end.
   if (curve == OutElastic) {
@@ -139,10 +152,12 @@ void CGEffectMoveArc::buildPath() {
 }
 
 QPointF CGEffectMoveArc::pointAtPercent(double p) const {
-  if (arc.rect.isNull()) return QPointF();
+  if (arc.rect.isNull())
+    return QPointF();
   const double angle = qDegreesToRadians(arc.start + arc.sweep * p);
   const QPointF c = arc.rect.center();
-  return QPointF(c.x() + arc.rect.width() / 2.0 * std::cos(angle), c.y() - arc.rect.height() / 2.0 * std::sin(angle));
+  return QPointF(c.x() + arc.rect.width() / 2.0 * std::cos(angle),
+                 c.y() - arc.rect.height() / 2.0 * std::sin(angle));
 }
 
 ZnCG_NS::ZnCGItemImage CGEffectMoveArc::GetMovePos(ZnCG_NS::ZnCGItemImage record, double t) {

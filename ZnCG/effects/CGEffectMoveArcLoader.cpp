@@ -17,10 +17,18 @@ CGEffectMoveArcLoader& CGEffectMoveArcLoader::operator=(const CGEffectMoveArcLoa
 
 CGEffectMoveArcLoader::~CGEffectMoveArcLoader() = default;
 
-double CGEffectMoveArcLoader::GetRadius() const { return doubleValue(QStringLiteral("move_arc_radius")); }
+double CGEffectMoveArcLoader::GetRadius() const {
+  return doubleValue(QStringLiteral("move_arc_radius"));
+}
 
-void CGEffectMoveArcLoader::SetRadius(double value) { SetAnything(QStringLiteral("move_arc_radius"), value); }
+void CGEffectMoveArcLoader::SetRadius(double value) {
+  SetAnything(QStringLiteral("move_arc_radius"), value);
+}
 
-int CGEffectMoveArcLoader::GetRaiseType() const { return intValue(QStringLiteral("move_arc_raised")); }
+int CGEffectMoveArcLoader::GetRaiseType() const {
+  return intValue(QStringLiteral("move_arc_raised"));
+}
 
-void CGEffectMoveArcLoader::SetRaiseType(int value) { SetAnything(QStringLiteral("move_arc_raised"), value); }
+void CGEffectMoveArcLoader::SetRaiseType(int value) {
+  SetAnything(QStringLiteral("move_arc_raised"), value);
+}

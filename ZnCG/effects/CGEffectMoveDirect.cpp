@@ -2,7 +2,9 @@
 
 #include "EffectNumbers.h"
 
-CGEffectMoveDirect::CGEffectMoveDirect() { name = QStringLiteral("move_direct"); }
+CGEffectMoveDirect::CGEffectMoveDirect() {
+  name = QStringLiteral("move_direct");
+}
 
 CGEffectMoveDirect::~CGEffectMoveDirect() = default;
 

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-CGEffectRotation::CGEffectRotation() { name = QStringLiteral("rotation"); }
+CGEffectRotation::CGEffectRotation() {
+  name = QStringLiteral("rotation");
+}
 
 CGEffectRotation::~CGEffectRotation() = default;
 

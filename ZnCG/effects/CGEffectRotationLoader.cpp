@@ -18,14 +18,26 @@ CGEffectRotationLoader& CGEffectRotationLoader::operator=(const CGEffectRotation
 
 CGEffectRotationLoader::~CGEffectRotationLoader() = default;
 
-double CGEffectRotationLoader::GetBegin() const { return doubleValue(QStringLiteral("rotation_begin")); }
+double CGEffectRotationLoader::GetBegin() const {
+  return doubleValue(QStringLiteral("rotation_begin"));
+}
 
-void CGEffectRotationLoader::SetBegin(double value) { SetAnything(QStringLiteral("rotation_begin"), value); }
+void CGEffectRotationLoader::SetBegin(double value) {
+  SetAnything(QStringLiteral("rotation_begin"), value);
+}
 
-double CGEffectRotationLoader::GetChangeValue() const { return doubleValue(QStringLiteral("rotation_changevalue")); }
+double CGEffectRotationLoader::GetChangeValue() const {
+  return doubleValue(QStringLiteral("rotation_changevalue"));
+}
 
-void CGEffectRotationLoader::SetChangeValue(double value) { SetAnything(QStringLiteral("rotation_changevalue"), value); }
+void CGEffectRotationLoader::SetChangeValue(double value) {
+  SetAnything(QStringLiteral("rotation_changevalue"), value);
+}
 
-bool CGEffectRotationLoader::GetIsChangeSmooth() const { return boolValue(QStringLiteral("rotation_changesmooth")); }
+bool CGEffectRotationLoader::GetIsChangeSmooth() const {
+  return boolValue(QStringLiteral("rotation_changesmooth"));
+}
 
-void CGEffectRotationLoader::SetIsChangeSmooth(bool value) { SetAnything(QStringLiteral("rotation_changesmooth"), value); }
+void CGEffectRotationLoader::SetIsChangeSmooth(bool value) {
+  SetAnything(QStringLiteral("rotation_changesmooth"), value);
+}

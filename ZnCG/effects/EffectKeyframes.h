@@ -15,7 +15,8 @@ namespace ZnEffect {
 // element is copied, given "this_dur" = whole ms of the duration x
 // "percent", and offered to make(); a segment it returns is initialised with
 // the copy and appended. Nothing when the value is not an array.
-void BuildSegments(QVector<CGEffectBase*>& segments, const EffectArgWrapper& args, const QString& key,
+void BuildSegments(QVector<CGEffectBase*>& segments, const EffectArgWrapper& args,
+                   const QString& key,
                    const std::function<CGEffectBase*(const QJsonObject& keyframe)>& make);
 
 }  // namespace ZnEffect

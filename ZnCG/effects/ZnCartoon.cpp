@@ -58,7 +58,8 @@ enum ArgChange {
 // Durations below the minimum make the per-pass wrap divide by zero whole
 // milliseconds; anything that is not a positive finite number is one of them.
 float clampDuration(float seconds) {
-  if (!(seconds > ZnCartoon::kMinDurationS) || !std::isfinite(seconds)) return ZnCartoon::kMinDurationS;
+  if (!(seconds > ZnCartoon::kMinDurationS) || !std::isfinite(seconds))
+    return ZnCartoon::kMinDurationS;
   return seconds;
 }
 
@@ -76,7 +77,9 @@ int variantToInt(const QVariant& v, bool* ok) {
 
 // A delay that is no finite number would hold the animation at its start and
 // make its layer take it for endless.
-float finiteDelay(float seconds) { return std::isfinite(seconds) ? seconds : 0.0f; }
+float finiteDelay(float seconds) {
+  return std::isfinite(seconds) ? seconds : 0.0f;
+}
 
 int variantToInt(const QVariant& v) {
   bool ok = false;
@@ -99,37 +102,48 @@ QJsonObject fadeKeyframe(double beginTransparency) {
 
 const AnimationPreset* findPreset(int code) {
   for (const AnimationPreset& row : AnimationPresetTable) {
-    if (row.code == code) return &row;
+    if (row.code == code)
+      return &row;
   }
   return nullptr;
 }
 
 bool sameRect(const QRectF& a, const QRectF& b) {
-  return qFuzzyCompare(a.x(), b.x()) && qFuzzyCompare(a.y(), b.y()) && qFuzzyCompare(a.width(), b.width()) &&
-         qFuzzyCompare(a.height(), b.height());
+  return qFuzzyCompare(a.x(), b.x()) && qFuzzyCompare(a.y(), b.y()) &&
+         qFuzzyCompare(a.width(), b.width()) && qFuzzyCompare(a.height(), b.height());
 }
 
 }  // namespace
 
-ZnCartoon::stEffectVariety::~stEffectVariety() { qDeleteAll(segments); }
+ZnCartoon::stEffectVariety::~stEffectVariety() {
+  qDeleteAll(segments);
+}
 
 ZnCartoon::ZnCartoon(QRectF layerRect, int, ZnRender::RenderDevice* device)
     : id_(QUuid::createUuid().toString()),
       name_(QStringLiteral("未命名动画")),
-      effectArgs_{{kKeyGroup, QStringLiteral("入场动画")}, {kKeyEffectName, QStringLiteral("静止")}},
+      effectArgs_{{kKeyGroup, QStringLiteral("入场动画")},
+                  {kKeyEffectName, QStringLiteral("静止")}},
       device_(device),
       layerRect_(layerRect) {}
 
 ZnCartoon::~ZnCartoon() = default;
 
-QString ZnCartoon::GetCartoonGroup() const { return effectArgs_.value(kKeyGroup).toString(); }
+QString ZnCartoon::GetCartoonGroup() const {
+  return effectArgs_.value(kKeyGroup).toString();
+}
 
-QString ZnCartoon::GetEffectName() const { return effectArgs_.value(kKeyEffectName).toString(); }
+QString ZnCartoon::GetEffectName() const {
+  return effectArgs_.value(kKeyEffectName).toString();
+}
 
-bool ZnCartoon::IsOnPreView() const { return previewStatus_ == 1 || (previewStatus_ == 2 && previewMark_); }
+bool ZnCartoon::IsOnPreView() const {
+  return previewStatus_ == 1 || (previewStatus_ == 2 && previewMark_);
+}
 
 float ZnCartoon::GetTotalTime() const {
-  if (repeat_ == 0) return 0.0f;
+  if (repeat_ == 0)
+    return 0.0f;
   return float(repeat_) * durationS_ + delayS_;
 }
 
@@ -142,20 +156,23 @@ EffectArgWrapper ZnCartoon::GetEffectArgs() {
 }
 
 void ZnCartoon::SetCartoonId(const QString& id) {
-  if (id == id_) return;
+  if (id == id_)
+    return;
   id_ = id;
   emit SignalIdChanged(id_);
 }
 
 void ZnCartoon::SetCartoonName(const QString& name) {
-  if (name == name_) return;
+  if (name == name_)
+    return;
   name_ = name;
   emit signalArgChanged(ArgName);
 }
 
 void ZnCartoon::SetDuration(float seconds) {
   const float clamped = clampDuration(seconds);
-  if (clamped == durationS_) return;
+  if (clamped == durationS_)
+    return;
   {
     QMutexLocker lock(&cartoonMutex_);
     durationS_ = clamped;
@@ -165,7 +182,8 @@ void ZnCartoon::SetDuration(float seconds) {
 }
 
 void ZnCartoon::SetDelayTime(float seconds) {
-  if (seconds == delayS_) return;
+  if (seconds == delayS_)
+    return;
   {
     // The compositor reads the delay every frame.
     QMutexLocker lock(&cartoonMutex_);
@@ -175,7 +193,8 @@ void ZnCartoon::SetDelayTime(float seconds) {
 }
 
 void ZnCartoon::SetRepeat(int count) {
-  if (count == repeat_) return;
+  if (count == repeat_)
+    return;
   repeat_ = count;
   emit signalArgChanged(ArgRepeat);
 }
@@ -183,10 +202,12 @@ void ZnCartoon::SetRepeat(int count) {
 void ZnCartoon::SetOldCartoonType(E_CG_EFFECT code, const QString& group) {
   {
     QMutexLocker lock(&cartoonMutex_);
-    if (presetCode_ == int(code) && effectArgs_.value(kKeyGroup).toString() == group) return;
+    if (presetCode_ == int(code) && effectArgs_.value(kKeyGroup).toString() == group)
+      return;
     presetCode_ = int(code);
     effectArgs_.insert(kKeyGroup, group);
-    if (const AnimationPreset* row = findPreset(code)) effectArgs_.insert(kKeyEffectName, row->name);
+    if (const AnimationPreset* row = findPreset(code))
+      effectArgs_.insert(kKeyEffectName, row->name);
     EffectArgsFormat(layerRect_);
     rebuildLocked();
   }
@@ -196,7 +217,8 @@ void ZnCartoon::SetOldCartoonType(E_CG_EFFECT code, const QString& group) {
 void ZnCartoon::SetEffectArgsUnformat(const QJsonObject& effect) {
   {
     QMutexLocker lock(&cartoonMutex_);
-    if (effect == effectArgs_) return;
+    if (effect == effectArgs_)
+      return;
     effectArgs_ = effect;
     presetCode_ = CG_EFFECT_KEYFRAME;
     EffectArgsFormat(layerRect_);
@@ -216,7 +238,8 @@ void ZnCartoon::SetEffectArgs(const QJsonObject& effect) {
 }
 
 void ZnCartoon::SetPreviewMark(bool mark) {
-  if (mark == previewMark_) return;
+  if (mark == previewMark_)
+    return;
   previewMark_ = mark;
   emit SignalRunningStatus();
 }
@@ -262,19 +285,48 @@ void ZnCartoon::formatPreset(const QRectF& rect) {
     case CG_EFFECT_FADEOUT:
       workingArgs_ = QJsonObject{{kEffectKeyAlpha, QJsonArray{fadeKeyframe(0.0)}}};
       return;
-    case CG_EFFECT_FLYIN_LEFT: b.setX(leftOut); break;
-    case CG_EFFECT_FLYIN_RIGHT: b.setX(rightOut); break;
-    case CG_EFFECT_FLYIN_TOP: b.setY(topOut); break;
-    case CG_EFFECT_FLYIN_BOTTOM: b.setY(bottomOut); break;
-    case CG_EFFECT_FLYOUT_RIGHT: e.setX(rightOut); break;
-    case CG_EFFECT_FLYOUT_LEFT: e.setX(leftOut); break;
-    case CG_EFFECT_FLYOUT_BOTTOM: e.setY(bottomOut); break;
-    case CG_EFFECT_FLYOUT_TOP: e.setY(topOut); break;
-    case CG_EFFECT_SCROLL_LEFT_RIGHT: b.setX(leftOut); e.setX(rightOut); break;
-    case CG_EFFECT_SCROLL_RIGHT_LEFT: b.setX(rightOut); e.setX(leftOut); break;
-    case CG_EFFECT_SCROLL_TOP_BOTTOM: b.setY(topOut); e.setY(bottomOut); break;
-    case CG_EFFECT_SCROLL_BOTTOM_TOP: b.setY(bottomOut); e.setY(topOut); break;
-    default: break;  // standing still
+    case CG_EFFECT_FLYIN_LEFT:
+      b.setX(leftOut);
+      break;
+    case CG_EFFECT_FLYIN_RIGHT:
+      b.setX(rightOut);
+      break;
+    case CG_EFFECT_FLYIN_TOP:
+      b.setY(topOut);
+      break;
+    case CG_EFFECT_FLYIN_BOTTOM:
+      b.setY(bottomOut);
+      break;
+    case CG_EFFECT_FLYOUT_RIGHT:
+      e.setX(rightOut);
+      break;
+    case CG_EFFECT_FLYOUT_LEFT:
+      e.setX(leftOut);
+      break;
+    case CG_EFFECT_FLYOUT_BOTTOM:
+      e.setY(bottomOut);
+      break;
+    case CG_EFFECT_FLYOUT_TOP:
+      e.setY(topOut);
+      break;
+    case CG_EFFECT_SCROLL_LEFT_RIGHT:
+      b.setX(leftOut);
+      e.setX(rightOut);
+      break;
+    case CG_EFFECT_SCROLL_RIGHT_LEFT:
+      b.setX(rightOut);
+      e.setX(leftOut);
+      break;
+    case CG_EFFECT_SCROLL_TOP_BOTTOM:
+      b.setY(topOut);
+      e.setY(bottomOut);
+      break;
+    case CG_EFFECT_SCROLL_BOTTOM_TOP:
+      b.setY(bottomOut);
+      e.setY(topOut);
+      break;
+    default:
+      break;  // standing still
   }
   workingArgs_ = QJsonObject{{kEffectKeyMove, QJsonArray{moveKeyframe(b, e)}}};
 }
@@ -313,12 +365,14 @@ void ZnCartoon::rebuildLocked() {
 
 ZnCG_NS::ZnCGItemImage ZnCartoon::GetEffect(ZnCG_NS::ZnCGItemImage item) {
   QMutexLocker lock(&cartoonMutex_);
-  if (durationS_ == 0.0f) return item;
+  if (durationS_ == 0.0f)
+    return item;
 
   // Single precision on purpose: the time mapping is part of what a layer
   // shows at a given tick.
   qint64 t = ZnEffect::TruncToInt64(float(item.time) - delayS_ * kMsPerSecondF);
-  if (t <= 0) t = 0;
+  if (t <= 0)
+    t = 0;
   const float passMs = durationS_ * kMsPerSecondF;
   if (float(t) > passMs) {
     const qint64 d = ZnEffect::TruncToInt64(passMs);
@@ -338,7 +392,8 @@ ZnCG_NS::ZnCGItemImage ZnCartoon::GetEffect(ZnCG_NS::ZnCGItemImage item) {
       kind.currentStart = 0;
       item.time = 0;
     }
-    while (kind.currentIndex < count && item.time - kind.currentStart > kind.segments[kind.currentIndex]->GetDuration()) {
+    while (kind.currentIndex < count &&
+           item.time - kind.currentStart > kind.segments[kind.currentIndex]->GetDuration()) {
       kind.currentStart += kind.segments[kind.currentIndex]->GetDuration();
       ++kind.currentIndex;
     }
@@ -356,10 +411,12 @@ ZnCG_NS::ZnCGItemImage ZnCartoon::GetEffect(ZnCG_NS::ZnCGItemImage item) {
 }
 
 void ZnCartoon::ChangeSubItemRect(QRectF rect) {
-  if (sameRect(rect, layerRect_)) return;
+  if (sameRect(rect, layerRect_))
+    return;
   QMutexLocker lock(&cartoonMutex_);
   layerRect_ = rect;
-  if (!isOldStraightMove(presetCode_)) EffectArgsFormat(layerRect_);
+  if (!isOldStraightMove(presetCode_))
+    EffectArgsFormat(layerRect_);
   rebuildLocked();
 }
 
@@ -400,13 +457,15 @@ void ZnCartoon::JsonToObject(QJsonObject element) {
   // The conversion reads the file's own positions: the registration may have
   // replaced the stored effect by a library row of the same name, and rows
   // of the older format all compare equal (they have no kind arrays).
-  if (!versionOk) convertOldFormat(element.value(kKeyEffect).toObject());
+  if (!versionOk)
+    convertOldFormat(element.value(kKeyEffect).toObject());
 
   {
     QMutexLocker lock(&cartoonMutex_);
     durationS_ = duration;
     delayS_ = delay;
-    if (!isOldStraightMove(presetCode_)) EffectArgsFormat(layerRect_);
+    if (!isOldStraightMove(presetCode_))
+      EffectArgsFormat(layerRect_);
     rebuildLocked();
   }
   emit signalArgChanged(ArgLoaded);
@@ -417,10 +476,13 @@ void ZnCartoon::registerInEffectLibrary() {
   const QString name = effectArgs_.value(kKeyEffectName).toString();
   const int conflict = library.EffectConflictTest(name, effectArgs_, kAnyEffectId);
   // The same effect is already there; the test gave us its object and id.
-  if (conflict == 2) return;
-  if (conflict == 1) effectArgs_.insert(kKeyEffectName, library.GetEffectUniqueName(name, kAnyEffectId));
+  if (conflict == 2)
+    return;
+  if (conflict == 1)
+    effectArgs_.insert(kKeyEffectName, library.GetEffectUniqueName(name, kAnyEffectId));
   const QByteArray content = QJsonDocument(effectArgs_).toBinaryData().toBase64();
-  library.AddEffectToDB(effectArgs_.value(kKeyEffectId).toString(), effectArgs_.value(kKeyEffectName).toString(),
+  library.AddEffectToDB(effectArgs_.value(kKeyEffectId).toString(),
+                        effectArgs_.value(kKeyEffectName).toString(),
                         effectArgs_.value(kKeyGroup).toString(), content);
 }
 
@@ -432,15 +494,20 @@ void ZnCartoon::convertOldFormat(const QJsonObject& fileEffect) {
     return;
   }
   if (isOldStraightMove(presetCode_)) {
-    const QPointF from(workingArgs_.value(kKeyBeginX).toInt(), workingArgs_.value(kKeyBeginY).toInt());
+    const QPointF from(workingArgs_.value(kKeyBeginX).toInt(),
+                       workingArgs_.value(kKeyBeginY).toInt());
     const QPointF to(workingArgs_.value(kKeyEndX).toInt(), workingArgs_.value(kKeyEndY).toInt());
     workingArgs_ = QJsonObject{{kEffectKeyMove, QJsonArray{moveKeyframe(from, to)}}};
   } else if (presetCode_ == CG_EFFECT_FADEIN || presetCode_ == CG_EFFECT_FADEOUT) {
     const double begin = presetCode_ == CG_EFFECT_FADEIN ? kFullTransparency : 0.0;
     workingArgs_ = QJsonObject{{kEffectKeyAlpha, QJsonArray{fadeKeyframe(begin)}}};
   }
-  if (presetCode_ == CG_EFFECT_KEYFRAME) return;
-  if (const AnimationPreset* row = findPreset(presetCode_)) effectArgs_.insert(kKeyEffectName, row->name);
+  if (presetCode_ == CG_EFFECT_KEYFRAME)
+    return;
+  if (const AnimationPreset* row = findPreset(presetCode_))
+    effectArgs_.insert(kKeyEffectName, row->name);
 }
 
-bool ZnCartoon::isOldStraightMove(int code) { return code == CG_EFFECT_MOVE_OLD1 || code == CG_EFFECT_MOVE_OLD2; }
+bool ZnCartoon::isOldStraightMove(int code) {
+  return code == CG_EFFECT_MOVE_OLD1 || code == CG_EFFECT_MOVE_OLD2;
+}

@@ -22,8 +22,10 @@ ZnCG_NS::ZnCGItemImage recordAt(double fraction) {
 }
 
 template <typename Segment>
-ZnCG_NS::ZnCGItemImage apply(QJsonObject keyframe, double fraction, const ZnCG_NS::ZnCGItemImage& base) {
-  if (!keyframe.contains(QStringLiteral("this_dur"))) keyframe.insert(QStringLiteral("this_dur"), double(kSegmentMs));
+ZnCG_NS::ZnCGItemImage apply(QJsonObject keyframe, double fraction,
+                             const ZnCG_NS::ZnCGItemImage& base) {
+  if (!keyframe.contains(QStringLiteral("this_dur")))
+    keyframe.insert(QStringLiteral("this_dur"), double(kSegmentMs));
   Segment s;
   s.InitCommonArgs(keyframe);
   ZnCG_NS::ZnCGItemImage r = base;
@@ -32,8 +34,11 @@ ZnCG_NS::ZnCGItemImage apply(QJsonObject keyframe, double fraction, const ZnCG_N
 }
 
 QJsonObject alpha(int begin, int change, bool smooth, int max, int min) {
-  return QJsonObject{{"alpha_begin", begin}, {"alpha_changevalue", change}, {"alpha_changesmooth", smooth},
-                     {"alpha_max", max},     {"alpha_min", min}};
+  return QJsonObject{{"alpha_begin", begin},
+                     {"alpha_changevalue", change},
+                     {"alpha_changesmooth", smooth},
+                     {"alpha_max", max},
+                     {"alpha_min", min}};
 }
 
 }  // namespace
@@ -95,7 +100,8 @@ void tst_CGEffectBase::easing() {
 
 void tst_CGEffectBase::elasticOvershoots() {
   double peak = 0.0;
-  for (int i = 0; i <= 1000; ++i) peak = std::max(peak, CGEffectBase::EaseCurve(i / 1000.0, 30, 1.0, 0.3));
+  for (int i = 0; i <= 1000; ++i)
+    peak = std::max(peak, CGEffectBase::EaseCurve(i / 1000.0, 30, 1.0, 0.3));
   QVERIFY2(peak > 1.37 && peak < 1.38, qPrintable(QString::number(peak)));
 }
 
@@ -118,7 +124,8 @@ void tst_CGEffectBase::alphaTransparency_data() {
   QJsonObject zeroLength = alpha(0, 100, true, 100, 0);
   zeroLength.insert("this_dur", 0);
   QTest::newRow("zero-length segment shows its end") << zeroLength << 0.0 << 0.0;
-  QTest::newRow("begin 12.5 reads as 0") << QJsonObject{{"alpha_begin", 12.5}, {"alpha_max", 100}} << 0.5 << 1.0;
+  QTest::newRow("begin 12.5 reads as 0")
+      << QJsonObject{{"alpha_begin", 12.5}, {"alpha_max", 100}} << 0.5 << 1.0;
 }
 
 void tst_CGEffectBase::alphaTransparency() {
@@ -138,7 +145,8 @@ void tst_CGEffectBase::rotation_data() {
   QTest::addColumn<double>("fraction");
   QTest::addColumn<int>("thisDur");
   QTest::addColumn<double>("expected");
-  QTest::newRow("full turn returns to the layer's angle") << 0 << 360 << 10.0 << 1.0 << kSegmentMs << 10.0;
+  QTest::newRow("full turn returns to the layer's angle")
+      << 0 << 360 << 10.0 << 1.0 << kSegmentMs << 10.0;
   QTest::newRow("negative stays negative") << 0 << -90 << 0.0 << 0.5 << kSegmentMs << -45.0;
   QTest::newRow("begin adds") << 30 << 60 << 5.0 << 0.5 << kSegmentMs << 65.0;
   QTest::newRow("zero-length segment shows its end") << 0 << 90 << 0.0 << 0.0 << 0 << 90.0;
@@ -153,7 +161,8 @@ void tst_CGEffectBase::rotation() {
   QFETCH(double, expected);
   ZnCG_NS::ZnCGItemImage base = recordAt(0);
   base.angle = angle;
-  const QJsonObject keyframe{{"rotation_begin", begin}, {"rotation_changevalue", change}, {"this_dur", thisDur}};
+  const QJsonObject keyframe{
+      {"rotation_begin", begin}, {"rotation_changevalue", change}, {"this_dur", thisDur}};
   QCOMPARE(apply<CGEffectRotation>(keyframe, fraction, base).angle, expected);
 }
 
@@ -165,8 +174,8 @@ void tst_CGEffectBase::morphScalesAboutCentre_data() {
   QTest::newRow("halfway to double, halves round up") << grow << 0.5 << QSizeF(152, 60);
   QTest::newRow("start") << grow << 0.0 << QSizeF(101, 40);
   QTest::newRow("end") << grow << 1.0 << QSizeF(202, 80);
-  QTest::newRow("shrink to nothing") << QJsonObject{{"morph_size_begin", 100}, {"morph_other_end", -100}} << 1.0
-                                     << QSizeF(0, 0);
+  QTest::newRow("shrink to nothing")
+      << QJsonObject{{"morph_size_begin", 100}, {"morph_other_end", -100}} << 1.0 << QSizeF(0, 0);
   QJsonObject zeroLength = grow;
   zeroLength.insert("this_dur", 0);
   QTest::newRow("zero-length segment shows its end") << zeroLength << 0.0 << QSizeF(202, 80);
@@ -185,7 +194,8 @@ void tst_CGEffectBase::morphScalesAboutCentre() {
 void tst_CGEffectBase::segmentReadsLeniently() {
   // Non-whole numbers in integer keys read as 0; "this_dur" truncates.
   CGEffectAlpha a;
-  a.InitCommonArgs(QJsonObject{{"effect_curve", 30.5}, {"this_dur", 869.9999999999999}, {"alpha_begin", 50}});
+  a.InitCommonArgs(
+      QJsonObject{{"effect_curve", 30.5}, {"this_dur", 869.9999999999999}, {"alpha_begin", 50}});
   QCOMPARE(a.GetDuration(), 869);
   QCOMPARE(a.Ease(0.5), 0.5);  // curve 30.5 read as 0: linear
   QCOMPARE(a.GetName(), QStringLiteral("alpha"));

@@ -54,14 +54,20 @@ void tst_CGEffectLoader::defaults_data() {
   QTest::newRow("move") << CGEffectMoveLoader().ExportJson() << QJsonObject{{"percent", 1.0}};
   QTest::newRow("direct") << CGEffectMoveDirectLoader().ExportJson()
                           << QJsonObject{{"percent", 1.0}, {"move_type", "move_direct"}};
-  QTest::newRow("arc") << CGEffectMoveArcLoader().ExportJson() << QJsonObject{{"percent", 1.0}, {"move_type", "move_arc"}};
-  QTest::newRow("alpha") << CGEffectAlphaLoader().ExportJson()
-                         << QJsonObject{{"percent", 1.0},     {"alpha_type", "alpha_0"}, {"alpha_changesmooth", true},
-                                        {"alpha_begin", 0.0}, {"alpha_max", 100.0},      {"alpha_min", 0.0}};
+  QTest::newRow("arc") << CGEffectMoveArcLoader().ExportJson()
+                       << QJsonObject{{"percent", 1.0}, {"move_type", "move_arc"}};
+  QTest::newRow("alpha")
+      << CGEffectAlphaLoader().ExportJson()
+      << QJsonObject{{"percent", 1.0},     {"alpha_type", "alpha_0"}, {"alpha_changesmooth", true},
+                     {"alpha_begin", 0.0}, {"alpha_max", 100.0},      {"alpha_min", 0.0}};
   QTest::newRow("rotation") << CGEffectRotationLoader().ExportJson()
-                            << QJsonObject{{"percent", 1.0}, {"rotation_type", "rotation_0"}, {"rotation_changesmooth", true}};
+                            << QJsonObject{{"percent", 1.0},
+                                           {"rotation_type", "rotation_0"},
+                                           {"rotation_changesmooth", true}};
   QTest::newRow("morph size") << CGEffectMorphSizeLoader().ExportJson()
-                              << QJsonObject{{"percent", 1.0}, {"morph_type", "morph_size"}, {"morph_size_begin", 100.0}};
+                              << QJsonObject{{"percent", 1.0},
+                                             {"morph_type", "morph_size"},
+                                             {"morph_size_begin", 100.0}};
   QTest::newRow("morph shake") << CGEffectMorphShakeLoader().ExportJson()
                                << QJsonObject{{"percent", 1.0}, {"morph_type", "morph_shake"}};
 }
@@ -77,20 +83,25 @@ void tst_CGEffectLoader::selectors_data() {
   QTest::addColumn<QJsonObject>("object");
   QTest::addColumn<bool>("expected");
   const QJsonObject direct{{"move_type", "move_direct"}};
-  QTest::newRow("base takes anything") << ValidTest(validFor<CGEffectLoader>) << QJsonObject{{"x", 1}} << true;
-  QTest::newRow("move takes any move") << ValidTest(validFor<CGEffectMoveLoader>) << QJsonObject() << true;
-  QTest::newRow("direct on direct") << ValidTest(validFor<CGEffectMoveDirectLoader>) << direct << true;
+  QTest::newRow("base takes anything")
+      << ValidTest(validFor<CGEffectLoader>) << QJsonObject{{"x", 1}} << true;
+  QTest::newRow("move takes any move")
+      << ValidTest(validFor<CGEffectMoveLoader>) << QJsonObject() << true;
+  QTest::newRow("direct on direct")
+      << ValidTest(validFor<CGEffectMoveDirectLoader>) << direct << true;
   QTest::newRow("arc on direct") << ValidTest(validFor<CGEffectMoveArcLoader>) << direct << false;
-  QTest::newRow("arc without selector") << ValidTest(validFor<CGEffectMoveArcLoader>) << QJsonObject() << false;
-  QTest::newRow("alpha") << ValidTest(validFor<CGEffectAlphaLoader>) << QJsonObject{{"alpha_type", "alpha_0"}} << true;
+  QTest::newRow("arc without selector")
+      << ValidTest(validFor<CGEffectMoveArcLoader>) << QJsonObject() << false;
+  QTest::newRow("alpha") << ValidTest(validFor<CGEffectAlphaLoader>)
+                         << QJsonObject{{"alpha_type", "alpha_0"}} << true;
   QTest::newRow("alpha of another type") << ValidTest(validFor<CGEffectAlphaLoader>)
                                          << QJsonObject{{"alpha_type", "alpha_1"}} << false;
   QTest::newRow("rotation") << ValidTest(validFor<CGEffectRotationLoader>)
                             << QJsonObject{{"rotation_type", "rotation_0"}} << true;
   QTest::newRow("size on shake") << ValidTest(validFor<CGEffectMorphSizeLoader>)
                                  << QJsonObject{{"morph_type", "morph_shake"}} << false;
-  QTest::newRow("shake") << ValidTest(validFor<CGEffectMorphShakeLoader>) << QJsonObject{{"morph_type", "morph_shake"}}
-                         << true;
+  QTest::newRow("shake") << ValidTest(validFor<CGEffectMorphShakeLoader>)
+                         << QJsonObject{{"morph_type", "morph_shake"}} << true;
 }
 
 void tst_CGEffectLoader::selectors() {
@@ -115,11 +126,12 @@ void tst_CGEffectLoader::typedAccessors() {
   arc.SetXPeriod(0.4);
   arc.SetMoveTypeName("move_arc");
   arc.SetPercent(0.25);
-  const QJsonObject expected{{"move_type", "move_arc"}, {"move_b_pos_x", 3.5},       {"move_arc_radius", 80.0},
-                             {"move_arc_raised", 2},     {"move_e_pos_x", 100.0},    {"move_e_pos_y", -4.0},
-                             {"effect_curve", 30},       {"move_y_curve", 38},       {"move_y_amplitude", 0.5},
-                             {"move_y_period", 0.2},     {"effect_amplitude", 1.5},  {"effect_period", 0.4},
-                             {"percent", 0.25}};
+  const QJsonObject expected{
+      {"move_type", "move_arc"}, {"move_b_pos_x", 3.5},     {"move_arc_radius", 80.0},
+      {"move_arc_raised", 2},    {"move_e_pos_x", 100.0},   {"move_e_pos_y", -4.0},
+      {"effect_curve", 30},      {"move_y_curve", 38},      {"move_y_amplitude", 0.5},
+      {"move_y_period", 0.2},    {"effect_amplitude", 1.5}, {"effect_period", 0.4},
+      {"percent", 0.25}};
   QCOMPARE(arc.ExportJson(), expected);
   // The x accessors are the base's easing keys under a second name.
   QCOMPARE(arc.GetMoveType(), CGEffectBase::OutElastic);
@@ -162,7 +174,8 @@ void tst_CGEffectLoader::lenientReads() {
   QCOMPARE(empty.GetBeginPos(), QPointF(0, 0));
   QCOMPARE(empty.GetMoveTypeName(), QString());
   QVERIFY(empty.GetAnything("nothing").isNull());
-  CGEffectMoveArcLoader halves(QJsonObject{{"move_arc_raised", 1.5}, {"effect_curve", 30.0}, {"move_y_curve", 30.5}});
+  CGEffectMoveArcLoader halves(
+      QJsonObject{{"move_arc_raised", 1.5}, {"effect_curve", 30.0}, {"move_y_curve", 30.5}});
   QCOMPARE(halves.GetRaiseType(), 0);
   QCOMPARE(halves.GetMoveType(), CGEffectBase::OutElastic);
   QCOMPARE(halves.GetYMoveType(), CGEffectBase::Linear);

@@ -32,7 +32,8 @@ Built build(EffectFactoryFunction factory, QJsonObject args, float durationS) {
 
 QJsonObject keyframe(const char* selectorKey, const char* selector, double percent) {
   QJsonObject k{{"percent", percent}};
-  if (selectorKey) k.insert(selectorKey, selector);
+  if (selectorKey)
+    k.insert(selectorKey, selector);
   return k;
 }
 
@@ -53,18 +54,21 @@ class tst_EffectFactoryTable : public QObject {
 void tst_EffectFactoryTable::rows() {
   // Documented order: shader, move, alpha, rotation, morph; the kind
   // numbers are not the order.
-  const QList<QPair<int, QString>> documented{{4, "shader"}, {0, "move"}, {1, "alpha"}, {2, "rotation"}, {3, "morph"}};
+  const QList<QPair<int, QString>> documented{
+      {4, "shader"}, {0, "move"}, {1, "alpha"}, {2, "rotation"}, {3, "morph"}};
   int next = 0;
   QStringList keys;
   for (const EffectFactory& row : EffectFactoryTable) {
     const QString key(row.key);
-    while (next < documented.size() && documented[next].second != key) ++next;
+    while (next < documented.size() && documented[next].second != key)
+      ++next;
     QVERIFY2(next < documented.size(), qPrintable("unknown or misplaced row " + key));
     QCOMPARE(row.kind, documented[next].first);
     QVERIFY(row.factory);
     keys << key;
   }
-  for (const char* key : {"move", "alpha", "rotation", "morph"}) QVERIFY2(keys.contains(key), key);
+  for (const char* key : {"move", "alpha", "rotation", "morph"})
+    QVERIFY2(keys.contains(key), key);
 }
 
 void tst_EffectFactoryTable::factories_data() {
@@ -79,12 +83,14 @@ void tst_EffectFactoryTable::factories_data() {
   const EffectFactoryFunction rotation = &CGEffectRotationFactory::CreatRotation;
   const EffectFactoryFunction morph = &CGEffectMorphFactory::CreatMorph;
 
-  QTest::newRow("alpha of any type") << alpha
-                                     << QJsonObject{{"alpha", QJsonArray{keyframe(nullptr, nullptr, 0.5),
-                                                                         keyframe("alpha_type", "alpha_9", 0.25)}}}
-                                     << 2.0f << QStringList{"alpha", "alpha"} << QList<int>{1000, 500};
-  QTest::newRow("alpha element that is no object") << alpha << QJsonObject{{"alpha", QJsonArray{42}}} << 2.0f
-                                                   << QStringList{"alpha"} << QList<int>{0};
+  QTest::newRow("alpha of any type")
+      << alpha
+      << QJsonObject{{"alpha", QJsonArray{keyframe(nullptr, nullptr, 0.5),
+                                          keyframe("alpha_type", "alpha_9", 0.25)}}}
+      << 2.0f << QStringList{"alpha", "alpha"} << QList<int>{1000, 500};
+  QTest::newRow("alpha element that is no object")
+      << alpha << QJsonObject{{"alpha", QJsonArray{42}}} << 2.0f << QStringList{"alpha"}
+      << QList<int>{0};
   QTest::newRow("rotation_0 only")
       << rotation
       << QJsonObject{{"rotation", QJsonArray{keyframe("rotation_type", "rotation_1", 0.5),
@@ -97,30 +103,37 @@ void tst_EffectFactoryTable::factories_data() {
       << 3.0f << QStringList{"morph_size"} << QList<int>{3000};
   QTest::newRow("move arc then an unknown move")
       << move
-      << QJsonObject{{"move", QJsonArray{keyframe("move_type", "move_arc", 0.4), keyframe("move_type", "move_zigzag", 0.6)}}}
+      << QJsonObject{{"move", QJsonArray{keyframe("move_type", "move_arc", 0.4),
+                                         keyframe("move_type", "move_zigzag", 0.6)}}}
       << 2.0f << QStringList{"move_arc"} << QList<int>{800};
   QTest::newRow("move direct and arc in order")
       << move
-      << QJsonObject{{"move", QJsonArray{keyframe("move_type", "move_direct", 0.5), keyframe("move_type", "move_arc", 0.7)}}}
+      << QJsonObject{{"move", QJsonArray{keyframe("move_type", "move_direct", 0.5),
+                                         keyframe("move_type", "move_arc", 0.7)}}}
       << 2.5f << QStringList{"move_direct", "move_arc"} << QList<int>{1250, 1750};
-  QTest::newRow("kind that is an object") << move << QJsonObject{{"move", QJsonObject{{"move_type", "move_direct"}}}}
-                                          << 2.0f << QStringList{} << QList<int>{};
-  QTest::newRow("kind that is absent") << alpha << QJsonObject{{"move", QJsonArray{}}} << 2.0f << QStringList{}
-                                       << QList<int>{};
-  QTest::newRow("kind that is null") << rotation << QJsonObject{{"rotation", QJsonValue()}} << 2.0f << QStringList{}
-                                     << QList<int>{};
+  QTest::newRow("kind that is an object")
+      << move << QJsonObject{{"move", QJsonObject{{"move_type", "move_direct"}}}} << 2.0f
+      << QStringList{} << QList<int>{};
+  QTest::newRow("kind that is absent")
+      << alpha << QJsonObject{{"move", QJsonArray{}}} << 2.0f << QStringList{} << QList<int>{};
+  QTest::newRow("kind that is null") << rotation << QJsonObject{{"rotation", QJsonValue()}} << 2.0f
+                                     << QStringList{} << QList<int>{};
   // Whole milliseconds of a float duration, then the share truncated.
-  QTest::newRow("0.7 s is 699 ms") << alpha << QJsonObject{{"alpha", QJsonArray{keyframe(nullptr, nullptr, 1.0)}}}
-                                   << 0.7f << QStringList{"alpha"} << QList<int>{699};
-  QTest::newRow("0.04 s is 39 ms") << alpha << QJsonObject{{"alpha", QJsonArray{keyframe(nullptr, nullptr, 1.0)}}}
-                                   << 0.04f << QStringList{"alpha"} << QList<int>{39};
-  QTest::newRow("3 s x 0.29 is 869 ms") << alpha << QJsonObject{{"alpha", QJsonArray{keyframe(nullptr, nullptr, 0.29)}}}
-                                        << 3.0f << QStringList{"alpha"} << QList<int>{869};
-  QTest::newRow("3 s x 0.35 is 1050 ms") << alpha
-                                         << QJsonObject{{"alpha", QJsonArray{keyframe(nullptr, nullptr, 0.35)}}}
-                                         << 3.0f << QStringList{"alpha"} << QList<int>{1050};
-  QTest::newRow("huge share saturates") << alpha << QJsonObject{{"alpha", QJsonArray{keyframe(nullptr, nullptr, 1e300)}}}
-                                        << 3.0f << QStringList{"alpha"} << QList<int>{INT_MAX};
+  QTest::newRow("0.7 s is 699 ms")
+      << alpha << QJsonObject{{"alpha", QJsonArray{keyframe(nullptr, nullptr, 1.0)}}} << 0.7f
+      << QStringList{"alpha"} << QList<int>{699};
+  QTest::newRow("0.04 s is 39 ms")
+      << alpha << QJsonObject{{"alpha", QJsonArray{keyframe(nullptr, nullptr, 1.0)}}} << 0.04f
+      << QStringList{"alpha"} << QList<int>{39};
+  QTest::newRow("3 s x 0.29 is 869 ms")
+      << alpha << QJsonObject{{"alpha", QJsonArray{keyframe(nullptr, nullptr, 0.29)}}} << 3.0f
+      << QStringList{"alpha"} << QList<int>{869};
+  QTest::newRow("3 s x 0.35 is 1050 ms")
+      << alpha << QJsonObject{{"alpha", QJsonArray{keyframe(nullptr, nullptr, 0.35)}}} << 3.0f
+      << QStringList{"alpha"} << QList<int>{1050};
+  QTest::newRow("huge share saturates")
+      << alpha << QJsonObject{{"alpha", QJsonArray{keyframe(nullptr, nullptr, 1e300)}}} << 3.0f
+      << QStringList{"alpha"} << QList<int>{INT_MAX};
 }
 
 void tst_EffectFactoryTable::factories() {
@@ -141,7 +154,8 @@ void tst_EffectFactoryTable::argumentsAreNotChanged() {
                    {"morph", QJsonArray{keyframe("morph_type", "morph_size", 0.5)}}};
   const QJsonObject before = args;
   for (const EffectFactory& row : EffectFactoryTable) {
-    if (QString(row.key) == QLatin1String("shader")) continue;  // needs a device
+    if (QString(row.key) == QLatin1String("shader"))
+      continue;  // needs a device
     QCOMPARE(build(row.factory, args, 2.0f).names.size(), 1);
   }
   QCOMPARE(args, before);

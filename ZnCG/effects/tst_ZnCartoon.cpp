@@ -30,35 +30,51 @@ ZnCG_NS::ZnCGItemImage recordAt(qint64 timeMs, const QRectF& rect = kLayer) {
   return r;
 }
 
-QJsonObject working(const ZnCartoon& c) { return c.ObjectToJson().value("effectargs2").toObject(); }
-QJsonObject stored(const ZnCartoon& c) { return c.ObjectToJson().value("effectargs").toObject(); }
+QJsonObject working(const ZnCartoon& c) {
+  return c.ObjectToJson().value("effectargs2").toObject();
+}
+QJsonObject stored(const ZnCartoon& c) {
+  return c.ObjectToJson().value("effectargs").toObject();
+}
 
-QJsonObject firstMove(const ZnCartoon& c) { return working(c).value("move").toArray().first().toObject(); }
+QJsonObject firstMove(const ZnCartoon& c) {
+  return working(c).value("move").toArray().first().toObject();
+}
 
-QPointF beginOf(const QJsonObject& k) { return {k.value("move_b_pos_x").toDouble(), k.value("move_b_pos_y").toDouble()}; }
-QPointF endOf(const QJsonObject& k) { return {k.value("move_e_pos_x").toDouble(), k.value("move_e_pos_y").toDouble()}; }
+QPointF beginOf(const QJsonObject& k) {
+  return {k.value("move_b_pos_x").toDouble(), k.value("move_b_pos_y").toDouble()};
+}
+QPointF endOf(const QJsonObject& k) {
+  return {k.value("move_e_pos_x").toDouble(), k.value("move_e_pos_y").toDouble()};
+}
 
 QJsonObject directMove(double percent, QPointF b, QPointF e) {
-  return QJsonObject{{"percent", percent},     {"move_type", "move_direct"}, {"move_b_pos_x", b.x()},
-                     {"move_b_pos_y", b.y()},   {"move_e_pos_x", e.x()},      {"move_e_pos_y", e.y()}};
+  return QJsonObject{{"percent", percent},    {"move_type", "move_direct"},
+                     {"move_b_pos_x", b.x()}, {"move_b_pos_y", b.y()},
+                     {"move_e_pos_x", e.x()}, {"move_e_pos_y", e.y()}};
 }
 
 // Names of the rows of the effect library table.
 QStringList libraryNames() {
   QStringList names;
   for (const QByteArray& content : ZnCGGlobalSetting::instance().GetAllEffectFromDB()) {
-    names << QJsonDocument::fromBinaryData(QByteArray::fromBase64(content)).object().value("name").toString();
+    names << QJsonDocument::fromBinaryData(QByteArray::fromBase64(content))
+                 .object()
+                 .value("name")
+                 .toString();
   }
   return names;
 }
 
 QJsonObject currentElement(const QJsonObject& effect, const QString& code = "9999") {
-  return QJsonObject{{"duration", "3"}, {"delaytime", "0"},  {"repeat", "1"},      {"effecttype", code},
-                     {"effectargs", effect}, {"effectargs2", QJsonObject()}, {"cartoonVersion", 1}, {"cartoonId", "{id}"},
-                     {"cartoonName", "动画"}};
+  return QJsonObject{{"duration", "3"},     {"delaytime", "0"},     {"repeat", "1"},
+                     {"effecttype", code},  {"effectargs", effect}, {"effectargs2", QJsonObject()},
+                     {"cartoonVersion", 1}, {"cartoonId", "{id}"},  {"cartoonName", "动画"}};
 }
 
-QByteArray show(QPointF p) { return QByteArray::number(p.x()) + ", " + QByteArray::number(p.y()); }
+QByteArray show(QPointF p) {
+  return QByteArray::number(p.x()) + ", " + QByteArray::number(p.y());
+}
 
 }  // namespace
 
@@ -164,7 +180,8 @@ void tst_ZnCartoon::setters() {
   c.SetCartoonName("入场");
   c.SetCartoonName("入场");
   QList<int> codes;
-  for (const QList<QVariant>& s : args) codes << s.at(0).toInt();
+  for (const QList<QVariant>& s : args)
+    codes << s.at(0).toInt();
   QCOMPARE(codes, (QList<int>{1, 1, 2, 4, 8}));
 
   c.SetCartoonId("{a}");
@@ -276,14 +293,18 @@ void tst_ZnCartoon::refit() {
   moved.ChangeSubItemRect(QRectF(500, 200, 400, 100));
   QCOMPARE(beginOf(firstMove(moved)), QPointF(-200, 250));
   QCOMPARE(endOf(firstMove(moved)), QPointF(700, 250));
-  QCOMPARE(moved.GetEffect(recordAt(3000, QRectF(500, 200, 400, 100))).displayRect.center(), QPointF(700, 250));
+  QCOMPARE(moved.GetEffect(recordAt(3000, QRectF(500, 200, 400, 100))).displayRect.center(),
+           QPointF(700, 250));
   QCOMPARE(args.size(), 0);
 }
 
 void tst_ZnCartoon::keyframeEffectFitting() {
   ZnCartoon c(kLayer, 0, nullptr);
-  const QJsonObject effect{{"id", "{e}"}, {"name", "左右"}, {"group", "自定义"},
-                           {"move", QJsonArray{directMove(1.0, {-50, 0}, {50, 0})}}, {"rotation", QJsonArray()}};
+  const QJsonObject effect{{"id", "{e}"},
+                           {"name", "左右"},
+                           {"group", "自定义"},
+                           {"move", QJsonArray{directMove(1.0, {-50, 0}, {50, 0})}},
+                           {"rotation", QJsonArray()}};
   c.SetEffectArgsUnformat(effect);
   QCOMPARE(stored(c), effect);
   QCOMPARE(beginOf(firstMove(c)), QPointF(250, 250));
@@ -299,7 +320,10 @@ void tst_ZnCartoon::keyframeEffectFitting() {
 void tst_ZnCartoon::readsNumbersOrText() {
   ZnCartoon c(kLayer, 0, nullptr);
   QSignalSpy args(&c, &ZnCartoon::signalArgChanged);
-  c.JsonToObject(QJsonObject{{"duration", 2}, {"repeat", "3"}, {"effecttype", "abc"}, {"delaytime", "0.5"},
+  c.JsonToObject(QJsonObject{{"duration", 2},
+                             {"repeat", "3"},
+                             {"effecttype", "abc"},
+                             {"delaytime", "0.5"},
                              {"layerIndex", "7"}});
   QCOMPARE(c.GetDuration(), 2.0f);
   QCOMPARE(c.GetRepeat(), 3);
@@ -319,20 +343,25 @@ void tst_ZnCartoon::integerKeys_data() {
   // An older-format fly-out is renamed after its preset; one of the current
   // format keeps the name it was stored with.
   const QJsonObject oldFlyOut{{"name", "旧名"}, {"move_b_pos_x", 0}};
-  QTest::newRow("repeat 2.5 is not whole") << QJsonObject{{"repeat", 2.5}, {"cartoonVersion", 1}} << 0 << 9999 << "";
+  QTest::newRow("repeat 2.5 is not whole")
+      << QJsonObject{{"repeat", 2.5}, {"cartoonVersion", 1}} << 0 << 9999 << "";
   QTest::newRow("code 101.5 is a number, not whole")
       << QJsonObject{{"effecttype", 101.5}, {"cartoonVersion", 1}} << 0 << 0 << "";
   QTest::newRow("code text 101.5 does not convert")
       << QJsonObject{{"effecttype", "101.5"}, {"cartoonVersion", 1}} << 0 << 9999 << "";
-  QTest::newRow("code empty text") << QJsonObject{{"effecttype", ""}, {"cartoonVersion", 1}} << 0 << 9999 << "";
-  QTest::newRow("code null") << QJsonObject{{"effecttype", QJsonValue()}, {"cartoonVersion", 1}} << 0 << 9999 << "";
+  QTest::newRow("code empty text")
+      << QJsonObject{{"effecttype", ""}, {"cartoonVersion", 1}} << 0 << 9999 << "";
+  QTest::newRow("code null") << QJsonObject{{"effecttype", QJsonValue()}, {"cartoonVersion", 1}}
+                             << 0 << 9999 << "";
   QTest::newRow("version 1.5 is the current format")
-      << QJsonObject{{"effecttype", "105"}, {"effectargs", oldFlyOut}, {"cartoonVersion", 1.5}} << 0 << 105 << "旧名";
+      << QJsonObject{{"effecttype", "105"}, {"effectargs", oldFlyOut}, {"cartoonVersion", 1.5}} << 0
+      << 105 << "旧名";
   QTest::newRow("version text 2 is the current format")
-      << QJsonObject{{"effecttype", "105"}, {"effectargs", oldFlyOut}, {"cartoonVersion", "2"}} << 0 << 105 << "旧名";
+      << QJsonObject{{"effecttype", "105"}, {"effectargs", oldFlyOut}, {"cartoonVersion", "2"}} << 0
+      << 105 << "旧名";
   QTest::newRow("version text that is no number is the older format")
-      << QJsonObject{{"effecttype", "105"}, {"effectargs", oldFlyOut}, {"cartoonVersion", "v1"}} << 0 << 105
-      << "向右飞出";
+      << QJsonObject{{"effecttype", "105"}, {"effectargs", oldFlyOut}, {"cartoonVersion", "v1"}}
+      << 0 << 105 << "向右飞出";
 }
 
 void tst_ZnCartoon::integerKeys() {
@@ -377,7 +406,8 @@ void tst_ZnCartoon::shortDurationsFromFilesAreClamped_data() {
 void tst_ZnCartoon::shortDurationsFromFilesAreClamped() {
   QFETCH(QJsonValue, duration);
   ZnCartoon c(kLayer, 0, nullptr);
-  QJsonObject element = currentElement(QJsonObject{{"name", "短"}, {"alpha", QJsonArray{QJsonObject{{"percent", 1.0}}}}});
+  QJsonObject element = currentElement(
+      QJsonObject{{"name", "短"}, {"alpha", QJsonArray{QJsonObject{{"percent", 1.0}}}}});
   if (duration.isUndefined()) {
     element.remove("duration");
   } else {
@@ -393,9 +423,14 @@ void tst_ZnCartoon::shortDurationsFromFilesAreClamped() {
 void tst_ZnCartoon::olderFormat() {
   // Straight moves between page points: never fitted to the layer.
   ZnCartoon straight(kLayer, 0, nullptr);
-  straight.JsonToObject(QJsonObject{{"duration", "2"}, {"repeat", "1"}, {"effecttype", "112"},
-                                    {"effectargs", QJsonObject{{"name", "直线"}, {"move_b_pos_x", 10}, {"move_b_pos_y", 20},
-                                                               {"move_e_pos_x", 300}, {"move_e_pos_y", 20}}}});
+  straight.JsonToObject(QJsonObject{{"duration", "2"},
+                                    {"repeat", "1"},
+                                    {"effecttype", "112"},
+                                    {"effectargs", QJsonObject{{"name", "直线"},
+                                                               {"move_b_pos_x", 10},
+                                                               {"move_b_pos_y", 20},
+                                                               {"move_e_pos_x", 300},
+                                                               {"move_e_pos_y", 20}}}});
   QCOMPARE(straight.GetOldCartoonType(), CG_EFFECT_MOVE_OLD1);
   QCOMPARE(straight.GetEffectName(), QStringLiteral("直线"));
   QCOMPARE(straight.GetEffect(recordAt(0)).displayRect.center(), QPointF(10, 20));
@@ -403,15 +438,18 @@ void tst_ZnCartoon::olderFormat() {
   const QJsonObject before = working(straight);
   straight.ChangeSubItemRect(QRectF(0, 0, 50, 50));
   QCOMPARE(working(straight), before);
-  QCOMPARE(straight.GetEffect(recordAt(2000, QRectF(0, 0, 50, 50))).displayRect.center(), QPointF(300, 20));
+  QCOMPARE(straight.GetEffect(recordAt(2000, QRectF(0, 0, 50, 50))).displayRect.center(),
+           QPointF(300, 20));
 
   ZnCartoon noPosition(kLayer, 0, nullptr);
-  noPosition.JsonToObject(QJsonObject{{"effecttype", "105"}, {"effectargs", QJsonObject{{"name", "旧名"}}}});
+  noPosition.JsonToObject(
+      QJsonObject{{"effecttype", "105"}, {"effectargs", QJsonObject{{"name", "旧名"}}}});
   QCOMPARE(noPosition.GetOldCartoonType(), CG_EFFECT_KEYFRAME);
   QCOMPARE(noPosition.GetEffectName(), QStringLiteral("旧名"));
 
   ZnCartoon flyOut(kLayer, 0, nullptr);
-  flyOut.JsonToObject(QJsonObject{{"effecttype", "105"}, {"effectargs", QJsonObject{{"name", "旧名"}, {"move_b_pos_x", 0}}}});
+  flyOut.JsonToObject(QJsonObject{
+      {"effecttype", "105"}, {"effectargs", QJsonObject{{"name", "旧名"}, {"move_b_pos_x", 0}}}});
   QCOMPARE(flyOut.GetOldCartoonType(), CG_EFFECT_FLYOUT_RIGHT);
   QCOMPARE(flyOut.GetEffectName(), QStringLiteral("向右飞出"));
   QCOMPARE(endOf(firstMove(flyOut)), QPointF(2120, 250));
@@ -419,24 +457,33 @@ void tst_ZnCartoon::olderFormat() {
   // Older animations of one name each keep their own points, although the
   // library already holds that name with the same (absent) kind arrays.
   ZnCartoon sameName(kLayer, 0, nullptr);
-  sameName.JsonToObject(QJsonObject{{"duration", "2"}, {"effecttype", "112"},
-                                    {"effectargs", QJsonObject{{"name", "直线"}, {"move_b_pos_x", 40}, {"move_b_pos_y", 50},
-                                                               {"move_e_pos_x", 60}, {"move_e_pos_y", 70}}}});
+  sameName.JsonToObject(QJsonObject{{"duration", "2"},
+                                    {"effecttype", "112"},
+                                    {"effectargs", QJsonObject{{"name", "直线"},
+                                                               {"move_b_pos_x", 40},
+                                                               {"move_b_pos_y", 50},
+                                                               {"move_e_pos_x", 60},
+                                                               {"move_e_pos_y", 70}}}});
   QCOMPARE(sameName.GetEffect(recordAt(0)).displayRect.center(), QPointF(40, 50));
   QCOMPARE(sameName.GetEffect(recordAt(2000)).displayRect.center(), QPointF(60, 70));
 
   ZnCartoon fade(kLayer, 0, nullptr);
-  fade.JsonToObject(QJsonObject{{"effecttype", "109"}, {"effectargs", QJsonObject{{"move_b_pos_x", 0}}}});
+  fade.JsonToObject(
+      QJsonObject{{"effecttype", "109"}, {"effectargs", QJsonObject{{"move_b_pos_x", 0}}}});
   QCOMPARE(fade.GetEffectName(), QStringLiteral("淡入"));
-  QCOMPARE(working(fade).value("alpha").toArray().first().toObject().value("alpha_begin").toDouble(), 100.0);
+  QCOMPARE(
+      working(fade).value("alpha").toArray().first().toObject().value("alpha_begin").toDouble(),
+      100.0);
 
   ZnCartoon notWhole(kLayer, 0, nullptr);
-  notWhole.JsonToObject(QJsonObject{{"effecttype", "113"}, {"effectargs", QJsonObject{{"move_b_pos_x", 12.5}}}});
+  notWhole.JsonToObject(
+      QJsonObject{{"effecttype", "113"}, {"effectargs", QJsonObject{{"move_b_pos_x", 12.5}}}});
   QCOMPARE(notWhole.GetOldCartoonType(), CG_EFFECT_KEYFRAME);
 
   // The current format fits a preset afresh, whatever working copy it carried.
   ZnCartoon current(kLayer, 0, nullptr);
-  QJsonObject element = currentElement(QJsonObject{{"group", "入场动画"}, {"name", "向右飞入"}}, "101");
+  QJsonObject element =
+      currentElement(QJsonObject{{"group", "入场动画"}, {"name", "向右飞入"}}, "101");
   element.insert("effectargs2", QJsonObject{{"move", QJsonArray{directMove(1, {1, 1}, {2, 2})}}});
   current.JsonToObject(element);
   QCOMPARE(beginOf(firstMove(current)), QPointF(-200, 250));
@@ -453,11 +500,17 @@ void tst_ZnCartoon::oddStoredValues_data() {
   QTest::newRow("wrong JSON types") << wrongTypes;
   QTest::newRow("junk keyframes") << currentElement(QJsonObject{
       {"name", "杂"},
-      {"move", QJsonArray{1, "x", QJsonObject{{"move_type", "move_arc"}, {"percent", 1e300}, {"move_arc_radius", -5}}}},
-      {"alpha", QJsonArray{QJsonObject{{"percent", -2}, {"alpha_changevalue", 1e300}, {"alpha_max", 1}}}},
-      {"morph", QJsonArray{QJsonObject{{"morph_type", "morph_size"}, {"percent", 0.5}, {"morph_other_end", 1e300}}}},
+      {"move",
+       QJsonArray{
+           1, "x",
+           QJsonObject{{"move_type", "move_arc"}, {"percent", 1e300}, {"move_arc_radius", -5}}}},
+      {"alpha",
+       QJsonArray{QJsonObject{{"percent", -2}, {"alpha_changevalue", 1e300}, {"alpha_max", 1}}}},
+      {"morph", QJsonArray{QJsonObject{
+                    {"morph_type", "morph_size"}, {"percent", 0.5}, {"morph_other_end", 1e300}}}},
       {"rotation", "none"}});
-  QJsonObject huge = currentElement(QJsonObject{{"name", "长"}, {"move", QJsonArray{directMove(1, {0, 0}, {1e300, 0})}}});
+  QJsonObject huge = currentElement(
+      QJsonObject{{"name", "长"}, {"move", QJsonArray{directMove(1, {0, 0}, {1e300, 0})}}});
   huge.insert("duration", "1e30");
   huge.insert("delaytime", "-1e30");
   QTest::newRow("huge numbers") << huge;
@@ -476,7 +529,9 @@ void tst_ZnCartoon::oddStoredValues() {
 }
 
 void tst_ZnCartoon::libraryRegistration() {
-  const QJsonObject effect{{"id", "{lib-a}"}, {"name", "登记效果"}, {"group", "自定义"},
+  const QJsonObject effect{{"id", "{lib-a}"},
+                           {"name", "登记效果"},
+                           {"group", "自定义"},
                            {"move", QJsonArray{directMove(1.0, {0, 0}, {10, 0})}}};
   ZnCartoon first(kLayer, 0, nullptr);
   first.JsonToObject(currentElement(effect));
@@ -519,7 +574,8 @@ void tst_ZnCartoon::timeMapping_data() {
   QTest::newRow("end of the first pass") << qint64(4000) << qint64(3000) << 1.0;
   QTest::newRow("second pass") << qint64(5500) << qint64(1500) << 0.5;
   QTest::newRow("end of the second pass") << qint64(7000) << qint64(3000) << 1.0;
-  QTest::newRow("a millisecond into the third") << qint64(7001) << qint64(1) << double(1.0f / 3.0f / 1000.0f);
+  QTest::newRow("a millisecond into the third")
+      << qint64(7001) << qint64(1) << double(1.0f / 3.0f / 1000.0f);
 }
 
 void tst_ZnCartoon::timeMapping() {
@@ -545,20 +601,18 @@ void tst_ZnCartoon::segmentWalk() {
   ZnCartoon c(kLayer, 0, nullptr);
   c.SetDuration(4.0f);
   c.SetEffectArgs(QJsonObject{{"move", QJsonArray{directMove(0.25, {0, 0}, {1000, 0}),
-                                                 directMove(0.5, {0, 100}, {2000, 100})}}});
+                                                  directMove(0.5, {0, 100}, {2000, 100})}}});
   struct Step {
     qint64 time;
     qint64 segmentTime;
     QPointF centre;
   };
   const Step steps[] = {
-      {1000, 1000, {1000, 0}},  // a segment's end belongs to it
-      {1001, 1, {1, 100}},
-      {3500, 2000, {2000, 100}},  // segments ran out: the last one's end holds
-      {2500, 0, {0, 0}},          // time went back: start over for this frame
-      {2600, 1600, {1600, 100}},
-      {500, 0, {0, 0}},
-      {517, 517, {517, 0}},
+      {1000, 1000, {1000, 0}},                               // a segment's end belongs to it
+      {1001, 1, {1, 100}},       {3500, 2000, {2000, 100}},  // segments ran out: the last one's end
+                                                             // holds
+      {2500, 0, {0, 0}},  // time went back: start over for this frame
+      {2600, 1600, {1600, 100}}, {500, 0, {0, 0}},          {517, 517, {517, 0}},
   };
   for (const Step& s : steps) {
     const ZnCG_NS::ZnCGItemImage r = c.GetEffect(recordAt(s.time));
@@ -596,8 +650,10 @@ void tst_ZnCartoon::segmentsBeyondThePass() {
 
 void tst_ZnCartoon::alphaOnlyTouchesOpacity() {
   ZnCartoon c(kLayer, 0, nullptr);
-  c.SetEffectArgs(QJsonObject{{"alpha", QJsonArray{QJsonObject{{"percent", 1.0}, {"alpha_begin", 0},
-                                                               {"alpha_changevalue", 100}, {"alpha_changesmooth", true},
+  c.SetEffectArgs(QJsonObject{{"alpha", QJsonArray{QJsonObject{{"percent", 1.0},
+                                                               {"alpha_begin", 0},
+                                                               {"alpha_changevalue", 100},
+                                                               {"alpha_changesmooth", true},
                                                                {"alpha_max", 100}}}}});
   ZnCG_NS::ZnCGItemImage in = recordAt(1500);
   in.angle = 20;
@@ -613,8 +669,10 @@ void tst_ZnCartoon::alphaOnlyTouchesOpacity() {
 void tst_ZnCartoon::sizeMorphAboutCentre() {
   const QRectF layer(10, 20, 101, 40);
   ZnCartoon c(layer, 0, nullptr);
-  c.SetEffectArgs(QJsonObject{{"morph", QJsonArray{QJsonObject{{"percent", 1.0}, {"morph_type", "morph_size"},
-                                                               {"morph_size_begin", 100}, {"morph_other_end", 100}}}}});
+  c.SetEffectArgs(QJsonObject{{"morph", QJsonArray{QJsonObject{{"percent", 1.0},
+                                                               {"morph_type", "morph_size"},
+                                                               {"morph_size_begin", 100},
+                                                               {"morph_other_end", 100}}}}});
   const ZnCG_NS::ZnCGItemImage half = c.GetEffect(recordAt(1500, layer));
   QCOMPARE(half.displayRect.size(), QSizeF(152, 60));
   QCOMPARE(half.displayRect.center(), layer.center());
@@ -645,28 +703,33 @@ void tst_ZnCartoon::preview() {
   c.slotParentPreView(on, global);
   QCOMPARE(c.GetPreviewStatus(), status);
   QCOMPARE(c.IsOnPreView(), onPreview);
-  if (!on) QVERIFY(!c.GetPreviewMark());
+  if (!on)
+    QVERIFY(!c.GetPreviewMark());
   QCOMPARE(running.size(), mark ? 2 : 1);
 }
 
 void tst_ZnCartoon::framesWhileEditing() {
   // The compositor evaluates frames while the editor rebuilds the segments.
   ZnCartoon c(kLayer, 0, nullptr);
-  const QJsonObject effect{{"name", "编辑中"},
-                           {"move", QJsonArray{directMove(0.5, {0, 0}, {10, 0}), directMove(0.5, {10, 0}, {0, 0})}},
-                           {"alpha", QJsonArray{QJsonObject{{"percent", 1.0}, {"alpha_changevalue", 50}, {"alpha_max", 100}}}}};
+  const QJsonObject effect{
+      {"name", "编辑中"},
+      {"move", QJsonArray{directMove(0.5, {0, 0}, {10, 0}), directMove(0.5, {10, 0}, {0, 0})}},
+      {"alpha",
+       QJsonArray{QJsonObject{{"percent", 1.0}, {"alpha_changevalue", 50}, {"alpha_max", 100}}}}};
   std::atomic<bool> stop{false};
   std::atomic<long> frames{0};
   std::thread compositor([&] {
     qint64 t = 0;
     while (!stop.load()) {
       const ZnCG_NS::ZnCGItemImage r = c.GetEffect(recordAt(t));
-      if (!(r.opacity >= 0.0 && r.opacity <= 1.0)) qFatal("opacity out of range");
+      if (!(r.opacity >= 0.0 && r.opacity <= 1.0))
+        qFatal("opacity out of range");
       t = (t + 17) % 5000;
       frames.fetch_add(1);
     }
   });
-  while (frames.load() == 0) std::this_thread::yield();
+  while (frames.load() == 0)
+    std::this_thread::yield();
   for (int i = 0; i < 300; ++i) {
     c.SetDuration(i % 2 ? 2.0f : 3.0f);
     c.SetDelayTime(float(i % 3) * 0.1f);

@@ -21,7 +21,8 @@ namespace ZnCG_NS {
 namespace {
 
 // The quad fills clip space with the texture upright, as a triangle strip.
-const ZnRender::Vertex kQuad[4] = {{-1, -1, 1, 0, 1}, {-1, 1, 1, 0, 0}, {1, -1, 1, 1, 1}, {1, 1, 1, 1, 0}};
+const ZnRender::Vertex kQuad[4] = {
+    {-1, -1, 1, 0, 1}, {-1, 1, 1, 0, 0}, {1, -1, 1, 1, 1}, {1, 1, 1, 1, 0}};
 
 // pi / 180 as a single-precision value; the products stay double.
 constexpr double kDegree = 0.01745329238474369;
@@ -34,14 +35,17 @@ const ZnRender::SamplerState kNoiseSampler{ZnRender::SamplerState::Point, 0xFFFF
 // Row-major 4x4 matrices for row vectors, single precision.
 using Matrix = std::array<float, 16>;
 
-Matrix identity() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
+Matrix identity() {
+  return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
 
 Matrix multiply(const Matrix& a, const Matrix& b) {
   Matrix r{};
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 4; ++j) {
       float sum = 0;
-      for (int k = 0; k < 4; ++k) sum += a[i * 4 + k] * b[k * 4 + j];
+      for (int k = 0; k < 4; ++k)
+        sum += a[i * 4 + k] * b[k * 4 + j];
       r[i * 4 + j] = sum;
     }
   }
@@ -94,7 +98,9 @@ Matrix rotationZ(float a) {
   return m;
 }
 
-double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+double finiteOr(double value, double fallback) {
+  return std::isfinite(value) ? value : fallback;
+}
 
 ZnCGItemImage pageRecord(qint64 tick, const QSize& pageSize) {
   ZnCGItemImage record;
@@ -108,14 +114,20 @@ ZnCGItemImage pageRecord(qint64 tick, const QSize& pageSize) {
 
 PageRenderer::PageRenderer(ZnRender::RenderDevice* device) : device_(device) {}
 
-PageRenderer::~PageRenderer() { ReleaseResources(); }
+PageRenderer::~PageRenderer() {
+  ReleaseResources();
+}
 
 bool PageRenderer::CreateResources(const QSize& pageSize) {
-  if (initialized_) return true;
-  if (!device_) return false;
-  if (!createTargets(pageSize)) return false;
+  if (initialized_)
+    return true;
+  if (!device_)
+    return false;
+  if (!createTargets(pageSize))
+    return false;
   initialized_ = true;
-  if (!createShaders()) return false;
+  if (!createShaders())
+    return false;
   createNoise();
   return true;
 }
@@ -163,11 +175,13 @@ bool PageRenderer::createShaders() {
   };
   const QByteArray vertexSource = read("vs");
   const QByteArray pixelSource = read("ps_alphaOP");
-  if (vertexSource.isEmpty() || pixelSource.isEmpty()) return false;
+  if (vertexSource.isEmpty() || pixelSource.isEmpty())
+    return false;
   // The compiler's text is not logged, as before.
   QString error;
   program_ = device_->CreateProgram(vertexSource, pixelSource, &error);
-  if (!program_) return false;
+  if (!program_)
+    return false;
   device_->SetProgram(program_.get());
   device_->SetUniform("VSProgress", 1.0f);
   device_->SetUniform("Scalar", 1.0f);
@@ -178,7 +192,8 @@ bool PageRenderer::createShaders() {
 
 void PageRenderer::createNoise() {
   noise_ = device_->CreateTexture(kNoiseSize, ZnRender::TextureUsage::Dynamic, false);
-  if (!noise_) return;
+  if (!noise_)
+    return;
   // An unfilled noise texture only dulls the transitions; not an error.
   device_->WriteTexture(noise_.get(), MakeNoiseImage(quint64(QDateTime::currentMSecsSinceEpoch())));
   device_->BindTexture(1, noise_.get(), kNoiseSampler);
@@ -201,8 +216,9 @@ QRectF PageRenderer::SnapRect(const QRectF& rect) {
   return QRectF(snap(rect.x()), snap(rect.y()), snap(rect.width()), snap(rect.height()));
 }
 
-std::array<float, 16> PageRenderer::LayerMatrix(const QSize& pageSize, const QRectF& rect, double angle, bool flip,
-                                                bool flipAboutX, double progress) {
+std::array<float, 16> PageRenderer::LayerMatrix(const QSize& pageSize, const QRectF& rect,
+                                                double angle, bool flip, bool flipAboutX,
+                                                double progress) {
   const int W = pageSize.width();
   const int H = pageSize.height();
   const float w = float(rect.width());
@@ -236,44 +252,54 @@ QImage PageRenderer::MakeNoiseImage(quint64 seed) {
   auto red = [](int value) { return qRgba(value, 0, 0, 255); };
 
   int levels[kLevels];
-  for (int i = 0; i < kLevels; ++i) levels[i] = i + 1;
+  for (int i = 0; i < kLevels; ++i)
+    levels[i] = i + 1;
   for (int y = 0; y < kSortedRows; ++y) {
-    for (int i = 0; i < kLevels; ++i) std::swap(levels[i], levels[i + int(random() % quint32(kLevels - i))]);
+    for (int i = 0; i < kLevels; ++i)
+      std::swap(levels[i], levels[i + int(random() % quint32(kLevels - i))]);
     int taken[kTaken];
     std::copy(levels, levels + kTaken, taken);
     std::sort(taken, taken + kTaken);
     QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
     row[0] = red(0);
-    for (int x = 0; x < kTaken; ++x) row[x + 1] = red(taken[x]);
+    for (int x = 0; x < kTaken; ++x)
+      row[x + 1] = red(taken[x]);
     row[kTaken + 1] = 0xFFFFFFFF;
   }
 
   int positions[kPositions];
-  for (int i = 0; i < kPositions; ++i) positions[i] = i;
+  for (int i = 0; i < kPositions; ++i)
+    positions[i] = i;
   for (int y = kSortedRows; y < kShuffledRows; ++y) {
     for (int i = 0; i < kPositions; ++i) {
       std::swap(positions[i], positions[i + int(random() % quint32(kPositions - i))]);
     }
     QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < kPositions; ++x) row[x] = red(positions[x]);
+    for (int x = 0; x < kPositions; ++x)
+      row[x] = red(positions[x]);
   }
 
   for (int y = kShuffledRows; y < kNoiseSize.height(); ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < kNoiseSize.width(); ++x) row[x] = red(int(random() % 256));
+    for (int x = 0; x < kNoiseSize.width(); ++x)
+      row[x] = red(int(random() % 256));
   }
   return image;
 }
 
-void PageRenderer::DrawFrame(const QList<ZnCGSubItem*>& layers, qint64 tick, const QSize& pageSize) {
-  if (!initialized_) return;
+void PageRenderer::DrawFrame(const QList<ZnCGSubItem*>& layers, qint64 tick,
+                             const QSize& pageSize) {
+  if (!initialized_)
+    return;
   BeginFrame();
   if (!pageSize.isEmpty()) {
     for (int i = layers.size() - 1; i >= 0; --i) {
       ZnCGSubItem* layer = layers.at(i);
-      if (!layer || layer->IsInEdit()) continue;
+      if (!layer || layer->IsInEdit())
+        continue;
       const ZnCGItemImage record = layer->GetCGimageBylock(pageRecord(tick, pageSize));
-      if (!record.texture) continue;
+      if (!record.texture)
+        continue;
       DrawLayerRecord(record, pageSize, int(layer->ItemType()) == CSoureType_Channel);
       layer->ReleaseImageLock();
     }
@@ -282,25 +308,30 @@ void PageRenderer::DrawFrame(const QList<ZnCGSubItem*>& layers, qint64 tick, con
 }
 
 void PageRenderer::BeginFrame() {
-  if (!initialized_ || !device_->BeginScene(frameTarget_.get())) return;
+  if (!initialized_ || !device_->BeginScene(frameTarget_.get()))
+    return;
   device_->Clear(0x00000000);
   device_->EndScene();
 }
 
 void PageRenderer::EndFrame() {
-  if (!initialized_) return;
+  if (!initialized_)
+    return;
   const QRect whole(QPoint(0, 0), targetSize_);
   device_->CopyTexture(frameTarget_.get(), whole, output_.get(), whole);
 }
 
-void PageRenderer::DrawLayerRecord(const ZnCGItemImage& record, const QSize& pageSize, bool videoChannel) {
-  if (!initialized_ || !record.texture || pageSize.isEmpty()) return;
+void PageRenderer::DrawLayerRecord(const ZnCGItemImage& record, const QSize& pageSize,
+                                   bool videoChannel) {
+  if (!initialized_ || !record.texture || pageSize.isEmpty())
+    return;
   const QRectF rect = SnapRect(record.displayRect);
-  if (!device_->BeginScene(frameTarget_.get())) return;
+  if (!device_->BeginScene(frameTarget_.get()))
+    return;
   const bool flip = record.shaderType == kFlipShaderType;
   const double progress = finiteOr(record.progress, 1.0);
-  const std::array<float, 16> matrix =
-      LayerMatrix(pageSize, rect, finiteOr(record.angle, 0.0), flip, record.shaderArgs[0] != 0, progress);
+  const std::array<float, 16> matrix = LayerMatrix(pageSize, rect, finiteOr(record.angle, 0.0),
+                                                   flip, record.shaderArgs[0] != 0, progress);
   device_->BindTexture(1, noise_.get(), kNoiseSampler);
   device_->BindTexture(0, record.texture, kLayerSampler);
   device_->SetProgram(program_.get());
@@ -311,18 +342,23 @@ void PageRenderer::DrawLayerRecord(const ZnCGItemImage& record, const QSize& pag
   device_->SetUniform("Progress", float(progress));
   device_->SetUniform("AnimatorType", flip ? 0 : record.shaderType);
   device_->SetUniform("Scalar", float(finiteOr(record.opacity, 0.0)));
-  static const char* const kArgs[6] = {"g_arg_1", "g_arg_2", "g_arg_3", "g_arg_4", "g_arg_5", "g_arg_6"};
-  for (int i = 0; i < 5; ++i) device_->SetUniform(kArgs[i], record.shaderArgs[i]);
+  static const char* const kArgs[6] = {"g_arg_1", "g_arg_2", "g_arg_3",
+                                       "g_arg_4", "g_arg_5", "g_arg_6"};
+  for (int i = 0; i < 5; ++i)
+    device_->SetUniform(kArgs[i], record.shaderArgs[i]);
   // Video channels tell the shader so whatever the animation set.
   device_->SetUniform(kArgs[5], videoChannel ? 1 : record.shaderArgs[5]);
   device_->DrawQuad(kQuad);
-  if (record.postDraw) record.postDraw();
+  if (record.postDraw)
+    record.postDraw();
   device_->EndScene();
 }
 
 bool PageRenderer::ReadBack(const QSize& pageSize, QImage* shown) {
-  if (!initialized_ || !shown || pageSize.isEmpty()) return false;
-  if (!device_->ReadBack(frameTarget_.get(), &readBack_) && !device_->ReadBack(frameTarget_.get(), &readBack_)) {
+  if (!initialized_ || !shown || pageSize.isEmpty())
+    return false;
+  if (!device_->ReadBack(frameTarget_.get(), &readBack_) &&
+      !device_->ReadBack(frameTarget_.get(), &readBack_)) {
     ZNCG_PAGE_LOG("CreateShowImage lock twice failed");
     return false;
   }
@@ -343,9 +379,11 @@ bool PageRenderer::ReadBack(const QSize& pageSize, QImage* shown) {
   return true;
 }
 
-void PageRenderer::DrawDragPicture(const QList<ZnCGSubItem*>& layers, qint64 tick, const QSize& pageSize,
-                                   const QPoint& offset, const QRectF& selectedRect) {
-  if (!initialized_) return;
+void PageRenderer::DrawDragPicture(const QList<ZnCGSubItem*>& layers, qint64 tick,
+                                   const QSize& pageSize, const QPoint& offset,
+                                   const QRectF& selectedRect) {
+  if (!initialized_)
+    return;
   if (device_->BeginScene(selection_.get())) {
     device_->Clear(0x00000000);
     device_->EndScene();
@@ -353,28 +391,33 @@ void PageRenderer::DrawDragPicture(const QList<ZnCGSubItem*>& layers, qint64 tic
   if (!pageSize.isEmpty()) {
     for (int i = layers.size() - 1; i >= 0; --i) {
       ZnCGSubItem* layer = layers.at(i);
-      if (!layer || !layer->Choose()) continue;
+      if (!layer || !layer->Choose())
+        continue;
       const ZnCGItemImage record = layer->GetCGimageBylock(pageRecord(tick, pageSize));
-      if (!record.texture) continue;
+      if (!record.texture)
+        continue;
       drawDragLayer(record, pageSize, offset);
       layer->ReleaseImageLock();
     }
   }
   if (device_->BeginScene(selection_.get())) {
     const QRectF r = selectedRect.translated(offset);
-    device_->DrawLineStrip({r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft(), r.topLeft()},
-                           kDragOutlineColor);
+    device_->DrawLineStrip(
+        {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft(), r.topLeft()},
+        kDragOutlineColor);
     device_->EndScene();
   }
   const QRect whole(QPoint(0, 0), targetSize_);
   device_->CopyTexture(selection_.get(), whole, drag_.get(), whole);
 }
 
-void PageRenderer::drawDragLayer(const ZnCGItemImage& record, const QSize& pageSize, const QPoint& offset) {
+void PageRenderer::drawDragLayer(const ZnCGItemImage& record, const QSize& pageSize,
+                                 const QPoint& offset) {
   const QRectF rect = SnapRect(record.displayRect);
-  if (!device_->BeginScene(selection_.get())) return;
-  const std::array<float, 16> matrix =
-      LayerMatrix(pageSize, rect.translated(offset), finiteOr(record.angle, 0.0), false, false, 1.0);
+  if (!device_->BeginScene(selection_.get()))
+    return;
+  const std::array<float, 16> matrix = LayerMatrix(pageSize, rect.translated(offset),
+                                                   finiteOr(record.angle, 0.0), false, false, 1.0);
   // The noise texture stays on unit 1 from the frame.
   device_->BindTexture(0, record.texture, kLayerSampler);
   device_->SetProgram(program_.get());

@@ -82,8 +82,8 @@ class ZNCG_EXPORT PageRenderer {
   // rectangle rect (already snapped) on a page of pageSize, turned by angle
   // degrees clockwise and, with flip, by progress turns about y (or x when
   // flipAboutX).
-  static std::array<float, 16> LayerMatrix(const QSize& pageSize, const QRectF& rect, double angle, bool flip,
-                                           bool flipAboutX, double progress);
+  static std::array<float, 16> LayerMatrix(const QSize& pageSize, const QRectF& rect, double angle,
+                                           bool flip, bool flipAboutX, double progress);
   // x, y, width and height each rounded to the nearest integer.
   static QRectF SnapRect(const QRectF& rect);
   // The noise patterns of the pixel shader's transitions (101 x 200, red

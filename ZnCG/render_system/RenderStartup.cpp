@@ -10,7 +10,8 @@ namespace {
 
 struct RenderStartup {
   RenderStartup() {
-    if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (!QCoreApplication::instance())
+      QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ZnRender::GLBackend::Register();
   }
 };

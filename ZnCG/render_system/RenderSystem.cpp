@@ -67,13 +67,17 @@ void RenderSystem::Init() {
   }
   {
     QMutexLocker lock(&renderLock_);
-    if (device_) return;
+    if (device_)
+      return;
     device_ = ZnRender::RenderDevice::Create();
-    if (!device_) return;
+    if (!device_)
+      return;
     initD3D();
     ZnCGGlobalSetting& settings = ZnCGGlobalSetting::instance();
-    connect(&settings, &ZnCGGlobalSetting::signalCGSizeChanged, this, &RenderSystem::SlotResoultionChanged);
-    connect(&settings, &ZnCGGlobalSetting::SignalCGFpsChanged, this, &RenderSystem::SlotCGFpsChanged);
+    connect(&settings, &ZnCGGlobalSetting::signalCGSizeChanged, this,
+            &RenderSystem::SlotResoultionChanged);
+    connect(&settings, &ZnCGGlobalSetting::SignalCGFpsChanged, this,
+            &RenderSystem::SlotCGFpsChanged);
     running_ = true;
   }
   start(QThread::InheritPriority);
@@ -91,11 +95,14 @@ void RenderSystem::Uninit() {
 void RenderSystem::initD3D() {
   ZnCGGlobalSetting& settings = ZnCGGlobalSetting::instance();
   outputSize_ = QSize(settings.GetCGFileWidth(), settings.GetCGFileHeight());
-  if (!device_ || outputSize_.isEmpty()) return;
+  if (!device_ || outputSize_.isEmpty())
+    return;
   outputTarget_ = device_->CreateTexture(outputSize_, ZnRender::TextureUsage::RenderTarget, false);
-  if (!outputTarget_) return;
+  if (!outputTarget_)
+    return;
   outputTexture_ = device_->CreateTexture(outputSize_, ZnRender::TextureUsage::RenderTarget, true);
-  if (!outputTexture_) return;
+  if (!outputTexture_)
+    return;
   outputHandle_ = device_->GetSharedHandle(outputTexture_);
 }
 
@@ -109,10 +116,12 @@ void RenderSystem::run() {
     dirty_ = false;
     const int interval = passInterval_;
     renderLock_.unlock();
-    if (changed) emit SignalOutputUpdate();
+    if (changed)
+      emit SignalOutputUpdate();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const int rest = SleepAfterPass(now - t0, interval);
-    if (rest > 0) QThread::msleep(ulong(rest));
+    if (rest > 0)
+      QThread::msleep(ulong(rest));
     t0 = QDateTime::currentMSecsSinceEpoch();
     renderLock_.lock();
   }
@@ -121,12 +130,15 @@ void RenderSystem::run() {
 
 void RenderSystem::PaintOnce() {
   const bool composing = outputTarget_ && device_->BeginScene(outputTarget_.get());
-  if (composing) device_->Clear(0x00000000);
+  if (composing)
+    device_->Clear(0x00000000);
   for (Entry& entry : entries_) {
     entry.page->ProcessCartoon();
-    if (composing) device_->DrawSprite(entry.opened.get(), QRectF(QPointF(0, 0), entry.opened->Size()), 1.0f);
+    if (composing)
+      device_->DrawSprite(entry.opened.get(), QRectF(QPointF(0, 0), entry.opened->Size()), 1.0f);
   }
-  if (!composing) return;
+  if (!composing)
+    return;
   device_->EndScene();
   if (outputTexture_) {
     const QRect whole(QPoint(0, 0), outputSize_);
@@ -137,20 +149,25 @@ void RenderSystem::PaintOnce() {
 void RenderSystem::Show() {
   QMutexLocker show(&showLock_);
   ZnRender::Texture* back = showTargets_[nextShow_].get();
-  if (!back || !view_ || !device_->BeginScene(back)) return;
+  if (!back || !view_ || !device_->BeginScene(back))
+    return;
   device_->Clear(background_.rgb() | 0xFF000000);
   if (!entries_.isEmpty()) {
-    const double sx = outputSize_.isEmpty() ? 1.0 : double(previewSize_.width()) / outputSize_.width();
-    const double sy = outputSize_.isEmpty() ? 1.0 : double(previewSize_.height()) / outputSize_.height();
+    const double sx =
+        outputSize_.isEmpty() ? 1.0 : double(previewSize_.width()) / outputSize_.width();
+    const double sy =
+        outputSize_.isEmpty() ? 1.0 : double(previewSize_.height()) / outputSize_.height();
     auto scaled = [sx, sy](const ZnRender::Texture* texture) {
       return QRectF(0, 0, float(texture->Width() * sx), float(texture->Height() * sy));
     };
-    if (outputTexture_) device_->DrawSprite(outputTexture_.get(), scaled(outputTexture_.get()), 1.0f);
+    if (outputTexture_)
+      device_->DrawSprite(outputTexture_.get(), scaled(outputTexture_.get()), 1.0f);
     // The host's overlay is hidden while the page on screen previews.
     if (overlay_ && entries_.first().page->GetPreviewStatus() == 0) {
       device_->DrawSprite(overlay_.get(), QRectF(QPointF(0, 0), overlay_->Size()), 1.0f);
     }
-    if (dragging_ && dragTexture_) device_->DrawSprite(dragTexture_.get(), scaled(dragTexture_.get()), 1.0f);
+    if (dragging_ && dragTexture_)
+      device_->DrawSprite(dragTexture_.get(), scaled(dragTexture_.get()), 1.0f);
   }
   device_->EndScene();
   // Present: the view shows this frame; the next pass draws into another.
@@ -159,9 +176,13 @@ void RenderSystem::Show() {
   // Posted through the compositor object, which outlives every view: a view
   // deleted meanwhile is skipped on arrival.
   QPointer<RenderView> view = view_;
-  QMetaObject::invokeMethod(this, [view, frame] {
-    if (view) view->ShowFrame(frame);
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [view, frame] {
+        if (view)
+          view->ShowFrame(frame);
+      },
+      Qt::QueuedConnection);
 }
 
 void RenderSystem::markDirty() {
@@ -170,10 +191,12 @@ void RenderSystem::markDirty() {
 }
 
 void RenderSystem::AddToRender(ZnCG* page) {
-  if (!page || !device_) return;
+  if (!page || !device_)
+    return;
   QMutexLocker lock(&renderLock_);
   for (const Entry& entry : qAsConst(entries_)) {
-    if (entry.page == page) return;
+    if (entry.page == page)
+      return;
   }
   // Opened as textures of the output size: a page whose textures have
   // another size (made before a resolution change) cannot be opened.
@@ -184,8 +207,8 @@ void RenderSystem::AddToRender(ZnCG* page) {
   ZnRender::TexturePtr opened = open(page->getSharedD3dHandle());
   ZnRender::TexturePtr drag = opened ? open(page->getSharedDragHandle()) : nullptr;
   if (!opened || !drag) {
-    ZNCG_LOG_ERROR("CreateTexture cg shared texture failed! size =%d*%d,error code =%08x", outputSize_.width(),
-                   outputSize_.height(), kFailureCode);
+    ZNCG_LOG_ERROR("CreateTexture cg shared texture failed! size =%d*%d,error code =%08x",
+                   outputSize_.width(), outputSize_.height(), kFailureCode);
     return;
   }
   dragTexture_ = drag;
@@ -195,20 +218,23 @@ void RenderSystem::AddToRender(ZnCG* page) {
   entry.connections << connect(page, &ZnCG::signalDataChanged, this, &RenderSystem::SlotDataChanged)
                     << connect(page, &ZnCG::signalItemInserted, this, [this] { markDirty(); })
                     << connect(page, &ZnCG::signalItemMoved2, this, [this] { markDirty(); })
-                    << connect(page, &ZnCG::signalItemAboutToBeRemoved, this, [this] { markDirty(); });
+                    << connect(page, &ZnCG::signalItemAboutToBeRemoved, this,
+                               [this] { markDirty(); });
   entries_.append(entry);
   dirty_ = true;
 }
 
 void RenderSystem::disconnectEntry(Entry& entry) {
-  for (const QMetaObject::Connection& connection : qAsConst(entry.connections)) disconnect(connection);
+  for (const QMetaObject::Connection& connection : qAsConst(entry.connections))
+    disconnect(connection);
   entry.connections.clear();
 }
 
 void RenderSystem::RemoveRender(ZnCG* page) {
   QMutexLocker lock(&renderLock_);
   for (int i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].page != page) continue;
+    if (entries_[i].page != page)
+      continue;
     disconnectEntry(entries_[i]);
     dragTexture_.reset();
     entries_.removeAt(i);
@@ -219,7 +245,8 @@ void RenderSystem::RemoveRender(ZnCG* page) {
 
 void RenderSystem::RemoveAllRender() {
   QMutexLocker lock(&renderLock_);
-  for (Entry& entry : entries_) disconnectEntry(entry);
+  for (Entry& entry : entries_)
+    disconnectEntry(entry);
   entries_.clear();
   dragTexture_.reset();
   dirty_ = true;
@@ -227,20 +254,24 @@ void RenderSystem::RemoveAllRender() {
 
 void RenderSystem::SetShowWndHandle(RenderView* view, QSize size, void* overlayHandle) {
   ReleaseShowWnd();
-  if (!view || !device_) return;
+  if (!view || !device_)
+    return;
   QMutexLocker show(&showLock_);
   view_ = view;
   for (ZnRender::TexturePtr& target : showTargets_) {
     target = device_->CreateTexture(size, ZnRender::TextureUsage::RenderTarget, true);
-    if (target) continue;
-    ZNCG_LOG_ERROR("CreateAdditionalSwapChain failed! size =%d*%d,error code =%08x", size.width(), size.height(),
-                   kFailureCode);
-    for (ZnRender::TexturePtr& made : showTargets_) made.reset();
+    if (target)
+      continue;
+    ZNCG_LOG_ERROR("CreateAdditionalSwapChain failed! size =%d*%d,error code =%08x", size.width(),
+                   size.height(), kFailureCode);
+    for (ZnRender::TexturePtr& made : showTargets_)
+      made.reset();
     return;
   }
   nextShow_ = 0;
   previewSize_ = size;
-  if (!overlayHandle) return;
+  if (!overlayHandle)
+    return;
   overlay_ = device_->OpenSharedTexture(overlayHandle);
   if (overlay_) {
     overlayHandle_ = overlayHandle;
@@ -257,7 +288,8 @@ void RenderSystem::ReleaseShowWnd() {
 void RenderSystem::releaseShowLocked() {
   overlay_.reset();
   overlayHandle_ = nullptr;
-  for (ZnRender::TexturePtr& target : showTargets_) target.reset();
+  for (ZnRender::TexturePtr& target : showTargets_)
+    target.reset();
   view_ = nullptr;
   previewSize_ = QSize();
 }
@@ -267,7 +299,8 @@ void RenderSystem::ResizeShowWnd(QSize size) {
   void* overlay = nullptr;
   {
     QMutexLocker show(&showLock_);
-    if (size == previewSize_) return;
+    if (size == previewSize_)
+      return;
     view = view_;
     overlay = overlayHandle_;
   }
@@ -284,9 +317,13 @@ void RenderSystem::SetShowWndDraging(bool dragging) {
   dragging_ = dragging;
 }
 
-void RenderSystem::StartPreview() { preview_ = true; }
+void RenderSystem::StartPreview() {
+  preview_ = true;
+}
 
-void RenderSystem::StopPreview() { preview_ = false; }
+void RenderSystem::StopPreview() {
+  preview_ = false;
+}
 
 void* RenderSystem::GetTextureHandler() {
   QMutexLocker lock(&renderLock_);
@@ -300,7 +337,8 @@ void RenderSystem::SlotDataChanged(ZnCG_NS::CG_Update_Level level) {
 
 void RenderSystem::SlotResoultionChanged(QSize size) {
   QMutexLocker lock(&renderLock_);
-  if (size == outputSize_) return;
+  if (size == outputSize_)
+    return;
   outputTexture_.reset();
   outputHandle_ = nullptr;
   outputTarget_.reset();

@@ -15,7 +15,9 @@ void RenderView::ShowFrame(ZnRender::TexturePtr frame) {
   emit frameShown();
 }
 
-ZnRender::TexturePtr RenderView::CurrentFrame() const { return frame_; }
+ZnRender::TexturePtr RenderView::CurrentFrame() const {
+  return frame_;
+}
 
 void RenderView::paintGL() {
   const QSize pixels = size() * devicePixelRatioF();

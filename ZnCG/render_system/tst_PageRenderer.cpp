@@ -24,7 +24,8 @@ namespace {
 // A layer that shows a picture of its own at its rectangle.
 class PictureLayer : public ZnCGSubItem {
  public:
-  PictureLayer(RenderDevice* device, CSoureType type = CSoureType_Image) : ZnCGSubItem(device, type, nullptr) {}
+  PictureLayer(RenderDevice* device, CSoureType type = CSoureType_Image)
+      : ZnCGSubItem(device, type, nullptr) {}
 
   QJsonObject ObjectToJsonImpl() override { return {}; }
   void JsonToObjectImpl(const QJsonObject&) override {}
@@ -40,7 +41,8 @@ class PictureLayer : public ZnCGSubItem {
     bool got = false;
     std::thread other([&] {
       got = mutex_.try_lock();
-      if (got) mutex_.unlock();
+      if (got)
+        mutex_.unlock();
     });
     other.join();
     return !got;
@@ -66,16 +68,19 @@ QVector<float> matrixOf(const RecordingDevice::Draw& draw) {
 }
 
 bool nearMatrix(const QVector<float>& got, const QVector<float>& want) {
-  if (got.size() != 16 || want.size() != 16) return false;
+  if (got.size() != 16 || want.size() != 16)
+    return false;
   for (int i = 0; i < 16; ++i) {
-    if (std::abs(got[i] - want[i]) > 1e-5f * qMax(1.0f, std::abs(want[i]))) return false;
+    if (std::abs(got[i] - want[i]) > 1e-5f * qMax(1.0f, std::abs(want[i])))
+      return false;
   }
   return true;
 }
 
 QString matrixText(const QVector<float>& m) {
   QStringList parts;
-  for (float v : m) parts << QString::number(double(v), 'g', 7);
+  for (float v : m)
+    parts << QString::number(double(v), 'g', 7);
   return parts.join(QLatin1Char(','));
 }
 
@@ -104,8 +109,10 @@ QString mismatches(const QImage& image, F want) {
   for (int y = 0; y < image.height() && out.size() < 5; ++y) {
     for (int x = 0; x < image.width() && out.size() < 5; ++x) {
       if (!near(image.pixel(x, y), want(x, y))) {
-        out << QStringLiteral("%1,%2 got %3 want %4").arg(x).arg(y).arg(rgbaText(image.pixel(x, y)),
-                                                                         rgbaText(want(x, y)));
+        out << QStringLiteral("%1,%2 got %3 want %4")
+                   .arg(x)
+                   .arg(y)
+                   .arg(rgbaText(image.pixel(x, y)), rgbaText(want(x, y)));
       }
     }
   }
@@ -160,8 +167,10 @@ void tst_PageRenderer::resourcesFailWithTheirLogText_data() {
   QTest::addColumn<QString>("logText");
   QTest::newRow("output texture") << "CreateTexture" << 0 << "zncg CreateTexture1 failed!";
   QTest::newRow("frame target") << "CreateTexture" << 1 << "zncg CreateTexture2 failed!";
-  QTest::newRow("selection surface") << "CreateTexture" << 2 << "zncg CreateRenderTarget SelectionSurface failed!";
-  QTest::newRow("drag texture") << "CreateTexture" << 3 << "zncg CreateTexture SelectionSurfaceOut failed!";
+  QTest::newRow("selection surface")
+      << "CreateTexture" << 2 << "zncg CreateRenderTarget SelectionSurface failed!";
+  QTest::newRow("drag texture") << "CreateTexture" << 3
+                                << "zncg CreateTexture SelectionSurfaceOut failed!";
   QTest::newRow("shaders") << "CreateProgram" << 0 << "";
 }
 
@@ -177,9 +186,11 @@ void tst_PageRenderer::resourcesFailWithTheirLogText() {
   QByteArray log;
   for (const QFileInfo& f : QDir(appDir_ + "/log").entryInfoList(QDir::Files)) {
     QFile file(f.absoluteFilePath());
-    if (file.open(QIODevice::ReadOnly)) log += file.readAll();
+    if (file.open(QIODevice::ReadOnly))
+      log += file.readAll();
   }
-  if (!logText.isEmpty()) QVERIFY2(log.contains(logText.toUtf8()), log.right(400).constData());
+  if (!logText.isEmpty())
+    QVERIFY2(log.contains(logText.toUtf8()), log.right(400).constData());
   // Nothing half made stays reachable by handle.
   renderer.ReleaseResources();
   QVERIFY(!renderer.OutputHandle());
@@ -197,19 +208,49 @@ void tst_PageRenderer::matrixFollowsTheFormula_data() {
   QTest::addColumn<QVector<float>>("expected");
   // Whole page: only the half-pixel translation is left.
   QTest::newRow("full hd page") << QSize(1920, 1080) << QRectF(0, 0, 1920, 1080) << 0.0
-                                << QVector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -0.5f / 960, 0.5f / 540, 0, 1};
+                                << QVector<float>{1, 0, 0, 0, 0,           1,          0, 0,
+                                                  0, 0, 1, 0, -0.5f / 960, 0.5f / 540, 0, 1};
   // A quarter-size layer: scale 0.25, centre (340, 335).
   QTest::newRow("moved layer") << QSize(1920, 1080) << QRectF(100, 200, 480, 270) << 0.0
-                               << QVector<float>{0.25f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 1, 0,
-                                                 float((340 - 0.5 - 960) / 960.0), float((540.5 - 335) / 540.0), 0, 1};
+                               << QVector<float>{0.25f,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0.25f,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 1,
+                                                 0,
+                                                 float((340 - 0.5 - 960) / 960.0),
+                                                 float((540.5 - 335) / 540.0),
+                                                 0,
+                                                 1};
   // Odd sizes divide W and H as integers.
   QTest::newRow("odd page") << QSize(101, 51) << QRectF(0, 0, 101, 51) << 0.0
-                            << QVector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, float((50.5 - 0.5 - 50) / 101 * 2),
-                                              float((25 + 0.5 - 25.5) / 51 * 2), 0, 1};
+                            << QVector<float>{1,
+                                              0,
+                                              0,
+                                              0,
+                                              0,
+                                              1,
+                                              0,
+                                              0,
+                                              0,
+                                              0,
+                                              1,
+                                              0,
+                                              float((50.5 - 0.5 - 50) / 101 * 2),
+                                              float((25 + 0.5 - 25.5) / 51 * 2),
+                                              0,
+                                              1};
   // 90 degrees clockwise on a 2:1 page, turned in pixel units:
   // S2 x Z x S3 = [[0,-2],[0.5,0]].
   QTest::newRow("quarter turn") << QSize(200, 100) << QRectF(0, 0, 200, 100) << 90.0
-                                << QVector<float>{0, -2, 0, 0, 0.5f, 0, 0, 0, 0, 0, 1, 0, -0.005f, 0.01f, 0, 1};
+                                << QVector<float>{0, -2, 0, 0, 0.5f,    0,     0, 0,
+                                                  0, 0,  1, 0, -0.005f, 0.01f, 0, 1};
 }
 
 void tst_PageRenderer::matrixFollowsTheFormula() {
@@ -230,9 +271,11 @@ void tst_PageRenderer::matrixFollowsTheFormula() {
   // The cosine of a quarter turn is a tiny float, not 0.
   QVector<float> rounded = got;
   for (float& v : rounded) {
-    if (std::abs(v) < 1e-6f) v = 0;
+    if (std::abs(v) < 1e-6f)
+      v = 0;
   }
-  QVERIFY2(nearMatrix(rounded, expected), qPrintable(matrixText(got) + " vs " + matrixText(expected)));
+  QVERIFY2(nearMatrix(rounded, expected),
+           qPrintable(matrixText(got) + " vs " + matrixText(expected)));
 }
 
 void tst_PageRenderer::frameDrawsBottomToTopAndSetsUniforms() {
@@ -289,7 +332,8 @@ void tst_PageRenderer::videoChannelAlwaysGetsArg6() {
   RecordingDevice device;
   PageRenderer renderer(&device);
   QVERIFY(renderer.CreateResources(kPage));
-  ZnRender::TexturePtr texture = device.CreateTexture(QSize(4, 4), ZnRender::TextureUsage::Dynamic, false);
+  ZnRender::TexturePtr texture =
+      device.CreateTexture(QSize(4, 4), ZnRender::TextureUsage::Dynamic, false);
   ZnCGItemImage r = record(texture.get(), QRectF(0, 0, 4, 4));
   r.shaderArgs[5] = 7;
   r.shaderArgs[0] = 3;
@@ -308,12 +352,14 @@ void tst_PageRenderer::flipTurnsTheQuadAndResetsAnimatorType_data() {
   QTest::addColumn<QVector<float>>("expected");
   // A quarter of a turn about y on a 100 x 100 page: x collapses, z takes it.
   QTest::newRow("flip about y") << 17 << 0 << 0
-                                << QVector<float>{0, 0, -100, 0, 0, 1, 0, 0, 0.01f, 0, 0, 0, -0.01f, 0.01f, 0, 1};
+                                << QVector<float>{0,     0, -100, 0, 0,      1,     0, 0,
+                                                  0.01f, 0, 0,    0, -0.01f, 0.01f, 0, 1};
   QTest::newRow("flip about x") << 17 << 1 << 0
-                                << QVector<float>{1, 0, 0, 0, 0, 0, 100, 0, 0, -0.01f, 0, 0, -0.01f, 0.01f, 0, 1};
+                                << QVector<float>{1, 0,      0, 0, 0,      0,     100, 0,
+                                                  0, -0.01f, 0, 0, -0.01f, 0.01f, 0,   1};
   // Other shader types go to the pixel shader unchanged, without a turn.
-  QTest::newRow("transition") << 5 << 0 << 5
-                              << QVector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -0.01f, 0.01f, 0, 1};
+  QTest::newRow("transition") << 5 << 0 << 5 << QVector<float>{1, 0, 0, 0, 0,      1,     0, 0,
+                                                               0, 0, 1, 0, -0.01f, 0.01f, 0, 1};
 }
 
 void tst_PageRenderer::flipTurnsTheQuadAndResetsAnimatorType() {
@@ -325,7 +371,8 @@ void tst_PageRenderer::flipTurnsTheQuadAndResetsAnimatorType() {
   RecordingDevice device;
   PageRenderer renderer(&device);
   QVERIFY(renderer.CreateResources(page));
-  ZnRender::TexturePtr texture = device.CreateTexture(QSize(4, 4), ZnRender::TextureUsage::Dynamic, false);
+  ZnRender::TexturePtr texture =
+      device.CreateTexture(QSize(4, 4), ZnRender::TextureUsage::Dynamic, false);
   ZnCGItemImage r = record(texture.get(), QRectF(0, 0, 100, 100));
   r.shaderType = shaderType;
   r.shaderArgs[0] = arg1;
@@ -339,7 +386,8 @@ void tst_PageRenderer::flipTurnsTheQuadAndResetsAnimatorType() {
   QCOMPARE(draw.uniforms.value("VSProgress").toFloat(), 0.25f);
   QVector<float> got = matrixOf(draw);
   for (float& v : got) {
-    if (std::abs(v) < 1e-6f) v = 0;
+    if (std::abs(v) < 1e-6f)
+      v = 0;
   }
   QVERIFY2(nearMatrix(got, expected), qPrintable(matrixText(got) + " vs " + matrixText(expected)));
 }
@@ -348,7 +396,8 @@ void tst_PageRenderer::postDrawRunsInsideTheLayerScene() {
   RecordingDevice device;
   PageRenderer renderer(&device);
   QVERIFY(renderer.CreateResources(kPage));
-  ZnRender::TexturePtr texture = device.CreateTexture(QSize(4, 4), ZnRender::TextureUsage::Dynamic, false);
+  ZnRender::TexturePtr texture =
+      device.CreateTexture(QSize(4, 4), ZnRender::TextureUsage::Dynamic, false);
   ZnCGItemImage r = record(texture.get(), QRectF(0, 0, 4, 4));
   int calls = 0;
   // The callback marks where it ran in the device's call log.
@@ -405,7 +454,8 @@ void tst_PageRenderer::dragPictureFadesChosenLayersAndOutlines() {
   editedChosen.SetChosen(true);
   editedChosen.SetEdit(true);
   device.ClearLog();
-  renderer.DrawDragPicture({&chosen, &other, &editedChosen}, 0, kPage, QPoint(5, -3), QRectF(10, 10, 14, 14));
+  renderer.DrawDragPicture({&chosen, &other, &editedChosen}, 0, kPage, QPoint(5, -3),
+                           QRectF(10, 10, 14, 14));
   const QVector<RecordingDevice::Draw> draws = device.Draws();
   // The layer edited in place still shows in the drag picture.
   QCOMPARE(draws.size(), 2);
@@ -440,12 +490,14 @@ void tst_PageRenderer::noiseImageFollowsItsPatterns() {
   }
   for (int y = 0; y < 50; ++y) {
     QCOMPARE(qRed(noise.pixel(0, y)), 0);
-    for (int x = 2; x < 100; ++x) QVERIFY(qRed(noise.pixel(x - 1, y)) < qRed(noise.pixel(x, y)));
+    for (int x = 2; x < 100; ++x)
+      QVERIFY(qRed(noise.pixel(x - 1, y)) < qRed(noise.pixel(x, y)));
     QVERIFY(qRed(noise.pixel(1, y)) >= 1 && qRed(noise.pixel(99, y)) <= 254);
   }
   for (int y = 50; y < 100; ++y) {
     QSet<int> values;
-    for (int x = 0; x < 101; ++x) values.insert(qRed(noise.pixel(x, y)));
+    for (int x = 0; x < 101; ++x)
+      values.insert(qRed(noise.pixel(x, y)));
     QCOMPARE(values.size(), 101);  // a permutation of 0 to 100
     QVERIFY(!values.contains(101));
   }
@@ -487,9 +539,12 @@ void tst_PageRenderer::halfTransparentSquareLandsOnItsPixels() {
   QCOMPARE(mismatches(shown,
                       [&](int x, int y) -> QRgb {
                         const bool r = red.contains(x, y), b = blue.contains(x, y);
-                        if (r && b) return qRgba(128, 0, 127, 255);  // half red over blue
-                        if (r) return qRgba(128, 0, 0, 128);         // premultiplied half red
-                        if (b) return qRgba(0, 0, 255, 255);
+                        if (r && b)
+                          return qRgba(128, 0, 127, 255);  // half red over blue
+                        if (r)
+                          return qRgba(128, 0, 0, 128);  // premultiplied half red
+                        if (b)
+                          return qRgba(0, 0, 255, 255);
                         return 0;
                       }),
            QString());
@@ -502,7 +557,8 @@ void tst_PageRenderer::rotationTurnsClockwise() {
   // Left half red, right half green, 20 x 10 centred at (32, 24).
   QImage picture = filled(QSize(20, 10), 0xFFFF0000);
   for (int y = 0; y < 10; ++y) {
-    for (int x = 10; x < 20; ++x) picture.setPixel(x, y, 0xFF00FF00);
+    for (int x = 10; x < 20; ++x)
+      picture.setPixel(x, y, 0xFF00FF00);
   }
   PictureLayer layer(device.get());
   layer.SetPicture(picture, QRectF(22, 19, 20, 10));
@@ -514,8 +570,10 @@ void tst_PageRenderer::rotationTurnsClockwise() {
   const QRect top(27, 14, 10, 10), bottom(27, 24, 10, 10);
   QCOMPARE(mismatches(shown,
                       [&](int x, int y) -> QRgb {
-                        if (top.contains(x, y)) return 0xFFFF0000;
-                        if (bottom.contains(x, y)) return 0xFF00FF00;
+                        if (top.contains(x, y))
+                          return 0xFFFF0000;
+                        if (bottom.contains(x, y))
+                          return 0xFF00FF00;
                         return 0;
                       }),
            QString());
@@ -527,9 +585,11 @@ void tst_PageRenderer::flipEdgeOnDrawsNothing() {
   QVERIFY(renderer.CreateResources(kPage));
   QImage picture = filled(QSize(16, 16), 0xFFFF0000);
   for (int y = 0; y < 16; ++y) {
-    for (int x = 8; x < 16; ++x) picture.setPixel(x, y, 0xFF00FF00);
+    for (int x = 8; x < 16; ++x)
+      picture.setPixel(x, y, 0xFF00FF00);
   }
-  ZnRender::TexturePtr texture = device->CreateTexture(picture.size(), ZnRender::TextureUsage::Dynamic, false);
+  ZnRender::TexturePtr texture =
+      device->CreateTexture(picture.size(), ZnRender::TextureUsage::Dynamic, false);
   QVERIFY(device->WriteTexture(texture.get(), picture));
   struct Case {
     double progress;
@@ -537,7 +597,10 @@ void tst_PageRenderer::flipEdgeOnDrawsNothing() {
     bool drawn;
     bool mirrored;
   };
-  const Case cases[] = {{0.25, 0, false, false}, {0.75, 1, false, false}, {0.5, 0, true, true}, {1.0, 0, true, false}};
+  const Case cases[] = {{0.25, 0, false, false},
+                        {0.75, 1, false, false},
+                        {0.5, 0, true, true},
+                        {1.0, 0, true, false}};
   for (const Case& c : cases) {
     ZnCGItemImage r = record(texture.get(), QRectF(24, 16, 16, 16));
     r.shaderType = 17;
@@ -550,7 +613,8 @@ void tst_PageRenderer::flipEdgeOnDrawsNothing() {
     QVERIFY(renderer.ReadBack(kPage, &shown));
     const QRect area(24, 16, 16, 16);
     const QString bad = mismatches(shown, [&](int x, int y) -> QRgb {
-      if (!c.drawn || !area.contains(x, y)) return 0;
+      if (!c.drawn || !area.contains(x, y))
+        return 0;
       const bool leftHalf = x < 32;
       return (leftHalf != c.mirrored) ? 0xFFFF0000 : 0xFF00FF00;
     });

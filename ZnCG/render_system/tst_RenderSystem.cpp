@@ -61,7 +61,8 @@ bool lockedElsewhere(ZnCGSubItem* layer) {
   other.detach();
   QElapsedTimer timer;
   timer.start();
-  while (!done->load() && timer.elapsed() < 2000) QThread::msleep(2);
+  while (!done->load() && timer.elapsed() < 2000)
+    QThread::msleep(2);
   return !done->load();
 }
 
@@ -136,10 +137,12 @@ QImage tst_RenderSystem::nextPreviewFrame() {
   // Two frames: the first may have been drawn before the change asked for.
   QSignalSpy shown(view_, &RenderView::frameShown);
   for (int i = 0; i < 2; ++i) {
-    if (!shown.wait(2000)) return QImage();
+    if (!shown.wait(2000))
+      return QImage();
   }
   QImage out;
-  if (!reader_->ReadBack(view_->CurrentFrame().get(), &out)) return QImage();
+  if (!reader_->ReadBack(view_->CurrentFrame().get(), &out))
+    return QImage();
   return out;
 }
 
@@ -190,13 +193,15 @@ void tst_RenderSystem::passesArePacedTo17Ms() {
   QMutexLocker lock(&mutex);
   QVERIFY2(stamps.size() >= 10, qPrintable(QString::number(stamps.size())));
   QVector<qint64> gaps;
-  for (int i = 1; i < stamps.size(); ++i) gaps << stamps[i] - stamps[i - 1];
+  for (int i = 1; i < stamps.size(); ++i)
+    gaps << stamps[i] - stamps[i - 1];
   std::sort(gaps.begin(), gaps.end());
   const qint64 median = gaps[gaps.size() / 2];
   QVERIFY2(median >= 15 && median <= 30, qPrintable(QString::number(median)));
   // Never faster than the interval allows.
   const qint64 span = stamps.last() - stamps.first();
-  QVERIFY2(gaps.size() <= span / 16 + 1, qPrintable(QStringLiteral("%1 in %2").arg(gaps.size()).arg(span)));
+  QVERIFY2(gaps.size() <= span / 16 + 1,
+           qPrintable(QStringLiteral("%1 in %2").arg(gaps.size()).arg(span)));
 }
 
 void tst_RenderSystem::registrationKeepsOneEntryPerPage() {
@@ -252,7 +257,8 @@ void tst_RenderSystem::previewShowsScaledOutputAndOverlay() {
   layer->SetImage(png(QSize(16, 16), 0xFFFF0000));
   layer->setNormalPos(QPointF(8, 8));
   // The host's overlay: half-transparent green, premultiplied.
-  ZnRender::TexturePtr overlay = reader_->CreateTexture(kPreview, ZnRender::TextureUsage::Dynamic, true);
+  ZnRender::TexturePtr overlay =
+      reader_->CreateTexture(kPreview, ZnRender::TextureUsage::Dynamic, true);
   QImage green(kPreview, QImage::Format_ARGB32_Premultiplied);
   green.fill(qRgba(0, 128, 0, 128));
   QVERIFY(reader_->WriteTexture(overlay.get(), green));
@@ -261,12 +267,16 @@ void tst_RenderSystem::previewShowsScaledOutputAndOverlay() {
 
   QImage frame = nextPreviewFrame();
   // Output 64 x 48 scaled to 32 x 24: the layer covers (4, 4) to (12, 12).
-  QVERIFY2(near(frame.pixel(8, 8), qRgba(127, 128, 0, 255)), qPrintable(rgbaText(frame.pixel(8, 8))));
-  QVERIFY2(near(frame.pixel(20, 20), qRgba(0, 128, 0, 255)), qPrintable(rgbaText(frame.pixel(20, 20))));
+  QVERIFY2(near(frame.pixel(8, 8), qRgba(127, 128, 0, 255)),
+           qPrintable(rgbaText(frame.pixel(8, 8))));
+  QVERIFY2(near(frame.pixel(20, 20), qRgba(0, 128, 0, 255)),
+           qPrintable(rgbaText(frame.pixel(20, 20))));
   // The view shows it upright.
   const QImage grabbed = view_->grabFramebuffer().scaled(kPreview);
-  QVERIFY2(near(grabbed.pixel(8, 8), qRgba(127, 128, 0, 255), 4), qPrintable(rgbaText(grabbed.pixel(8, 8))));
-  QVERIFY2(near(grabbed.pixel(20, 20), qRgba(0, 128, 0, 255), 4), qPrintable(rgbaText(grabbed.pixel(20, 20))));
+  QVERIFY2(near(grabbed.pixel(8, 8), qRgba(127, 128, 0, 255), 4),
+           qPrintable(rgbaText(grabbed.pixel(8, 8))));
+  QVERIFY2(near(grabbed.pixel(20, 20), qRgba(0, 128, 0, 255), 4),
+           qPrintable(rgbaText(grabbed.pixel(20, 20))));
   // The composed output itself, by its handle.
   ZnRender::TexturePtr output = reader_->OpenSharedTexture(system_->GetTextureHandler());
   QVERIFY(output);
@@ -278,7 +288,8 @@ void tst_RenderSystem::previewShowsScaledOutputAndOverlay() {
   // While the page previews, the overlay is hidden.
   page->SetPreView(true, true);
   frame = nextPreviewFrame();
-  QVERIFY2(near(frame.pixel(20, 20), qRgba(0, 0, 0, 255)), qPrintable(rgbaText(frame.pixel(20, 20))));
+  QVERIFY2(near(frame.pixel(20, 20), qRgba(0, 0, 0, 255)),
+           qPrintable(rgbaText(frame.pixel(20, 20))));
   QVERIFY2(near(frame.pixel(8, 8), qRgba(255, 0, 0, 255)), qPrintable(rgbaText(frame.pixel(8, 8))));
   page->SetPreView(false, true);
   system_->RemoveRender(page.get());
@@ -299,11 +310,14 @@ void tst_RenderSystem::dragPictureShowsWhileDragging() {
   QImage frame = nextPreviewFrame();
   // The drag picture (white at 0.4, moved to (32, 16)) scaled by one half,
   // over the output; away from its green outline.
-  QVERIFY2(near(frame.pixel(20, 12), qRgba(102, 102, 102, 255)), qPrintable(rgbaText(frame.pixel(20, 12))));
-  QVERIFY2(near(frame.pixel(4, 4), qRgba(255, 255, 255, 255)), qPrintable(rgbaText(frame.pixel(4, 4))));
+  QVERIFY2(near(frame.pixel(20, 12), qRgba(102, 102, 102, 255)),
+           qPrintable(rgbaText(frame.pixel(20, 12))));
+  QVERIFY2(near(frame.pixel(4, 4), qRgba(255, 255, 255, 255)),
+           qPrintable(rgbaText(frame.pixel(4, 4))));
   system_->SetShowWndDraging(false);
   frame = nextPreviewFrame();
-  QVERIFY2(near(frame.pixel(20, 12), qRgba(0, 0, 0, 255)), qPrintable(rgbaText(frame.pixel(20, 12))));
+  QVERIFY2(near(frame.pixel(20, 12), qRgba(0, 0, 0, 255)),
+           qPrintable(rgbaText(frame.pixel(20, 12))));
   system_->RemoveRender(page.get());
   system_->ReleaseShowWnd();
 }
@@ -341,7 +355,8 @@ void tst_RenderSystem::idleFramesNeitherReadBackNorSignal() {
   QCOMPARE(changed.count(), 1);
   device->ClearLog();
   changed.clear();
-  for (int i = 0; i < 3; ++i) page->ProcessCore(1000 + 17 * i);
+  for (int i = 0; i < 3; ++i)
+    page->ProcessCore(1000 + 17 * i);
   QCOMPARE(device->CountCalls("ReadBack"), 0);
   QCOMPARE(changed.count(), 0);
   QCOMPARE(ticks.count(), 0);
@@ -395,11 +410,14 @@ void tst_RenderSystem::resolutionChangeRemakesOutputOnce() {
   QCOMPARE(system_->RenderCount(), 0);
   ZnCGLog::Flush();
   QByteArray log;
-  for (const QFileInfo& f : QDir(qEnvironmentVariable("ZNCG_APP_DIR") + "/log").entryInfoList(QDir::Files)) {
+  for (const QFileInfo& f :
+       QDir(qEnvironmentVariable("ZNCG_APP_DIR") + "/log").entryInfoList(QDir::Files)) {
     QFile file(f.absoluteFilePath());
-    if (file.open(QIODevice::ReadOnly)) log += file.readAll();
+    if (file.open(QIODevice::ReadOnly))
+      log += file.readAll();
   }
-  QVERIFY2(log.contains("CreateTexture cg shared texture failed! size =80*60,error code ="), log.right(300));
+  QVERIFY2(log.contains("CreateTexture cg shared texture failed! size =80*60,error code ="),
+           log.right(300));
   std::unique_ptr<ZnCG> newPage(makePage());
   system_->AddToRender(newPage.get());
   QCOMPARE(system_->RenderCount(), 1);

@@ -43,10 +43,13 @@ bool ImageBlob::Decode(const QByteArray& blob, QList<CGImgInfo>* out) {
     image.format = QString::fromUtf8(reader.Read(reader.ReadUInt32()));
     reader.ReadUInt32();  // reserved
     image.bytes = reader.Read(reader.ReadUInt32());
-    if (reader.Ok()) images.append(image);
+    if (reader.Ok())
+      images.append(image);
   }
-  if (!reader.Ok()) return false;
-  if (out) *out = images;
+  if (!reader.Ok())
+    return false;
+  if (out)
+    *out = images;
   return true;
 }
 

@@ -10,11 +10,13 @@ namespace ZnCG_NS {
 MySerialReader::MySerialReader(const QByteArray& data) : m_data(data) {}
 
 MySerialReader::MySerialReader(QIODevice* device) : m_device(device) {
-  if (!m_device) m_ok = false;
+  if (!m_device)
+    m_ok = false;
 }
 
 QByteArray MySerialReader::Read(qint64 n) {
-  if (n <= 0) return QByteArray();
+  if (n <= 0)
+    return QByteArray();
   if (n > Remaining()) {
     // Never trust a length from outside for an allocation.
     n = qMax<qint64>(0, Remaining());
@@ -22,7 +24,8 @@ QByteArray MySerialReader::Read(qint64 n) {
   }
   if (m_device) {
     QByteArray bytes = m_device->read(n);
-    if (bytes.size() < n) m_ok = false;
+    if (bytes.size() < n)
+      m_ok = false;
     return bytes;
   }
   QByteArray bytes = m_data.mid(int(m_pos), int(n));
@@ -31,7 +34,8 @@ QByteArray MySerialReader::Read(qint64 n) {
 }
 
 bool MySerialReader::ReadInto(char* out, qint64 n) {
-  if (n <= 0) return n == 0;
+  if (n <= 0)
+    return n == 0;
   if (n > Remaining()) {
     m_ok = false;
     return false;
@@ -78,17 +82,22 @@ bool MySerialReader::Seek(qint64 pos) {
     return false;
   }
   if (m_device) {
-    if (!m_device->seek(pos)) m_ok = false;
+    if (!m_device->seek(pos))
+      m_ok = false;
     return m_ok;
   }
   m_pos = pos;
   return true;
 }
 
-qint64 MySerialReader::Pos() const { return m_device ? m_device->pos() : m_pos; }
+qint64 MySerialReader::Pos() const {
+  return m_device ? m_device->pos() : m_pos;
+}
 
 qint64 MySerialReader::Size() const {
-  if (m_device) return m_device->isSequential() ? m_device->pos() + m_device->bytesAvailable() : m_device->size();
+  if (m_device)
+    return m_device->isSequential() ? m_device->pos() + m_device->bytesAvailable()
+                                    : m_device->size();
   return m_data.size();
 }
 

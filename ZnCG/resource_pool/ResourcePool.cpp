@@ -24,8 +24,8 @@ namespace ZnCG_NS {
 namespace {
 
 constexpr char kExtractFolder[] = "CGPublichTemp";
-constexpr int kRecordHeadLength = 13;  // type, R, N, reserved (without the name)
-constexpr int kRecordPrefixLength = 9; // type, R, N
+constexpr int kRecordHeadLength = 13;   // type, R, N, reserved (without the name)
+constexpr int kRecordPrefixLength = 9;  // type, R, N
 constexpr qint64 kCopyChunk = 1 << 20;
 constexpr int kHashNameDigits = 16;
 constexpr int kMaxStemLength = 96;
@@ -41,25 +41,31 @@ void AppendUInt32(QByteArray& out, quint32 value) {
   out.append(bytes, 4);
 }
 
-void PutUInt32(QByteArray& out, int offset, quint32 value) { qToLittleEndian(value, out.data() + offset); }
+void PutUInt32(QByteArray& out, int offset, quint32 value) {
+  qToLittleEndian(value, out.data() + offset);
+}
 
 // Opens only regular files: a path from a template may name a device or a
 // pipe, whose open or read would block or never end.
 std::unique_ptr<QFile> OpenRegularFile(const QString& path) {
-  if (path.isEmpty() || !QFileInfo(path).isFile()) return nullptr;
+  if (path.isEmpty() || !QFileInfo(path).isFile())
+    return nullptr;
   auto file = std::make_unique<QFile>(path);
-  if (!file->open(QIODevice::ReadOnly)) return nullptr;
+  if (!file->open(QIODevice::ReadOnly))
+    return nullptr;
   return file;
 }
 
 // Whole content of an open file, or an empty array when it does not fit in
 // one (ok becomes false then).
 QByteArray ReadWhole(QFile* file, bool* ok = nullptr) {
-  if (!file || !file->seek(0)) return QByteArray();
+  if (!file || !file->seek(0))
+    return QByteArray();
   const qint64 size = file->size();
   if (size > kMaxArrayBytes) {
     ZNCG_LOG_ERROR("file too large to read at once, path = %s", qPrintable(file->fileName()));
-    if (ok) *ok = false;
+    if (ok)
+      *ok = false;
     return QByteArray();
   }
   return file->read(size);
@@ -104,7 +110,8 @@ QByteArray ReadContent(MySerialReader& reader, qint64 pos, qint64 length, bool& 
     ok = false;
     return QByteArray();
   }
-  return AllocateAndFill(length, [&](char* out) { return reader.ReadInto(out, length); }, ok);
+  return AllocateAndFill(
+      length, [&](char* out) { return reader.ReadInto(out, length); }, ok);
 }
 
 // Appends the length and the whole content of an open file to out, read
@@ -116,7 +123,8 @@ bool AppendWholeFile(QByteArray& out, QFile* file) {
     ZNCG_LOG_ERROR("file too large to read at once, path = %s", qPrintable(file->fileName()));
     return false;
   }
-  if (!file->seek(0)) return false;
+  if (!file->seek(0))
+    return false;
   const int lengthAt = out.size();
   AppendUInt32(out, 0);
   const int start = out.size();
@@ -128,7 +136,8 @@ bool AppendWholeFile(QByteArray& out, QFile* file) {
       ZNCG_LOG_ERROR("file cannot be read, path = %s", qPrintable(file->fileName()));
       return false;
     }
-    if (got == 0) break;
+    if (got == 0)
+      break;
     done += got;
   }
   out.resize(start + int(done));
@@ -142,7 +151,8 @@ QString SafeFileName(const QString& path) {
   const int cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
   QString name = path.mid(cut + 1);
   name.remove(QChar(0));
-  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return QStringLiteral("file");
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    return QStringLiteral("file");
   return name;
 }
 
@@ -153,15 +163,18 @@ QString ExtractName(const QString& sourcePath, const QByteArray& digest, int att
   QString stem = info.completeBaseName().left(kMaxStemLength);
   const QString suffix = info.suffix().left(kMaxStemLength);
   stem += QLatin1Char('-') + QString::fromLatin1(digest.toHex().left(kHashNameDigits));
-  if (attempt > 0) stem += QLatin1Char('-') + QString::number(attempt);
+  if (attempt > 0)
+    stem += QLatin1Char('-') + QString::number(attempt);
   return suffix.isEmpty() ? stem : stem + QLatin1Char('.') + suffix;
 }
 
 QByteArray HashFile(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+  if (!file.open(QIODevice::ReadOnly))
+    return QByteArray();
   QCryptographicHash hash(QCryptographicHash::Sha256);
-  if (!hash.addData(&file)) return QByteArray();
+  if (!hash.addData(&file))
+    return QByteArray();
   return hash.result();
 }
 
@@ -169,16 +182,21 @@ enum class Stream { Done, ReadFailed, WriteFailed };
 
 // Streams length bytes at pos of the reader through hash and, when out is
 // given, into it.
-Stream StreamContent(MySerialReader& reader, qint64 pos, qint64 length, QCryptographicHash& hash, QFile* out) {
-  if (!reader.Seek(pos)) return Stream::ReadFailed;
+Stream StreamContent(MySerialReader& reader, qint64 pos, qint64 length, QCryptographicHash& hash,
+                     QFile* out) {
+  if (!reader.Seek(pos))
+    return Stream::ReadFailed;
   for (qint64 left = length; left > 0;) {
     const QByteArray piece = reader.Read(std::min(left, kCopyChunk));
-    if (piece.isEmpty()) return Stream::ReadFailed;
+    if (piece.isEmpty())
+      return Stream::ReadFailed;
     hash.addData(piece);
-    if (out && out->write(piece) != piece.size()) return Stream::WriteFailed;
+    if (out && out->write(piece) != piece.size())
+      return Stream::WriteFailed;
     left -= piece.size();
   }
-  if (!reader.Ok()) return Stream::ReadFailed;
+  if (!reader.Ok())
+    return Stream::ReadFailed;
   return out && !out->flush() ? Stream::WriteFailed : Stream::Done;
 }
 
@@ -186,7 +204,8 @@ Stream StreamContent(MySerialReader& reader, qint64 pos, qint64 length, QCryptog
 
 ResourcePool::FileLocation::FileLocation() = default;
 ResourcePool::FileLocation::FileLocation(FileLocation&&) noexcept = default;
-ResourcePool::FileLocation& ResourcePool::FileLocation::operator=(FileLocation&&) noexcept = default;
+ResourcePool::FileLocation& ResourcePool::FileLocation::operator=(FileLocation&&) noexcept =
+    default;
 ResourcePool::FileLocation::~FileLocation() = default;
 
 struct ResourcePool::Entry {
@@ -223,11 +242,14 @@ ResourcePool::ResourcePool() {
 
 ResourcePool::~ResourcePool() = default;
 
-ResourcePool::Entry* ResourcePool::Find(void* handle) const { return handle ? m_byHandle.value(handle) : nullptr; }
+ResourcePool::Entry* ResourcePool::Find(void* handle) const {
+  return handle ? m_byHandle.value(handle) : nullptr;
+}
 
 ResourcePool::Entry* ResourcePool::FindByName(const QString& name) const {
   for (const auto& entry : m_entries) {
-    if (entry->name == name) return entry.get();
+    if (entry->name == name)
+      return entry.get();
   }
   return nullptr;
 }
@@ -244,9 +266,10 @@ void* ResourcePool::Append(std::unique_ptr<Entry> entry) {
 
 void ResourcePool::Remove(Entry* entry) {
   m_byHandle.remove(entry->handle);
-  m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                 [entry](const std::unique_ptr<Entry>& e) { return e.get() == entry; }),
-                  m_entries.end());
+  m_entries.erase(
+      std::remove_if(m_entries.begin(), m_entries.end(),
+                     [entry](const std::unique_ptr<Entry>& e) { return e.get() == entry; }),
+      m_entries.end());
 }
 
 void* ResourcePool::SaveToPool(ResourceType type, const QByteArray& data) {
@@ -284,13 +307,16 @@ void* ResourcePool::SaveToPoolByNames(ResourceType type, const QStringList& file
 QList<QByteArray> ResourcePool::GetResourceFromPool(void* handle) {
   QList<QByteArray> result;
   Entry* entry = Find(handle);
-  if (!entry) return result;
+  if (!entry)
+    return result;
   if (entry->type == ResourceMovie) {
-    if (!entry->locations.empty()) result.append(entry->locations.front().path.toUtf8());
+    if (!entry->locations.empty())
+      result.append(entry->locations.front().path.toUtf8());
     return result;
   }
   for (const FileLocation& location : entry->locations) {
-    result.append(location.kind == FileLocation::OnDisk ? ReadWhole(location.file.get()) : location.data);
+    result.append(location.kind == FileLocation::OnDisk ? ReadWhole(location.file.get())
+                                                        : location.data);
   }
   return result;
 }
@@ -302,13 +328,17 @@ int ResourcePool::AddResourceRef(void* handle) {
 
 int ResourcePool::ReleaseResourceRef(void* handle) {
   Entry* entry = Find(handle);
-  if (!entry) return -1;
+  if (!entry)
+    return -1;
   const int count = --entry->refCount;
-  if (count <= 0) Remove(entry);  // closes the entry's files
+  if (count <= 0)
+    Remove(entry);  // closes the entry's files
   return count;
 }
 
-bool ResourcePool::EnsureResource(void* handle) const { return Find(handle) != nullptr; }
+bool ResourcePool::EnsureResource(void* handle) const {
+  return Find(handle) != nullptr;
+}
 
 QString ResourcePool::HandleToString(void* handle) const {
   const Entry* entry = Find(handle);
@@ -322,7 +352,8 @@ void* ResourcePool::StringToHandle(const QString& name) const {
 
 void ResourcePool::CleanResource() {
   auto unused = [this](const std::unique_ptr<Entry>& entry) {
-    if (entry->refCount > 0) return false;
+    if (entry->refCount > 0)
+      return false;
     m_byHandle.remove(entry->handle);
     return true;
   };
@@ -330,17 +361,22 @@ void ResourcePool::CleanResource() {
 }
 
 bool ResourcePool::StartProcedure() {
-  for (const auto& entry : m_entries) entry->marked = false;
+  for (const auto& entry : m_entries)
+    entry->marked = false;
   m_inProcedure = true;
   return true;
 }
 
-void ResourcePool::StopProcedure() { m_inProcedure = false; }
+void ResourcePool::StopProcedure() {
+  m_inProcedure = false;
+}
 
 QString ResourcePool::MarkResource(void* handle) {
-  if (!m_inProcedure) return QString();
+  if (!m_inProcedure)
+    return QString();
   Entry* entry = Find(handle);
-  if (!entry) return QString();
+  if (!entry)
+    return QString();
   entry->marked = true;
   return entry->name;
 }
@@ -354,23 +390,28 @@ QByteArray RecordHead(int type, const QString& name) {
   QByteArray head;
   head.reserve(kRecordHeadLength + utf8.size());
   head.append(char(quint8(type)));
-  AppendUInt32(head, 0);  // R, filled in when the record is complete
+  AppendUInt32(head, 0);                     // R, filled in when the record is complete
   AppendUInt32(head, quint32(utf8.size()));  // bytes, as the reader takes them
   head.append(utf8);
   AppendUInt32(head, 0);
   return head;
 }
 
-bool IsBytesType(int type) { return type == ResourceImage || type == ResourceImageSerise; }
+bool IsBytesType(int type) {
+  return type == ResourceImage || type == ResourceImageSerise;
+}
 
-bool FitsIn32Bits(qint64 length) { return length >= 0 && length <= qint64(std::numeric_limits<quint32>::max()); }
+bool FitsIn32Bits(qint64 length) {
+  return length >= 0 && length <= qint64(std::numeric_limits<quint32>::max());
+}
 
 }  // namespace
 
 void ResourcePool::WriteOneFile(QByteArray& out, FileLocation& location, bool embed) {
   QList<QByteArray> chunks;
   WriteOneFileAdvance(chunks, location, embed);
-  for (const QByteArray& chunk : chunks) out.append(chunk);
+  for (const QByteArray& chunk : chunks)
+    out.append(chunk);
 }
 
 int ResourcePool::WriteOneFileAdvance(QList<QByteArray>& out, FileLocation& location, bool embed) {
@@ -393,7 +434,8 @@ int ResourcePool::WriteOneFileAdvance(QList<QByteArray>& out, FileLocation& loca
     ZNCG_LOG_WARNING("file named by a template is not published, path = %s", path.constData());
   } else if (embed) {
     // The content of a file read for publishing is part of the body chunk.
-    if (!AppendWholeFile(body, location.file.get())) m_writeFailed = true;
+    if (!AppendWholeFile(body, location.file.get()))
+      m_writeFailed = true;
     out.append(body);
     return body.size();
   }
@@ -408,7 +450,8 @@ QList<QByteArray> ResourcePool::SerializationAdvance(bool embed) {
   chunks.append(m_header);
   qint64 total = 0;
   for (const auto& entry : m_entries) {
-    if (!entry->marked) continue;
+    if (!entry->marked)
+      continue;
     const int headIndex = chunks.size();
     QByteArray head = RecordHead(entry->type, entry->name);
     chunks.append(QByteArray());
@@ -419,7 +462,8 @@ QList<QByteArray> ResourcePool::SerializationAdvance(bool embed) {
         FileLocation& first = entry->locations.front();
         bool ok = true;
         data = first.kind == FileLocation::OnDisk ? ReadWhole(first.file.get(), &ok) : first.data;
-        if (!ok) m_writeFailed = true;
+        if (!ok)
+          m_writeFailed = true;
       }
       bodyLength = data.size();
       chunks.append(data);
@@ -430,7 +474,8 @@ QList<QByteArray> ResourcePool::SerializationAdvance(bool embed) {
       bodyLength = WriteOneFileAdvance(chunks, nothing, embed);
     }
     const qint64 recordLength = head.size() + bodyLength;
-    if (m_writeFailed) return QList<QByteArray>();
+    if (m_writeFailed)
+      return QList<QByteArray>();
     if (!FitsIn32Bits(recordLength)) {
       ZNCG_LOG_ERROR("resource too large for a pool record, name = %s", qPrintable(entry->name));
       return QList<QByteArray>();
@@ -451,32 +496,38 @@ QByteArray ResourcePool::Serialization(bool embed) {
   // Built from the chunks: one writer, so both forms give the same bytes.
   const QList<QByteArray> chunks = SerializationAdvance(embed);
   qint64 total = 0;
-  for (const QByteArray& chunk : chunks) total += chunk.size();
+  for (const QByteArray& chunk : chunks)
+    total += chunk.size();
   if (chunks.isEmpty() || total > kMaxArrayBytes) {
-    if (!chunks.isEmpty()) ZNCG_LOG_ERROR("resources too large for one array: %lld bytes", total);
+    if (!chunks.isEmpty())
+      ZNCG_LOG_ERROR("resources too large for one array: %lld bytes", total);
     return QByteArray();
   }
   QByteArray block;
   block.reserve(int(total));
-  for (const QByteArray& chunk : chunks) block.append(chunk);
+  for (const QByteArray& chunk : chunks)
+    block.append(chunk);
   return block;
 }
 
 // ---- reading ---------------------------------------------------------------
 
 bool ResourcePool::PlanBlock(MySerialReader& reader, std::vector<RecordPlan>& plans) const {
-  if (reader.Remaining() < HeadLength) return false;
+  if (reader.Remaining() < HeadLength)
+    return false;
   reader.ReadUInt32();  // magic and version: callers that care check them
   reader.ReadByte();
   const qint64 payload = reader.ReadUInt32();
   reader.ReadUInt32();
   const qint64 start = reader.Pos();
-  if (!reader.Ok() || payload > reader.Remaining()) return false;
+  if (!reader.Ok() || payload > reader.Remaining())
+    return false;
   const qint64 end = start + payload;
 
   while (reader.Ok() && reader.Pos() < end) {
     const qint64 recordStart = reader.Pos();
-    if (end - recordStart < kRecordPrefixLength) return false;
+    if (end - recordStart < kRecordPrefixLength)
+      return false;
     RecordPlan plan;
     plan.type = reader.ReadByte();
     const qint64 recordLength = reader.ReadUInt32();
@@ -497,41 +548,52 @@ bool ResourcePool::PlanBlock(MySerialReader& reader, std::vector<RecordPlan>& pl
         plan.contentLength = recordEnd - reader.Pos();
         break;
       case ResourceMovie: {
-        if (!fits(8)) return false;
+        if (!fits(8))
+          return false;
         reader.ReadUInt32();
         const qint64 pathLength = reader.ReadUInt32();
-        if (!fits(pathLength + 8)) return false;
+        if (!fits(pathLength + 8))
+          return false;
         plan.path = QString::fromUtf8(reader.Read(pathLength));
         reader.ReadUInt32();
         const qint32 contentLength = qint32(reader.ReadUInt32());
         plan.byPath = contentLength < 1;
         plan.contentPos = reader.Pos();
         plan.contentLength = plan.byPath ? 0 : contentLength;
-        if (!fits(plan.contentLength)) return false;
+        if (!fits(plan.contentLength))
+          return false;
         break;
       }
       case ResourceFile: {
-        if (!fits(8)) return false;
+        if (!fits(8))
+          return false;
         reader.ReadUInt32();
         const qint64 pathLength = reader.ReadUInt32();
-        if (!fits(pathLength + 4)) return false;
+        if (!fits(pathLength + 4))
+          return false;
         plan.path = QString::fromUtf8(reader.Read(pathLength));
         for (;;) {  // skipped chunks; each step moves at least 4 bytes on
-          if (!fits(4)) return false;
+          if (!fits(4))
+            return false;
           const qint64 chunk = reader.ReadUInt32();
-          if (chunk == 0) break;
-          if (!fits(chunk) || !reader.Skip(chunk)) return false;
+          if (chunk == 0)
+            break;
+          if (!fits(chunk) || !reader.Skip(chunk))
+            return false;
         }
-        if (!fits(4)) return false;
+        if (!fits(4))
+          return false;
         plan.contentLength = reader.ReadUInt32();
         plan.contentPos = reader.Pos();
-        if (!fits(plan.contentLength)) return false;
+        if (!fits(plan.contentLength))
+          return false;
         break;
       }
       default:
         return false;
     }
-    if (!reader.Ok() || !reader.Seek(recordEnd)) return false;
+    if (!reader.Ok() || !reader.Seek(recordEnd))
+      return false;
     plans.push_back(std::move(plan));
   }
   return reader.Ok() && reader.Pos() == end;
@@ -544,12 +606,13 @@ namespace {
 // existing file: a copy may still be held open by an entry. written is false
 // when the copy could not be made; the path is then where it would have gone
 // (no file is there) or empty. ok is false when the content could not be read.
-QString ExtractFile(MySerialReader& reader, const QString& sourcePath, qint64 pos, qint64 length, bool& ok,
-                    bool& written) {
+QString ExtractFile(MySerialReader& reader, const QString& sourcePath, qint64 pos, qint64 length,
+                    bool& ok, bool& written) {
   ok = true;
   written = false;
   const QString folder = ZnPlatform::AppFilePath(QLatin1String(kExtractFolder));
-  if (!QDir().mkpath(folder)) return QString();
+  if (!QDir().mkpath(folder))
+    return QString();
 
   QCryptographicHash hash(QCryptographicHash::Sha256);
   if (StreamContent(reader, pos, length, hash, nullptr) != Stream::Done) {
@@ -563,11 +626,14 @@ QString ExtractFile(MySerialReader& reader, const QString& sourcePath, qint64 po
     target = folder + QLatin1Char('/') + ExtractName(sourcePath, digest, attempt);
     const QFileInfo existing(target);
     if (existing.exists() || existing.isSymLink()) {
-      written = existing.isFile() && !existing.isSymLink() && existing.size() == length && HashFile(target) == digest;
-      if (written) return target;
+      written = existing.isFile() && !existing.isSymLink() && existing.size() == length &&
+                HashFile(target) == digest;
+      if (written)
+        return target;
       continue;
     }
-    const QString part = folder + QStringLiteral("/.") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+    const QString part = folder + QStringLiteral("/.") +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces) +
                          QStringLiteral(".part");
     QFile out(part);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -582,11 +648,13 @@ QString ExtractFile(MySerialReader& reader, const QString& sourcePath, qint64 po
       // A short read, or content that changed under us, is a damaged source;
       // a failed write only leaves this file without its copy.
       ok = result == Stream::WriteFailed;
-      if (ok) ZNCG_LOG_ERROR("embedded file could not be written, path = %s", qPrintable(target));
+      if (ok)
+        ZNCG_LOG_ERROR("embedded file could not be written, path = %s", qPrintable(target));
       return target;
     }
     written = QFile::rename(part, target);  // rename never replaces a file
-    if (written) return target;
+    if (written)
+      return target;
     QFile::remove(part);
   }
   // Every name is taken by other content: no path, so nothing else is shown.
@@ -595,8 +663,10 @@ QString ExtractFile(MySerialReader& reader, const QString& sourcePath, qint64 po
 
 }  // namespace
 
-std::unique_ptr<ResourcePool::Entry> ResourcePool::Materialise(MySerialReader& reader, const RecordPlan& plan,
-                                                                const QString& templateDir, bool& ok) {
+std::unique_ptr<ResourcePool::Entry> ResourcePool::Materialise(MySerialReader& reader,
+                                                               const RecordPlan& plan,
+                                                               const QString& templateDir,
+                                                               bool& ok) {
   ok = true;
   auto entry = std::make_unique<Entry>();
   entry->type = plan.type;
@@ -614,13 +684,16 @@ std::unique_ptr<ResourcePool::Entry> ResourcePool::Materialise(MySerialReader& r
     if (!location.file && !templateDir.isEmpty()) {
       const QString beside = templateDir + QLatin1Char('/') + SafeFileName(plan.path);
       location.file = OpenRegularFile(beside);
-      if (location.file) location.path = beside;
+      if (location.file)
+        location.path = beside;
     }
   } else {
     location.kind = FileLocation::OnDisk;
     bool written = false;
-    location.path = ExtractFile(reader, plan.path, plan.contentPos, plan.contentLength, ok, written);
-    if (written) location.file = OpenRegularFile(location.path);
+    location.path =
+        ExtractFile(reader, plan.path, plan.contentPos, plan.contentLength, ok, written);
+    if (written)
+      location.file = OpenRegularFile(location.path);
     location.shippable = true;  // its bytes came with the template
   }
   entry->locations.push_back(std::move(location));
@@ -636,15 +709,18 @@ bool ResourcePool::UnSerialization(MySerialReader& reader) {
   const qint64 blockEnd = reader.Pos();
   QString templateDir;
   if (auto* file = qobject_cast<QFileDevice*>(reader.Device())) {
-    if (!file->fileName().isEmpty()) templateDir = QFileInfo(file->fileName()).absolutePath();
+    if (!file->fileName().isEmpty())
+      templateDir = QFileInfo(file->fileName()).absolutePath();
   }
 
   std::vector<std::unique_ptr<Entry>> fresh;
   // Names taken so far, so that a block of many records reads in linear time.
   QSet<QString> names;
-  for (const auto& entry : m_entries) names.insert(entry->name);
+  for (const auto& entry : m_entries)
+    names.insert(entry->name);
   for (const RecordPlan& plan : plans) {
-    if (names.contains(plan.name)) continue;  // the existing entry stays as it is
+    if (names.contains(plan.name))
+      continue;  // the existing entry stays as it is
     bool ok = true;
     std::unique_ptr<Entry> entry = Materialise(reader, plan, templateDir, ok);
     if (!ok) {
@@ -654,40 +730,50 @@ bool ResourcePool::UnSerialization(MySerialReader& reader) {
     names.insert(plan.name);
     fresh.push_back(std::move(entry));
   }
-  for (auto& entry : fresh) Append(std::move(entry));
+  for (auto& entry : fresh)
+    Append(std::move(entry));
   reader.Seek(blockEnd);
   return true;
 }
 
 namespace {
 
-bool ReadMagic(MySerialReader& reader, int magic) { return reader.ReadUInt32() == quint32(magic) && reader.Ok(); }
+bool ReadMagic(MySerialReader& reader, int magic) {
+  return reader.ReadUInt32() == quint32(magic) && reader.Ok();
+}
 
 bool OpenForReading(QFile* file) {
-  if (!file) return false;
-  if (file->isOpen()) return file->isReadable();
+  if (!file)
+    return false;
+  if (file->isOpen())
+    return file->isReadable();
   return QFileInfo(file->fileName()).isFile() && file->open(QIODevice::ReadOnly);
 }
 
 }  // namespace
 
 bool ResourcePool::AddResource(QFile* file) {
-  if (!OpenForReading(file) || !file->seek(0)) return false;
+  if (!OpenForReading(file) || !file->seek(0))
+    return false;
   MySerialReader reader(file);
-  if (!ReadMagic(reader, HeadMagicNumber) || reader.ReadByte() != m_version || !reader.Skip(16)) return false;
+  if (!ReadMagic(reader, HeadMagicNumber) || reader.ReadByte() != m_version || !reader.Skip(16))
+    return false;
   const quint32 next = reader.ReadUInt32();
   if (next == quint32(JsonMagicNumber)) {
     reader.ReadByte();
     const qint64 jsonLength = reader.ReadUInt32();
     reader.ReadUInt32();
-    if (!reader.Ok() || !reader.Skip(jsonLength)) return false;
+    if (!reader.Ok() || !reader.Skip(jsonLength))
+      return false;
   }
-  if (!ReadMagic(reader, DataMagicNumber) || !reader.Skip(-4)) return false;
+  if (!ReadMagic(reader, DataMagicNumber) || !reader.Skip(-4))
+    return false;
   return UnSerialization(reader);
 }
 
 QByteArray ResourcePool::GetResourceJson(QFile* file) {
-  if (!OpenForReading(file) || !file->seek(0)) return QByteArray();
+  if (!OpenForReading(file) || !file->seek(0))
+    return QByteArray();
   MySerialReader reader(file);
   if (ReadMagic(reader, HeadMagicNumber) && reader.ReadByte() == m_version && reader.Skip(16) &&
       ReadMagic(reader, JsonMagicNumber)) {
@@ -700,7 +786,8 @@ QByteArray ResourcePool::GetResourceJson(QFile* file) {
     }
     return reader.Read(jsonLength);
   }
-  if (!file->seek(0)) return QByteArray();
+  if (!file->seek(0))
+    return QByteArray();
   return file->readAll();
 }
 

@@ -115,8 +115,8 @@ class ZNCG_EXPORT ResourcePool {
   int WriteOneFileAdvance(QList<QByteArray>& out, FileLocation& location, bool embed);
 
   bool PlanBlock(MySerialReader& reader, std::vector<RecordPlan>& plans) const;
-  std::unique_ptr<Entry> Materialise(MySerialReader& reader, const RecordPlan& plan, const QString& templateDir,
-                                     bool& ok);
+  std::unique_ptr<Entry> Materialise(MySerialReader& reader, const RecordPlan& plan,
+                                     const QString& templateDir, bool& ok);
 
   std::vector<std::unique_ptr<Entry>> m_entries;  // creation order
   QHash<void*, Entry*> m_byHandle;

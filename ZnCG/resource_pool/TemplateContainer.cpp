@@ -23,7 +23,8 @@ bool WriteAll(QIODevice* device, const QByteArray& bytes) {
 
 }  // namespace
 
-QByteArray TemplateContainer::Head(quint32 width, quint32 height, quint32 pageCount, quint32 jsonLength) {
+QByteArray TemplateContainer::Head(quint32 width, quint32 height, quint32 pageCount,
+                                   quint32 jsonLength) {
   QByteArray head;
   head.reserve(34);
   AppendUInt32(head, quint32(ResourcePool::HeadMagicNumber));
@@ -42,10 +43,14 @@ QByteArray TemplateContainer::Head(quint32 width, quint32 height, quint32 pageCo
 bool TemplateContainer::Write(QIODevice* device, quint32 width, quint32 height, quint32 pageCount,
                               const QByteArray& json, const QList<QByteArray>& poolChunks) {
   // An empty chunk list means the pool could not build its block.
-  if (!device || !device->isWritable() || poolChunks.isEmpty()) return false;
-  if (!WriteAll(device, Head(width, height, pageCount, quint32(json.size()))) || !WriteAll(device, json)) return false;
+  if (!device || !device->isWritable() || poolChunks.isEmpty())
+    return false;
+  if (!WriteAll(device, Head(width, height, pageCount, quint32(json.size()))) ||
+      !WriteAll(device, json))
+    return false;
   for (const QByteArray& chunk : poolChunks) {
-    if (!WriteAll(device, chunk)) return false;
+    if (!WriteAll(device, chunk))
+      return false;
   }
   return true;
 }
@@ -53,7 +58,8 @@ bool TemplateContainer::Write(QIODevice* device, quint32 width, quint32 height, 
 bool TemplateContainer::Save(const QString& path, quint32 width, quint32 height, quint32 pageCount,
                              const QByteArray& json, const QList<QByteArray>& poolChunks) {
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (!file.open(QIODevice::WriteOnly))
+    return false;
   if (!Write(&file, width, height, pageCount, json, poolChunks)) {
     file.cancelWriting();
     return false;

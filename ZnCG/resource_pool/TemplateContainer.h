@@ -19,12 +19,12 @@ class ZNCG_EXPORT TemplateContainer {
   static QByteArray Head(quint32 width, quint32 height, quint32 pageCount, quint32 jsonLength);
 
   // Writes head, json and the pool chunks to an open device.
-  static bool Write(QIODevice* device, quint32 width, quint32 height, quint32 pageCount, const QByteArray& json,
-                    const QList<QByteArray>& poolChunks);
+  static bool Write(QIODevice* device, quint32 width, quint32 height, quint32 pageCount,
+                    const QByteArray& json, const QList<QByteArray>& poolChunks);
 
   // Atomic save: a failed save leaves an existing file as it was.
-  static bool Save(const QString& path, quint32 width, quint32 height, quint32 pageCount, const QByteArray& json,
-                   const QList<QByteArray>& poolChunks);
+  static bool Save(const QString& path, quint32 width, quint32 height, quint32 pageCount,
+                   const QByteArray& json, const QList<QByteArray>& poolChunks);
 };
 
 }  // namespace ZnCG_NS

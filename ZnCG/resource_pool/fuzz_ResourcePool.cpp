@@ -19,7 +19,8 @@ namespace {
 QString ScratchDir() {
   static const QString dir = [] {
     if (qEnvironmentVariableIsEmpty("ZNCG_APP_DIR"))
-      qputenv("ZNCG_APP_DIR", (QDir::tempPath() + "/zn_fuzz_pool_" + QString::number(::getpid())).toLocal8Bit());
+      qputenv("ZNCG_APP_DIR",
+              (QDir::tempPath() + "/zn_fuzz_pool_" + QString::number(::getpid())).toLocal8Bit());
     QDir().mkpath(ZnPlatform::AppDir());
     return ZnPlatform::AppDir();
   }();

@@ -35,17 +35,23 @@ class tst_ImageBlob : public QObject {
 };
 
 void tst_ImageBlob::encodesOnePicture() {
-  const QByteArray expected = QByteArray::fromHex("01000000"             // count
-                                                  "09000000") +          // name bytes
+  const QByteArray expected = QByteArray::fromHex(
+                                  "01000000"     // count
+                                  "09000000") +  // name bytes
                               QStringLiteral("/p/台标").toUtf8() +
-                              QByteArray::fromHex("03000000") + "png" + QByteArray::fromHex("00000000" "02000000") +
+                              QByteArray::fromHex("03000000") + "png" +
+                              QByteArray::fromHex(
+                                  "00000000"
+                                  "02000000") +
                               "\x89P";
-  QCOMPARE(ImageBlob::Encode({image(QStringLiteral("/p/台标"), "\x89P", QStringLiteral("PNG"))}), expected);
+  QCOMPARE(ImageBlob::Encode({image(QStringLiteral("/p/台标"), "\x89P", QStringLiteral("PNG"))}),
+           expected);
   QCOMPARE(ImageBlob::Encode({}), le32(0));
 }
 
 void tst_ImageBlob::roundTripsSeveral() {
-  const QList<CGImgInfo> in = {image("a.jpg", "JPEGDATA", "jpg"), image("", "", ""), image("帧2.png", "P", "png")};
+  const QList<CGImgInfo> in = {image("a.jpg", "JPEGDATA", "jpg"), image("", "", ""),
+                               image("帧2.png", "P", "png")};
   QList<CGImgInfo> out;
   QVERIFY(ImageBlob::Decode(ImageBlob::Encode(in), &out));
   QCOMPARE(out.size(), 3);

@@ -35,18 +35,21 @@ QByteArray le32(quint32 v) {
 }
 
 // A pool record built by hand; r and n override the computed lengths.
-QByteArray record(int type, const QString& name, const QByteArray& body, qint64 r = -1, qint64 n = -1) {
+QByteArray record(int type, const QString& name, const QByteArray& body, qint64 r = -1,
+                  qint64 n = -1) {
   const QByteArray utf8 = name.toUtf8();
   return char(type) + le32(quint32(r >= 0 ? r : 13 + utf8.size() + body.size())) +
          le32(quint32(n >= 0 ? n : utf8.size())) + utf8 + le32(0) + body;
 }
 
 QByteArray fileBody(const QByteArray& path, const QByteArray& content, qint64 d = -1) {
-  return le32(1) + le32(quint32(path.size())) + path + le32(0) + le32(quint32(d >= 0 ? d : content.size())) + content;
+  return le32(1) + le32(quint32(path.size())) + path + le32(0) +
+         le32(quint32(d >= 0 ? d : content.size())) + content;
 }
 
 QByteArray block(const QByteArray& records, qint64 p = -1) {
-  return QByteArray::fromHex("890925ff00") + le32(quint32(p >= 0 ? p : records.size())) + le32(0) + records;
+  return QByteArray::fromHex("890925ff00") + le32(quint32(p >= 0 ? p : records.size())) + le32(0) +
+         records;
 }
 
 QByteArray container(const QByteArray& json, const QByteArray& poolBlock) {
@@ -55,11 +58,14 @@ QByteArray container(const QByteArray& json, const QByteArray& poolBlock) {
 
 QByteArray joined(const QList<QByteArray>& chunks) {
   QByteArray all;
-  for (const QByteArray& c : chunks) all += c;
+  for (const QByteArray& c : chunks)
+    all += c;
   return all;
 }
 
-ResourcePool* pool() { return ResourcePool::Instance(); }
+ResourcePool* pool() {
+  return ResourcePool::Instance();
+}
 
 bool readBlock(const QByteArray& bytes) {
   MySerialReader reader(bytes);
@@ -69,11 +75,13 @@ bool readBlock(const QByteArray& bytes) {
 // Serialises exactly the given entries, both ways, and checks the two agree.
 QByteArray serialiseOnly(const QList<void*>& handles, bool embed) {
   pool()->StartProcedure();
-  for (void* h : handles) pool()->MarkResource(h);
+  for (void* h : handles)
+    pool()->MarkResource(h);
   const QByteArray whole = pool()->Serialization(embed);
   const QByteArray chunks = joined(pool()->SerializationAdvance(embed));
   pool()->StopProcedure();
-  if (whole != chunks) qWarning("chunked writer differs from the one-array writer");
+  if (whole != chunks)
+    qWarning("chunked writer differs from the one-array writer");
   return whole == chunks ? whole : QByteArray();
 }
 
@@ -136,7 +144,11 @@ void tst_ResourcePool::init() {
 
 void tst_ResourcePool::emptyPoolBlock() {
   pool()->SaveToPool(ZnCG_NS::ResourceImage, "unmarked");
-  const QByteArray expected = QByteArray::fromHex("890925ff" "00" "00000000" "00000000");
+  const QByteArray expected = QByteArray::fromHex(
+      "890925ff"
+      "00"
+      "00000000"
+      "00000000");
   QCOMPARE(serialiseOnly({}, false), expected);
   QCOMPARE(serialiseOnly({}, true), expected);
 }
@@ -145,9 +157,16 @@ void tst_ResourcePool::oneImageEntryBlock() {
   QVERIFY(readBlock(block(record(0, kNameA, "abc"))));
   void* h = pool()->StringToHandle(kNameA);
   QVERIFY(h);
-  const QByteArray expected = QByteArray::fromHex("890925ff" "00" "36000000" "00000000"  // P = 54
-                                                  "00" "36000000" "26000000") +          // type, R = 54, N = 38
-                              kNameA.toUtf8() + QByteArray::fromHex("00000000") + "abc";
+  const QByteArray expected = QByteArray::fromHex(
+                                  "890925ff"
+                                  "00"
+                                  "36000000"
+                                  "00000000"  // P = 54
+                                  "00"
+                                  "36000000"
+                                  "26000000") +  // type, R = 54, N = 38
+                              kNameA.toUtf8() +
+                              QByteArray::fromHex("00000000") + "abc";
   QCOMPARE(serialiseOnly({h}, false), expected);
 
   void* made = pool()->SaveToPool(ZnCG_NS::ResourceImage, "abc");
@@ -219,7 +238,8 @@ void tst_ResourcePool::embeddedFileAsItIsNow() {
   QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(now);
   f.close();
-  QCOMPARE(serialiseOnly({h}, true), block(record(2, pool()->HandleToString(h), fileBody(path.toUtf8(), now))));
+  QCOMPARE(serialiseOnly({h}, true),
+           block(record(2, pool()->HandleToString(h), fileBody(path.toUtf8(), now))));
 }
 
 // Each chunk of the chunked writer as it should come out; the first and the
@@ -254,15 +274,18 @@ void tst_ResourcePool::chunkLayout() {
     type = 2;
     body = {fileBody(path.toUtf8(), embed ? "MOVIE" : "", embed ? -1 : 0)};
   } else {
-    QVERIFY(readBlock(block(record(3, kNameA, le32(9) + le32(4) + "a.ts" + le32(1) + "q" + le32(0) + le32(3) + "DAT"))));
+    QVERIFY(readBlock(block(record(
+        3, kNameA, le32(9) + le32(4) + "a.ts" + le32(1) + "q" + le32(0) + le32(3) + "DAT"))));
     h = pool()->StringToHandle(kNameA);
     type = 3;
     body = {fileBody("a.ts", "", 3), "DAT"};  // the bytes of a memory location travel uncopied
   }
   QVERIFY(h);
   const QByteArray name = pool()->HandleToString(h).toUtf8();
-  const QByteArray head = record(type, QString::fromUtf8(name), joined(body)).left(13 + name.size());
-  const QList<QByteArray> expected = QList<QByteArray>{block(QByteArray(), head.size() + joined(body).size()), head} + body;
+  const QByteArray head =
+      record(type, QString::fromUtf8(name), joined(body)).left(13 + name.size());
+  const QList<QByteArray> expected =
+      QList<QByteArray>{block(QByteArray(), head.size() + joined(body).size()), head} + body;
 
   pool()->StartProcedure();
   pool()->MarkResource(h);
@@ -273,7 +296,8 @@ void tst_ResourcePool::chunkLayout() {
   QCOMPARE(whole, joined(expected));
   // Written back and read again, the entry gives the same block (an embedded
   // file comes back under its extracted path instead).
-  if (entry == "movie" && embed) return;
+  if (entry == "movie" && embed)
+    return;
   pool()->CleanResource();
   QVERIFY(readBlock(whole));
   QCOMPARE(serialiseOnly({pool()->StringToHandle(QString::fromUtf8(name))}, embed), whole);
@@ -295,7 +319,8 @@ void tst_ResourcePool::largeEntriesReadIntact() {
   QFETCH(bool, fromFile);
   QFETCH(int, size);
   QByteArray media(size, Qt::Uninitialized);
-  for (int i = 0; i < size; ++i) media[i] = char(i * 7 + i / 4096);
+  for (int i = 0; i < size; ++i)
+    media[i] = char(i * 7 + i / 4096);
   const QByteArray records = record(0, kNameA, media) + record(1, kNameB, "tail");
   if (fromFile) {
     QFile f(m_tmp.filePath("large.zn"));
@@ -399,7 +424,8 @@ void tst_ResourcePool::procedureMarks() {
   QVERIFY(pool()->MarkResource(&dummy).isNull());
   pool()->StopProcedure();
   const QByteArray both = pool()->Serialization(false);
-  QVERIFY(both.indexOf(pool()->HandleToString(a).toUtf8()) < both.indexOf(pool()->HandleToString(b).toUtf8()));
+  QVERIFY(both.indexOf(pool()->HandleToString(a).toUtf8()) <
+          both.indexOf(pool()->HandleToString(b).toUtf8()));
   QCOMPARE(both.size(), 13 + 2 * (13 + 38 + 1));
 
   pool()->StartProcedure();  // clears every mark
@@ -417,12 +443,14 @@ void tst_ResourcePool::saveByNamesKeepsOpenFiles() {
   QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
   int err = 0;
-  void* h = pool()->SaveToPoolByNames(ZnCG_NS::ResourceImage, {good, m_tmp.filePath("missing.png"), fifo, m_tmp.path()}, err);
+  void* h = pool()->SaveToPoolByNames(
+      ZnCG_NS::ResourceImage, {good, m_tmp.filePath("missing.png"), fifo, m_tmp.path()}, err);
   QCOMPARE(err, -1);
   QVERIFY(h);
   QCOMPARE(pool()->GetResourceFromPool(h), QList<QByteArray>{"PNGDATA"});
 
-  void* none = pool()->SaveToPoolByNames(ZnCG_NS::ResourceMovie, {m_tmp.filePath("missing.mp4")}, err);
+  void* none =
+      pool()->SaveToPoolByNames(ZnCG_NS::ResourceMovie, {m_tmp.filePath("missing.mp4")}, err);
   QCOMPARE(err, -1);
   QVERIFY(pool()->EnsureResource(none));
   QVERIFY(pool()->GetResourceFromPool(none).isEmpty());
@@ -455,7 +483,8 @@ void tst_ResourcePool::byPathFallsBackBesideTemplate() {
   QCOMPARE(pool()->GetResourceFromPool(pool()->StringToHandle(kNameA)),
            QList<QByteArray>{QFileInfo(dir + "/clip.mov").absoluteFilePath().toUtf8()});
   // Missing in both places: the path as written, no file behind it.
-  QCOMPARE(pool()->GetResourceFromPool(pool()->StringToHandle(kNameB)), QList<QByteArray>{"/no/such/dir/other.mov"});
+  QCOMPARE(pool()->GetResourceFromPool(pool()->StringToHandle(kNameB)),
+           QList<QByteArray>{"/no/such/dir/other.mov"});
 }
 
 void tst_ResourcePool::extractedCopiesAreCheckedAndNeverOverwritten() {
@@ -482,7 +511,8 @@ void tst_ResourcePool::extractedCopiesAreCheckedAndNeverOverwritten() {
   const QDateTime written = QFileInfo(pathA).lastModified();
   QTest::qWait(20);
   QVERIFY(readBlock(block(record(2, QStringLiteral("third"), fileBody("E:/c/clip.mp4", "AAAA")))));
-  QCOMPARE(QString::fromUtf8(pool()->GetResourceFromPool(pool()->StringToHandle("third")).value(0)), pathA);
+  QCOMPARE(QString::fromUtf8(pool()->GetResourceFromPool(pool()->StringToHandle("third")).value(0)),
+           pathA);
   QCOMPARE(QFileInfo(pathA).lastModified(), written);
 
   // A copy damaged on disk is not taken for the content; the held file stays.
@@ -491,7 +521,8 @@ void tst_ResourcePool::extractedCopiesAreCheckedAndNeverOverwritten() {
   damaged.write("XXXX");
   damaged.close();
   QVERIFY(readBlock(block(record(2, QStringLiteral("fourth"), fileBody("F:/clip.mp4", "BBBB")))));
-  const QString pathD = QString::fromUtf8(pool()->GetResourceFromPool(pool()->StringToHandle("fourth")).value(0));
+  const QString pathD =
+      QString::fromUtf8(pool()->GetResourceFromPool(pool()->StringToHandle("fourth")).value(0));
   QVERIFY(pathD != pathB);
   QFile fd(pathD);
   QVERIFY(fd.open(QIODevice::ReadOnly));
@@ -506,8 +537,9 @@ void tst_ResourcePool::extractedCopiesAreCheckedAndNeverOverwritten() {
 // that entry has no file and names no other file, the rest of the block reads
 // normally, and nothing half-written stays behind.
 void tst_ResourcePool::unwritableCopyLeavesNoFile() {
-  const QByteArray records = record(2, kNameA, fileBody("D:/big/clip.mp4", "CONTENT THAT DOES NOT FIT")) +
-                             record(0, kNameB, "img");
+  const QByteArray records =
+      record(2, kNameA, fileBody("D:/big/clip.mp4", "CONTENT THAT DOES NOT FIT")) +
+      record(0, kNameB, "img");
   rlimit old{};
   QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
   rlimit small = old;
@@ -531,7 +563,8 @@ void tst_ResourcePool::unwritableCopyLeavesNoFile() {
 }
 
 void tst_ResourcePool::fileRecordWithChunks() {
-  const QByteArray body = le32(7) + le32(4) + "a.ts" + le32(2) + "zz" + le32(1) + "q" + le32(0) + le32(3) + "DAT";
+  const QByteArray body =
+      le32(7) + le32(4) + "a.ts" + le32(2) + "zz" + le32(1) + "q" + le32(0) + le32(3) + "DAT";
   QVERIFY(readBlock(block(record(3, kNameA, body))));
   void* h = pool()->StringToHandle(kNameA);
   QCOMPARE(pool()->GetResourceFromPool(h), QList<QByteArray>{"DAT"});
@@ -542,10 +575,13 @@ void tst_ResourcePool::resourceJson_data() {
   QTest::addColumn<QByteArray>("json");
   const QByteArray pb = block(record(0, kNameA, "abc"));
   QTest::newRow("container") << container("JSONBYTES", pb) << QByteArray("JSONBYTES");
-  QTest::newRow("plain binary json") << QByteArray("qbjs\x01\x00\x00\x00", 8) << QByteArray("qbjs\x01\x00\x00\x00", 8);
+  QTest::newRow("plain binary json")
+      << QByteArray("qbjs\x01\x00\x00\x00", 8) << QByteArray("qbjs\x01\x00\x00\x00", 8);
   QTest::newRow("other magic") << (le32(0xFF111112) + "rest") << (le32(0xFF111112) + "rest");
-  QTest::newRow("wrong version") << (le32(0xFF111111) + '\x01' + "rest") << (le32(0xFF111111) + '\x01' + "rest");
-  QTest::newRow("json block longer than the file") << container("JSONBYTES", QByteArray()).left(40) << QByteArray();
+  QTest::newRow("wrong version") << (le32(0xFF111111) + '\x01' + "rest")
+                                 << (le32(0xFF111111) + '\x01' + "rest");
+  QTest::newRow("json block longer than the file")
+      << container("JSONBYTES", QByteArray()).left(40) << QByteArray();
   QTest::newRow("empty file") << QByteArray() << QByteArray();
 }
 
@@ -575,11 +611,15 @@ void tst_ResourcePool::damagedBlocks_data() {
   QTest::newRow("N huge") << block(record(0, kNameB, "bbb", -1, 0xFFFFFFF0));
   QTest::newRow("unknown type") << block(good + record(7, kNameA, "zzz"));
   QTest::newRow("type 255") << block(record(255, kNameA, "zzz"));
-  QTest::newRow("movie path past the record") << block(record(2, kNameA, le32(1) + le32(999) + "x.mp4"));
-  QTest::newRow("movie content past the record") << block(record(2, kNameA, fileBody("x.mp4", "MM", 50)));
+  QTest::newRow("movie path past the record")
+      << block(record(2, kNameA, le32(1) + le32(999) + "x.mp4"));
+  QTest::newRow("movie content past the record")
+      << block(record(2, kNameA, fileBody("x.mp4", "MM", 50)));
   QTest::newRow("movie body cut short") << block(record(2, kNameA, movie.left(10)));
-  QTest::newRow("file chunk past the record") << block(record(3, kNameA, le32(1) + le32(1) + "p" + le32(90) + "c"));
-  QTest::newRow("file chunks never ended") << block(record(3, kNameA, le32(1) + le32(1) + "p" + le32(1) + "c"));
+  QTest::newRow("file chunk past the record")
+      << block(record(3, kNameA, le32(1) + le32(1) + "p" + le32(90) + "c"));
+  QTest::newRow("file chunks never ended")
+      << block(record(3, kNameA, le32(1) + le32(1) + "p" + le32(1) + "c"));
   QTest::newRow("record head cut") << block(good + QByteArray("\x00\x10", 2));
   QTest::newRow("header only, short") << QByteArray::fromHex("890925ff0005");
 }
@@ -605,8 +645,10 @@ void tst_ResourcePool::damagedBlocks() {
 }
 
 void tst_ResourcePool::truncatedAtEveryByte() {
-  const QByteArray records = record(0, kNameA, "abc") + record(2, kNameB, fileBody("m.mp4", "MOV")) +
-                             record(3, QStringLiteral("f"), le32(0) + le32(1) + "p" + le32(1) + "c" + le32(0) + le32(1) + "D");
+  const QByteArray records =
+      record(0, kNameA, "abc") + record(2, kNameB, fileBody("m.mp4", "MOV")) +
+      record(3, QStringLiteral("f"),
+             le32(0) + le32(1) + "p" + le32(1) + "c" + le32(0) + le32(1) + "D");
   const QByteArray full = container("{\"a\":1}", block(records));
   QFile f(m_tmp.filePath("cut.zn"));
   for (int cut = 0; cut < full.size(); ++cut) {
@@ -630,7 +672,8 @@ void tst_ResourcePool::manyRecordsReadInLinearTime() {
   constexpr int kRecords = 100000;
   QByteArray records;
   records.reserve(kRecords * 20);
-  for (int i = 0; i < kRecords; ++i) records += record(0, QString::number(i), "x");
+  for (int i = 0; i < kRecords; ++i)
+    records += record(0, QString::number(i), "x");
   QElapsedTimer timer;
   timer.start();
   QVERIFY(readBlock(block(records)));
@@ -654,9 +697,17 @@ void tst_ResourcePool::containerRoundTrip() {
   QFile written(path);
   QVERIFY(written.open(QIODevice::ReadOnly));
   const QByteArray bytes = written.readAll();
-  const QByteArray head = QByteArray::fromHex("111111ff" "00" "00050000" "d0020000"  // magic, version, 1280, 720
-                                              "02000000" "00000000"                  // pages, reserved
-                                              "222222ff" "00" "04000000" "00000000");  // JSON magic, version, L, reserved
+  const QByteArray head = QByteArray::fromHex(
+      "111111ff"
+      "00"
+      "00050000"
+      "d0020000"  // magic, version, 1280, 720
+      "02000000"
+      "00000000"  // pages, reserved
+      "222222ff"
+      "00"
+      "04000000"
+      "00000000");  // JSON magic, version, L, reserved
   QCOMPARE(bytes.left(34), head);
   QCOMPARE(bytes.mid(34), "JSON" + joined(chunks));
 
@@ -664,8 +715,10 @@ void tst_ResourcePool::containerRoundTrip() {
   QCOMPARE(pool()->GetResourceJson(&written), QByteArray("JSON"));
   QVERIFY(pool()->AddResource(&written));
   QVERIFY(written.isOpen());
-  QCOMPARE(pool()->GetResourceFromPool(pool()->StringToHandle(names[0])), QList<QByteArray>{QByteArray(100000, 'i')});
-  QCOMPARE(pool()->GetResourceFromPool(pool()->StringToHandle(names[1])), QList<QByteArray>{"frames"});
+  QCOMPARE(pool()->GetResourceFromPool(pool()->StringToHandle(names[0])),
+           QList<QByteArray>{QByteArray(100000, 'i')});
+  QCOMPARE(pool()->GetResourceFromPool(pool()->StringToHandle(names[1])),
+           QList<QByteArray>{"frames"});
 
   // A save that cannot be written leaves the old file as it was.
   QVERIFY(!TemplateContainer::Save(path, 1, 1, 1, "J", {}));
@@ -675,11 +728,14 @@ void tst_ResourcePool::containerRoundTrip() {
 // Two pictures written here, read by a fresh process with an empty pool,
 // which writes them again: the bytes must come back unchanged.
 void tst_ResourcePool::freshProcessRoundTrip() {
-  ZnCG_NS::CGImgInfo first{QStringLiteral("/pics/台标.png"), QByteArray("\x89PNG-one", 8), QStringLiteral("png")};
-  ZnCG_NS::CGImgInfo second{QStringLiteral("/pics/bg.jpg"), QByteArray(5000, 'j'), QStringLiteral("jpg")};
+  ZnCG_NS::CGImgInfo first{QStringLiteral("/pics/台标.png"), QByteArray("\x89PNG-one", 8),
+                           QStringLiteral("png")};
+  ZnCG_NS::CGImgInfo second{QStringLiteral("/pics/bg.jpg"), QByteArray(5000, 'j'),
+                            QStringLiteral("jpg")};
   void* a = pool()->SaveToPool(ZnCG_NS::ResourceImage, ZnCG_NS::ImageBlob::Encode({first}));
   void* b = pool()->SaveToPool(ZnCG_NS::ResourceImage, ZnCG_NS::ImageBlob::Encode({second}));
-  const QByteArray names = pool()->HandleToString(a).toUtf8() + '\n' + pool()->HandleToString(b).toUtf8();
+  const QByteArray names =
+      pool()->HandleToString(a).toUtf8() + '\n' + pool()->HandleToString(b).toUtf8();
   pool()->StartProcedure();
   pool()->MarkResource(a);
   pool()->MarkResource(b);
@@ -705,16 +761,19 @@ void tst_ResourcePool::freshProcessRoundTrip() {
 
 void tst_ResourcePool::childReadAndWrite() {
   const QString in = qEnvironmentVariable("ZN_POOL_CHILD_IN");
-  if (in.isEmpty()) QSKIP("runs only as the child of freshProcessRoundTrip");
+  if (in.isEmpty())
+    QSKIP("runs only as the child of freshProcessRoundTrip");
   QCOMPARE(pool()->EntryCount(), 0);
   QFile file(in);
   const QByteArray names = pool()->GetResourceJson(&file);
   QVERIFY(pool()->AddResource(&file));
   pool()->StartProcedure();
-  for (const QByteArray& name : names.split('\n')) QVERIFY(!pool()->MarkResource(pool()->StringToHandle(name)).isEmpty());
+  for (const QByteArray& name : names.split('\n'))
+    QVERIFY(!pool()->MarkResource(pool()->StringToHandle(name)).isEmpty());
   QList<ZnCG_NS::CGImgInfo> pictures;
-  QVERIFY(ZnCG_NS::ImageBlob::Decode(pool()->GetResourceFromPool(pool()->StringToHandle(names.split('\n')[0])).value(0),
-                                     &pictures));
+  QVERIFY(ZnCG_NS::ImageBlob::Decode(
+      pool()->GetResourceFromPool(pool()->StringToHandle(names.split('\n')[0])).value(0),
+      &pictures));
   QCOMPARE(pictures.value(0).name, QStringLiteral("/pics/台标.png"));
   QVERIFY(TemplateContainer::Save(qEnvironmentVariable("ZN_POOL_CHILD_OUT"), 1920, 1080, 1, names,
                                   pool()->SerializationAdvance(false)));

@@ -14,7 +14,8 @@ namespace ZnCGTest {
 // The change levels a signalDataChanged spy recorded, in order.
 inline QList<int> levels(const QSignalSpy& spy) {
   QList<int> out;
-  for (const QList<QVariant>& args : spy) out << int(args.at(0).value<ZnCG_NS::CG_Update_Level>());
+  for (const QList<QVariant>& args : spy)
+    out << int(args.at(0).value<ZnCG_NS::CG_Update_Level>());
   return out;
 }
 
@@ -25,7 +26,8 @@ inline bool frame(ZnCGSubItem& layer, qint64 tick) {
   item.time = tick;
   item.pageRect = QRectF(0, 0, 1920, 1080);
   item = layer.GetCGimageBylock(item);
-  if (!item.texture) return false;
+  if (!item.texture)
+    return false;
   layer.ReleaseImageLock();
   return true;
 }

@@ -15,7 +15,8 @@ void report(const char* line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return 2;
+  if (argc < 2)
+    return 2;
   const QString name = QString::fromLocal8Bit(argv[1]);
   OnlyOneApplication app(argc, argv, name);
   if (app.isRunning()) {
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
   QTimer poll;
   bool reported = false;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (reported || !window.isMaximized()) return;
+    if (reported || !window.isMaximized())
+      return;
     reported = true;
     report("maximized");
   });

@@ -41,7 +41,8 @@ struct Writer {
     size_t left = strlen(s);
     while (left > 0) {
       const ssize_t n = ::write(fd, s, left);
-      if (n <= 0) return;
+      if (n <= 0)
+        return;
       s += n;
       left -= size_t(n);
     }
@@ -69,18 +70,25 @@ struct Writer {
 
 const char* signalName(int sig) {
   switch (sig) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    case SIGABRT: return "SIGABRT";
-    default: return "?";
+    case SIGSEGV:
+      return "SIGSEGV";
+    case SIGBUS:
+      return "SIGBUS";
+    case SIGFPE:
+      return "SIGFPE";
+    case SIGILL:
+      return "SIGILL";
+    case SIGABRT:
+      return "SIGABRT";
+    default:
+      return "?";
   }
 }
 
 int signalSlot(int sig) {
   for (int i = 0; i < kSignalCount; ++i) {
-    if (kSignals[i] == sig) return i;
+    if (kSignals[i] == sig)
+      return i;
   }
   return -1;
 }
@@ -90,7 +98,8 @@ void dumpPath(char* path, size_t size, int sig) {
   char tail[96];
   char* p = tail;
   auto append = [&p, &tail](const char* s) {
-    while (*s && p < tail + sizeof(tail) - 1) *p++ = *s++;
+    while (*s && p < tail + sizeof(tail) - 1)
+      *p++ = *s++;
   };
   auto appendNumber = [&append](unsigned long long v) {
     char digits[24];
@@ -123,9 +132,11 @@ void dumpPath(char* path, size_t size, int sig) {
 void writeDump(int sig, const siginfo_t* info) {
   char path[PATH_MAX];
   dumpPath(path, sizeof(path), sig);
-  if (!path[0]) return;
+  if (!path[0])
+    return;
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return;
+  if (fd < 0)
+    return;
   const Writer w{fd};
   w.text("product: ");
   w.text(g_product);
@@ -155,9 +166,11 @@ void onCrash(int sig, siginfo_t* info, void*) {
   const int slot = signalSlot(sig);
   // A second crash while one is written (another thread, or the writing
   // itself) is not written again.
-  if (!g_handling.exchange(true)) writeDump(sig, info);
+  if (!g_handling.exchange(true))
+    writeDump(sig, info);
   struct sigaction next {};
-  if (slot >= 0) next = g_previous[slot];
+  if (slot >= 0)
+    next = g_previous[slot];
   if (slot < 0 || (!(next.sa_flags & SA_SIGINFO) && next.sa_handler == SIG_IGN)) {
     memset(&next, 0, sizeof(next));
     next.sa_handler = SIG_DFL;
@@ -177,10 +190,12 @@ void copyText(char* target, size_t size, const QString& text) {
 
 bool setAltStack() {
   stack_t current{};
-  if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return true;  // someone else's
+  if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+    return true;  // someone else's
   const size_t size = std::max<size_t>(kMinAltStackBytes, size_t(SIGSTKSZ));
   g_altStackMemory = std::malloc(size);
-  if (!g_altStackMemory) return false;
+  if (!g_altStackMemory)
+    return false;
   stack_t stack{};
   stack.ss_sp = g_altStackMemory;
   stack.ss_size = size;
@@ -194,9 +209,11 @@ bool setAltStack() {
 }
 
 void dropAltStack() {
-  if (!g_ownsAltStack) return;
+  if (!g_ownsAltStack)
+    return;
   stack_t current{};
-  if (::sigaltstack(nullptr, &current) == 0 && current.ss_sp == g_altStackMemory && !(current.ss_flags & SS_ONSTACK)) {
+  if (::sigaltstack(nullptr, &current) == 0 && current.ss_sp == g_altStackMemory &&
+      !(current.ss_flags & SS_ONSTACK)) {
     stack_t off{};
     off.ss_flags = SS_DISABLE;
     ::sigaltstack(&off, nullptr);
@@ -210,17 +227,20 @@ void dropAltStack() {
 
 bool CrashHandler::Install(const QString& dumpDir, const QString& product, const QString& version) {
   const QByteArray dir = QFile::encodeName(QDir::cleanPath(QDir(dumpDir).absolutePath()));
-  if (dir.isEmpty() || size_t(dir.size()) >= sizeof(g_dumpDir) - 128) return false;
+  if (dir.isEmpty() || size_t(dir.size()) >= sizeof(g_dumpDir) - 128)
+    return false;
   QDir().mkpath(QFile::decodeName(dir));
   memcpy(g_dumpDir, dir.constData(), size_t(dir.size()) + 1);
   copyText(g_product, sizeof(g_product), product);
   copyText(g_version, sizeof(g_version), version);
-  if (g_installed.load()) return true;
+  if (g_installed.load())
+    return true;
 
   // The first backtrace loads the unwinder; do it now, not inside a handler.
   void* warm[2];
   ::backtrace(warm, 2);
-  if (!setAltStack()) return false;
+  if (!setAltStack())
+    return false;
 
   struct sigaction action {};
   action.sa_sigaction = onCrash;
@@ -228,7 +248,8 @@ bool CrashHandler::Install(const QString& dumpDir, const QString& product, const
   sigemptyset(&action.sa_mask);
   for (int i = 0; i < kSignalCount; ++i) {
     if (::sigaction(kSignals[i], &action, &g_previous[i]) != 0) {
-      for (int j = 0; j < i; ++j) ::sigaction(kSignals[j], &g_previous[j], nullptr);
+      for (int j = 0; j < i; ++j)
+        ::sigaction(kSignals[j], &g_previous[j], nullptr);
       dropAltStack();
       return false;
     }
@@ -239,11 +260,15 @@ bool CrashHandler::Install(const QString& dumpDir, const QString& product, const
 }
 
 void CrashHandler::Uninstall() {
-  if (!g_installed.exchange(false)) return;
-  for (int i = 0; i < kSignalCount; ++i) ::sigaction(kSignals[i], &g_previous[i], nullptr);
+  if (!g_installed.exchange(false))
+    return;
+  for (int i = 0; i < kSignalCount; ++i)
+    ::sigaction(kSignals[i], &g_previous[i], nullptr);
   dropAltStack();
 }
 
-bool CrashHandler::IsInstalled() { return g_installed.load(); }
+bool CrashHandler::IsInstalled() {
+  return g_installed.load();
+}
 
 }  // namespace ZnPlatform

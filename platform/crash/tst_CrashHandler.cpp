@@ -57,8 +57,11 @@ int recurse(int depth) {
 // The child starts as a fresh program would: default actions (not the test
 // framework's own crash reporter) and no core file.
 void freshChild() {
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::signal(sig, SIG_DFL);
-  struct rlimit noCore {0, 0};
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    ::signal(sig, SIG_DFL);
+  struct rlimit noCore {
+    0, 0
+  };
   ::setrlimit(RLIMIT_CORE, &noCore);
 }
 
@@ -67,7 +70,8 @@ int crashChild(const QString& dumpDir, Crash how) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     freshChild();
-    if (!CrashHandler::Install(dumpDir, QStringLiteral("Scenoral"), QStringLiteral("1.0"))) ::_exit(98);
+    if (!CrashHandler::Install(dumpDir, QStringLiteral("Scenoral"), QStringLiteral("1.0")))
+      ::_exit(98);
     crash(how);
   }
   int status = 0;
@@ -77,7 +81,8 @@ int crashChild(const QString& dumpDir, Crash how) {
 
 QByteArray onlyDump(const QString& dir) {
   const QStringList files = QDir(dir).entryList(QDir::Files);
-  if (files.size() != 1) return QByteArray();
+  if (files.size() != 1)
+    return QByteArray();
   QFile f(dir + QLatin1Char('/') + files.first());
   f.open(QIODevice::ReadOnly);
   return f.readAll();
@@ -98,7 +103,8 @@ class tst_CrashHandler : public QObject {
     QTest::newRow("fpe") << int(Crash::DivideByZero) << SIGFPE << QStringLiteral("SIGFPE");
     QTest::newRow("bus") << int(Crash::RaiseBus) << SIGBUS << QStringLiteral("SIGBUS");
     QTest::newRow("ill") << int(Crash::RaiseIll) << SIGILL << QStringLiteral("SIGILL");
-    QTest::newRow("stack overflow") << int(Crash::StackOverflow) << SIGSEGV << QStringLiteral("SIGSEGV");
+    QTest::newRow("stack overflow")
+        << int(Crash::StackOverflow) << SIGSEGV << QStringLiteral("SIGSEGV");
   }
 
   void crashLeavesDumpAndKillsWithSameSignal() {
@@ -142,12 +148,15 @@ class tst_CrashHandler : public QObject {
     const pid_t pid = ::fork();
     if (pid == 0) {
       freshChild();
-      if (!CrashHandler::Install(root.path(), QStringLiteral("p"), QStringLiteral("v"))) ::_exit(98);
-      if (!CrashHandler::IsInstalled()) ::_exit(97);
+      if (!CrashHandler::Install(root.path(), QStringLiteral("p"), QStringLiteral("v")))
+        ::_exit(98);
+      if (!CrashHandler::IsInstalled())
+        ::_exit(97);
       CrashHandler::Uninstall();
       struct sigaction now {};
       ::sigaction(SIGSEGV, nullptr, &now);
-      if (CrashHandler::IsInstalled() || (now.sa_flags & SA_SIGINFO) || now.sa_handler != SIG_DFL) ::_exit(96);
+      if (CrashHandler::IsInstalled() || (now.sa_flags & SA_SIGINFO) || now.sa_handler != SIG_DFL)
+        ::_exit(96);
       crash(Crash::NullWrite);
     }
     int status = 0;
@@ -164,7 +173,8 @@ class tst_CrashHandler : public QObject {
       const pid_t pid = ::fork();
       if (pid == 0) {
         freshChild();
-        if (!CrashHandler::Install(root.path(), longProduct, QStringLiteral("版本"))) ::_exit(98);
+        if (!CrashHandler::Install(root.path(), longProduct, QStringLiteral("版本")))
+          ::_exit(98);
         crash(Crash::Abort);
       }
       int s = 0;

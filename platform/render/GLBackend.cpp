@@ -13,14 +13,18 @@ void GLBackend::Register() {
   RenderDevice::RegisterBackend(QStringLiteral("opengl"), [] { return GLDevice::Make(); });
 }
 
-void GLBackend::PrepareSurfaces(int count) { GLSurfacePool::instance().Prepare(count); }
+void GLBackend::PrepareSurfaces(int count) {
+  GLSurfacePool::instance().Prepare(count);
+}
 
 bool GLBackend::DrawTextureToCurrentFramebuffer(Texture* texture, const QSize& viewport) {
   QOpenGLContext* context = QOpenGLContext::currentContext();
   auto* view = dynamic_cast<GLTexture*>(texture);
-  if (!context || !view || viewport.isEmpty()) return false;
+  if (!context || !view || viewport.isEmpty())
+    return false;
   QOpenGLContext* root = GLSurfacePool::instance().ShareRoot();
-  if (!root || !QOpenGLContext::areSharing(context, root)) return false;
+  if (!root || !QOpenGLContext::areSharing(context, root))
+    return false;
   GLTextureObject* object = view->Object();
   QOpenGLExtraFunctions* f = context->extraFunctions();
   GLint drawFbo = 0;
@@ -29,7 +33,8 @@ bool GLBackend::DrawTextureToCurrentFramebuffer(Texture* texture, const QSize& v
   f->glGenFramebuffers(1, &readFbo);
   object->WaitWritten();
   f->glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
-  f->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, object->Id(), 0);
+  f->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, object->Id(),
+                            0);
   // The framebuffer's row 0 is the bottom of the view.
   const QSize size = object->Size();
   f->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, viewport.height(), viewport.width(), 0,
@@ -41,10 +46,11 @@ bool GLBackend::DrawTextureToCurrentFramebuffer(Texture* texture, const QSize& v
 
 void GLBackend::ClearCurrentFramebuffer(unsigned int argb) {
   QOpenGLContext* context = QOpenGLContext::currentContext();
-  if (!context) return;
+  if (!context)
+    return;
   QOpenGLFunctions* f = context->functions();
-  f->glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
-                  ((argb >> 24) & 0xFF) / 255.0f);
+  f->glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
+                  (argb & 0xFF) / 255.0f, ((argb >> 24) & 0xFF) / 255.0f);
   f->glClear(GL_COLOR_BUFFER_BIT);
 }
 

@@ -27,24 +27,32 @@ GLTextureObject* objectOf(Texture* texture) {
 
 std::unique_ptr<RenderDevice> GLDevice::Make() {
   std::unique_ptr<GLDevice> device(new GLDevice);
-  if (!device->context()) return nullptr;
+  if (!device->context())
+    return nullptr;
   return device;
 }
 
 GLDevice::GLDevice() : id_(nextDeviceId.fetch_add(1)) {}
 
-GLDevice::~GLDevice() { GLThreadContext::ForgetDevice(id_); }
+GLDevice::~GLDevice() {
+  GLThreadContext::ForgetDevice(id_);
+}
 
-GLThreadContext* GLDevice::context() const { return GLThreadContext::Current(id_); }
+GLThreadContext* GLDevice::context() const {
+  return GLThreadContext::Current(id_);
+}
 
 TexturePtr GLDevice::CreateTexture(const QSize& size, TextureUsage usage, bool shared) {
-  if (size.isEmpty()) return nullptr;
+  if (size.isEmpty())
+    return nullptr;
   GLThreadContext* c = context();
-  if (!c) return nullptr;
+  if (!c)
+    return nullptr;
   QOpenGLFunctions_3_3_Core* f = c->F();
   GLint maxSize = 0;
   f->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  if (size.width() > maxSize || size.height() > maxSize) return nullptr;
+  if (size.width() > maxSize || size.height() > maxSize)
+    return nullptr;
   while (f->glGetError() != GL_NO_ERROR) {
   }
   GLuint id = 0;
@@ -57,7 +65,8 @@ TexturePtr GLDevice::CreateTexture(const QSize& size, TextureUsage usage, bool s
   f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   // Unsized RGBA with BGRA bytes lets the driver keep the bytes in the
   // order of QImage::Format_ARGB32, so uploads and read-backs copy as they are.
-  f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.width(), size.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.width(), size.height(), 0, GL_BGRA,
+                  GL_UNSIGNED_BYTE, nullptr);
   f->glBindTexture(GL_TEXTURE_2D, 0);
   if (f->glGetError() != GL_NO_ERROR) {
     f->glDeleteTextures(1, &id);
@@ -69,9 +78,11 @@ TexturePtr GLDevice::CreateTexture(const QSize& size, TextureUsage usage, bool s
   f->glClearColor(0, 0, 0, 0);
   f->glClear(GL_COLOR_BUFFER_BIT);
   c->Attach(GL_DRAW_FRAMEBUFFER, c->CopyFbo(), 0);
-  if (c->target) f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c->SceneFbo());
+  if (c->target)
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c->SceneFbo());
   object->MarkWritten();
-  if (shared) GLTexture::Publish(object);
+  if (shared)
+    GLTexture::Publish(object);
   return std::make_shared<GLTexture>(object);
 }
 
@@ -81,20 +92,24 @@ SharedHandle GLDevice::GetSharedHandle(const TexturePtr& texture) {
 }
 
 TexturePtr GLDevice::OpenSharedTexture(SharedHandle handle) {
-  if (!handle) return nullptr;
+  if (!handle)
+    return nullptr;
   std::shared_ptr<GLTextureObject> object = GLTexture::Lookup(handle);
-  if (!object) return nullptr;
+  if (!object)
+    return nullptr;
   return std::make_shared<GLTexture>(std::move(object));
 }
 
 bool GLDevice::WriteTexture(Texture* texture, const QImage& image) {
   GLTextureObject* object = objectOf(texture);
-  if (!object || object->Usage() != TextureUsage::Dynamic || image.isNull()) return false;
+  if (!object || object->Usage() != TextureUsage::Dynamic || image.isNull())
+    return false;
   GLThreadContext* c = context();
-  if (!c) return false;
-  const bool direct =
-      image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied ||
-      image.format() == QImage::Format_RGB32;
+  if (!c)
+    return false;
+  const bool direct = image.format() == QImage::Format_ARGB32 ||
+                      image.format() == QImage::Format_ARGB32_Premultiplied ||
+                      image.format() == QImage::Format_RGB32;
   const QImage pixels = direct ? image : image.convertToFormat(QImage::Format_ARGB32);
   const int w = qMin(pixels.width(), object->Size().width());
   const int h = qMin(pixels.height(), object->Size().height());
@@ -113,9 +128,11 @@ bool GLDevice::WriteTexture(Texture* texture, const QImage& image) {
 bool GLDevice::CopyTexture(Texture* src, const QRect& srcRect, Texture* dst, const QRect& dstRect) {
   GLTextureObject* from = objectOf(src);
   GLTextureObject* to = objectOf(dst);
-  if (!from || !to) return false;
+  if (!from || !to)
+    return false;
   GLThreadContext* c = context();
-  if (!c) return false;
+  if (!c)
+    return false;
   const QRect s = srcRect.isNull() ? QRect(QPoint(0, 0), from->Size()) : srcRect;
   const QRect d = dstRect.isNull() ? QRect(QPoint(0, 0), to->Size()) : dstRect;
   QOpenGLFunctions_3_3_Core* f = c->F();
@@ -126,25 +143,29 @@ bool GLDevice::CopyTexture(Texture* src, const QRect& srcRect, Texture* dst, con
   // Linear filtering of an unscaled copy samples texel centres, so it equals
   // the plain copy, which the driver can do without shading.
   const GLenum filter = s.size() == d.size() ? GL_NEAREST : GL_LINEAR;
-  f->glBlitFramebuffer(s.x(), s.y(), s.x() + s.width(), s.y() + s.height(), d.x(), d.y(), d.x() + d.width(),
-                       d.y() + d.height(), GL_COLOR_BUFFER_BIT, filter);
+  f->glBlitFramebuffer(s.x(), s.y(), s.x() + s.width(), s.y() + s.height(), d.x(), d.y(),
+                       d.x() + d.width(), d.y() + d.height(), GL_COLOR_BUFFER_BIT, filter);
   c->Attach(GL_DRAW_FRAMEBUFFER, c->CopyFbo(), 0);
   c->Attach(GL_READ_FRAMEBUFFER, c->ReadFbo(), 0);
-  if (c->target) f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c->SceneFbo());
+  if (c->target)
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c->SceneFbo());
   to->MarkWritten();
   return true;
 }
 
 bool GLDevice::ReadBack(Texture* src, QImage* out) {
   GLTextureObject* object = objectOf(src);
-  if (!object || !out) return false;
+  if (!object || !out)
+    return false;
   GLThreadContext* c = context();
-  if (!c) return false;
+  if (!c)
+    return false;
   const QSize size = object->Size();
   if (out->size() != size || out->format() != QImage::Format_ARGB32_Premultiplied) {
     *out = QImage(size, QImage::Format_ARGB32_Premultiplied);
   }
-  if (out->isNull()) return false;
+  if (out->isNull())
+    return false;
   QOpenGLFunctions_3_3_Core* f = c->F();
   // Only this read's own errors count.
   while (f->glGetError() != GL_NO_ERROR) {
@@ -159,14 +180,18 @@ bool GLDevice::ReadBack(Texture* src, QImage* out) {
   return f->glGetError() == GL_NO_ERROR;
 }
 
-ProgramPtr GLDevice::CreateProgram(const QByteArray& vertexSource, const QByteArray& pixelSource, QString* error) {
+ProgramPtr GLDevice::CreateProgram(const QByteArray& vertexSource, const QByteArray& pixelSource,
+                                   QString* error) {
   GLThreadContext* c = context();
   auto fail = [error](const QString& text) -> ProgramPtr {
-    if (error) *error = text;
+    if (error)
+      *error = text;
     return nullptr;
   };
-  if (!c) return fail(QStringLiteral("no OpenGL context"));
-  if (vertexSource.isEmpty() || pixelSource.isEmpty()) return fail(QStringLiteral("no shader source"));
+  if (!c)
+    return fail(QStringLiteral("no OpenGL context"));
+  if (vertexSource.isEmpty() || pixelSource.isEmpty())
+    return fail(QStringLiteral("no shader source"));
   QOpenGLFunctions_3_3_Core* f = c->F();
   QString log;
   auto compile = [f, &log](GLenum type, const QByteArray& source) -> GLuint {
@@ -177,7 +202,8 @@ ProgramPtr GLDevice::CreateProgram(const QByteArray& vertexSource, const QByteAr
     f->glCompileShader(shader);
     GLint ok = 0;
     f->glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok) return shader;
+    if (ok)
+      return shader;
     GLint size = 0;
     f->glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &size);
     QByteArray message(qMax(size, 1), '\0');
@@ -189,7 +215,8 @@ ProgramPtr GLDevice::CreateProgram(const QByteArray& vertexSource, const QByteAr
   const GLuint vs = compile(GL_VERTEX_SHADER, vertexSource);
   const GLuint ps = vs ? compile(GL_FRAGMENT_SHADER, pixelSource) : 0;
   if (!vs || !ps) {
-    if (vs) f->glDeleteShader(vs);
+    if (vs)
+      f->glDeleteShader(vs);
     return fail(log);
   }
   const GLuint id = f->glCreateProgram();
@@ -213,7 +240,8 @@ ProgramPtr GLDevice::CreateProgram(const QByteArray& vertexSource, const QByteAr
   for (int unit = 0; unit < kSamplerUnits; ++unit) {
     const QByteArray name = "Sampler" + QByteArray::number(unit);
     const GLint location = program->Location(name.constData());
-    if (location >= 0) f->glUniform1i(location, unit);
+    if (location >= 0)
+      f->glUniform1i(location, unit);
   }
   f->glUseProgram(c->Program() ? c->Program()->Id() : 0);
   return program;
@@ -222,7 +250,8 @@ ProgramPtr GLDevice::CreateProgram(const QByteArray& vertexSource, const QByteAr
 bool GLDevice::BeginScene(Texture* target) {
   GLTextureObject* object = objectOf(target);
   GLThreadContext* c = context();
-  if (!object || !c) return false;
+  if (!object || !c)
+    return false;
   QOpenGLFunctions_3_3_Core* f = c->F();
   object->WaitWritten();
   c->target = static_cast<GLTexture*>(target)->SharedObject();
@@ -233,49 +262,59 @@ bool GLDevice::BeginScene(Texture* target) {
 
 void GLDevice::Clear(unsigned int argb) {
   GLThreadContext* c = context();
-  if (!c || !c->target) return;
+  if (!c || !c->target)
+    return;
   QOpenGLFunctions_3_3_Core* f = c->F();
-  f->glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
-                  ((argb >> 24) & 0xFF) / 255.0f);
+  f->glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
+                  (argb & 0xFF) / 255.0f, ((argb >> 24) & 0xFF) / 255.0f);
   f->glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void GLDevice::SetProgram(ShaderProgram* program) {
   GLThreadContext* c = context();
-  if (!c) return;
+  if (!c)
+    return;
   c->SetProgram(static_cast<GLProgram*>(program));
   c->F()->glUseProgram(c->Program() ? c->Program()->Id() : 0);
 }
 
 void GLDevice::SetUniform(const char* name, float value) {
   GLThreadContext* c = context();
-  if (!c || !c->Program()) return;
+  if (!c || !c->Program())
+    return;
   const GLint location = c->Program()->Location(name);
-  if (location >= 0) c->F()->glUniform1f(location, value);
+  if (location >= 0)
+    c->F()->glUniform1f(location, value);
 }
 
 void GLDevice::SetUniform(const char* name, int value) {
   GLThreadContext* c = context();
-  if (!c || !c->Program()) return;
+  if (!c || !c->Program())
+    return;
   const GLint location = c->Program()->Location(name);
-  if (location >= 0) c->F()->glUniform1i(location, value);
+  if (location >= 0)
+    c->F()->glUniform1i(location, value);
 }
 
 void GLDevice::SetUniformMatrix(const char* name, const float rowMajor[16]) {
   GLThreadContext* c = context();
-  if (!c || !c->Program()) return;
+  if (!c || !c->Program())
+    return;
   const GLint location = c->Program()->Location(name);
   // Handed over as it is: the shader then reads the transpose, so
   // "WVPMatrix * v" in GLSL is the row vector v times the matrix.
-  if (location >= 0) c->F()->glUniformMatrix4fv(location, 1, GL_FALSE, rowMajor);
+  if (location >= 0)
+    c->F()->glUniformMatrix4fv(location, 1, GL_FALSE, rowMajor);
 }
 
 void GLDevice::BindTexture(int unit, Texture* texture, const SamplerState& sampler) {
   GLThreadContext* c = context();
-  if (!c || unit < 0 || unit >= kSamplerUnits) return;
+  if (!c || unit < 0 || unit >= kSamplerUnits)
+    return;
   QOpenGLFunctions_3_3_Core* f = c->F();
   GLTextureObject* object = objectOf(texture);
-  if (object) object->WaitWritten();
+  if (object)
+    object->WaitWritten();
   f->glActiveTexture(GL_TEXTURE0 + unit);
   f->glBindTexture(GL_TEXTURE_2D, object ? object->Id() : 0);
   f->glBindSampler(unit, c->Sampler(sampler));
@@ -283,11 +322,13 @@ void GLDevice::BindTexture(int unit, Texture* texture, const SamplerState& sampl
 
 void GLDevice::DrawQuad(const Vertex vertices[4]) {
   GLThreadContext* c = context();
-  if (!c || !c->target || !c->Program()) return;
+  if (!c || !c->target || !c->Program())
+    return;
   QOpenGLFunctions_3_3_Core* f = c->F();
   const GLint sizeLocation = c->Program()->Location(kTargetSizeUniform);
   if (sizeLocation >= 0) {
-    f->glUniform2f(sizeLocation, float(c->target->Size().width()), float(c->target->Size().height()));
+    f->glUniform2f(sizeLocation, float(c->target->Size().width()),
+                   float(c->target->Size().height()));
   }
   c->UploadVertices(vertices, 4);
   f->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -296,9 +337,11 @@ void GLDevice::DrawQuad(const Vertex vertices[4]) {
 void GLDevice::DrawSprite(Texture* texture, const QRectF& targetRect, float opacity) {
   GLTextureObject* object = objectOf(texture);
   GLThreadContext* c = context();
-  if (!object || !c || !c->target) return;
+  if (!object || !c || !c->target)
+    return;
   const GLuint program = c->SpriteProgram();
-  if (!program) return;
+  if (!program)
+    return;
   QOpenGLFunctions_3_3_Core* f = c->F();
   // Target rows run top to bottom, as framebuffer rows do here.
   const float w = float(c->target->Size().width());
@@ -307,7 +350,8 @@ void GLDevice::DrawSprite(Texture* texture, const QRectF& targetRect, float opac
   const float x1 = float(targetRect.right()) / w * 2 - 1;
   const float y0 = float(targetRect.top()) / h * 2 - 1;
   const float y1 = float(targetRect.bottom()) / h * 2 - 1;
-  const Vertex quad[4] = {{x0, y1, 0, 0, 1}, {x0, y0, 0, 0, 0}, {x1, y1, 0, 1, 1}, {x1, y0, 0, 1, 0}};
+  const Vertex quad[4] = {
+      {x0, y1, 0, 0, 1}, {x0, y0, 0, 0, 0}, {x1, y1, 0, 1, 1}, {x1, y0, 0, 1, 0}};
   object->WaitWritten();
   f->glUseProgram(program);
   f->glUniform1f(f->glGetUniformLocation(program, "Opacity"), opacity);
@@ -321,9 +365,11 @@ void GLDevice::DrawSprite(Texture* texture, const QRectF& targetRect, float opac
 
 void GLDevice::DrawLineStrip(const QVector<QPointF>& points, unsigned int argb) {
   GLThreadContext* c = context();
-  if (!c || !c->target || points.size() < 2) return;
+  if (!c || !c->target || points.size() < 2)
+    return;
   const GLuint program = c->LineProgram();
-  if (!program) return;
+  if (!program)
+    return;
   QOpenGLFunctions_3_3_Core* f = c->F();
   const float w = float(c->target->Size().width());
   const float h = float(c->target->Size().height());
@@ -331,7 +377,8 @@ void GLDevice::DrawLineStrip(const QVector<QPointF>& points, unsigned int argb) 
   strip.reserve(points.size());
   // Whole pixel coordinates name pixel centres, as the line's callers expect.
   for (const QPointF& p : points) {
-    strip.append(Vertex{float((p.x() + 0.5) / w * 2 - 1), float((p.y() + 0.5) / h * 2 - 1), 0, 0, 0});
+    strip.append(
+        Vertex{float((p.x() + 0.5) / w * 2 - 1), float((p.y() + 0.5) / h * 2 - 1), 0, 0, 0});
   }
   const float a = ((argb >> 24) & 0xFF) / 255.0f;
   f->glUseProgram(program);
@@ -344,7 +391,8 @@ void GLDevice::DrawLineStrip(const QVector<QPointF>& points, unsigned int argb) 
 
 void GLDevice::EndScene() {
   GLThreadContext* c = context();
-  if (!c || !c->target) return;
+  if (!c || !c->target)
+    return;
   c->target->MarkWritten();
   c->Attach(GL_DRAW_FRAMEBUFFER, c->SceneFbo(), 0);
   c->target.reset();

@@ -16,13 +16,15 @@ GLGarbage& GLGarbage::instance() {
 
 bool GLGarbage::canDeleteNow() {
   QOpenGLContext* current = QOpenGLContext::currentContext();
-  if (!current) return false;
+  if (!current)
+    return false;
   QOpenGLContext* root = GLSurfacePool::instance().ShareRoot();
   return root && QOpenGLContext::areSharing(current, root);
 }
 
 void GLGarbage::DeleteTexture(GLuint id) {
-  if (!id) return;
+  if (!id)
+    return;
   if (canDeleteNow()) {
     QOpenGLContext::currentContext()->functions()->glDeleteTextures(1, &id);
     return;
@@ -32,7 +34,8 @@ void GLGarbage::DeleteTexture(GLuint id) {
 }
 
 void GLGarbage::DeleteProgram(GLuint id) {
-  if (!id) return;
+  if (!id)
+    return;
   if (canDeleteNow()) {
     QOpenGLContext::currentContext()->functions()->glDeleteProgram(id);
     return;
@@ -42,7 +45,8 @@ void GLGarbage::DeleteProgram(GLuint id) {
 }
 
 void GLGarbage::DeleteSync(GLsync sync) {
-  if (!sync) return;
+  if (!sync)
+    return;
   if (canDeleteNow()) {
     QOpenGLContext::currentContext()->extraFunctions()->glDeleteSync(sync);
     return;
@@ -57,17 +61,22 @@ void GLGarbage::Collect() {
   QVector<GLsync> syncs;
   {
     QMutexLocker lock(&mutex_);
-    if (textures_.isEmpty() && programs_.isEmpty() && syncs_.isEmpty()) return;
+    if (textures_.isEmpty() && programs_.isEmpty() && syncs_.isEmpty())
+      return;
     textures.swap(textures_);
     programs.swap(programs_);
     syncs.swap(syncs_);
   }
   QOpenGLContext* current = QOpenGLContext::currentContext();
-  if (!current) return;
+  if (!current)
+    return;
   QOpenGLFunctions* f = current->functions();
-  if (!textures.isEmpty()) f->glDeleteTextures(textures.size(), textures.constData());
-  for (GLuint program : programs) f->glDeleteProgram(program);
-  for (GLsync sync : syncs) current->extraFunctions()->glDeleteSync(sync);
+  if (!textures.isEmpty())
+    f->glDeleteTextures(textures.size(), textures.constData());
+  for (GLuint program : programs)
+    f->glDeleteProgram(program);
+  for (GLsync sync : syncs)
+    current->extraFunctions()->glDeleteSync(sync);
 }
 
 }  // namespace ZnRender

@@ -39,7 +39,9 @@ GLProgram::~GLProgram() {
   GLGarbage::instance().DeleteProgram(id_);
 }
 
-quint64 GLProgram::Epoch() { return live().epoch.load(); }
+quint64 GLProgram::Epoch() {
+  return live().epoch.load();
+}
 
 bool GLProgram::IsAlive(const GLProgram* program) {
   QMutexLocker lock(&live().mutex);
@@ -50,9 +52,11 @@ GLint GLProgram::Location(const char* name) {
   QMutexLocker lock(&mutex_);
   const QByteArray key = QByteArray::fromRawData(name, int(qstrlen(name)));
   auto it = locations_.constFind(key);
-  if (it != locations_.constEnd()) return it.value();
+  if (it != locations_.constEnd())
+    return it.value();
   QOpenGLContext* context = QOpenGLContext::currentContext();
-  if (!context) return -1;
+  if (!context)
+    return -1;
   const GLint location = context->functions()->glGetUniformLocation(id_, name);
   locations_.insert(QByteArray(name), location);
   return location;

@@ -43,13 +43,17 @@ bool GLSurfacePool::IsGuiThread() {
 }
 
 QOpenGLContext* GLSurfacePool::ShareRoot() {
-  if (QOpenGLContext* global = QOpenGLContext::globalShareContext()) return global;
+  if (QOpenGLContext* global = QOpenGLContext::globalShareContext())
+    return global;
   QMutexLocker lock(&mutex_);
-  if (root_) return root_;
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+  if (root_)
+    return root_;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    return nullptr;
   auto root = std::make_unique<QOpenGLContext>();
   root->setFormat(Format());
-  if (!root->create()) return nullptr;
+  if (!root->create())
+    return nullptr;
   // The root is never made current; it only anchors the share group.
   if (root->thread() != QCoreApplication::instance()->thread()) {
     root->moveToThread(QCoreApplication::instance()->thread());
@@ -60,7 +64,8 @@ QOpenGLContext* GLSurfacePool::ShareRoot() {
 }
 
 void GLSurfacePool::registerCleanupLocked() {
-  if (cleanupRegistered_) return;
+  if (cleanupRegistered_)
+    return;
   cleanupRegistered_ = true;
   qAddPostRoutine(&GLSurfacePool::destroyAll);
 }
@@ -77,39 +82,48 @@ QOffscreenSurface* GLSurfacePool::makeSurface() {
 }
 
 void GLSurfacePool::Prepare(int count) {
-  if (!IsGuiThread() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  if (!IsGuiThread() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    return;
   QMutexLocker lock(&mutex_);
   registerCleanupLocked();
   while (spare_.size() < count) {
     QOffscreenSurface* surface = makeSurface();
-    if (!surface) return;
+    if (!surface)
+      return;
     spare_.append(surface);
   }
 }
 
 QOffscreenSurface* GLSurfacePool::Acquire() {
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    return nullptr;
   if (IsGuiThread()) {
     Prepare(kSpareSurfaces);
     return makeSurface();
   }
   {
     QMutexLocker lock(&mutex_);
-    if (!spare_.isEmpty()) return spare_.takeLast();
+    if (!spare_.isEmpty())
+      return spare_.takeLast();
   }
   // Ask the GUI thread, but never wait for it long: it may be waiting on us.
   auto done = std::make_shared<QSemaphore>();
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [this, done] {
-    Prepare(kSpareSurfaces);
-    done->release();
-  }, Qt::QueuedConnection);
-  if (!done->tryAcquire(1, kSurfaceRequestMs)) return nullptr;
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [this, done] {
+        Prepare(kSpareSurfaces);
+        done->release();
+      },
+      Qt::QueuedConnection);
+  if (!done->tryAcquire(1, kSurfaceRequestMs))
+    return nullptr;
   QMutexLocker lock(&mutex_);
   return spare_.isEmpty() ? nullptr : spare_.takeLast();
 }
 
 void GLSurfacePool::Release(QOffscreenSurface* surface) {
-  if (!surface) return;
+  if (!surface)
+    return;
   QMutexLocker lock(&mutex_);
   spare_.append(surface);
 }
@@ -127,7 +141,8 @@ void GLSurfacePool::destroyAll() {
     QMutexLocker lock(&pool.mutex_);
     hook = pool.shutdownHook_;
   }
-  if (hook) hook();
+  if (hook)
+    hook();
   QMutexLocker lock(&pool.mutex_);
   qDeleteAll(pool.spare_);
   pool.spare_.clear();

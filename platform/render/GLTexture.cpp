@@ -44,7 +44,8 @@ constexpr GLuint64 kFenceTimeoutNs = 2000000000ull;
 
 void GLTextureObject::MarkWritten() {
   QOpenGLContext* context = QOpenGLContext::currentContext();
-  if (!context) return;
+  if (!context)
+    return;
   QOpenGLExtraFunctions* f = context->extraFunctions();
   GLsync fence = f->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   f->glFlush();
@@ -55,17 +56,20 @@ void GLTextureObject::MarkWritten() {
     fence_ = fence;
     writer_ = context;
   }
-  if (old) f->glDeleteSync(old);
+  if (old)
+    f->glDeleteSync(old);
 }
 
 void GLTextureObject::WaitWritten() {
   QOpenGLContext* context = QOpenGLContext::currentContext();
-  if (!context) return;
+  if (!context)
+    return;
   // Held while waiting so that a writer cannot delete the fence under us.
   // A wait on the CPU: software rasterizers do not order work across
   // contexts by themselves.
   QMutexLocker lock(&fenceMutex_);
-  if (!fence_ || writer_ == context) return;
+  if (!fence_ || writer_ == context)
+    return;
   QOpenGLExtraFunctions* f = context->extraFunctions();
   const GLenum result = f->glClientWaitSync(fence_, 0, kFenceTimeoutNs);
   if (result == GL_ALREADY_SIGNALED || result == GL_CONDITION_SATISFIED) {

@@ -69,11 +69,14 @@ class ThreadContexts {
   GLThreadContext* Get(quint64 deviceId) {
     sweep();
     auto it = contexts_.find(deviceId);
-    if (it != contexts_.end()) return it->second.get();
-    if (failed_) return nullptr;
+    if (it != contexts_.end())
+      return it->second.get();
+    if (failed_)
+      return nullptr;
     if (!surface_) {
       surface_ = GLSurfacePool::instance().Acquire();
-      if (!surface_) return nullptr;
+      if (!surface_)
+        return nullptr;
     }
     std::unique_ptr<GLThreadContext> context(new GLThreadContext);
     if (!context->init(surface_)) {
@@ -92,7 +95,8 @@ class ThreadContexts {
 
   void Destroy() {
     // Without an application the platform is gone: leave the rest to exit.
-    if (!QCoreApplication::instance()) return;
+    if (!QCoreApplication::instance())
+      return;
     contexts_.clear();
     GLSurfacePool::instance().Release(surface_);
     surface_ = nullptr;
@@ -101,7 +105,8 @@ class ThreadContexts {
  private:
   void sweep() {
     const quint64 generation = deadDevices().generation.load();
-    if (generation == seenGeneration_) return;
+    if (generation == seenGeneration_)
+      return;
     seenGeneration_ = generation;
     QSet<quint64> dead;
     {
@@ -154,9 +159,11 @@ ThreadContexts* threadContexts() {
 GLThreadContext* GLThreadContext::Current(quint64 deviceId) {
   ThreadContexts* contexts = threadContexts();
   GLThreadContext* context = contexts->Get(deviceId);
-  if (!context) return nullptr;
+  if (!context)
+    return nullptr;
   if (QOpenGLContext::currentContext() != context->context_) {
-    if (!context->context_->makeCurrent(context->surface_)) return nullptr;
+    if (!context->context_->makeCurrent(context->surface_))
+      return nullptr;
   }
   GLGarbage::instance().Collect();
   return context;
@@ -168,26 +175,32 @@ void GLThreadContext::ForgetDevice(quint64 deviceId) {
     deadDevices().ids.insert(deviceId);
     deadDevices().generation.fetch_add(1);
   }
-  if (!QCoreApplication::instance()) return;
+  if (!QCoreApplication::instance())
+    return;
   threadContexts()->Forget(deviceId);
 }
 
 bool GLThreadContext::MakeAnyCurrent() {
   GLThreadContext* context = threadContexts()->Any();
-  if (!context) return false;
-  if (QOpenGLContext::currentContext() == context->context_) return true;
+  if (!context)
+    return false;
+  if (QOpenGLContext::currentContext() == context->context_)
+    return true;
   return context->context_->makeCurrent(context->surface_);
 }
 
 bool GLThreadContext::init(QOffscreenSurface* surface) {
   QOpenGLContext* root = GLSurfacePool::instance().ShareRoot();
-  if (!root) return false;
+  if (!root)
+    return false;
   surface_ = surface;
   context_ = new QOpenGLContext;
   context_->setFormat(GLSurfacePool::Format());
   context_->setShareContext(root);
-  if (!context_->create() || !QOpenGLContext::areSharing(context_, root)) return false;
-  if (!context_->makeCurrent(surface_)) return false;
+  if (!context_->create() || !QOpenGLContext::areSharing(context_, root))
+    return false;
+  if (!context_->makeCurrent(surface_))
+    return false;
   f_ = context_->versionFunctions<QOpenGLFunctions_3_3_Core>();
   if (!f_ || !f_->initializeOpenGLFunctions()) {
     f_ = nullptr;
@@ -204,7 +217,8 @@ bool GLThreadContext::init(QOffscreenSurface* surface) {
   f_->glEnableVertexAttribArray(0);
   f_->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
   f_->glEnableVertexAttribArray(1);
-  f_->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  f_->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(3 * sizeof(float)));
   // Premultiplied "over" for colour and alpha alike.
   f_->glEnable(GL_BLEND);
   f_->glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
@@ -219,10 +233,14 @@ bool GLThreadContext::init(QOffscreenSurface* surface) {
 
 GLThreadContext::~GLThreadContext() {
   if (context_ && f_ && context_->makeCurrent(surface_)) {
-    for (GLuint sampler : samplers_) f_->glDeleteSamplers(1, &sampler);
-    if (edgeSampler_) f_->glDeleteSamplers(1, &edgeSampler_);
-    if (spriteProgram_) f_->glDeleteProgram(spriteProgram_);
-    if (lineProgram_) f_->glDeleteProgram(lineProgram_);
+    for (GLuint sampler : samplers_)
+      f_->glDeleteSamplers(1, &sampler);
+    if (edgeSampler_)
+      f_->glDeleteSamplers(1, &edgeSampler_);
+    if (spriteProgram_)
+      f_->glDeleteProgram(spriteProgram_);
+    if (lineProgram_)
+      f_->glDeleteProgram(lineProgram_);
     f_->glDeleteBuffers(1, &vbo_);
     f_->glDeleteVertexArrays(1, &vao_);
     const GLuint fbos[] = {sceneFbo_, readFbo_, copyFbo_};
@@ -234,11 +252,13 @@ GLThreadContext::~GLThreadContext() {
 }
 
 GLProgram* GLThreadContext::Program() {
-  if (!program_) return nullptr;
+  if (!program_)
+    return nullptr;
   const quint64 epoch = GLProgram::Epoch();
   if (epoch != programEpoch_) {
     programEpoch_ = epoch;
-    if (!GLProgram::IsAlive(program_)) program_ = nullptr;
+    if (!GLProgram::IsAlive(program_))
+      program_ = nullptr;
   }
   return program_;
 }
@@ -251,7 +271,8 @@ void GLThreadContext::SetProgram(GLProgram* program) {
 GLuint GLThreadContext::Sampler(const SamplerState& state) {
   const quint64 key = (quint64(state.borderArgb) << 8) | quint64(state.filter);
   auto it = samplers_.constFind(key);
-  if (it != samplers_.constEnd()) return it.value();
+  if (it != samplers_.constEnd())
+    return it.value();
   GLuint sampler = 0;
   f_->glGenSamplers(1, &sampler);
   const GLint filter = state.filter == SamplerState::Point ? GL_NEAREST : GL_LINEAR;
@@ -260,15 +281,16 @@ GLuint GLThreadContext::Sampler(const SamplerState& state) {
   f_->glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
   f_->glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
   const unsigned int c = state.borderArgb;
-  const GLfloat border[4] = {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
-                             ((c >> 24) & 0xFF) / 255.0f};
+  const GLfloat border[4] = {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f,
+                             (c & 0xFF) / 255.0f, ((c >> 24) & 0xFF) / 255.0f};
   f_->glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
   samplers_.insert(key, sampler);
   return sampler;
 }
 
 GLuint GLThreadContext::EdgeSampler() {
-  if (edgeSampler_) return edgeSampler_;
+  if (edgeSampler_)
+    return edgeSampler_;
   f_->glGenSamplers(1, &edgeSampler_);
   f_->glSamplerParameteri(edgeSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   f_->glSamplerParameteri(edgeSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -304,8 +326,10 @@ GLuint GLThreadContext::buildProgram(const char* vs, const char* fs) {
   GLuint v = compile(GL_VERTEX_SHADER, vs);
   GLuint p = compile(GL_FRAGMENT_SHADER, fs);
   if (!v || !p) {
-    if (v) f_->glDeleteShader(v);
-    if (p) f_->glDeleteShader(p);
+    if (v)
+      f_->glDeleteShader(v);
+    if (p)
+      f_->glDeleteShader(p);
     return 0;
   }
   GLuint program = f_->glCreateProgram();
@@ -324,12 +348,14 @@ GLuint GLThreadContext::buildProgram(const char* vs, const char* fs) {
 }
 
 GLuint GLThreadContext::SpriteProgram() {
-  if (!spriteProgram_) spriteProgram_ = buildProgram(kSpriteVs, kSpriteFs);
+  if (!spriteProgram_)
+    spriteProgram_ = buildProgram(kSpriteVs, kSpriteFs);
   return spriteProgram_;
 }
 
 GLuint GLThreadContext::LineProgram() {
-  if (!lineProgram_) lineProgram_ = buildProgram(kLineVs, kLineFs);
+  if (!lineProgram_)
+    lineProgram_ = buildProgram(kLineVs, kLineFs);
   return lineProgram_;
 }
 

@@ -58,7 +58,8 @@ int RecordingDevice::CountCalls(const QString& operation) const {
   QMutexLocker lock(&mutex_);
   int n = 0;
   for (const QString& c : calls_) {
-    if (c == operation || c.startsWith(operation + QLatin1Char(' '))) ++n;
+    if (c == operation || c.startsWith(operation + QLatin1Char(' ')))
+      ++n;
   }
   return n;
 }
@@ -66,26 +67,31 @@ int RecordingDevice::CountCalls(const QString& operation) const {
 bool RecordingDevice::record(const QString& operation, const QString& detail) {
   calls_.append(detail.isEmpty() ? operation : operation + QLatin1Char(' ') + detail);
   auto it = failAfter_.constFind(operation);
-  if (it == failAfter_.constEnd()) return true;
+  if (it == failAfter_.constEnd())
+    return true;
   const int count = ++seen_[operation];
   return count <= it.value();
 }
 
 TexturePtr RecordingDevice::CreateTexture(const QSize& size, TextureUsage usage, bool shared) {
   QMutexLocker lock(&mutex_);
-  const QString detail = sizeText(size) +
-                         (usage == TextureUsage::Dynamic ? QStringLiteral(" dynamic") : QStringLiteral(" target")) +
-                         (shared ? QStringLiteral(" shared") : QString());
-  if (!record(QStringLiteral("CreateTexture"), detail) || size.isEmpty()) return nullptr;
+  const QString detail =
+      sizeText(size) +
+      (usage == TextureUsage::Dynamic ? QStringLiteral(" dynamic") : QStringLiteral(" target")) +
+      (shared ? QStringLiteral(" shared") : QString());
+  if (!record(QStringLiteral("CreateTexture"), detail) || size.isEmpty())
+    return nullptr;
   auto texture = std::make_shared<RecordedTexture>(size, usage);
-  if (shared) shared_.insert(reinterpret_cast<SharedHandle>(nextHandle_++), texture);
+  if (shared)
+    shared_.insert(reinterpret_cast<SharedHandle>(nextHandle_++), texture);
   return texture;
 }
 
 SharedHandle RecordingDevice::GetSharedHandle(const TexturePtr& texture) {
   QMutexLocker lock(&mutex_);
   for (auto it = shared_.cbegin(); it != shared_.cend(); ++it) {
-    if (it.value().lock() == texture) return it.key();
+    if (it.value().lock() == texture)
+      return it.key();
   }
   return nullptr;
 }
@@ -100,15 +106,18 @@ bool RecordingDevice::WriteTexture(Texture* texture, const QImage& image) {
   QMutexLocker lock(&mutex_);
   const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
   if (!record(QStringLiteral("WriteTexture"),
-              sizeText(image.size()) + (premultiplied ? QStringLiteral(" premultiplied") : QString()))) {
+              sizeText(image.size()) +
+                  (premultiplied ? QStringLiteral(" premultiplied") : QString()))) {
     return false;
   }
   return texture && texture->Usage() == TextureUsage::Dynamic;
 }
 
-bool RecordingDevice::CopyTexture(Texture* src, const QRect& srcRect, Texture* dst, const QRect& dstRect) {
+bool RecordingDevice::CopyTexture(Texture* src, const QRect& srcRect, Texture* dst,
+                                  const QRect& dstRect) {
   QMutexLocker lock(&mutex_);
-  if (!record(QStringLiteral("CopyTexture"), rectText(srcRect) + QStringLiteral(" -> ") + rectText(dstRect))) {
+  if (!record(QStringLiteral("CopyTexture"),
+              rectText(srcRect) + QStringLiteral(" -> ") + rectText(dstRect))) {
     return false;
   }
   return src && dst;
@@ -116,17 +125,20 @@ bool RecordingDevice::CopyTexture(Texture* src, const QRect& srcRect, Texture* d
 
 bool RecordingDevice::ReadBack(Texture* src, QImage* out) {
   QMutexLocker lock(&mutex_);
-  if (!record(QStringLiteral("ReadBack"), QString()) || !src || !out) return false;
+  if (!record(QStringLiteral("ReadBack"), QString()) || !src || !out)
+    return false;
   *out = QImage(src->Size(), QImage::Format_ARGB32_Premultiplied);
   out->fill(Qt::transparent);
   return true;
 }
 
-ProgramPtr RecordingDevice::CreateProgram(const QByteArray& vertexSource, const QByteArray& pixelSource,
-                                          QString* error) {
+ProgramPtr RecordingDevice::CreateProgram(const QByteArray& vertexSource,
+                                          const QByteArray& pixelSource, QString* error) {
   QMutexLocker lock(&mutex_);
-  if (!record(QStringLiteral("CreateProgram"), QString()) || vertexSource.isEmpty() || pixelSource.isEmpty()) {
-    if (error) *error = QStringLiteral("no shader source");
+  if (!record(QStringLiteral("CreateProgram"), QString()) || vertexSource.isEmpty() ||
+      pixelSource.isEmpty()) {
+    if (error)
+      *error = QStringLiteral("no shader source");
     return nullptr;
   }
   return std::make_shared<RecordedProgram>();
@@ -135,7 +147,8 @@ ProgramPtr RecordingDevice::CreateProgram(const QByteArray& vertexSource, const 
 bool RecordingDevice::BeginScene(Texture* target) {
   QMutexLocker lock(&mutex_);
   current_.target = target;
-  return record(QStringLiteral("BeginScene"), target ? sizeText(target->Size()) : QString()) && target;
+  return record(QStringLiteral("BeginScene"), target ? sizeText(target->Size()) : QString()) &&
+         target;
 }
 
 void RecordingDevice::Clear(unsigned int argb) {
@@ -150,13 +163,15 @@ void RecordingDevice::SetProgram(ShaderProgram* program) {
 
 void RecordingDevice::SetUniform(const char* name, float value) {
   QMutexLocker lock(&mutex_);
-  record(QStringLiteral("SetUniform"), QString::fromLatin1(name) + QLatin1Char(' ') + QString::number(value));
+  record(QStringLiteral("SetUniform"),
+         QString::fromLatin1(name) + QLatin1Char(' ') + QString::number(value));
   current_.uniforms.insert(QString::fromLatin1(name), QVariant(value));
 }
 
 void RecordingDevice::SetUniform(const char* name, int value) {
   QMutexLocker lock(&mutex_);
-  record(QStringLiteral("SetUniform"), QString::fromLatin1(name) + QLatin1Char(' ') + QString::number(value));
+  record(QStringLiteral("SetUniform"),
+         QString::fromLatin1(name) + QLatin1Char(' ') + QString::number(value));
   current_.uniforms.insert(QString::fromLatin1(name), QVariant(value));
 }
 
@@ -168,13 +183,15 @@ void RecordingDevice::SetUniformMatrix(const char* name, const float rowMajor[16
     m[i] = rowMajor[i];
     text << QString::number(rowMajor[i]);
   }
-  record(QStringLiteral("SetUniformMatrix"), QString::fromLatin1(name) + QLatin1Char(' ') + text.join(QLatin1Char(',')));
+  record(QStringLiteral("SetUniformMatrix"),
+         QString::fromLatin1(name) + QLatin1Char(' ') + text.join(QLatin1Char(',')));
   current_.uniforms.insert(QString::fromLatin1(name), QVariant::fromValue(m));
 }
 
 void RecordingDevice::BindTexture(int unit, Texture* texture, const SamplerState& sampler) {
   QMutexLocker lock(&mutex_);
-  record(QStringLiteral("BindTexture"), QString::number(unit) + (texture ? QString() : QStringLiteral(" null")));
+  record(QStringLiteral("BindTexture"),
+         QString::number(unit) + (texture ? QString() : QStringLiteral(" null")));
   current_.textures.insert(unit, texture);
   current_.samplers.insert(unit, sampler);
 }
@@ -182,21 +199,25 @@ void RecordingDevice::BindTexture(int unit, Texture* texture, const SamplerState
 void RecordingDevice::DrawQuad(const Vertex vertices[4]) {
   QMutexLocker lock(&mutex_);
   record(QStringLiteral("DrawQuad"), QString());
-  for (int i = 0; i < 4; ++i) current_.vertices[i] = vertices[i];
+  for (int i = 0; i < 4; ++i)
+    current_.vertices[i] = vertices[i];
   draws_.append(current_);
 }
 
 void RecordingDevice::DrawSprite(Texture* texture, const QRectF& targetRect, float opacity) {
   QMutexLocker lock(&mutex_);
-  record(QStringLiteral("DrawSprite"), rectText(targetRect) + QLatin1Char(' ') + QString::number(opacity) +
+  record(QStringLiteral("DrawSprite"), rectText(targetRect) + QLatin1Char(' ') +
+                                           QString::number(opacity) +
                                            (texture ? QString() : QStringLiteral(" null")));
 }
 
 void RecordingDevice::DrawLineStrip(const QVector<QPointF>& points, unsigned int argb) {
   QMutexLocker lock(&mutex_);
   QStringList text;
-  for (const QPointF& p : points) text << QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y());
-  record(QStringLiteral("DrawLineStrip"), text.join(QLatin1Char(' ')) + QLatin1Char(' ') + argbText(argb));
+  for (const QPointF& p : points)
+    text << QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y());
+  record(QStringLiteral("DrawLineStrip"),
+         text.join(QLatin1Char(' ')) + QLatin1Char(' ') + argbText(argb));
 }
 
 void RecordingDevice::EndScene() {

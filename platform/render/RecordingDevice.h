@@ -18,9 +18,9 @@ class RecordingDevice : public RenderDevice {
   // What one DrawQuad saw.
   struct Draw {
     Texture* target = nullptr;
-    QMap<int, Texture*> textures;        // unit -> texture
-    QMap<int, SamplerState> samplers;    // unit -> sampler
-    QMap<QString, QVariant> uniforms;    // float, int, or QVector<float> of 16
+    QMap<int, Texture*> textures;      // unit -> texture
+    QMap<int, SamplerState> samplers;  // unit -> sampler
+    QMap<QString, QVariant> uniforms;  // float, int, or QVector<float> of 16
     Vertex vertices[4] = {};
   };
 

@@ -39,11 +39,13 @@ std::unique_ptr<RenderDevice> RenderDevice::Create() {
     factory = backends().override;
     if (!factory) {
       QString wanted = QString::fromLatin1(qgetenv("ZN_RENDER_BACKEND"));
-      if (wanted.isEmpty()) wanted = QStringLiteral("opengl");
+      if (wanted.isEmpty())
+        wanted = QStringLiteral("opengl");
       factory = backends().named.value(wanted);
     }
   }
-  if (factory) return factory();
+  if (factory)
+    return factory();
   return std::make_unique<RecordingDevice>();
 }
 

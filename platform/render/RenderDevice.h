@@ -87,7 +87,8 @@ class RenderDevice {
   // the image is clipped to the texture.
   virtual bool WriteTexture(Texture* texture, const QImage& image) = 0;
   // GPU copy with linear filtering from one rectangle into another.
-  virtual bool CopyTexture(Texture* src, const QRect& srcRect, Texture* dst, const QRect& dstRect) = 0;
+  virtual bool CopyTexture(Texture* src, const QRect& srcRect, Texture* dst,
+                           const QRect& dstRect) = 0;
   // Reads a render target back as QImage::Format_ARGB32_Premultiplied.
   virtual bool ReadBack(Texture* src, QImage* out) = 0;
 

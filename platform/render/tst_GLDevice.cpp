@@ -74,7 +74,8 @@ void tst_GLDevice::initTestCase() {
   QVERIFY(device_);
   QCOMPARE(device_->BackendName(), QStringLiteral("opengl"));
   QString error;
-  program_ = device_->CreateProgram(readData(appDir_, "vs"), readData(appDir_, "ps_alphaOP"), &error);
+  program_ =
+      device_->CreateProgram(readData(appDir_, "vs"), readData(appDir_, "ps_alphaOP"), &error);
   QVERIFY2(program_, qPrintable(error));
 }
 
@@ -104,7 +105,8 @@ void tst_GLDevice::clearReadsBackRawColour() {
 void tst_GLDevice::writeThenCopyKeepsEveryPixel() {
   QImage image(16, 9, QImage::Format_ARGB32);
   for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgba(x * 15, y * 25, 200, 255));
+    for (int x = 0; x < image.width(); ++x)
+      image.setPixel(x, y, qRgba(x * 15, y * 25, 200, 255));
   }
   TexturePtr source = device_->CreateTexture(image.size(), TextureUsage::Dynamic, false);
   TexturePtr target = device_->CreateTexture(image.size(), TextureUsage::RenderTarget, false);
@@ -145,8 +147,10 @@ void tst_GLDevice::scaledCopyFiltersLinearly() {
   QVERIFY(device_->ReadBack(target.get(), &out));
   // Texel centres land between pixels 0-1 and 2-3: the middle pixels blend.
   QCOMPARE(qRed(out.pixel(0, 0)), 0);
-  QVERIFY2(qRed(out.pixel(1, 0)) > 40 && qRed(out.pixel(1, 0)) < 100, qPrintable(rgbaText(out.pixel(1, 0))));
-  QVERIFY2(qRed(out.pixel(2, 0)) > 150 && qRed(out.pixel(2, 0)) < 215, qPrintable(rgbaText(out.pixel(2, 0))));
+  QVERIFY2(qRed(out.pixel(1, 0)) > 40 && qRed(out.pixel(1, 0)) < 100,
+           qPrintable(rgbaText(out.pixel(1, 0))));
+  QVERIFY2(qRed(out.pixel(2, 0)) > 150 && qRed(out.pixel(2, 0)) < 215,
+           qPrintable(rgbaText(out.pixel(2, 0))));
   QCOMPARE(qRed(out.pixel(3, 0)), 255);
 }
 
@@ -154,7 +158,8 @@ void tst_GLDevice::quadDrawsTexelsOnPixels() {
   const QSize size(8, 6);
   QImage image(size, QImage::Format_ARGB32);
   for (int y = 0; y < size.height(); ++y) {
-    for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgba(x * 30, y * 40, (x + y) * 10, 255));
+    for (int x = 0; x < size.width(); ++x)
+      image.setPixel(x, y, qRgba(x * 30, y * 40, (x + y) * 10, 255));
   }
   TexturePtr layer = device_->CreateTexture(size, TextureUsage::Dynamic, false);
   TexturePtr target = device_->CreateTexture(size, TextureUsage::RenderTarget, false);
@@ -173,8 +178,10 @@ void tst_GLDevice::quadDrawsTexelsOnPixels() {
   for (int y = 0; y < size.height(); ++y) {
     for (int x = 0; x < size.width(); ++x) {
       QVERIFY2(near(out.pixel(x, y), image.pixel(x, y)),
-               qPrintable(QStringLiteral("%1,%2: %3 vs %4").arg(x).arg(y).arg(rgbaText(out.pixel(x, y)),
-                                                                              rgbaText(image.pixel(x, y)))));
+               qPrintable(QStringLiteral("%1,%2: %3 vs %4")
+                              .arg(x)
+                              .arg(y)
+                              .arg(rgbaText(out.pixel(x, y)), rgbaText(image.pixel(x, y)))));
     }
   }
 }
@@ -231,8 +238,8 @@ void tst_GLDevice::spriteScalesAndFades() {
     for (int x = 0; x < 8; ++x) {
       const bool inside = x >= 2 && x < 6 && y >= 4 && y < 6;
       const QRgb want = inside ? qRgba(100, 50, 0, 128) : 0u;
-      QVERIFY2(near(out.pixel(x, y), want), qPrintable(QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(
-                                                            rgbaText(out.pixel(x, y)))));
+      QVERIFY2(near(out.pixel(x, y), want),
+               qPrintable(QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(rgbaText(out.pixel(x, y)))));
     }
   }
 }
@@ -241,17 +248,18 @@ void tst_GLDevice::lineStripHitsPixelCentres() {
   TexturePtr target = device_->CreateTexture(QSize(10, 10), TextureUsage::RenderTarget, false);
   QVERIFY(device_->BeginScene(target.get()));
   device_->Clear(0);
-  device_->DrawLineStrip({QPointF(2, 3), QPointF(7, 3), QPointF(7, 8), QPointF(2, 8), QPointF(2, 3)}, 0xFF00FF00);
+  device_->DrawLineStrip(
+      {QPointF(2, 3), QPointF(7, 3), QPointF(7, 8), QPointF(2, 8), QPointF(2, 3)}, 0xFF00FF00);
   device_->EndScene();
   QImage out;
   QVERIFY(device_->ReadBack(target.get(), &out));
   const QRgb green = qRgba(0, 255, 0, 255);
-  QCOMPARE(out.pixel(4, 3), green);   // top edge
-  QCOMPARE(out.pixel(7, 5), green);   // right edge
-  QCOMPARE(out.pixel(4, 8), green);   // bottom edge
-  QCOMPARE(out.pixel(2, 6), green);   // left edge
-  QCOMPARE(out.pixel(4, 5), 0u);      // inside stays clear
-  QCOMPARE(out.pixel(4, 2), 0u);      // the row above is untouched
+  QCOMPARE(out.pixel(4, 3), green);  // top edge
+  QCOMPARE(out.pixel(7, 5), green);  // right edge
+  QCOMPARE(out.pixel(4, 8), green);  // bottom edge
+  QCOMPARE(out.pixel(2, 6), green);  // left edge
+  QCOMPARE(out.pixel(4, 5), 0u);     // inside stays clear
+  QCOMPARE(out.pixel(4, 2), 0u);     // the row above is untouched
 }
 
 void tst_GLDevice::sharedTextureCrossesThreads() {
@@ -261,9 +269,11 @@ void tst_GLDevice::sharedTextureCrossesThreads() {
   TexturePtr keep;
   QThread* worker = QThread::create([&] {
     std::unique_ptr<RenderDevice> other = GLDevice::Make();
-    if (!other) return;
+    if (!other)
+      return;
     keep = other->CreateTexture(QSize(6, 4), TextureUsage::RenderTarget, true);
-    if (!keep || !other->BeginScene(keep.get())) return;
+    if (!keep || !other->BeginScene(keep.get()))
+      return;
     other->Clear(0xFF336699);
     other->EndScene();
     handle = other->GetSharedHandle(keep);
@@ -297,7 +307,8 @@ void tst_GLDevice::writesAreSeenByTheNextDrawOnAnotherThread() {
   QVector<QRgb> seen(kRounds, 0);
   QThread* compositor = QThread::create([&] {
     std::unique_ptr<RenderDevice> own = GLDevice::Make();
-    TexturePtr target = own ? own->CreateTexture(QSize(64, 32), TextureUsage::RenderTarget, false) : nullptr;
+    TexturePtr target =
+        own ? own->CreateTexture(QSize(64, 32), TextureUsage::RenderTarget, false) : nullptr;
     QImage out;
     for (int i = 0; i < kRounds; ++i) {
       written.acquire();
@@ -305,7 +316,8 @@ void tst_GLDevice::writesAreSeenByTheNextDrawOnAnotherThread() {
         own->Clear(0);
         own->DrawSprite((i % 2 ? drawnInto : uploaded).get(), QRectF(0, 0, 64, 32), 1.0f);
         own->EndScene();
-        if (own->ReadBack(target.get(), &out)) seen[i] = out.pixel(40, 20);
+        if (own->ReadBack(target.get(), &out))
+          seen[i] = out.pixel(40, 20);
       }
       drawn.release();
     }
@@ -327,7 +339,8 @@ void tst_GLDevice::writesAreSeenByTheNextDrawOnAnotherThread() {
   QVERIFY(compositor->wait(10000));
   delete compositor;
   for (int i = 0; i < kRounds; ++i) {
-    QVERIFY2(seen[i] == colour(i), qPrintable(QStringLiteral("round %1: %2").arg(i).arg(rgbaText(seen[i]))));
+    QVERIFY2(seen[i] == colour(i),
+             qPrintable(QStringLiteral("round %1: %2").arg(i).arg(rgbaText(seen[i]))));
   }
 }
 

@@ -26,7 +26,8 @@ class tst_Secrets : public QObject {
     QTest::addColumn<QString>("clear");
     QTest::newRow("ascii") << QStringLiteral("s3cret-Passw0rd");
     QTest::newRow("chinese") << QStringLiteral("密码口令");
-    QTest::newRow("token url") << QStringLiteral("https://127.0.0.1/api?access_token=2.00abcDEF&uid=42");
+    QTest::newRow("token url") << QStringLiteral(
+        "https://127.0.0.1/api?access_token=2.00abcDEF&uid=42");
     QTest::newRow("long") << QString(5000, QLatin1Char('x'));
     QTest::newRow("looks like base64") << QStringLiteral("QUJDRA==");
   }
@@ -105,9 +106,11 @@ class tst_Secrets : public QObject {
       const pid_t pid = ::fork();
       if (pid == 0) {
         QString stored;
-        if (!Secrets::Protect(QStringLiteral("child %1").arg(i), &stored)) ::_exit(1);
+        if (!Secrets::Protect(QStringLiteral("child %1").arg(i), &stored))
+          ::_exit(1);
         QFile f(out + QStringLiteral("/%1").arg(i));
-        if (!f.open(QIODevice::WriteOnly)) ::_exit(2);
+        if (!f.open(QIODevice::WriteOnly))
+          ::_exit(2);
         f.write(stored.toLatin1());
         f.close();
         ::_exit(0);
@@ -126,7 +129,8 @@ class tst_Secrets : public QObject {
       QVERIFY(Secrets::Reveal(QString::fromLatin1(f.readAll()), &clear));
       QCOMPARE(clear, QStringLiteral("child %1").arg(i));
     }
-    QCOMPARE(QDir(QFileInfo(Secrets::KeyFilePath()).absolutePath()).entryList(QDir::Files).size(), 1);  // no temporaries left
+    QCOMPARE(QDir(QFileInfo(Secrets::KeyFilePath()).absolutePath()).entryList(QDir::Files).size(),
+             1);  // no temporaries left
   }
 
   void noKeyNoProtection() {
@@ -179,7 +183,8 @@ class tst_Secrets : public QObject {
     QString back = QStringLiteral("junk");
     QVERIFY(!Secrets::Reveal(stored, &back));
     QVERIFY(back.isEmpty());
-    if (damage == 4) QVERIFY(!QFile::exists(Secrets::KeyFilePath()));  // reading makes no key
+    if (damage == 4)
+      QVERIFY(!QFile::exists(Secrets::KeyFilePath()));  // reading makes no key
   }
 
  private:

@@ -15,13 +15,16 @@ void copyTree(const QString& from, const QString& to) {
     QDir().mkpath(QFileInfo(to).absolutePath());
     QFile::remove(to);
     QFile::copy(from, to);
-    QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                             QFile::ReadOther);
     return;
   }
-  if (!info.isDir()) return;
+  if (!info.isDir())
+    return;
   QDir().mkpath(to);
   const QStringList entries = QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-  for (const QString& e : entries) copyTree(from + QLatin1Char('/') + e, to + QLatin1Char('/') + e);
+  for (const QString& e : entries)
+    copyTree(from + QLatin1Char('/') + e, to + QLatin1Char('/') + e);
 }
 
 }  // namespace
@@ -29,14 +32,16 @@ void copyTree(const QString& from, const QString& to) {
 QString PrepareAppDir(const QStringList& dataFiles) {
   QString dir = QString::fromLocal8Bit(qgetenv("ZNCG_APP_DIR"));
   if (dir.isEmpty()) {
-    dir = QDir::tempPath() + QStringLiteral("/zn_test_") + QString::number(QCoreApplication::applicationPid());
+    dir = QDir::tempPath() + QStringLiteral("/zn_test_") +
+          QString::number(QCoreApplication::applicationPid());
     qputenv("ZNCG_APP_DIR", dir.toLocal8Bit());
   }
   QDir(dir).removeRecursively();
   QDir().mkpath(dir);
   const QString dataDir = QString::fromLocal8Bit(qgetenv("ZN_DATA_DIR"));
   if (!dataDir.isEmpty()) {
-    for (const QString& f : dataFiles) copyTree(dataDir + QLatin1Char('/') + f, dir + QLatin1Char('/') + f);
+    for (const QString& f : dataFiles)
+      copyTree(dataDir + QLatin1Char('/') + f, dir + QLatin1Char('/') + f);
   }
   return dir;
 }
