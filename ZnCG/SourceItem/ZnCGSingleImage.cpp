@@ -40,10 +40,16 @@ void ZnCGSingleImage::ReadImage() {
     return;
   }
   QImage picture = reader.read();
+  // A damaged picture leaves the layer as it was, geometry included, so a
+  // save does not lose it.
+  if (picture.isNull()) {
+    ZNCG_LOG_ERROR("read image failed,filename = %s", image_.name.toUtf8().constData());
+    return;
+  }
   const bool keepsAlphaFormat =
       picture.hasAlphaChannel() && (picture.format() == QImage::Format_ARGB32 ||
                                     picture.format() == QImage::Format_ARGB32_Premultiplied);
-  if (!picture.isNull() && !keepsAlphaFormat)
+  if (!keepsAlphaFormat)
     picture = picture.convertToFormat(QImage::Format_ARGB32);
 
   int level = ZnCG_NS::CG_Update_Content;
@@ -52,16 +58,14 @@ void ZnCGSingleImage::ReadImage() {
     layerImage_ = picture;
     if (getTextureSize() != picture.size())
       ResetTexture(picture.size(), false);
-    // A picture that failed to decode leaves the layer 0 x 0 and without texture.
-    const QSizeF pictureSize = picture.isNull() ? QSizeF(0, 0) : QSizeF(picture.size());
+    const QSizeF pictureSize(picture.size());
     const QSizeF normal = GetNormalSize();
     if (!qFuzzyCompare(normal.width(), pictureSize.width()) ||
         !qFuzzyCompare(normal.height(), pictureSize.height())) {
       level |= ZnCG_NS::CG_Update_Size;
       SetNormalSize(pictureSize, false);
     }
-    if (!picture.isNull())
-      WriteTexture(picture.copy());
+    WriteTexture(picture.copy());
   }
   emitDataChanged(level);
 }

@@ -124,11 +124,14 @@ void tst_ZnCGSingleImage::badBytes() {
   QCOMPARE(layer.getTextureSize(), QSize(12, 6));
   QCOMPARE(layer.GetNormalSize(), QSizeF(12, 6));
 
-  // A known format that fails to decode: nothing is drawn.
+  // A known format that fails to decode: the layer keeps its picture and
+  // geometry too, so a save does not store it as 0 x 0.
   QByteArray broken = encode(QImage(12, 6, QImage::Format_RGB32), "png").left(40);
   layer.SetImage(ZnCG_NS::CGImgInfo{"broken", broken, "png"});
-  QCOMPARE(layer.GetNormalSize(), QSizeF(0, 0));
-  QVERIFY(!layer.GetCGimageBylock(ZnCG_NS::ZnCGItemImage()).texture);
+  QCOMPARE(spy.size(), 0);
+  QCOMPARE(layer.GetNormalSize(), QSizeF(12, 6));
+  QCOMPARE(layer.ObjectToJson().value("BaseSet").toObject().value("width").toDouble(), 12.0);
+  QVERIFY(ZnCGTest::frame(layer, 0));
 }
 
 void tst_ZnCGSingleImage::savedOnceIntoPool() {
