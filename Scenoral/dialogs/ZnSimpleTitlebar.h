@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFrame>
+
+class ITitleMouseMoveState;
+class ZnButton;
+class ZnLabel;
+
+// Title bar with a title and a close button; looks from the style sheet,
+// drags its parent window.
+class ZnSimpleTitlebar : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit ZnSimpleTitlebar(QWidget* parent = nullptr);
+
+  void setTitle(const QString& title);
+  ZnButton* closeButton() const { return close_; }
+  ZnLabel* titleLabel() const { return title_; }
+
+ public slots:
+  void onClose();
+
+ signals:
+  void newScene();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  ITitleMouseMoveState* dragState_ = nullptr;
+  ZnButton* close_ = nullptr;
+  ZnLabel* title_ = nullptr;
+};
