@@ -9,10 +9,10 @@
 #include <QRect>
 #include <QVector>
 
-#include "effects/CGEffectAlphaFactory.h"
-#include "effects/CGEffectMorphFactory.h"
-#include "effects/CGEffectMoveFactory.h"
-#include "effects/CGEffectRotationFactory.h"
+#include "effects/factories/CGEffectAlphaFactory.h"
+#include "effects/factories/CGEffectMorphFactory.h"
+#include "effects/factories/CGEffectMoveFactory.h"
+#include "effects/factories/CGEffectRotationFactory.h"
 
 #include <cmath>
 

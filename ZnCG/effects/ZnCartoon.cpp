@@ -1,9 +1,9 @@
 #include "ZnCartoon.h"
 
-#include "CGEffectAlphaLoader.h"
-#include "CGEffectBase.h"
-#include "CGEffectMoveDirectLoader.h"
 #include "EffectNumbers.h"
+#include "effects/loaders/CGEffectAlphaLoader.h"
+#include "effects/loaders/CGEffectMoveDirectLoader.h"
+#include "effects/segments/CGEffectBase.h"
 #include "ZnCGGlobalSetting.h"
 #include "ZnCGTables.h"
 

@@ -2,7 +2,7 @@
 
 #include "../ZnCGNamespace.h"
 #include "../ZnCG_global.h"
-#include "EffectArgWrapper.h"
+#include "effects/factories/EffectArgWrapper.h"
 
 #include <QJsonObject>
 #include <QMutex>

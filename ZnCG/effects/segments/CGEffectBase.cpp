@@ -1,6 +1,6 @@
 #include "CGEffectBase.h"
 
-#include "EffectNumbers.h"
+#include "effects/EffectNumbers.h"
 
 #include <cmath>
 

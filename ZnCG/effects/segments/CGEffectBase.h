@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../ZnCGNamespace.h"
-#include "../ZnCG_global.h"
+#include "ZnCGNamespace.h"
+#include "ZnCG_global.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "CGEffectMoveFactory.h"
 
-#include "CGEffectMoveArc.h"
-#include "CGEffectMoveDirect.h"
+#include "effects/segments/CGEffectMoveArc.h"
+#include "effects/segments/CGEffectMoveDirect.h"
 #include "EffectKeyframes.h"
 
 void CGEffectMoveFactory::CreatMove(QVector<CGEffectBase*>& segments, EffectArgWrapper& args) {

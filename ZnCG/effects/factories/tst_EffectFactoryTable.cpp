@@ -1,4 +1,4 @@
-#include "CGEffectBase.h"
+#include "effects/segments/CGEffectBase.h"
 #include "EffectArgWrapper.h"
 #include "ZnCGTables.h"
 

@@ -1,6 +1,6 @@
 #include "EffectKeyframes.h"
 
-#include "EffectNumbers.h"
+#include "effects/EffectNumbers.h"
 
 namespace ZnEffect {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CGEffectBase.h"
+#include "effects/segments/CGEffectBase.h"
 #include "EffectArgWrapper.h"
 
 #include <QJsonArray>

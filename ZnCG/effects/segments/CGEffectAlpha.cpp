@@ -1,6 +1,6 @@
 #include "CGEffectAlpha.h"
 
-#include "EffectNumbers.h"
+#include "effects/EffectNumbers.h"
 
 #include <cmath>
 

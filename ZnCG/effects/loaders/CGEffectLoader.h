@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../ZnCG_global.h"
-#include "CGEffectBase.h"
+#include "ZnCG_global.h"
+#include "effects/segments/CGEffectBase.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -1,6 +1,6 @@
 #include "CGEffectMorphSize.h"
 
-#include "EffectNumbers.h"
+#include "effects/EffectNumbers.h"
 
 CGEffectMorphSize::CGEffectMorphSize() {
   name = QStringLiteral("morph_size");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../ZnCG_global.h"
+#include "ZnCG_global.h"
 
 #include <QVector>
 

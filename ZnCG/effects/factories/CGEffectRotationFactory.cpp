@@ -1,6 +1,6 @@
 #include "CGEffectRotationFactory.h"
 
-#include "CGEffectRotation.h"
+#include "effects/segments/CGEffectRotation.h"
 #include "EffectKeyframes.h"
 
 void CGEffectRotationFactory::CreatRotation(QVector<CGEffectBase*>& segments,

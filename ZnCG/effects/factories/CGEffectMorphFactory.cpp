@@ -1,6 +1,6 @@
 #include "CGEffectMorphFactory.h"
 
-#include "CGEffectMorphSize.h"
+#include "effects/segments/CGEffectMorphSize.h"
 #include "EffectKeyframes.h"
 
 void CGEffectMorphFactory::CreatMorph(QVector<CGEffectBase*>& segments, EffectArgWrapper& args) {

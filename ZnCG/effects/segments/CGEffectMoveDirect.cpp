@@ -1,6 +1,6 @@
 #include "CGEffectMoveDirect.h"
 
-#include "EffectNumbers.h"
+#include "effects/EffectNumbers.h"
 
 CGEffectMoveDirect::CGEffectMoveDirect() {
   name = QStringLiteral("move_direct");

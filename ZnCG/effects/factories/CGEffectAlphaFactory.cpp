@@ -1,6 +1,6 @@
 #include "CGEffectAlphaFactory.h"
 
-#include "CGEffectAlpha.h"
+#include "effects/segments/CGEffectAlpha.h"
 #include "EffectKeyframes.h"
 
 void CGEffectAlphaFactory::CreatAlpha(QVector<CGEffectBase*>& segments, EffectArgWrapper& args) {
