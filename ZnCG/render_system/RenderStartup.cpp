@@ -1,9 +1,7 @@
 // Runs when the engine library is loaded, before any application object
 // exists: every OpenGL context joins one share group (the web engine needs
-// it too), and devices come from the OpenGL backend unless
+// it too). Devices come from the platform's OpenGL backend unless
 // ZN_RENDER_BACKEND says otherwise.
-#include <platform/render/GLBackend.h>
-
 #include <QCoreApplication>
 
 namespace {
@@ -12,7 +10,6 @@ struct RenderStartup {
   RenderStartup() {
     if (!QCoreApplication::instance())
       QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    ZnRender::GLBackend::Register();
   }
 };
 

@@ -69,6 +69,9 @@ void RenderSystem::Init() {
     QMutexLocker lock(&renderLock_);
     if (device_)
       return;
+    const QString missing = ZnRender::RenderDevice::MissingBackend();
+    if (!missing.isEmpty())
+      ZNCG_LOG_ERROR("no rendering backend named %s", qPrintable(missing));
     device_ = ZnRender::RenderDevice::Create();
     if (!device_)
       return;

@@ -10,8 +10,8 @@ namespace ZnRender {
 // header.
 class GLBackend {
  public:
-  // Registers the backend under "opengl" for RenderDevice::Create. Safe to
-  // call more than once.
+  // Registers the backend under "opengl" for RenderDevice::Create; it is
+  // there from the start, so this only puts it back. Safe to call again.
   static void Register();
   // GUI thread only: surfaces for threads that render without a window.
   static void PrepareSurfaces(int count);

@@ -1,15 +1,23 @@
 #include "RenderDevice.h"
 
+#include "GLDevice.h"
 #include "RecordingDevice.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QtDebug>
 
 namespace ZnRender {
 namespace {
 
+const char kDefaultBackend[] = "opengl";
+
 struct Backends {
+  Backends() {
+    named.insert(QLatin1String(kDefaultBackend), [] { return GLDevice::Make(); });
+    named.insert(QStringLiteral("recording"), [] { return std::make_unique<RecordingDevice>(); });
+  }
   QMutex mutex;
   RenderDevice::Factory override;
   QHash<QString, RenderDevice::Factory> named;
@@ -18,6 +26,12 @@ struct Backends {
 Backends& backends() {
   static Backends b;
   return b;
+}
+
+// Caller holds the mutex.
+QString wantedBackendLocked() {
+  const QString wanted = QString::fromLatin1(qgetenv("ZN_RENDER_BACKEND"));
+  return wanted.isEmpty() ? QLatin1String(kDefaultBackend) : wanted;
 }
 
 }  // namespace
@@ -32,21 +46,31 @@ void RenderDevice::RegisterBackend(const QString& name, Factory factory) {
   backends().named.insert(name, std::move(factory));
 }
 
+QString RenderDevice::MissingBackend() {
+  QMutexLocker lock(&backends().mutex);
+  if (backends().override)
+    return QString();
+  const QString wanted = wantedBackendLocked();
+  return backends().named.contains(wanted) ? QString() : wanted;
+}
+
 std::unique_ptr<RenderDevice> RenderDevice::Create() {
   Factory factory;
+  QString wanted;
   {
     QMutexLocker lock(&backends().mutex);
     factory = backends().override;
     if (!factory) {
-      QString wanted = QString::fromLatin1(qgetenv("ZN_RENDER_BACKEND"));
-      if (wanted.isEmpty())
-        wanted = QStringLiteral("opengl");
+      wanted = wantedBackendLocked();
       factory = backends().named.value(wanted);
     }
   }
   if (factory)
     return factory();
-  return std::make_unique<RecordingDevice>();
+  // Never a silent recording device: a program that draws nothing would
+  // look as if it worked.
+  qCritical("no rendering backend named \"%s\"", qPrintable(wanted));
+  return nullptr;
 }
 
 }  // namespace ZnRender

@@ -65,13 +65,15 @@ class RenderDevice {
   virtual ~RenderDevice() = default;
 
   // A device of the process's backend (see SetBackendFactory); null when the
-  // backend cannot make one.
+  // backend cannot make one or no backend has the name asked for.
   static std::unique_ptr<RenderDevice> Create();
   using Factory = std::function<std::unique_ptr<RenderDevice>()>;
-  // Replaces the backend for devices made from now on; an empty factory
-  // restores the default. The environment variable ZN_RENDER_BACKEND
-  // ("recording" or "opengl") chooses the default.
+  // Replaces the backend for devices made from now on (tests); an empty
+  // factory restores the default. The environment variable
+  // ZN_RENDER_BACKEND ("opengl", the default, or "recording") chooses it.
   static void SetBackendFactory(Factory factory);
+  // The name asked for when no backend has it, else empty.
+  static QString MissingBackend();
   // Lets a backend register itself under a name for ZN_RENDER_BACKEND.
   static void RegisterBackend(const QString& name, Factory factory);
 
