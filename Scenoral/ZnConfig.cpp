@@ -3,7 +3,7 @@
 #include "Dump/ZnLog.h"
 
 #include <platform/AppDir.h>
-#include <secrets/Secrets.h>
+#include <platform/secrets/Secrets.h>
 
 #include <QSettings>
 

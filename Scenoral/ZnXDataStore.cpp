@@ -2,7 +2,7 @@
 
 #include "Dump/ZnLog.h"
 
-#include <secrets/Secrets.h>
+#include <platform/secrets/Secrets.h>
 
 #include <QFile>
 #include <QSqlError>

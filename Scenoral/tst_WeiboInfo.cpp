@@ -1,7 +1,7 @@
 #include "WeiboInfo.h"
 #include "ZnConfig.h"
 
-#include <TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,9 +2,9 @@
 #include "ZnConfig.h"
 #include "ZnVersionRecord.h"
 
-#include <TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 #include <platform/AppDir.h>
-#include <secrets/Secrets.h>
+#include <platform/secrets/Secrets.h>
 
 #include <QFile>
 #include <QProcess>

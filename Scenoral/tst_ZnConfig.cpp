@@ -1,8 +1,8 @@
 #include "ZnConfig.h"
 
-#include <TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 #include <platform/AppDir.h>
-#include <secrets/Secrets.h>
+#include <platform/secrets/Secrets.h>
 
 #include <QFile>
 #include <QSettings>

@@ -1,6 +1,6 @@
 #include "ZnXDataStore.h"
 
-#include <TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 #include <platform/AppDir.h>
 
 #include <QFile>

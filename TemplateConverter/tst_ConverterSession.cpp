@@ -1,6 +1,6 @@
 #include "ConverterSession.h"
 
-#include "TestAppDir.h"
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QDir>
 #include <QFile>

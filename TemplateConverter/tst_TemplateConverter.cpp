@@ -1,7 +1,7 @@
 #include "TemplateConverter.h"
 
 #include "ConverterDialogs.h"
-#include "TestAppDir.h"
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QDir>
 #include <QFile>

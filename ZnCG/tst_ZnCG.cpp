@@ -8,7 +8,7 @@
 #include "resource_pool/TemplateContainer.h"
 
 #include <platform/render/RecordingDevice.h>
-#include <testsupport/TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "ZnCGGlobalSetting.h"
 #include "ZnCGTables.h"
 
-#include <TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

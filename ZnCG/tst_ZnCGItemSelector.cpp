@@ -2,7 +2,7 @@
 #include "ZnCGItemSelector.h"
 
 #include <platform/render/RecordingDevice.h>
-#include <testsupport/TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QtTest>
 

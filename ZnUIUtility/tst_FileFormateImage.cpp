@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "FileFormateImage.h"
-#include "TestAppDir.h"
+#include <platform/testsupport/TestAppDir.h>
 
 class tst_FileFormateImage : public QObject {
   Q_OBJECT

@@ -2,7 +2,7 @@
 #include <QFile>
 #include <QtTest>
 
-#include "TestAppDir.h"
+#include <platform/testsupport/TestAppDir.h>
 #include "ZnUILoaders.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "render_system/PageRenderer.h"
 
 #include <platform/AppDir.h>
-#include <testsupport/TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
 #include <QBuffer>

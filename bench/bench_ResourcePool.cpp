@@ -8,7 +8,7 @@
 #include "resource_pool/ResourcePool.h"
 #include "resource_pool/TemplateContainer.h"
 
-#include <AppDir.h>
+#include <platform/AppDir.h>
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -13,7 +13,7 @@
 
 #include <platform/render/GLBackend.h>
 #include <platform/render/RenderDevice.h>
-#include <testsupport/TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 
 #include "Dump/ZnLog.h"
 
-#include <crash/CrashHandler.h>
+#include <platform/crash/CrashHandler.h>
 
 #include <QDir>
 #include <QStandardPaths>

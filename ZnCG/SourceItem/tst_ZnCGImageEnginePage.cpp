@@ -1,7 +1,7 @@
 // The real text page under Xvfb: it must answer at once and really paint.
 #include "SourceItem/ZnWebEngineView.h"
 
-#include <TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
 #include <QBuffer>

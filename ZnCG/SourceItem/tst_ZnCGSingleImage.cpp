@@ -4,7 +4,7 @@
 #include "resource_pool/ResourcePool.h"
 
 #include <platform/render/RecordingDevice.h>
-#include <testsupport/TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QBuffer>
 #include <QJsonArray>

@@ -5,7 +5,7 @@
 #include "ZnCGGlobalSetting.h"
 
 #include <platform/render/RecordingDevice.h>
-#include <testsupport/TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

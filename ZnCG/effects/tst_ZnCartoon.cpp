@@ -2,7 +2,7 @@
 
 #include "ZnCGGlobalSetting.h"
 
-#include <TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

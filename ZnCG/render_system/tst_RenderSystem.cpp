@@ -9,7 +9,7 @@
 
 #include <platform/render/GLDevice.h>
 #include <platform/render/RecordingDevice.h>
-#include <testsupport/TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
 #include <QBuffer>

@@ -3,7 +3,7 @@
 #include "MySerialReader.h"
 #include "ZnCGLog.h"
 
-#include <AppDir.h>
+#include <platform/AppDir.h>
 
 #include <QCryptographicHash>
 #include <QDir>

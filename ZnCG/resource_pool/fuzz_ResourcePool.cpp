@@ -4,7 +4,7 @@
 #include "resource_pool/MySerialReader.h"
 #include "resource_pool/ResourcePool.h"
 
-#include <AppDir.h>
+#include <platform/AppDir.h>
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "resource_pool/ResourcePool.h"
 #include "resource_pool/TemplateContainer.h"
 
-#include <AppDir.h>
-#include <testsupport/TestAppDir.h>
+#include <platform/AppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "crash/CrashHandler.h"
+#include <platform/crash/CrashHandler.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "GLBackend.h"
 #include "GLDevice.h"
 
-#include <TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "render/RecordingDevice.h"
+#include <platform/render/RecordingDevice.h>
 
 #include <QtTest>
 

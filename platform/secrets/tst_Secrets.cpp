@@ -1,4 +1,4 @@
-#include "secrets/Secrets.h"
+#include <platform/secrets/Secrets.h>
 
 #include <QDir>
 #include <QFile>
