@@ -2,6 +2,7 @@
 // PackBits, ZIP and ZIP with prediction, into planes for the converters.
 #include "psd/PsdReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <zlib.h>
@@ -165,7 +166,7 @@ PsdStatus DecodeChannel(int compression, const uint8_t* src, int64_t srcLen, uin
       return kPsdOk;
     }
     case kPackBits: {
-      if (depth == 1 || srcLen < 2 * rows)
+      if (srcLen < 2 * rows)
         return kPsdInvalid;
       const uint8_t* cursor = src + 2 * rows;
       return UnpackBits(src, rows, &cursor, src + srcLen, dst, bytes);
@@ -201,8 +202,6 @@ PsdStatus ReadCompositePlanes(PsdDocument* doc, int compression, int64_t plane, 
     return kPsdOk;
   }
   if (compression < kPackBits || compression > kZipPredicted)
-    return kPsdInvalid;
-  if (compression == kPackBits && doc->depth == 1)
     return kPsdInvalid;
   const int64_t rest = PsdRemaining(doc) > 0 ? PsdRemaining(doc) : 0;
   uint8_t* data = static_cast<uint8_t*>(PsdMalloc(rest));
@@ -498,7 +497,10 @@ PsdStatus PsdReadLayerChannels(PsdDocument* doc, PsdLayerRecord* layer) {
   }
   if (slot >= INT32_MAX)
     return kPsdNoMemory;
-  if (slot > kMaxExpansion * ChannelDataBytes(layer) + kUnbackedSlotAllowance)
+  // Only the bytes the file still holds can fill a plane, whatever lengths
+  // the channels claim.
+  const int64_t backed = std::min(ChannelDataBytes(layer), PsdRemaining(doc));
+  if (slot > kMaxExpansion * std::max<int64_t>(backed, 0) + kUnbackedSlotAllowance)
     return kPsdInvalid;
   doc->planeSize = int32_t(plane);
   doc->slotSize = int32_t(slot);

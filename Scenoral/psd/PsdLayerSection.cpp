@@ -192,16 +192,22 @@ PsdStatus ReadLayerRecord(PsdDocument* doc, PsdLayerRecord* layer) {
   return ReadAdditionalInfo(doc, layer, extraStart, extraLength);
 }
 
+// Membership follows the nesting of the section markers: a group's end
+// returns to the group around it. Every record inside a group is linked to
+// it, group starts and fill and adjustment layers included, so that hiding
+// an outer group reaches everything inside.
 void LinkGroups(PsdDocument* doc) {
   PsdLayerRecord* current = nullptr;
   for (int i = doc->layerCount - 1; i >= 0; --i) {
     PsdLayerRecord* layer = &doc->layers[i];
-    if (layer->kind == kPsdLayerNormal)
+    if (layer->kind == kPsdLayerGroupStart) {
       layer->group = current;
-    else if (layer->kind == kPsdLayerGroupStart)
       current = layer;
-    else if (layer->kind == kPsdLayerGroupEnd)
-      current = nullptr;
+    } else if (layer->kind == kPsdLayerGroupEnd) {
+      current = current ? current->group : nullptr;
+    } else {
+      layer->group = current;
+    }
   }
 }
 

@@ -52,5 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PsdFreeDocument(doc);
   }
   (void)sink;
+  remove(path.c_str());
   return 0;
 }

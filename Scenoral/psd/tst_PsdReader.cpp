@@ -380,7 +380,7 @@ class tst_PsdReader : public QObject {
     d.mode = 0;
     d.channels = 1;
     d.compositeOverride = QByteArray::fromHex("0001") + QByteArray(20, 0);
-    row("packbits at depth 1", d, -14);
+    row("packbits at depth 1 without rows", d, -14);
   }
 
   void refusals() {
