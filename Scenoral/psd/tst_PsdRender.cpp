@@ -1,0 +1,544 @@
+// The compositing and canvas routines against values worked out by hand
+// from their integer formulas (products scaled by shifts of 8 and 7).
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "psd/PsdRender.h"
+
+namespace {
+
+constexpr uint32_t kNoColor = 0x00FFFFFFu;
+
+uint32_t Argb(int a, int r, int g, int b) {
+  return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
+// A canvas that owns its pixels for the length of a test.
+struct Canvas {
+  std::vector<uint32_t> pixels;
+  PsdImage image;
+  Canvas(int w, int h, uint32_t fill = kNoColor) : pixels(size_t(w) * h, fill) {
+    image = {pixels.data(), w, h};
+  }
+  uint32_t& at(int x, int y) { return pixels[size_t(y) * image.width + x]; }
+  int alpha(int x, int y) { return int(at(x, y) >> 24); }
+};
+
+// A document of w x h whose records the test fills in; freed with it.
+struct Doc {
+  PsdDocument* doc;
+  Doc(int w, int h, int layers) {
+    doc = static_cast<PsdDocument*>(PsdMalloc(sizeof(PsdDocument)));
+    memset(doc, 0, sizeof *doc);
+    doc->width = w;
+    doc->height = h;
+    doc->colorMode = 3;
+    doc->globalAngle = 30;
+    doc->layerCount = int16_t(layers);
+    doc->layers = static_cast<PsdLayerRecord*>(PsdMalloc(sizeof(PsdLayerRecord) * layers));
+    memset(doc->layers, 0, sizeof(PsdLayerRecord) * layers);
+  }
+  ~Doc() { PsdFreeDocument(doc); }
+  // An ordinary visible layer at (left, top) filled with one pixel value.
+  PsdLayerRecord* layer(int i, int left, int top, int w, int h, uint32_t value) {
+    PsdLayerRecord* l = &doc->layers[i];
+    l->left = left;
+    l->top = top;
+    l->right = left + w;
+    l->bottom = top + h;
+    l->width = w;
+    l->height = h;
+    l->opacity = l->fillOpacity = 255;
+    l->visible = 1;
+    l->maskDisabled = 1;
+    l->maskDefaultColor = 255;
+    l->sectionBlendMode = kPsdBlendPassThrough;
+    l->grayBlendRange[1] = l->grayBlendRange[3] = 0xFFFF;
+    l->pixels = static_cast<uint32_t*>(PsdMalloc(4 * int64_t(w) * h));
+    PsdFillU32(l->pixels, value, int64_t(w) * h);
+    return l;
+  }
+  uint32_t merged(int x, int y) const { return doc->mergedPixels[y * doc->width + x]; }
+};
+
+}  // namespace
+
+class tst_PsdRender : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void hslAndCmyk() {
+    int h, s, l;
+    PsdRgbToHsl(90, 90, 90, &h, &s, &l);
+    QCOMPARE(QVector<int>({h, s, l}), QVector<int>({0, 0, 90}));
+    PsdRgbToHsl(255, 0, 0, &h, &s, &l);
+    QCOMPARE(QVector<int>({h, s, l}), QVector<int>({0, 254, 128}));
+    // Green maximum: (b - r) * 60 / delta + 120 = (0 - 255) * 60 / 255 + 120.
+    PsdRgbToHsl(0, 255, 0, &h, &s, &l);
+    QCOMPARE(h, 120);
+    PsdRgbToHsl(0, 0, 255, &h, &s, &l);
+    QCOMPARE(h, 240);
+    int r, g, b;
+    PsdHslToRgb(200, 0, 77, &r, &g, &b);
+    QCOMPARE(QVector<int>({r, g, b}), QVector<int>({77, 77, 77}));
+    // m2 = 255 + 255 - (255 * 255 >> 8) = 256, m1 = 254: red (t = 120) takes
+    // m2, held to a byte instead of wrapping to 0.
+    PsdHslToRgb(0, 255, 255, &r, &g, &b);
+    QCOMPARE(QVector<int>({r, g, b}), QVector<int>({255, 254, 254}));
+    int c, m, y, k;
+    PsdRgbToCmyk(0, 0, 0, &c, &m, &y, &k);
+    QCOMPARE(QVector<int>({c, m, y, k}), QVector<int>({0, 0, 0, 255}));
+    // c0 = 155, m0 = 55, y0 = 255, k = 55: c = 100 * 255 / 200 = 127.
+    PsdRgbToCmyk(100, 200, 0, &c, &m, &y, &k);
+    QCOMPARE(QVector<int>({c, m, y, k}), QVector<int>({127, 0, 255, 55}));
+    PsdCmykToRgb(0, 0, 0, 0, &r, &g, &b);
+    QCOMPARE(QVector<int>({r, g, b}), QVector<int>({255, 255, 255}));
+    QCOMPARE(PsdCmykToArgb(77, 0, 0, 0, 0), Argb(77, 255, 255, 255));
+    QCOMPARE(PsdCmykToArgb(255, 0.5, 0, 0, 1), Argb(255, 0, 0, 0));
+  }
+
+  void rectangles() {
+    PsdRect a = {0, 0, 10, 10}, b = {10, 0, 20, 10}, out;
+    QVERIFY(!PsdRectIntersect(&a, &b, &out));
+    PsdRect c = {5, 5, 15, 15};
+    QVERIFY(PsdRectIntersect(&a, &c, &a));
+    QCOMPARE(QVector<int>({a.left, a.top, a.right, a.bottom}), QVector<int>({5, 5, 10, 10}));
+    PsdRect w = {0, 0, 10, 4};
+    PsdRectInflate(&w, -8, 0);
+    QCOMPARE(QVector<int>({w.left, w.right}), QVector<int>({-5, 15}));
+    PsdRect tall = {0, 0, 10, 8}, shortOne = {0, 0, 10, 3};
+    QVERIFY(PsdRectDifference(&tall, &shortOne, &out));
+    QCOMPARE(QVector<int>({out.left, out.top, out.right, out.bottom}), QVector<int>({0, 3, 10, 8}));
+    PsdRect wide = {2, 0, 9, 8}, narrow = {5, 0, 9, 8};
+    QVERIFY(PsdRectDifference(&wide, &narrow, &out));
+    QCOMPARE(QVector<int>({out.left, out.right}), QVector<int>({2, 5}));
+    PsdRect other = {1, 1, 3, 3};
+    QVERIFY(!PsdRectDifference(&wide, &other, &out));
+  }
+
+  void blendChannels_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("b");
+    QTest::addColumn<int>("s");
+    QTest::addColumn<int>("r");
+    QTest::newRow("darken keeps the darker backdrop") << 2 << 100 << 200 << 100;
+    QTest::newRow("multiply 200*100>>8") << 3 << 200 << 100 << 78;
+    QTest::newRow("colour burn 255-(155<<8)/200") << 4 << 100 << 200 << 57;
+    QTest::newRow("colour burn beyond 255") << 4 << 10 << 100 << 0;
+    QTest::newRow("colour burn of 0") << 4 << 200 << 0 << 0;
+    QTest::newRow("linear burn") << 5 << 200 << 100 << 45;
+    QTest::newRow("linear burn below") << 5 << 100 << 100 << 0;
+    QTest::newRow("lighten") << 6 << 100 << 200 << 200;
+    QTest::newRow("screen 255-(55*155>>8)") << 7 << 200 << 100 << 222;
+    QTest::newRow("colour dodge (50<<8)/155") << 8 << 50 << 100 << 82;
+    QTest::newRow("colour dodge held") << 8 << 100 << 200 << 255;
+    QTest::newRow("linear dodge held") << 9 << 200 << 100 << 255;
+    QTest::newRow("overlay dark 100*200>>7") << 10 << 100 << 200 << 156;
+    QTest::newRow("overlay light 255-(55*155>>7)") << 10 << 200 << 100 << 189;
+    QTest::newRow("soft light 47+86") << 11 << 100 << 200 << 133;
+    QTest::newRow("hard light bright source") << 12 << 100 << 200 << 189;
+    QTest::newRow("hard light dark source") << 12 << 200 << 100 << 156;
+    QTest::newRow("vivid light (181+258)>>1") << 13 << 100 << 200 << 219;
+    QTest::newRow("vivid light white backdrop") << 13 << 255 << 3 << 255;
+    QTest::newRow("linear light 10000/55") << 14 << 200 << 100 << 181;
+    QTest::newRow("linear light white backdrop") << 14 << 255 << 0 << 255;
+    QTest::newRow("pin light dark source") << 15 << 150 << 100 << 150;
+    QTest::newRow("pin light bright source") << 15 << 100 << 200 << 144;
+    QTest::newRow("hard mix below") << 16 << 100 << 100 << 0;
+    QTest::newRow("hard mix at 256") << 16 << 100 << 156 << 255;
+    QTest::newRow("difference") << 17 << 100 << 200 << 100;
+    QTest::newRow("exclusion 300-(20000>>7)") << 18 << 100 << 200 << 144;
+    QTest::newRow("unknown mode keeps the backdrop") << 40 << 100 << 200 << 100;
+  }
+
+  void blendChannels() {
+    QFETCH(int, mode);
+    QFETCH(int, b);
+    QFETCH(int, s);
+    QFETCH(int, r);
+    QCOMPARE(PsdBlendChannel(mode, b, s), r);
+  }
+
+  // One source pixel over one destination pixel through the compositor.
+  void layerMixing_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("opacity");
+    QTest::addColumn<uint>("destination");
+    QTest::addColumn<uint>("source");
+    QTest::addColumn<uint>("result");
+    QTest::newRow("normal opaque replaces exactly")
+        << 0 << 255 << uint(Argb(255, 200, 10, 30)) << uint(Argb(255, 1, 2, 3))
+        << uint(Argb(255, 1, 2, 3));
+    // a = 255 * 255 >> 8 = 254; (200 << 8) + (78 - 200) * 254 >> 8 = 78.
+    QTest::newRow("multiply mixes with 254")
+        << 3 << 255 << uint(Argb(255, 200, 200, 200)) << uint(Argb(255, 100, 100, 100))
+        << uint(Argb(255, 78, 78, 78));
+    // a = 255 * 128 >> 8 = 127 onto a transparent destination.
+    QTest::newRow("half opacity onto nothing")
+        << 0 << 128 << uint(kNoColor) << uint(Argb(255, 10, 20, 30)) << uint(Argb(127, 10, 20, 30));
+    QTest::newRow("multiply onto nothing takes the source")
+        << 3 << 255 << uint(kNoColor) << uint(Argb(255, 10, 20, 30)) << uint(Argb(254, 10, 20, 30));
+    // da = 128, a = 128: k = 32768 / (128 + 64) = 170; alpha 128 + 64 = 192;
+    // red (0 + 255 * 170) >> 8 = 169.
+    QTest::newRow("half over half") << 0 << 255 << uint(Argb(128, 0, 0, 0))
+                                    << uint(Argb(128, 255, 0, 0)) << uint(Argb(192, 169, 0, 0));
+    QTest::newRow("dissolve writes opaque")
+        << 1 << 255 << uint(kNoColor) << uint(Argb(100, 9, 9, 9)) << uint(Argb(255, 9, 9, 9));
+  }
+
+  void layerMixing() {
+    QFETCH(int, mode);
+    QFETCH(int, opacity);
+    QFETCH(uint, destination);
+    QFETCH(uint, source);
+    QFETCH(uint, result);
+    Doc d(1, 1, 2);
+    d.layer(0, 0, 0, 1, 1, destination);
+    PsdLayerRecord* top = d.layer(1, 0, 0, 1, 1, source);
+    top->blendMode = mode;
+    top->opacity = uint8_t(opacity);
+    if (destination == kNoColor)
+      d.doc->layers[0].visible = 0;
+    QCOMPARE(PsdCompositeLayers(d.doc, 0, 0, 1, 1), 0);
+    QCOMPARE(d.merged(0, 0), uint32_t(result));
+  }
+
+  void compositeRectangles() {
+    Doc d(4, 3, 1);
+    d.layer(0, 0, 0, 4, 3, Argb(255, 1, 1, 1));
+    QCOMPARE(PsdCompositeLayers(d.doc, 10, 10, 2, 2), int(kPsdOutsideDocument));
+    QVERIFY(!d.doc->mergedPixels);
+    QCOMPARE(PsdCompositeLayers(d.doc, 1, 1, 1, 1), 0);
+    QCOMPARE(d.merged(1, 1), Argb(255, 1, 1, 1));
+    QCOMPARE(d.merged(0, 0), kNoColor);
+    QCOMPARE(d.merged(3, 2), kNoColor);
+    QCOMPARE(PsdCompositeLayers(d.doc, 20, 0, 1, 1), int(kPsdOutsideDocument));
+    QCOMPARE(d.merged(1, 1), Argb(255, 1, 1, 1));
+  }
+
+  void groupsAndMasks() {
+    Doc d(2, 1, 4);
+    PsdLayerRecord* outer = d.layer(3, 0, 0, 0, 0, 0);
+    outer->kind = kPsdLayerGroupStart;
+    PsdLayerRecord* inner = d.layer(2, 0, 0, 0, 0, 0);
+    inner->kind = kPsdLayerGroupStart;
+    inner->group = outer;
+    PsdLayerRecord* inside = d.layer(1, 0, 0, 1, 1, Argb(255, 5, 5, 5));
+    inside->group = inner;
+    PsdLayerRecord* masked = d.layer(0, 1, 0, 1, 1, Argb(255, 7, 7, 7));
+    masked->maskDisabled = 0;
+    masked->maskDefaultColor = 0;
+    masked->maskLeft = 5;
+    masked->maskRight = 6;
+    masked->maskBottom = 1;
+    masked->maskWidth = masked->maskHeight = 1;
+    masked->maskPixels = static_cast<uint8_t*>(PsdMalloc(1));
+    masked->maskPixels[0] = 255;
+    outer->visible = 0;
+    QCOMPARE(PsdCompositeLayers(d.doc, 0, 0, 2, 1), 0);
+    // A hidden outer group hides a layer in a visible inner one; a mask of
+    // default 0 that misses the layer hides it as well.
+    QCOMPARE(d.merged(0, 0), kNoColor);
+    QCOMPARE(d.merged(1, 0), kNoColor);
+    QVERIFY(!PsdLayerShown(inside));
+    outer->visible = 1;
+    masked->maskLeft = 1;
+    masked->maskRight = 2;
+    QCOMPARE(PsdCompositeLayers(d.doc, 0, 0, 2, 1), 0);
+    QCOMPARE(d.merged(0, 0), Argb(255, 5, 5, 5));
+    QCOMPARE(d.merged(1, 0), Argb(255, 7, 7, 7));
+    // A group blend mode other than pass-through is imposed on its layers.
+    inside->group = outer;
+    outer->sectionBlendMode = kPsdBlendMultiply;
+    d.doc->layers[0].visible = 0;
+    QCOMPARE(PsdCompositeLayers(d.doc, 0, 0, 2, 1), 0);
+    QCOMPARE(d.merged(0, 0), Argb(254, 5, 5, 5));
+  }
+
+  void blendRanges() {
+    Doc d(2, 1, 2);
+    d.layer(0, 0, 0, 2, 1, Argb(255, 100, 100, 100));
+    PsdLayerRecord* top = d.layer(1, 0, 0, 2, 1, Argb(255, 250, 250, 250));
+    top->pixels[1] = Argb(255, 20, 20, 20);
+    // Source blend-if 128..255: the dark source pixel stays out. The ranges
+    // routine scales alpha by the opacity: 254, so 100 + 150 * 254 >> 8.
+    top->grayBlendRange[0] = 0x8000;
+    QVERIFY(PsdNeedsBlendRanges(d.doc, top));
+    QCOMPARE(PsdCompositeLayers(d.doc, 0, 0, 2, 1), 0);
+    QCOMPARE(d.merged(0, 0), Argb(255, 248, 248, 248));
+    QCOMPARE(d.merged(1, 0), Argb(255, 100, 100, 100));
+    // Equal source bounds keep the whole layer out; a restricted red keeps
+    // the backdrop's red.
+    top->grayBlendRange[0] = 0xFFFF;
+    QCOMPARE(PsdCompositeLayers(d.doc, 0, 0, 2, 1), 0);
+    QCOMPARE(d.merged(0, 0), Argb(255, 100, 100, 100));
+    top->grayBlendRange[0] = 0;
+    top->channelCount = 1;
+    top->channels = static_cast<PsdChannelInfo*>(PsdMalloc(sizeof(PsdChannelInfo)));
+    top->channels[0] = {0, 0, 1};
+    QCOMPARE(PsdCompositeLayers(d.doc, 0, 0, 2, 1), 0);
+    QCOMPARE(d.merged(0, 0), Argb(255, 100, 248, 248));
+    d.doc->colorMode = 1;
+    QVERIFY(!PsdNeedsBlendRanges(d.doc, top));
+  }
+
+  // The dissolve noise is the C runtime's sequence after srand(0), the same
+  // on every call.
+  void dissolveNoise() {
+    Doc d(8, 4, 0);
+    QCOMPARE(PsdCreateDissolveNoise(d.doc), 0);
+    srand(0);
+    for (int i = 0; i < 32; ++i)
+      QCOMPARE(int(d.doc->dissolveNoise[i]), rand() & 0xFF);
+  }
+
+  void canvasAlpha() {
+    Canvas c(3, 1);
+    c.pixels = {Argb(23, 1, 2, 3), Argb(24, 1, 2, 3), Argb(0, 1, 2, 3)};
+    QCOMPARE(PsdImageHardenAlpha(&c.image, 1), 0);
+    QCOMPARE(QVector<int>({c.alpha(0, 0), c.alpha(1, 0), c.alpha(2, 0)}),
+             QVector<int>({230, 255, 0}));
+    QCOMPARE(c.at(0, 0) & 0xFFFFFFu, 0x010203u);
+    PsdImageHardenAlpha(&c.image, 0);
+    QCOMPARE(c.alpha(2, 0), 255);
+    Canvas r(2, 1);
+    r.pixels = {Argb(100, 0, 0, 0), Argb(200, 0, 0, 0)};
+    QCOMPARE(PsdImageApplyRange(&r.image, 0), int(kPsdRangeOutside));
+    QCOMPARE(PsdImageApplyRange(&r.image, 101), int(kPsdRangeOutside));
+    QCOMPARE(r.alpha(0, 0), 100);
+    QCOMPARE(PsdImageApplyRange(&r.image, 50), 0);
+    QCOMPARE(QVector<int>({r.alpha(0, 0), r.alpha(1, 0)}), QVector<int>({200, 255}));
+    uint8_t identity[256], steps[256];
+    for (int i = 0; i < 256; ++i) {
+      identity[i] = uint8_t(i);
+      steps[i] = uint8_t(255 - i);
+    }
+    Canvas k(2, 1);
+    k.pixels = {Argb(1, 0, 0, 0), Argb(77, 0, 0, 0)};
+    PsdImageApplyContour(&k.image, identity, 1, 0);
+    QCOMPARE(QVector<int>({k.alpha(0, 0), k.alpha(1, 0)}), QVector<int>({1, 77}));
+    // Without anti-aliasing alpha 1 reads the contour at 0 (whole percents).
+    PsdImageApplyContour(&k.image, steps, 0, 0);
+    QCOMPARE(k.alpha(0, 0), 255);
+    // Multiplied with the ramp: entry 3 is 33, times 255 - 3 >> 8 = 32.
+    Canvas m(1, 1, Argb(3, 0, 0, 0));
+    PsdImageApplyContour(&m.image, steps, 1, 1);
+    QCOMPARE(m.alpha(0, 0), 32);
+  }
+
+  void canvasGeometry() {
+    Canvas row(5, 1);
+    for (int i = 0; i < 5; ++i)
+      row.at(i, 0) = uint32_t(i + 1);
+    const uint32_t f = 0xF0F0F0F0u;
+    PsdImageShift(&row.image, -2, 0, f);
+    QCOMPARE(QVector<uint32_t>::fromStdVector(row.pixels), QVector<uint32_t>({3, 4, 5, f, f}));
+    for (int i = 0; i < 5; ++i)
+      row.at(i, 0) = uint32_t(i + 1);
+    PsdImageShift(&row.image, 2, 0, f);
+    QCOMPARE(QVector<uint32_t>::fromStdVector(row.pixels), QVector<uint32_t>({f, f, 1, 2, 3}));
+    Canvas col(1, 3);
+    col.pixels = {1, 2, 3};
+    PsdImageShift(&col.image, 0, 1, f);
+    QCOMPARE(QVector<uint32_t>::fromStdVector(col.pixels), QVector<uint32_t>({f, 1, 2}));
+    Canvas small(2, 2), wrong(5, 5);
+    QCOMPARE(PsdImagePad(&wrong.image, &small.image, 1, 1), int(kPsdImageSizeMismatch));
+    Canvas padded(4, 4, 7);
+    small.pixels = {1, 2, 3, 4};
+    QCOMPARE(PsdImagePad(&padded.image, &small.image, 1, 1), 0);
+    QCOMPARE(padded.at(0, 0), kNoColor);
+    QCOMPARE(padded.at(2, 2), 4u);
+    Canvas grey(2, 1);
+    grey.pixels = {Argb(255, 0, 0, 0), Argb(255, 255, 255, 255)};
+    QCOMPARE(PsdImageSample(&grey.image, 0x8000, 0), Argb(255, 127, 127, 127));
+    // Both fractions: weights are sums, (64 - 32) + (64 - 32) = 64 and so on.
+    Canvas four(2, 2);
+    four.pixels = {Argb(0, 0, 0, 0), Argb(0, 0, 0, 0), Argb(0, 0, 0, 0), Argb(0, 0, 0, 255)};
+    QCOMPARE(PsdImageSample(&four.image, 0x8000, 0x8000), Argb(0, 0, 0, 63));
+    Doc d(1, 1, 0);
+    PsdImage scratch = {nullptr, 0, 0};
+    QCOMPARE(PsdImageBindScratch(&scratch, 10, 10, d.doc), 0);
+    QCOMPARE(d.doc->scratchPlanesCapacity, 12288);
+    uint8_t* first = d.doc->scratchPlanes;
+    QCOMPARE(PsdImageBindScratch(&scratch, 10, 10, d.doc), 0);
+    QCOMPARE(d.doc->scratchPlanes, first);
+  }
+
+  void canvasMask() {
+    Canvas c(4, 1, Argb(200, 1, 1, 1));
+    uint8_t bytes[2] = {0, 128};
+    PsdMask mask = {0, 1, 1, 3, 2, 1, 0, 0, 0, 0, bytes};
+    QCOMPARE(PsdImageApplyMask(&c.image, &mask), 0);
+    // Outside the rectangle default 0 clears; inside 0 clears, 128 halves.
+    QCOMPARE(QVector<int>({c.alpha(0, 0), c.alpha(1, 0), c.alpha(2, 0), c.alpha(3, 0)}),
+             QVector<int>({0, 0, 100, 0}));
+    QCOMPARE(PsdImageApplyMask(&c.image, nullptr), int(kPsdMaskMissing));
+  }
+
+  void blur() {
+    Canvas c(6, 5, Argb(255, 9, 8, 7));
+    PsdBlurAlpha(&c.image, 0);
+    PsdBlurAlpha(&c.image, -3);
+    QCOMPARE(c.alpha(5, 4), 255);
+    PsdBlurAlpha(&c.image, 1);
+    // Top and left stay opaque; the last column and row and beyond count as
+    // transparent, so the right and bottom edges fade.
+    QCOMPARE(c.alpha(0, 0), 255);
+    QVERIFY(c.alpha(5, 2) < 255);
+    QVERIFY(c.alpha(2, 4) < 255);
+    for (uint32_t p : c.pixels)
+      QCOMPARE(p & 0xFFFFFFu, 0x090807u);
+    Canvas line(1, 4, Argb(255, 1, 1, 1));
+    PsdBlurAlpha(&line.image, 2);
+    for (int y = 0; y < 4; ++y)
+      QCOMPARE(line.alpha(0, y), 0);
+    int half = 0;
+    int* curve = PsdGaussCurve(1.0, &half);
+    QVERIFY(curve);
+    QCOMPARE(curve[0], 255);
+    QCOMPARE(curve[1], int(std::exp(-0.5) * 255));
+    QCOMPARE(curve[-1], curve[1]);
+    PsdFree(curve - half);
+    // Position 0 carries b[0], position j carries b[j - 1].
+    const uint8_t b[4] = {5, 5, 9, 9};
+    int pairs[8];
+    PsdRunLengthEncode(b, pairs, 4);
+    QCOMPARE(QVector<int>(pairs, pairs + 8), QVector<int>({3, 5, 2, 5, 1, 5, 1, 9}));
+  }
+
+  void opaqueBounds() {
+    Canvas c(5, 4);
+    int l, t, r, b;
+    QVERIFY(!PsdOpaqueBounds(&c.image, &l, &t, &r, &b));
+    c.at(2, 1) = c.at(2, 2) = Argb(9, 0, 0, 0);
+    QVERIFY(!PsdOpaqueBounds(&c.image, &l, &t, &r, &b));
+    c.at(3, 2) = Argb(9, 0, 0, 0);
+    QVERIFY(PsdOpaqueBounds(&c.image, &l, &t, &r, &b));
+    QCOMPARE(QVector<int>({l, t, r, b}), QVector<int>({2, 1, 3, 2}));
+  }
+
+  void fixedPoint() {
+    QCOMPARE(PsdF16Div(0, 5), 0);
+    QCOMPARE(PsdF16Div(5, 0), 0);
+    QCOMPARE(PsdF16Div(3 << 16, 65536), 3 << 16);
+    QCOMPARE(PsdF16Div(3 << 16, 2 << 16), 98304);
+    QCOMPARE(PsdF24Ceil(1), 1);
+    QCOMPARE(PsdF24Round(8388608), 0);
+    QCOMPARE(PsdF24Round(8388609), 1);
+    QCOMPARE(PsdF16Round(32768), 0);
+    QCOMPARE(PsdF16Round(32769), 1);
+    QCOMPARE(PsdF6FromFloat(1.5f), 96);
+    QCOMPARE(PsdF6Ceil(65), 2);
+    QCOMPARE(PsdF16Mul(3 << 16, -(2 << 16)), -(6 << 16));
+    QCOMPARE(PsdF16Mul(100 << 16, 100 << 16), 10000 << 16);
+    QCOMPARE(PsdF16ToFloat(98304), 1.5f);
+    // The estimate stays within a few percent of the root.
+    for (float x : {2.0f, 16.0f, 1000.0f, 65536.0f})
+      QVERIFY2(qAbs(PsdFastSqrt(x) / std::sqrt(x) - 1.0f) < 0.03f, qPrintable(QString::number(x)));
+  }
+
+  void gradientTables() {
+    PsdColorStop colours[2] = {{0, 50, Argb(255, 0, 0, 0), 2},
+                               {4096, 50, Argb(255, 255, 0, 100), 2}};
+    PsdTransparencyStop opacities[2] = {{0, 50, 100}, {4096, 50, 100}};
+    PsdGradient g = {0, 0, nullptr, 2, colours, 2, opacities};
+    uint32_t table[256];
+    PsdGradientTable(&g, table, 256, 0);
+    // Step ((255 - 0) << 16) / 256 = 65280 per entry; entry i = (i * 65280 + 32767) >> 16.
+    QCOMPARE(table[0], Argb(255, 0, 0, 0));
+    QCOMPARE(table[128], Argb(255, 127, 0, 50));
+    QCOMPARE(table[255], Argb(255, 254, 0, 100));
+    // The midpoint 25 of the second stop splits the span at 64 with the mean colour.
+    colours[1].midpoint = 25;
+    PsdGradientTable(&g, table, 256, 0);
+    QCOMPARE(table[64], Argb(255, 127, 0, 50));
+    colours[1].midpoint = 50;
+    // A transparency stop of 0 % at the end fades the alpha alone.
+    opacities[1].opacity = 0;
+    PsdGradientTable(&g, table, 256, 1);
+    QCOMPARE(table[255], Argb(255, 0, 0, 0));
+    QCOMPARE(table[0] >> 24, 1u);
+    // Stop locations beyond the format's range stay inside the table.
+    colours[1].location = 100000;
+    opacities[1].location = -100000;
+    PsdGradientTable(&g, table, 16, 0);
+  }
+
+  void gradientFills() {
+    PsdColorStop colours[2] = {{0, 50, Argb(255, 0, 0, 0), 2}, {4096, 50, Argb(255, 200, 0, 0), 2}};
+    PsdGradient g = {0, 0, nullptr, 2, colours, 0, nullptr};
+    Canvas c(8, 2);
+    // A horizontal gradient from x 6 to x 2 starts at its first point.
+    QCOMPARE(PsdFillLinearGradient(&c.image, &g, 0, 6, 0, 2, 0), 0);
+    QCOMPARE(c.at(7, 1), Argb(255, 0, 0, 0));
+    QCOMPARE(c.at(6, 0), Argb(255, 0, 0, 0));
+    QCOMPARE(c.at(0, 0), Argb(255, 150, 0, 0));
+    QCOMPARE(c.at(3, 1), c.at(3, 0));
+    Canvas r(6, 6, 0);
+    QCOMPARE(PsdFillRadialGradient(&r.image, &g, 0, -20, -20, 3), 0);
+    uint32_t twelve[12];
+    PsdGradientTable(&g, twelve, 12, 0);
+    for (uint32_t p : r.pixels)
+      QCOMPARE(p, twelve[11]);
+    Canvas a(7, 7, 0);
+    QCOMPARE(PsdFillAngleGradient(&a.image, &g, 0, 3, 3, 0), 0);
+    uint32_t table[360];
+    PsdGradientTable(&g, table, 360, 1);
+    QCOMPARE(a.at(6, 3), table[0]);
+    QCOMPARE(a.at(3, 0), table[90]);
+    Canvas dia(5, 5, 0);
+    QCOMPARE(PsdFillDiamondGradient(&dia.image, &g, 0, 2, 2, 4, 0), 0);
+    uint32_t four[4];
+    PsdGradientTable(&g, four, 4, 0);
+    QCOMPARE(dia.at(2, 2), four[0]);
+    QCOMPARE(dia.at(3, 3), four[2]);
+    QCOMPARE(dia.at(0, 0), four[3]);
+  }
+
+  void strokeMask() {
+    Canvas source(16, 16);
+    // Opaque from (4, 4) to (9, 9): the traced box leaves out the last
+    // column and row, so the outline runs along (4, 4)..(9, 9).
+    for (int y = 4; y <= 9; ++y)
+      for (int x = 4; x <= 9; ++x)
+        source.at(x, y) = Argb(255, 1, 1, 1);
+    PsdOutlineEdge* edges = nullptr;
+    int count = 0, l, t, r, b;
+    QVERIFY(PsdTraceOutline(&source.image, &edges, &count, &l, &t, &r, &b));
+    int contours = 0;
+    PsdOutlineEdge* chained = PsdChainOutline(edges, count, &contours);
+    QCOMPARE(count, 4);
+    QCOMPARE(contours, 1);
+    QCOMPARE(chained[4].x0, -1);
+    for (int i = 0; i < 4; ++i) {
+      QVERIFY(chained[i].x0 == 4 || chained[i].x0 == 9);
+      QVERIFY(chained[i].y0 == 4 || chained[i].y0 == 9);
+    }
+    PsdFree(edges);
+    PsdFree(chained);
+    Canvas target(16, 16, Argb(77, 1, 2, 3));
+    QVERIFY(PsdStrokeMask(&target.image, &source.image, 4));
+    // The line reaches 2 pixels to each side of the outline.
+    QCOMPARE(target.alpha(6, 3), 255);
+    QCOMPARE(target.alpha(6, 2), 255);
+    QCOMPARE(target.alpha(6, 5), 255);
+    QCOMPARE(target.alpha(6, 1), 0);
+    QCOMPARE(target.alpha(6, 6), 0);
+    QCOMPARE(target.at(6, 6), 0u);
+    QCOMPARE(target.alpha(10, 6), 255);
+    QCOMPARE(target.alpha(11, 6), 0);
+    // Rounded outer corners: the far corner of the square around them stays clear.
+    QVERIFY(target.alpha(2, 2) < 128);
+    // Outside the outline's box widened by the line, nothing changes.
+    QCOMPARE(target.at(15, 15), Argb(77, 1, 2, 3));
+    Canvas faint(8, 8);
+    faint.at(2, 2) = faint.at(3, 3) = Argb(24, 0, 0, 0);
+    QVERIFY(!PsdStrokeMask(&target.image, &faint.image, 2));
+  }
+};
+
+QTEST_GUILESS_MAIN(tst_PsdRender)
+#include "tst_PsdRender.moc"
