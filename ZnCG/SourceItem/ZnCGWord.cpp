@@ -55,20 +55,6 @@ bool sameTwoDecimals(double stored, double value) {
   return QString::number(roundTwo(stored), 'f', 2) == QString::number(value, 'f', 2);
 }
 
-// Images travel in the stored form as PNG bytes, one character per byte.
-QString imageToLatin1(const QImage& image) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "png");
-  // With the size: the QByteArray overload stops at the first NUL.
-  return QString::fromLatin1(png.constData(), png.size());
-}
-
-QImage imageFromLatin1(const QString& text) {
-  return QImage::fromData(text.toLatin1());
-}
-
 QColor colourFrom(const QJsonObject& o, const char* key) {
   return QColor(o.value(QLatin1String(key)).toString());
 }
@@ -88,6 +74,25 @@ ZnCGWord::ZnCGWord(ZnRender::RenderDevice* device, ZnCG_NS::CSoureType type, QOb
 }
 
 ZnCGWord::~ZnCGWord() = default;
+
+// Images travel in the stored form as PNG bytes, one character per byte.
+QString ZnCGWord::ImageToLatin1(const QImage& image) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "png");
+  // With the size: the QByteArray overload stops at the first NUL.
+  return QString::fromLatin1(png.constData(), png.size());
+}
+
+QImage ZnCGWord::ImageFromLatin1(const QString& text) {
+  return QImage::fromData(text.toLatin1());
+}
+
+void ZnCGWord::setTextOnly(const QString& text) {
+  QMutexLocker lock(&mutex_);
+  text_ = text;
+}
 
 // ---- engine access ----
 
@@ -709,9 +714,9 @@ QJsonObject ZnCGWord::ObjectToJsonImpl() {
   o.insert(QStringLiteral("letter_spacing"), letterSpacing_);
   o.insert(QStringLiteral("Word"), text_);
   if (!layerImage_.isNull())
-    o.insert(QStringLiteral("raw_image"), imageToLatin1(layerImage_));
+    o.insert(QStringLiteral("raw_image"), ImageToLatin1(layerImage_));
   if (!storedImage_.isNull())
-    o.insert(QStringLiteral("easy_sub_word_image"), imageToLatin1(storedImage_));
+    o.insert(QStringLiteral("easy_sub_word_image"), ImageToLatin1(storedImage_));
   return o;
 }
 
@@ -746,7 +751,7 @@ void ZnCGWord::JsonToObjectImpl(const QJsonObject& o) {
     adaptOldText();
   if (o.contains(QStringLiteral("easy_sub_word_image"))) {
     const QImage stored =
-        imageFromLatin1(o.value(QStringLiteral("easy_sub_word_image")).toString());
+        ImageFromLatin1(o.value(QStringLiteral("easy_sub_word_image")).toString());
     QMutexLocker lock(&mutex_);
     storedImage_ = stored;
   }

@@ -100,6 +100,11 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
   void ReceviceData(const QString& html, bool notify);
   virtual void adaptOldText();
 
+  // Stores the text without rendering it.
+  void setTextOnly(const QString& text);
+  static QString ImageToLatin1(const QImage& image);
+  static QImage ImageFromLatin1(const QString& text);
+
   static ZnWebEngineView* webEngine();
   // Held while a run of requests that must reach the shared page together is
   // posted (content, style command, read-back; alignment, direction, spacing,

@@ -491,32 +491,53 @@
 
   function isPicture(value) { return /^data:image\/[a-z]+;base64,/.test(value); }
 
-  // Replaces the "##title##" markers of text nodes by the row's values.
+  // Text cells arrive HTML-escaped; they are shown as the text they stand
+  // for and never parsed, so a cell holding markup stays text.
+  var CELL_ENTITIES = { amp: '&', lt: '<', gt: '>', quot: '"', '#39': "'" };
+  function cellText(value) {
+    return value.replace(/&(amp|lt|gt|quot|#39);/g, function (m, name) { return CELL_ENTITIES[name]; });
+  }
+
+  // A row names a text cell "##title##", a picture or an empty cell by the
+  // bare title; null when the row has nothing for the title.
+  function rowValue(row, title) {
+    var marked = '##' + title + '##';
+    if (row.hasOwnProperty(marked)) return String(row[marked]);
+    if (row.hasOwnProperty(title)) return String(row[title]);
+    return null;
+  }
+
+  function cellNode(value, column) {
+    return isPicture(value) ? pictureElement(value, column) : document.createTextNode(cellText(value));
+  }
+
+  // Replaces the "##title##" markers of text nodes and the placeholders by
+  // the row's values. Markers are found in the template only, never in a
+  // value just put in.
   function fillRow(root, row) {
-    var columns = root.querySelectorAll('span.zn-column');
-    for (var i = 0; i < columns.length; i++) {
-      var col = columns[i], key = '##' + col.getAttribute('data-column') + '##';
-      if (!row.hasOwnProperty(key)) continue;
-      var value = String(row[key]);
-      col.textContent = '';
-      if (isPicture(value)) col.appendChild(pictureElement(value, col)); else col.textContent = value;
-    }
     var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, null, false), nodes = [];
-    for (var n = walker.nextNode(); n; n = walker.nextNode()) nodes.push(n);
+    for (var n = walker.nextNode(); n; n = walker.nextNode()) {
+      if (!n.parentElement || !n.parentElement.closest('span.zn-column')) nodes.push(n);
+    }
     nodes.forEach(function (node) {
       var parts = node.data.split(/(##[^#]+?##)/);
       if (parts.length === 1) return;
       var frag = document.createDocumentFragment();
       parts.forEach(function (part) {
-        if (row.hasOwnProperty(part)) {
-          var v = String(row[part]);
-          frag.appendChild(isPicture(v) ? pictureElement(v, null) : document.createTextNode(v));
-        } else if (part) {
-          frag.appendChild(document.createTextNode(part));
-        }
+        var marker = /^##([^#]+?)##$/.exec(part);
+        var value = marker ? rowValue(row, marker[1]) : null;
+        if (value !== null) frag.appendChild(cellNode(value, null));
+        else if (part) frag.appendChild(document.createTextNode(part));
       });
       node.parentNode.replaceChild(frag, node);
     });
+    var columns = root.querySelectorAll('span.zn-column');
+    for (var i = 0; i < columns.length; i++) {
+      var col = columns[i], value = rowValue(row, col.getAttribute('data-column'));
+      if (value === null) continue;
+      col.textContent = '';
+      col.appendChild(cellNode(value, col));
+    }
   }
 
   global.getPixmaps = function (template, rowJson, type, width, height, spare, align) {
