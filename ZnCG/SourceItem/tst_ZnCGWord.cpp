@@ -538,6 +538,7 @@ void tst_ZnCGWord::factoryMakesTheTextTypes_data() {
   QTest::newRow("text") << 2 << "ZnCGWord";
   QTest::newRow("count timer") << 5 << "ZnCGTimer";
   QTest::newRow("clock") << 6 << "ZnCGClock";
+  QTest::newRow("data table") << 8 << "ZnXData";
 }
 
 void tst_ZnCGWord::factoryMakesTheTextTypes() {
