@@ -1,4 +1,5 @@
 // The real text page under Xvfb: it must answer at once and really paint.
+#include "SourceItem/ZnCGImageGenerator.h"
 #include "SourceItem/ZnWebEngineView.h"
 
 #include <platform/testsupport/TestAppDir.h>
@@ -32,6 +33,12 @@ QString pngDataUrl(const QImage& image) {
   return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
+// The engine with its page open to a test's own scripts.
+class PageEngine : public ZnWebEngineView {
+ public:
+  using ZnWebEngineView::runPageScript;
+};
+
 }  // namespace
 
 class tst_ZnCGImageEnginePage : public QObject {
@@ -46,6 +53,9 @@ class tst_ZnCGImageEnginePage : public QObject {
   void headersOfATemplate();
   void rowPictureDecodedAtOnce();
   void rowsOweNothingToTheLastTextLayer();
+  void rowsAsTheGeneratorWritesThem_data();
+  void rowsAsTheGeneratorWritesThem();
+  void cellMarkupIsShownAsText();
   void paintsWhatTheLayoutShows_data();
   void paintsWhatTheLayoutShows();
   void cleanupTestCase();
@@ -55,12 +65,14 @@ class tst_ZnCGImageEnginePage : public QObject {
   QImage picture(const QString& html, const QSize& size);
   QImage rowPicture(const QString& rowTemplate, const QString& rowJson, const QSize& size);
 
-  ZnWebEngineView* engine_ = nullptr;
+  QString evaluate(const QString& script);
+
+  PageEngine* engine_ = nullptr;
 };
 
 void tst_ZnCGImageEnginePage::initTestCase() {
   ZnTest::PrepareAppDir({QStringLiteral("ZnCGImageEngine")});
-  engine_ = new ZnWebEngineView();
+  engine_ = new PageEngine();
   engine_->addCgId(kId);
   engine_->initPage();
   // The page is ready once it echoes content back.
@@ -233,6 +245,66 @@ void tst_ZnCGImageEnginePage::rowsOweNothingToTheLastTextLayer() {
   QVERIFY2(line.width() > line.height(), "the row is laid out across");
   QVERIFY2(line.width() < 3 * 27 + 10, "without the text layer's spacing");
   QCOMPARE(again, column);
+}
+
+QString tst_ZnCGImageEnginePage::evaluate(const QString& script) {
+  QString answer;
+  bool done = false;
+  engine_->runPageScript(script, [&](const QVariant& value) {
+    answer = value.toString();
+    done = true;
+  });
+  [&] { QTRY_VERIFY_WITH_TIMEOUT(done, 10000); }();
+  return answer;
+}
+
+// A picture cell and an empty cell travel under the bare column title.
+void tst_ZnCGImageEnginePage::rowsAsTheGeneratorWritesThem_data() {
+  QTest::addColumn<QString>("column");
+  QTest::addColumn<QString>("cell");
+  QTest::addColumn<bool>("blueInk");
+  QTest::newRow("picture") << QStringLiteral("图") << QStringLiteral("##{p}##") << true;
+  QTest::newRow("empty cell shows nothing") << QStringLiteral("名") << QString() << false;
+}
+
+void tst_ZnCGImageEnginePage::rowsAsTheGeneratorWritesThem() {
+  QFETCH(QString, column);
+  QFETCH(QString, cell);
+  QFETCH(bool, blueInk);
+  QImage blue(20, 20, QImage::Format_ARGB32);
+  blue.fill(QColor(0, 0, 255));
+  ZnCG_NS::ImageInfo info;
+  const QString url = pngDataUrl(blue);
+  info.data = url.mid(url.indexOf(QLatin1Char(',')) + 1);
+  const QString row = ZnCGImageGenerator::rowJson({column}, ZnCGImageGenerator::Columns{{cell}}, 0,
+                                                  {{QStringLiteral("##{p}##"), info}});
+  const QImage image =
+      rowPicture(QStringLiteral("<span style=\"color:#ffffff\">##%1##</span>").arg(column), row,
+                 QSize(60, 40));
+  const QRect ink = inkBounds(image);
+  QCOMPARE(ink.isEmpty(), !blueInk);
+  if (blueInk)
+    QCOMPARE(image.pixel(ink.center()), qRgb(0, 0, 255));
+}
+
+// A feed's cell holding markup is drawn as the very text it holds, and what
+// it holds never runs.
+void tst_ZnCGImageEnginePage::cellMarkupIsShownAsText() {
+  const QString markup =
+      QStringLiteral("<img src=x onerror=\"window.znOwned=1\"><b>粗</b> &amp; '\"");
+  const QString style = QStringLiteral("<span style=\"font-size:16pt;color:#ffffff\">%1</span>");
+  engine_->setAlignment(Qt::AlignLeft);
+  engine_->setTextDirection(0);
+  engine_->setLetterSpacing(0);
+  const QString row = ZnCGImageGenerator::rowJson({QStringLiteral("c")},
+                                                  ZnCGImageGenerator::Columns{{markup}}, 0, {});
+  const QImage asRow = rowPicture(style.arg(QStringLiteral("##c##")), row, QSize(700, 60));
+  const QImage asText = picture(style.arg(markup.toHtmlEscaped()), QSize(700, 60));
+  QTest::qWait(300);  // long enough for a failed picture load to fire its handler
+  QCOMPARE(evaluate(QStringLiteral("String(window.znOwned)")), QStringLiteral("undefined"));
+  QVERIFY(inkBounds(asRow).width() > 300);
+  QCOMPARE(inkBounds(asRow), inkBounds(asText));
+  QCOMPARE(asRow, asText);
 }
 
 using PageSetup = std::function<void(ZnWebEngineView&)>;
