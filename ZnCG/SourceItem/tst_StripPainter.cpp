@@ -6,7 +6,7 @@
 #include "SourceItem/ZnCGImageGenerator.h"
 #include "testsupport/FakeRowPage.h"
 
-#include <testsupport/TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
 #include <QFontMetrics>
