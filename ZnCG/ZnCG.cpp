@@ -1,6 +1,7 @@
 #include "ZnCG.h"
 
 #include "ZnCGGlobalSetting.h"
+#include "render_system/RenderSystem.h"
 
 #include <QDateTime>
 
@@ -48,6 +49,9 @@ ZnCG* ZnCG::createCg(ZnCG_NS::CG_Common_Info info) {
 }
 
 ZnCG::~ZnCG() {
+  // The compositor keeps plain pointers: a page deleted while registered
+  // would be drawn after it is freed.
+  ZnCG_NS::RenderSystem::ForgetPage(this);
   if (idRegistered_)
     ZnCGGlobalSetting::instance().removeCgId(impl_->PageId());
   // Deleted here, not as a child, so that the removals it announces still

@@ -56,7 +56,9 @@ void ZnCGGlobalSetting::destroyInstance() {
   g_instance = nullptr;
 }
 
-ZnCGGlobalSetting::ZnCGGlobalSetting() : effectModel_(new QStandardItemModel()) {
+// The settings own the effect model: views of it see it go with the
+// settings at exit.
+ZnCGGlobalSetting::ZnCGGlobalSetting() : effectModel_(new QStandardItemModel(this)) {
   ZnCGLog::Start();
   qRegisterMetaType<ZnCG_NS::CG_Update_Level>("ZnCG_NS::CG_Update_Level");
 
@@ -79,7 +81,6 @@ ZnCGGlobalSetting::~ZnCGGlobalSetting() {
   effectDb_.close();
   effectDb_ = QSqlDatabase();
   QSqlDatabase::removeDatabase(QLatin1String(kEffectConnection));
-  // The effect model lives until the process ends: views may still hold it.
 }
 
 void ZnCGGlobalSetting::Init_DLL(CGDLLLoaderType type) {

@@ -27,6 +27,8 @@ const ZnRender::Vertex kQuad[4] = {
 // pi / 180 as a single-precision value; the products stay double.
 constexpr double kDegree = 0.01745329238474369;
 constexpr int kFlipShaderType = 17;
+// Bounded before rounding: a value beyond the int range has no whole pixel.
+constexpr double kMaxSnapPixels = double(1 << 30);
 constexpr int kFullTurnDegrees = 360;
 
 const ZnRender::SamplerState kLayerSampler{ZnRender::SamplerState::Linear, 0x00000000};
@@ -212,7 +214,9 @@ void PageRenderer::ReleaseResources() {
 }
 
 QRectF PageRenderer::SnapRect(const QRectF& rect) {
-  auto snap = [](double v) { return std::isfinite(v) ? double(qRound(v)) : 0.0; };
+  auto snap = [](double v) {
+    return std::isfinite(v) ? double(qRound(qBound(-kMaxSnapPixels, v, kMaxSnapPixels))) : 0.0;
+  };
   return QRectF(snap(rect.x()), snap(rect.y()), snap(rect.width()), snap(rect.height()));
 }
 

@@ -33,6 +33,16 @@ RenderSystem* RenderSystem::Instance() {
   return instancePointer;
 }
 
+void RenderSystem::ForgetPage(ZnCG* page) {
+  RenderSystem* system = nullptr;
+  {
+    QMutexLocker lock(&instanceMutex);
+    system = instancePointer;
+  }
+  if (system)
+    system->RemoveRender(page);
+}
+
 void RenderSystem::destroyInstance() {
   RenderSystem* system = nullptr;
   {
@@ -115,12 +125,12 @@ void RenderSystem::run() {
   while (running_) {
     PaintOnce();
     Show();
-    const bool changed = dirty_;
-    dirty_ = false;
+    const bool changed = dirty_.exchange(false);
     const int interval = passInterval_;
     renderLock_.unlock();
     if (changed)
       emit SignalOutputUpdate();
+    passes_.fetch_add(1);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const int rest = SleepAfterPass(now - t0, interval);
     if (rest > 0)
@@ -149,10 +159,27 @@ void RenderSystem::PaintOnce() {
   }
 }
 
+ZnRender::TexturePtr RenderSystem::freeShowTargetLocked() {
+  for (int i = 0; i < kShowTargets; ++i) {
+    const int slot = (nextShow_ + i) % kShowTargets;
+    // Only this ring hands targets out, so a count of one cannot grow
+    // behind our back.
+    if (showTargets_[slot] && showTargets_[slot].use_count() == 1) {
+      nextShow_ = slot;
+      return showTargets_[slot];
+    }
+  }
+  return nullptr;
+}
+
 void RenderSystem::Show() {
   QMutexLocker show(&showLock_);
-  ZnRender::Texture* back = showTargets_[nextShow_].get();
-  if (!back || !view_ || !device_->BeginScene(back))
+  if (!view_)
+    return;
+  // A target the view still shows is never drawn into again.
+  ZnRender::TexturePtr frame = freeShowTargetLocked();
+  ZnRender::Texture* back = frame.get();
+  if (!back || !device_->BeginScene(back))
     return;
   device_->Clear(background_.rgb() | 0xFF000000);
   if (!entries_.isEmpty()) {
@@ -174,23 +201,22 @@ void RenderSystem::Show() {
   }
   device_->EndScene();
   // Present: the view shows this frame; the next pass draws into another.
-  ZnRender::TexturePtr frame = showTargets_[nextShow_];
   nextShow_ = (nextShow_ + 1) % kShowTargets;
   // Posted through the compositor object, which outlives every view: a view
-  // deleted meanwhile is skipped on arrival.
+  // deleted or unbound meanwhile is skipped on arrival.
   QPointer<RenderView> view = view_;
+  const quint64 binding = showBinding_.load();
   QMetaObject::invokeMethod(
       this,
-      [view, frame] {
-        if (view)
+      [this, view, frame = std::move(frame), binding] {
+        if (view && binding == showBinding_.load())
           view->ShowFrame(frame);
       },
       Qt::QueuedConnection);
 }
 
 void RenderSystem::markDirty() {
-  QMutexLocker lock(&renderLock_);
-  dirty_ = true;
+  dirty_.store(true);
 }
 
 void RenderSystem::AddToRender(ZnCG* page) {
@@ -289,6 +315,7 @@ void RenderSystem::ReleaseShowWnd() {
 }
 
 void RenderSystem::releaseShowLocked() {
+  showBinding_.fetch_add(1);
   overlay_.reset();
   overlayHandle_ = nullptr;
   for (ZnRender::TexturePtr& target : showTargets_)
@@ -321,11 +348,11 @@ void RenderSystem::SetShowWndDraging(bool dragging) {
 }
 
 void RenderSystem::StartPreview() {
-  preview_ = true;
+  preview_.store(true);
 }
 
 void RenderSystem::StopPreview() {
-  preview_ = false;
+  preview_.store(false);
 }
 
 void* RenderSystem::GetTextureHandler() {

@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
 class ZnCG;
@@ -34,6 +35,9 @@ class ZNCG_EXPORT RenderSystem : public QThread {
   static constexpr int kPassIntervalMs = 17;
 
   static RenderSystem* Instance();
+  // Unregisters page when the compositor exists, without making it: pages
+  // call it as they go, so that no pass draws a freed page.
+  static void ForgetPage(ZnCG* page);
 
   // Makes the device and output textures and starts the thread, once.
   void Init();
@@ -62,6 +66,9 @@ class ZNCG_EXPORT RenderSystem : public QThread {
   bool IsRunning();
   int RenderCount();
   QSize OutputSize();
+  // Passes ended so far, each after its SignalOutputUpdate: a pass that
+  // began after a call has ended once this grew by two since the call.
+  quint64 PassCount() const { return passes_.load(); }
   ZnRender::RenderDevice* Device() const { return device_.get(); }
 
  signals:
@@ -91,7 +98,12 @@ class ZNCG_EXPORT RenderSystem : public QThread {
 
   void PaintOnce();
   void initD3D();
+  // Without the render lock: an edit on the GUI thread must not wait for a
+  // whole pass.
   void markDirty();
+  // A show target that neither the view nor a frame on its way holds; null
+  // when the view is behind by every target.
+  ZnRender::TexturePtr freeShowTargetLocked();
   void releaseShowLocked();
   void disconnectEntry(Entry& entry);
 
@@ -99,14 +111,19 @@ class ZNCG_EXPORT RenderSystem : public QThread {
   ZnRender::TexturePtr outputTarget_;
   ZnRender::TexturePtr outputTexture_;
   void* outputHandle_ = nullptr;
+  // The render lock guards everything of the compositor above it and the
+  // running flag; the show lock the fields after it, as marked.
   QList<Entry> entries_;
   QSize outputSize_;
   QMutex renderLock_;
   bool running_ = false;
-  bool dirty_ = false;
-  bool preview_ = false;
+  std::atomic<bool> dirty_{false};    // set from any thread, taken by the pass
+  std::atomic<bool> preview_{false};  // no pass reads it
+  std::atomic<quint64> passes_{0};
 
   QMutex showLock_;
+  // Frames posted for an earlier binding of the view are dropped on arrival.
+  std::atomic<quint64> showBinding_{0};
   QPointer<RenderView> view_;
   QSize previewSize_;
   QColor background_;

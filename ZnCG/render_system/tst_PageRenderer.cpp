@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 #include <thread>
 
 using namespace ZnCG_NS;
@@ -134,6 +135,8 @@ class tst_PageRenderer : public QObject {
   void resourcesFailWithTheirLogText();
   void matrixFollowsTheFormula_data();
   void matrixFollowsTheFormula();
+  void snapRectGivesWholePixelsInRange_data();
+  void snapRectGivesWholePixelsInRange();
   void frameDrawsBottomToTopAndSetsUniforms();
   void videoChannelAlwaysGetsArg6();
   void flipTurnsTheQuadAndResetsAnimatorType_data();
@@ -276,6 +279,22 @@ void tst_PageRenderer::matrixFollowsTheFormula() {
   }
   QVERIFY2(nearMatrix(rounded, expected),
            qPrintable(matrixText(got) + " vs " + matrixText(expected)));
+}
+
+void tst_PageRenderer::snapRectGivesWholePixelsInRange_data() {
+  QTest::addColumn<QRectF>("rect");
+  QTest::addColumn<QRectF>("snapped");
+  const double limit = double(1 << 30);
+  const double inf = std::numeric_limits<double>::infinity();
+  QTest::newRow("nearest") << QRectF(0.5, -1.6, 10.4, 10.6) << QRectF(1, -2, 10, 11);
+  QTest::newRow("beyond int") << QRectF(3e9, -3e9, 1e300, 5) << QRectF(limit, -limit, limit, 5);
+  QTest::newRow("not finite") << QRectF(qQNaN(), inf, -inf, 2) << QRectF(0, 0, 0, 2);
+}
+
+void tst_PageRenderer::snapRectGivesWholePixelsInRange() {
+  QFETCH(QRectF, rect);
+  QFETCH(QRectF, snapped);
+  QCOMPARE(PageRenderer::SnapRect(rect), snapped);
 }
 
 void tst_PageRenderer::frameDrawsBottomToTopAndSetsUniforms() {

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -78,6 +79,8 @@ class tst_RenderSystem : public QObject {
   void sleepAfterPass();
   void passesArePacedTo17Ms();
   void registrationKeepsOneEntryPerPage();
+  void deletedPageLeavesTheCompositor();
+  void markingDirtyDoesNotWaitForAPass();
   void previewShowsBackgroundWithoutPages();
   void previewShowsScaledOutputAndOverlay();
   void dragPictureShowsWhileDragging();
@@ -89,6 +92,8 @@ class tst_RenderSystem : public QObject {
  private:
   // The compositor's next preview frames, read back.
   QImage nextPreviewFrame();
+  // Until a pass that began after the call has ended.
+  void waitForPasses();
   ZnCG* makePage();
 
   RenderSystem* system_ = nullptr;
@@ -134,16 +139,25 @@ void tst_RenderSystem::cleanupTestCase() {
 }
 
 QImage tst_RenderSystem::nextPreviewFrame() {
-  // Two frames: the first may have been drawn before the change asked for.
+  // Taking the render lock waits for the pass that may have begun before the
+  // change; the frames posted until then are handed over first, so the next
+  // one comes from a pass that began after the change. The view holds the
+  // frame it shows, and the compositor never draws into a frame the view
+  // holds, so the pixels stay as they were shown.
+  system_->RenderCount();
+  QCoreApplication::sendPostedEvents(system_, QEvent::MetaCall);
   QSignalSpy shown(view_, &RenderView::frameShown);
-  for (int i = 0; i < 2; ++i) {
-    if (!shown.wait(2000))
-      return QImage();
-  }
+  if (!shown.wait(10000))
+    return QImage();
   QImage out;
   if (!reader_->ReadBack(view_->CurrentFrame().get(), &out))
     return QImage();
   return out;
+}
+
+void tst_RenderSystem::waitForPasses() {
+  const quint64 start = system_->PassCount();
+  QTRY_VERIFY_WITH_TIMEOUT(system_->PassCount() >= start + 2, 10000);
 }
 
 ZnCG* tst_RenderSystem::makePage() {
@@ -223,11 +237,62 @@ void tst_RenderSystem::registrationKeepsOneEntryPerPage() {
   QCOMPARE(system_->RenderCount(), 0);
   // Unregistered pages no longer reach the compositor.
   QSignalSpy updates(system_, &RenderSystem::SignalOutputUpdate);
-  QTest::qWait(60);
+  waitForPasses();  // the one that announces the removals
   updates.clear();
   emit page->signalItemInserted(0, nullptr);
-  QTest::qWait(60);
+  waitForPasses();
   QCOMPARE(updates.count(), 0);
+}
+
+void tst_RenderSystem::deletedPageLeavesTheCompositor() {
+  std::unique_ptr<ZnCG> kept(makePage());
+  ZnCG* doomed = makePage();
+  QVERIFY(kept && doomed);
+  system_->AddToRender(doomed);
+  system_->AddToRender(kept.get());
+  QCOMPARE(system_->RenderCount(), 2);
+  // Deleted without RemoveRender: later passes must not reach it.
+  delete doomed;
+  QCOMPARE(system_->RenderCount(), 1);
+  waitForPasses();
+  QVERIFY(system_->IsRunning());
+  system_->RemoveAllRender();
+}
+
+void tst_RenderSystem::markingDirtyDoesNotWaitForAPass() {
+  // A layer that holds the pass (and with it the render lock) until let go.
+  class HoldingLayer : public ZnCGSubItem {
+   public:
+    explicit HoldingLayer(ZnRender::RenderDevice* device)
+        : ZnCGSubItem(device, CSoureType_Image, nullptr) {}
+    QJsonObject ObjectToJsonImpl() override { return QJsonObject(); }
+    void JsonToObjectImpl(const QJsonObject&) override {}
+    void ResetStatusImpl(bool) override {}
+    QSemaphore entered;
+    QSemaphore release;
+
+   protected:
+    bool RefreshTextureByLock(qint64) override {
+      entered.release();
+      release.tryAcquire(1, 30000);
+      return false;
+    }
+  };
+  std::unique_ptr<ZnCG> page(makePage());
+  QVERIFY(page);
+  auto* layer = new HoldingLayer(nullptr);
+  page->insertCGItem(0, layer);
+  system_->AddToRender(page.get());
+  QVERIFY(layer->entered.tryAcquire(1, 10000));
+  std::atomic<bool> marked{false};
+  std::thread edit([this, &marked] {
+    system_->SlotDataChanged(CG_Update_Pos);
+    marked.store(true);
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(marked.load(), 10000);
+  layer->release.release(1000);
+  edit.join();
+  system_->RemoveRender(page.get());
 }
 
 void tst_RenderSystem::previewShowsBackgroundWithoutPages() {
