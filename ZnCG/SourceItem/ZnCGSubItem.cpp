@@ -43,6 +43,14 @@ qint64 cartoonLengthMs(const ZnCartoon* cartoon) {
   return qint64(total);
 }
 
+// A stored coordinate or size: what is no finite number reads as 0.
+double storedPixels(const QJsonObject& base, const QString& key) {
+  const double value = base.value(key).toDouble();
+  if (!std::isfinite(value))
+    return 0.0;
+  return qBound(-ZnCGSubItem::kMaxStoredPixels, value, ZnCGSubItem::kMaxStoredPixels);
+}
+
 ZnCG_NS::ResourcePool* pool() {
   return ZnCG_NS::ResourcePool::Instance();
 }
@@ -616,12 +624,12 @@ void ZnCGSubItem::JsonToObject(const QJsonObject& layer) {
   layerName_ = base.value(QStringLiteral("Layer_Name")).toString();
   type_ = ZnCG_NS::CSoureType(base.value(QStringLiteral("type")).toInt());
   z_ = base.value(QStringLiteral("z")).toDouble();
-  normalPos_ = QPointF(base.value(QStringLiteral("x")).toDouble(),
-                       base.value(QStringLiteral("y")).toDouble());
+  normalPos_ =
+      QPointF(storedPixels(base, QStringLiteral("x")), storedPixels(base, QStringLiteral("y")));
   // Clocks and count timers size themselves from their text.
   if (type_ != ZnCG_NS::CSoureType_Timer && type_ != ZnCG_NS::CSoureType_Clock) {
-    normalSize_ = QSizeF(base.value(QStringLiteral("width")).toDouble(),
-                         base.value(QStringLiteral("height")).toDouble());
+    normalSize_ = QSizeF(storedPixels(base, QStringLiteral("width")),
+                         storedPixels(base, QStringLiteral("height")));
   }
   const QJsonValue hide = base.value(QStringLiteral("hide"));
   if (!hide.isUndefined())

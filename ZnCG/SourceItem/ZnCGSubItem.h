@@ -36,6 +36,9 @@ class ZNCG_EXPORT ZnCGSubItem : public QObject {
 
  public:
   static constexpr int kMaxCartoons = 30;
+  // Stored positions and sizes are bounded to this many pixels either way:
+  // a damaged file must not overflow the whole-pixel arithmetic of a frame.
+  static constexpr double kMaxStoredPixels = 1.0e6;
   // Duration a layer gets when looping is switched off.
   static constexpr int kNoLoopDurationMs = 10000;
 

@@ -94,6 +94,8 @@ class tst_ZnCGSubItem : public QObject {
   void storedFormLegacyKeys_data();
   void storedFormLegacyKeys();
   void storedLayerLoadsAtMostThirtyAnimations();
+  void storedGeometryIsBounded_data();
+  void storedGeometryIsBounded();
 
   void deprivedAnimationsMoveToNewLayer();
   void deleteSelectedAnimation();
@@ -459,6 +461,29 @@ void tst_ZnCGSubItem::storedFormLegacyKeys() {
   QCOMPARE(layer.GetAngle(), angle);
   QCOMPARE(layer.GetTransparency(), transparency);
   QVERIFY(!layer.GetResourceHandle());
+}
+
+void tst_ZnCGSubItem::storedGeometryIsBounded_data() {
+  QTest::addColumn<double>("stored");
+  QTest::addColumn<double>("loaded");
+  const double limit = ZnCGSubItem::kMaxStoredPixels;
+  QTest::newRow("ordinary") << 1234.5 << 1234.5;
+  QTest::newRow("far off the page") << -250000.0 << -250000.0;
+  QTest::newRow("beyond int") << 3.0e9 << limit;
+  QTest::newRow("beyond int, negative") << -3.0e9 << -limit;
+  QTest::newRow("huge") << 1.0e300 << limit;
+}
+
+void tst_ZnCGSubItem::storedGeometryIsBounded() {
+  QFETCH(double, stored);
+  QFETCH(double, loaded);
+  TestLayer layer(&device_);
+  layer.MakeTexture(QSize(4, 4));
+  const QJsonObject base{
+      {"type", 1}, {"x", stored}, {"y", -stored}, {"width", stored}, {"height", stored}};
+  layer.JsonToObject(QJsonObject{{"BaseSet", base}});
+  QCOMPARE(layer.getNormalRect(), QRectF(loaded, -loaded, loaded, loaded));
+  QVERIFY(ZnCGTest::frame(layer, 0));
 }
 
 void tst_ZnCGSubItem::storedLayerLoadsAtMostThirtyAnimations() {
