@@ -23,6 +23,12 @@ GLTextureObject* objectOf(Texture* texture) {
   return texture ? static_cast<GLTexture*>(texture)->Object() : nullptr;
 }
 
+// Puts the device's program back after a draw of our own programs.
+void useCurrentProgram(GLThreadContext* c) {
+  const std::shared_ptr<GLProgram> program = c->Program();
+  c->F()->glUseProgram(program ? program->Id() : 0);
+}
+
 }  // namespace
 
 std::unique_ptr<RenderDevice> GLDevice::Make() {
@@ -243,7 +249,7 @@ ProgramPtr GLDevice::CreateProgram(const QByteArray& vertexSource, const QByteAr
     if (location >= 0)
       f->glUniform1i(location, unit);
   }
-  f->glUseProgram(c->Program() ? c->Program()->Id() : 0);
+  useCurrentProgram(c);
   return program;
 }
 
@@ -275,32 +281,35 @@ void GLDevice::SetProgram(ShaderProgram* program) {
   if (!c)
     return;
   c->SetProgram(static_cast<GLProgram*>(program));
-  c->F()->glUseProgram(c->Program() ? c->Program()->Id() : 0);
+  useCurrentProgram(c);
 }
 
 void GLDevice::SetUniform(const char* name, float value) {
   GLThreadContext* c = context();
-  if (!c || !c->Program())
+  const std::shared_ptr<GLProgram> program = c ? c->Program() : nullptr;
+  if (!program)
     return;
-  const GLint location = c->Program()->Location(name);
+  const GLint location = program->Location(name);
   if (location >= 0)
     c->F()->glUniform1f(location, value);
 }
 
 void GLDevice::SetUniform(const char* name, int value) {
   GLThreadContext* c = context();
-  if (!c || !c->Program())
+  const std::shared_ptr<GLProgram> program = c ? c->Program() : nullptr;
+  if (!program)
     return;
-  const GLint location = c->Program()->Location(name);
+  const GLint location = program->Location(name);
   if (location >= 0)
     c->F()->glUniform1i(location, value);
 }
 
 void GLDevice::SetUniformMatrix(const char* name, const float rowMajor[16]) {
   GLThreadContext* c = context();
-  if (!c || !c->Program())
+  const std::shared_ptr<GLProgram> program = c ? c->Program() : nullptr;
+  if (!program)
     return;
-  const GLint location = c->Program()->Location(name);
+  const GLint location = program->Location(name);
   // Handed over as it is: the shader then reads the transpose, so
   // "WVPMatrix * v" in GLSL is the row vector v times the matrix.
   if (location >= 0)
@@ -322,10 +331,11 @@ void GLDevice::BindTexture(int unit, Texture* texture, const SamplerState& sampl
 
 void GLDevice::DrawQuad(const Vertex vertices[4]) {
   GLThreadContext* c = context();
-  if (!c || !c->target || !c->Program())
+  const std::shared_ptr<GLProgram> program = c ? c->Program() : nullptr;
+  if (!c || !c->target || !program)
     return;
   QOpenGLFunctions_3_3_Core* f = c->F();
-  const GLint sizeLocation = c->Program()->Location(kTargetSizeUniform);
+  const GLint sizeLocation = program->Location(kTargetSizeUniform);
   if (sizeLocation >= 0) {
     f->glUniform2f(sizeLocation, float(c->target->Size().width()),
                    float(c->target->Size().height()));
@@ -360,7 +370,7 @@ void GLDevice::DrawSprite(Texture* texture, const QRectF& targetRect, float opac
   f->glBindSampler(0, c->EdgeSampler());
   c->UploadVertices(quad, 4);
   f->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-  f->glUseProgram(c->Program() ? c->Program()->Id() : 0);
+  useCurrentProgram(c);
 }
 
 void GLDevice::DrawLineStrip(const QVector<QPointF>& points, unsigned int argb) {
@@ -386,7 +396,7 @@ void GLDevice::DrawLineStrip(const QVector<QPointF>& points, unsigned int argb) 
                  ((argb >> 8) & 0xFF) / 255.0f * a, (argb & 0xFF) / 255.0f * a, a);
   c->UploadVertices(strip.constData(), strip.size());
   f->glDrawArrays(GL_LINE_STRIP, 0, strip.size());
-  f->glUseProgram(c->Program() ? c->Program()->Id() : 0);
+  useCurrentProgram(c);
 }
 
 void GLDevice::EndScene() {

@@ -5,47 +5,13 @@
 #include <QMutexLocker>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QSet>
-
-#include <atomic>
 
 namespace ZnRender {
-namespace {
 
-struct LivePrograms {
-  QMutex mutex;
-  QSet<const GLProgram*> programs;
-  std::atomic<quint64> epoch{1};
-};
-
-LivePrograms& live() {
-  static LivePrograms* l = new LivePrograms;
-  return *l;
-}
-
-}  // namespace
-
-GLProgram::GLProgram(GLuint id) : id_(id) {
-  QMutexLocker lock(&live().mutex);
-  live().programs.insert(this);
-}
+GLProgram::GLProgram(GLuint id) : id_(id) {}
 
 GLProgram::~GLProgram() {
-  {
-    QMutexLocker lock(&live().mutex);
-    live().programs.remove(this);
-    live().epoch.fetch_add(1);
-  }
   GLGarbage::instance().DeleteProgram(id_);
-}
-
-quint64 GLProgram::Epoch() {
-  return live().epoch.load();
-}
-
-bool GLProgram::IsAlive(const GLProgram* program) {
-  QMutexLocker lock(&live().mutex);
-  return live().programs.contains(program);
 }
 
 GLint GLProgram::Location(const char* name) {

@@ -8,19 +8,17 @@
 
 #include <QtGui/qopengl.h>
 
+#include <memory>
+
 namespace ZnRender {
 
 // A linked program of the share group with its uniform locations looked up
-// by name once.
-class GLProgram : public ShaderProgram {
+// by name once. Always owned by a shared pointer: contexts refer to their
+// current program weakly, so a program destroyed meanwhile reads as none.
+class GLProgram : public ShaderProgram, public std::enable_shared_from_this<GLProgram> {
  public:
   explicit GLProgram(GLuint id);
   ~GLProgram() override;
-
-  // Contexts keep a plain pointer to their current program; they check it
-  // against the live programs whenever one was destroyed since.
-  static quint64 Epoch();
-  static bool IsAlive(const GLProgram* program);
 
   GLuint Id() const { return id_; }
   // -1 when the program has no active uniform of that name.
@@ -28,7 +26,7 @@ class GLProgram : public ShaderProgram {
 
  private:
   GLuint id_;
-  QMutex mutex_;
+  QMutex mutex_;  // guards locations_: devices on several threads share a program
   QHash<QByteArray, GLint> locations_;
 };
 

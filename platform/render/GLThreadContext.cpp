@@ -11,11 +11,15 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QSet>
+#include <QVector>
 
 #include <atomic>
 #include <unordered_map>
 
 namespace ZnRender {
+
+class ThreadContexts;
+
 namespace {
 
 constexpr int kFloatsPerVertex = 5;
@@ -47,27 +51,42 @@ out vec4 fragColor;
 void main() { fragColor = Color; }
 )";
 
-// Devices that went away; threads drop their contexts of these.
-struct DeadDevices {
+// Every thread's set of contexts, so that a device that goes away can tell
+// the threads that hold a context of it.
+struct LiveThreads {
   QMutex mutex;
-  QSet<quint64> ids;
-  std::atomic<quint64> generation{0};
+  QSet<ThreadContexts*> threads;
 };
 
-DeadDevices& deadDevices() {
-  static DeadDevices* d = new DeadDevices;
-  return *d;
+LiveThreads& liveThreads() {
+  static LiveThreads* live = new LiveThreads;
+  return *live;
 }
 
 }  // namespace
 
-// Every context of one thread, sharing one surface.
+// Every context of one thread, sharing one surface. Only its own thread
+// uses the contexts; other threads only leave it the ids of devices that
+// went away, and only ids of devices it holds a context of, so the list
+// stays as short as the thread's own.
 class ThreadContexts {
  public:
-  ~ThreadContexts() { Destroy(); }
+  ThreadContexts() {
+    QMutexLocker lock(&liveThreads().mutex);
+    liveThreads().threads.insert(this);
+  }
+
+  ~ThreadContexts() {
+    {
+      QMutexLocker lock(&liveThreads().mutex);
+      liveThreads().threads.remove(this);
+    }
+    Destroy();
+  }
 
   GLThreadContext* Get(quint64 deviceId) {
-    sweep();
+    if (hasGone_.load())
+      sweep();
     auto it = contexts_.find(deviceId);
     if (it != contexts_.end())
       return it->second.get();
@@ -86,12 +105,30 @@ class ThreadContexts {
     }
     GLThreadContext* raw = context.get();
     contexts_.emplace(deviceId, std::move(context));
+    QMutexLocker lock(&goneMutex_);
+    held_.insert(deviceId);
     return raw;
   }
 
-  void Forget(quint64 deviceId) { contexts_.erase(deviceId); }
+  void Forget(quint64 deviceId) {
+    contexts_.erase(deviceId);
+    QMutexLocker lock(&goneMutex_);
+    held_.remove(deviceId);
+    gone_.removeAll(deviceId);
+  }
+
+  // Any thread: the device is gone; its context here goes when this
+  // thread next renders or ends.
+  void Schedule(quint64 deviceId) {
+    QMutexLocker lock(&goneMutex_);
+    if (!held_.contains(deviceId) || gone_.contains(deviceId))
+      return;
+    gone_.append(deviceId);
+    hasGone_.store(true);
+  }
 
   GLThreadContext* Any() { return contexts_.empty() ? nullptr : contexts_.begin()->second.get(); }
+  int Count() const { return int(contexts_.size()); }
 
   void Destroy() {
     // Without an application the platform is gone: leave the rest to exit.
@@ -104,28 +141,25 @@ class ThreadContexts {
 
  private:
   void sweep() {
-    const quint64 generation = deadDevices().generation.load();
-    if (generation == seenGeneration_)
-      return;
-    seenGeneration_ = generation;
-    QSet<quint64> dead;
+    QVector<quint64> gone;
     {
-      QMutexLocker lock(&deadDevices().mutex);
-      dead = deadDevices().ids;
+      QMutexLocker lock(&goneMutex_);
+      gone.swap(gone_);
+      hasGone_.store(false);
+      for (quint64 id : qAsConst(gone))
+        held_.remove(id);
     }
-    for (auto it = contexts_.begin(); it != contexts_.end();) {
-      if (dead.contains(it->first)) {
-        it = contexts_.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    for (quint64 id : qAsConst(gone))
+      contexts_.erase(id);
   }
 
   std::unordered_map<quint64, std::unique_ptr<GLThreadContext>> contexts_;
   QOffscreenSurface* surface_ = nullptr;
-  quint64 seenGeneration_ = 0;
   bool failed_ = false;
+  QMutex goneMutex_;       // guards held_ and gone_
+  QSet<quint64> held_;     // devices with a context in contexts_
+  QVector<quint64> gone_;  // of those, the devices that went away
+  std::atomic<bool> hasGone_{false};
 };
 
 namespace {
@@ -171,13 +205,17 @@ GLThreadContext* GLThreadContext::Current(quint64 deviceId) {
 
 void GLThreadContext::ForgetDevice(quint64 deviceId) {
   {
-    QMutexLocker lock(&deadDevices().mutex);
-    deadDevices().ids.insert(deviceId);
-    deadDevices().generation.fetch_add(1);
+    QMutexLocker lock(&liveThreads().mutex);
+    for (ThreadContexts* contexts : qAsConst(liveThreads().threads))
+      contexts->Schedule(deviceId);
   }
   if (!QCoreApplication::instance())
     return;
   threadContexts()->Forget(deviceId);
+}
+
+int GLThreadContext::CountOnThisThread() {
+  return threadContexts()->Count();
 }
 
 bool GLThreadContext::MakeAnyCurrent() {
@@ -251,21 +289,8 @@ GLThreadContext::~GLThreadContext() {
   delete context_;
 }
 
-GLProgram* GLThreadContext::Program() {
-  if (!program_)
-    return nullptr;
-  const quint64 epoch = GLProgram::Epoch();
-  if (epoch != programEpoch_) {
-    programEpoch_ = epoch;
-    if (!GLProgram::IsAlive(program_))
-      program_ = nullptr;
-  }
-  return program_;
-}
-
 void GLThreadContext::SetProgram(GLProgram* program) {
-  program_ = program;
-  programEpoch_ = GLProgram::Epoch();
+  program_ = program ? program->weak_from_this() : std::weak_ptr<GLProgram>();
 }
 
 GLuint GLThreadContext::Sampler(const SamplerState& state) {

@@ -32,6 +32,9 @@ class GLThreadContext {
   // Makes the calling thread's shared context current (for deleting shared
   // objects); false when the thread has none.
   static bool MakeAnyCurrent();
+  // Contexts the calling thread holds, devices gone included until it next
+  // renders.
+  static int CountOnThisThread();
 
   ~GLThreadContext();
   GLThreadContext(const GLThreadContext&) = delete;
@@ -57,7 +60,7 @@ class GLThreadContext {
   // The scene of this device on this thread.
   std::shared_ptr<GLTextureObject> target;
   // The device's program on this thread; null once it was destroyed.
-  GLProgram* Program();
+  std::shared_ptr<GLProgram> Program() const { return program_.lock(); }
   void SetProgram(GLProgram* program);
 
  private:
@@ -78,8 +81,7 @@ class GLThreadContext {
   GLuint lineProgram_ = 0;
   QHash<quint64, GLuint> samplers_;
   GLuint edgeSampler_ = 0;
-  GLProgram* program_ = nullptr;
-  quint64 programEpoch_ = 0;
+  std::weak_ptr<GLProgram> program_;
 
   friend class ThreadContexts;
 };

@@ -1,5 +1,6 @@
 #include "GLBackend.h"
 #include "GLDevice.h"
+#include "GLThreadContext.h"
 
 #include <platform/testsupport/TestAppDir.h>
 
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 using namespace ZnRender;
 
@@ -60,6 +62,8 @@ class tst_GLDevice : public QObject {
   void sharedTextureCrossesThreads();
   void writesAreSeenByTheNextDrawOnAnotherThread();
   void badShaderFailsWithText();
+  void destroyedProgramDrawsNothing();
+  void goneDevicesLeaveOtherThreads();
   void operationsOnNullsFail();
 
  private:
@@ -353,6 +357,64 @@ void tst_GLDevice::badShaderFailsWithText() {
   error.clear();
   QVERIFY(!device_->CreateProgram(QByteArray(), QByteArray(), &error));
   QVERIFY(!error.isEmpty());
+}
+
+void tst_GLDevice::destroyedProgramDrawsNothing() {
+  QString error;
+  ProgramPtr doomed =
+      device_->CreateProgram(readData(appDir_, "vs"), readData(appDir_, "ps_alphaOP"), &error);
+  QVERIFY(doomed);
+  TexturePtr layer = device_->CreateTexture(QSize(4, 4), TextureUsage::Dynamic, false);
+  TexturePtr target = device_->CreateTexture(QSize(4, 4), TextureUsage::RenderTarget, false);
+  QImage white(4, 4, QImage::Format_ARGB32);
+  white.fill(0xFFFFFFFF);
+  QVERIFY(device_->WriteTexture(layer.get(), white));
+  QVERIFY(device_->BeginScene(target.get()));
+  device_->Clear(0);
+  device_->SetProgram(doomed.get());
+  doomed.reset();  // the device still names it as its program
+  device_->BindTexture(0, layer.get(), SamplerState{});
+  device_->SetUniformMatrix("WVPMatrix", fullTarget(QSize(4, 4)).data());
+  device_->SetUniform("Scalar", 1.0f);
+  device_->DrawQuad(kQuad);
+  device_->EndScene();
+  QImage out;
+  QVERIFY(device_->ReadBack(target.get(), &out));
+  QCOMPARE(out.pixel(2, 2), 0u);
+}
+
+void tst_GLDevice::goneDevicesLeaveOtherThreads() {
+  // A worker renders with devices that this thread then deletes: the
+  // worker's contexts of them go when it next renders.
+  std::vector<std::unique_ptr<RenderDevice>> devices;
+  for (int i = 0; i < 3; ++i) {
+    devices.push_back(GLDevice::Make());
+    QVERIFY(devices.back());
+  }
+  std::unique_ptr<RenderDevice> kept = GLDevice::Make();
+  QSemaphore used, deleted;
+  int before = -1;
+  int after = -1;
+  QThread* worker = QThread::create([&] {
+    for (auto& device : devices)
+      device->CreateTexture(QSize(2, 2), TextureUsage::RenderTarget, false);
+    kept->CreateTexture(QSize(2, 2), TextureUsage::RenderTarget, false);
+    before = GLThreadContext::CountOnThisThread();
+    used.release();
+    if (!deleted.tryAcquire(1, 10000))
+      return;
+    kept->CreateTexture(QSize(2, 2), TextureUsage::RenderTarget, false);
+    after = GLThreadContext::CountOnThisThread();
+  });
+  GLBackend::PrepareSurfaces(2);
+  worker->start();
+  QVERIFY(used.tryAcquire(1, 10000));
+  devices.clear();
+  deleted.release();
+  QVERIFY(worker->wait(10000));
+  delete worker;
+  QCOMPARE(before, 4);
+  QCOMPARE(after, 1);
 }
 
 void tst_GLDevice::operationsOnNullsFail() {
