@@ -3,10 +3,14 @@
 // plain copy of the same bytes on the same disk. Prints the ratio, and for
 // the read side the time to fill 200 MB of fresh memory and to read the file
 // into fresh ordinary arrays of the entries' sizes, which is what a reader
-// that keeps the media in memory pays without huge pages.
+// that keeps the media in memory pays without huge pages. Then reads pool
+// blocks of many tiny records at two sizes: the time ratio shows whether
+// reading grows linearly with the record count.
 #include "resource_pool/ImageBlob.h"
+#include "resource_pool/MySerialReader.h"
 #include "resource_pool/ResourcePool.h"
 #include "resource_pool/TemplateContainer.h"
+#include "testsupport/PoolBlockBuilder.h"
 
 #include <platform/AppDir.h>
 
@@ -124,6 +128,30 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// Reading a block of count one-byte records into an empty pool, median of
+// rounds; -1 when the block is not read whole.
+double ReadTinyRecords(int count) {
+  QByteArray records;
+  records.reserve(count * 20);
+  for (int i = 0; i < count; ++i)
+    records += ZnCGTest::record(0, QString::number(i), "x");
+  const QByteArray block = ZnCGTest::block(records);
+  ResourcePool* pool = ResourcePool::Instance();
+  std::vector<double> times;
+  for (int round = 0; round < 5; ++round) {
+    ZnCG_NS::MySerialReader reader(block);
+    QElapsedTimer timer;
+    timer.start();
+    const bool read = pool->UnSerialization(reader);
+    times.push_back(timer.nsecsElapsed() / 1e6);
+    const bool whole = read && pool->EntryCount() == count;
+    pool->CleanResource();
+    if (!whole)
+      return -1;
+  }
+  return Median(times);
+}
+
 }  // namespace
 
 int main() {
@@ -180,5 +208,15 @@ int main() {
     std::printf("write alone to the copy: %.2fx\n\n", Median(writes) / Median(copies));
   }
   QDir(dir).removeRecursively();
+
+  pool->CleanResource();
+  const double small = ReadTinyRecords(25000);
+  const double large = ReadTinyRecords(100000);
+  if (small < 0 || large < 0) {
+    std::fprintf(stderr, "tiny records not read\n");
+    return 1;
+  }
+  std::printf("tiny records: 25000 in %.1f ms, 100000 in %.1f ms, ratio %.2f (linear 4)\n", small,
+              large, large / small);
   return 0;
 }

@@ -2,6 +2,7 @@
 #include "resource_pool/MySerialReader.h"
 #include "resource_pool/ResourcePool.h"
 #include "resource_pool/TemplateContainer.h"
+#include "testsupport/PoolBlockBuilder.h"
 
 #include <platform/AppDir.h>
 #include <platform/testsupport/TestAppDir.h>
@@ -22,35 +23,15 @@
 using ZnCG_NS::MySerialReader;
 using ZnCG_NS::ResourcePool;
 using ZnCG_NS::TemplateContainer;
+using ZnCGTest::block;
+using ZnCGTest::fileBody;
+using ZnCGTest::le32;
+using ZnCGTest::record;
 
 namespace {
 
 const QString kNameA = QStringLiteral("{0a0a0a0a-1111-2222-3333-444444444444}");
 const QString kNameB = QStringLiteral("{0b0b0b0b-1111-2222-3333-444444444444}");
-
-QByteArray le32(quint32 v) {
-  QByteArray b(4, '\0');
-  qToLittleEndian(v, b.data());
-  return b;
-}
-
-// A pool record built by hand; r and n override the computed lengths.
-QByteArray record(int type, const QString& name, const QByteArray& body, qint64 r = -1,
-                  qint64 n = -1) {
-  const QByteArray utf8 = name.toUtf8();
-  return char(type) + le32(quint32(r >= 0 ? r : 13 + utf8.size() + body.size())) +
-         le32(quint32(n >= 0 ? n : utf8.size())) + utf8 + le32(0) + body;
-}
-
-QByteArray fileBody(const QByteArray& path, const QByteArray& content, qint64 d = -1) {
-  return le32(1) + le32(quint32(path.size())) + path + le32(0) +
-         le32(quint32(d >= 0 ? d : content.size())) + content;
-}
-
-QByteArray block(const QByteArray& records, qint64 p = -1) {
-  return QByteArray::fromHex("890925ff00") + le32(quint32(p >= 0 ? p : records.size())) + le32(0) +
-         records;
-}
 
 QByteArray container(const QByteArray& json, const QByteArray& poolBlock) {
   return TemplateContainer::Head(1920, 1080, 1, quint32(json.size())) + json + poolBlock;
@@ -668,17 +649,16 @@ void tst_ResourcePool::truncatedAtEveryByte() {
 
 void tst_ResourcePool::manyRecordsReadInLinearTime() {
   // A small foreign file can hold a great many records; reading it must not
-  // compare every name with every other.
+  // compare every name with every other (quadratic, this block would not end
+  // within the test's time limit). The time itself is measured by
+  // bench_ResourcePool, as a ratio between two sizes.
   constexpr int kRecords = 100000;
   QByteArray records;
   records.reserve(kRecords * 20);
   for (int i = 0; i < kRecords; ++i)
     records += record(0, QString::number(i), "x");
-  QElapsedTimer timer;
-  timer.start();
   QVERIFY(readBlock(block(records)));
   QCOMPARE(pool()->EntryCount(), kRecords);
-  QVERIFY2(timer.elapsed() < 8000, qPrintable(QString("took %1 ms").arg(timer.elapsed())));
   pool()->CleanResource();
 }
 
