@@ -241,8 +241,10 @@ bool PsdOpaqueBounds(const PsdImage* image, int* left, int* top, int* right, int
   }
   if (l > r)
     return false;
+  // Every column of the bounds is searched, the last one and a shape one
+  // column wide included.
   int t = h, b = 0;
-  for (int x = l; x < r; ++x) {
+  for (int x = l; x <= r; ++x) {
     for (int y = 0; y < t; ++y)
       if (counts(x, y)) {
         t = y;

@@ -274,6 +274,10 @@ bool PsdTraceOutline(const PsdImage* source, PsdOutlineEdge** edges, int* count,
                      int* top, int* right, int* bottom) {
   if (!PsdOpaqueBounds(source, left, top, right, bottom))
     return false;
+  // The bounds are inclusive: the box takes in their last column and row,
+  // so that the outline runs along every side of the shape.
+  ++*right;
+  ++*bottom;
   *edges = TraceEdges(source, *left, *top, *right, *bottom, count);
   return *edges != nullptr;
 }

@@ -294,3 +294,21 @@ void PsdCompositeEffect(PsdDocument* doc, const PsdLayerRecord* layer, const Psd
 bool PsdDrawEffectsBelow(PsdDocument* doc, PsdLayerRecord* layer, const PsdRect* area);
 bool PsdDrawEffectsAbove(PsdDocument* doc, PsdLayerRecord* layer, const PsdRect* area);
 PsdLayerEffects* PsdLayerEffectsOf(PsdLayerRecord* layer);
+
+// Pictures for the page import.
+struct PsdPicture {
+  uint32_t* pixels;   // width x height ARGB words, owned: PsdFreePicture
+  int32_t left, top;  // document position of the first pixel
+  int32_t width, height;
+};
+// The document's flattened picture as the file holds it; an RGB document
+// whose one extra channel is an alpha channel takes that as its alpha.
+PsdStatus PsdCompositePicture(const PsdDocument* doc, PsdPicture* out);
+// Layer index's pixels with its effects drawn beneath and above, over the
+// layer's rectangle grown by the effects; -3 for a layer without pixels.
+PsdStatus PsdLayerPicture(PsdDocument* doc, int index, PsdPicture* out);
+void PsdFreePicture(PsdPicture* picture);
+// The text of a type layer (its first entry), UTF-16 in host order with
+// carriage returns as line feeds: the number of units, of which at most
+// capacity are copied; -1 when the layer is no type layer.
+int PsdLayerText(const PsdLayerRecord* layer, uint16_t* units, int capacity);

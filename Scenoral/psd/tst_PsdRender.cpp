@@ -413,11 +413,13 @@ class tst_PsdRender : public QObject {
     Canvas c(5, 4);
     int l, t, r, b;
     QVERIFY(!PsdOpaqueBounds(&c.image, &l, &t, &r, &b));
+    // Bounds are inclusive; a shape one column wide has bounds too.
     c.at(2, 1) = c.at(2, 2) = Argb(9, 0, 0, 0);
-    QVERIFY(!PsdOpaqueBounds(&c.image, &l, &t, &r, &b));
-    c.at(3, 2) = Argb(9, 0, 0, 0);
     QVERIFY(PsdOpaqueBounds(&c.image, &l, &t, &r, &b));
-    QCOMPARE(QVector<int>({l, t, r, b}), QVector<int>({2, 1, 3, 2}));
+    QCOMPARE(QVector<int>({l, t, r, b}), QVector<int>({2, 1, 2, 2}));
+    c.at(3, 3) = Argb(9, 0, 0, 0);
+    QVERIFY(PsdOpaqueBounds(&c.image, &l, &t, &r, &b));
+    QCOMPARE(QVector<int>({l, t, r, b}), QVector<int>({2, 1, 3, 3}));
   }
 
   void fixedPoint() {
@@ -500,8 +502,8 @@ class tst_PsdRender : public QObject {
 
   void strokeMask() {
     Canvas source(16, 16);
-    // Opaque from (4, 4) to (9, 9): the traced box leaves out the last
-    // column and row, so the outline runs along (4, 4)..(9, 9).
+    // Opaque from (4, 4) to (9, 9) inclusive: the outline runs along the
+    // pixel corners (4, 4) to (10, 10).
     for (int y = 4; y <= 9; ++y)
       for (int x = 4; x <= 9; ++x)
         source.at(x, y) = Argb(255, 1, 1, 1);
@@ -514,26 +516,40 @@ class tst_PsdRender : public QObject {
     QCOMPARE(contours, 1);
     QCOMPARE(chained[4].x0, -1);
     for (int i = 0; i < 4; ++i) {
-      QVERIFY(chained[i].x0 == 4 || chained[i].x0 == 9);
-      QVERIFY(chained[i].y0 == 4 || chained[i].y0 == 9);
+      QVERIFY(chained[i].x0 == 4 || chained[i].x0 == 10);
+      QVERIFY(chained[i].y0 == 4 || chained[i].y0 == 10);
+      // Each edge starts where the one before it ended.
+      if (i > 0)
+        QVERIFY(chained[i].x0 == chained[i - 1].x1 && chained[i].y0 == chained[i - 1].y1);
     }
     PsdFree(edges);
     PsdFree(chained);
     Canvas target(16, 16, Argb(77, 1, 2, 3));
     QVERIFY(PsdStrokeMask(&target.image, &source.image, 4));
-    // The line reaches 2 pixels to each side of the outline.
-    QCOMPARE(target.alpha(6, 3), 255);
+    // The line reaches 2 pixels to each side of the outline, on every side.
     QCOMPARE(target.alpha(6, 2), 255);
     QCOMPARE(target.alpha(6, 5), 255);
     QCOMPARE(target.alpha(6, 1), 0);
     QCOMPARE(target.alpha(6, 6), 0);
     QCOMPARE(target.at(6, 6), 0u);
-    QCOMPARE(target.alpha(10, 6), 255);
-    QCOMPARE(target.alpha(11, 6), 0);
-    // Rounded outer corners: the far corner of the square around them stays clear.
-    QVERIFY(target.alpha(2, 2) < 128);
+    QCOMPARE(target.alpha(11, 6), 255);
+    QCOMPARE(target.alpha(12, 6), 0);
+    QCOMPARE(target.alpha(6, 11), 255);
+    QCOMPARE(target.alpha(6, 12), 0);
+    // Rounded outer corners: the far corner of the square around them is
+    // covered by less than half.
+    QVERIFY(target.alpha(2, 2) > 0 && target.alpha(2, 2) < 128);
     // Outside the outline's box widened by the line, nothing changes.
     QCOMPARE(target.at(15, 15), Argb(77, 1, 2, 3));
+    // A line one pixel wide is stroked too.
+    Canvas line(8, 8), ring(8, 8);
+    for (int y = 2; y <= 5; ++y)
+      line.at(3, y) = Argb(255, 0, 0, 0);
+    QVERIFY(PsdStrokeMask(&ring.image, &line.image, 2));
+    QCOMPARE(ring.alpha(1, 3), 0);
+    QCOMPARE(ring.alpha(2, 3), 255);
+    QCOMPARE(ring.alpha(4, 3), 255);
+    QCOMPARE(ring.alpha(5, 3), 0);
     Canvas faint(8, 8);
     faint.at(2, 2) = faint.at(3, 3) = Argb(24, 0, 0, 0);
     QVERIFY(!PsdStrokeMask(&target.image, &faint.image, 2));

@@ -1,0 +1,144 @@
+// Pictures of a loaded document for the page import: the flattened picture,
+// each layer with its effects drawn around it, and the text of type layers.
+#include "psd/PsdRender.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kRgbMode = 3;
+
+bool TakePixels(PsdPicture* out, int32_t left, int32_t top, int32_t width, int32_t height) {
+  out->pixels = static_cast<uint32_t*>(PsdMalloc(4 * int64_t(width) * height));
+  if (!out->pixels)
+    return false;
+  out->left = left;
+  out->top = top;
+  out->width = width;
+  out->height = height;
+  return true;
+}
+
+// The layer's rectangle grown by every effect canvas it draws.
+PsdRect EffectBounds(PsdLayerRecord* layer) {
+  PsdRect r = {layer->left, layer->top, int32_t(int64_t(layer->left) + layer->width),
+               int32_t(int64_t(layer->top) + layer->height)};
+  PsdLayerEffects* fx = PsdLayerEffectsOf(layer);
+  if (!fx || !fx->visible)
+    return r;
+  for (int i = 0; i < kPsdEffectCanvasCount; ++i) {
+    if (!fx->effectImages[i].pixels || fx->effectOpacities[i] == 0)
+      continue;
+    r.left = std::min(r.left, layer->left + fx->effectLeft[i]);
+    r.top = std::min(r.top, layer->top + fx->effectTop[i]);
+    r.right = std::max(r.right, layer->left + fx->effectRight[i]);
+    r.bottom = std::max(r.bottom, layer->top + fx->effectBottom[i]);
+  }
+  return r;
+}
+
+void RenderDueEffects(PsdDocument* doc, PsdLayerRecord* layer) {
+  // Drawing onto an empty area renders every effect that is due.
+  const PsdRect none = {0, 0, 0, 0};
+  PsdDrawEffectsBelow(doc, layer, &none);
+  PsdDrawEffectsAbove(doc, layer, &none);
+}
+
+}  // namespace
+
+PsdStatus PsdCompositePicture(const PsdDocument* doc, PsdPicture* out) {
+  if (!doc || !out)
+    return kPsdNoResultPlace;
+  memset(out, 0, sizeof *out);
+  if (!doc->compositePixels || doc->width < 1 || doc->height < 1)
+    return kPsdInvalid;
+  if (!TakePixels(out, 0, 0, doc->width, doc->height))
+    return kPsdNoMemory;
+  const int64_t n = int64_t(doc->width) * doc->height;
+  memcpy(out->pixels, doc->compositePixels, size_t(4 * n));
+  const bool oneAlpha = doc->firstAlphaIndex == 3 && doc->alphaCount == 1 && doc->hasAlphaInfo &&
+                        doc->alphaChannels && doc->alphaChannels[0].pixels;
+  if (oneAlpha && doc->colorMode == kRgbMode) {
+    const uint8_t* alpha = doc->alphaChannels[0].pixels;
+    for (int64_t i = 0; i < n; ++i)
+      out->pixels[i] = (out->pixels[i] & 0x00FFFFFFu) | uint32_t(alpha[i]) << 24;
+  }
+  return kPsdOk;
+}
+
+PsdStatus PsdLayerPicture(PsdDocument* doc, int index, PsdPicture* out) {
+  if (!doc || !out || index < 0 || index >= doc->layerCount)
+    return kPsdNoResultPlace;
+  memset(out, 0, sizeof *out);
+  PsdLayerRecord* layer = &doc->layers[index];
+  if (!layer->pixels || layer->width < 1 || layer->height < 1)
+    return kPsdInvalid;
+  // Effects render against the real document, which noise and gradients
+  // aligned with it need.
+  if (!doc->dissolveNoise && PsdCreateDissolveNoise(doc) != kPsdOk)
+    return kPsdNoMemory;
+  RenderDueEffects(doc, layer);
+  const PsdRect bounds = EffectBounds(layer);
+  const int32_t w = PsdRectWidth(&bounds), h = PsdRectHeight(&bounds);
+  if (int64_t(w) * h > INT32_MAX / 4)
+    return kPsdNoMemory;
+  // The layer alone on a document of the picture's size, moved to its
+  // origin, so that nothing around the document is cut off.
+  PsdDocument frame = *doc;
+  frame.width = w;
+  frame.height = h;
+  frame.mergedPixels = nullptr;
+  frame.dissolveNoise = nullptr;
+  frame.scratchPlanes = nullptr;
+  frame.scratchPlanesCapacity = 0;
+  PsdLayerRecord moved = *layer;
+  moved.left -= bounds.left;
+  moved.right -= bounds.left;
+  moved.top -= bounds.top;
+  moved.bottom -= bounds.top;
+  moved.maskLeft -= bounds.left;
+  moved.maskRight -= bounds.left;
+  moved.maskTop -= bounds.top;
+  moved.maskBottom -= bounds.top;
+  moved.visible = 1;
+  moved.opacity = 255;
+  moved.group = nullptr;
+  frame.layers = &moved;
+  frame.layerCount = 1;
+  PsdStatus status = PsdCompositeLayers(&frame, 0, 0, w, h);
+  if (status == kPsdOk) {
+    out->pixels = frame.mergedPixels;
+    out->left = bounds.left;
+    out->top = bounds.top;
+    out->width = w;
+    out->height = h;
+    frame.mergedPixels = nullptr;
+  }
+  PsdFree(frame.mergedPixels);
+  PsdFree(frame.dissolveNoise);
+  PsdFree(frame.scratchPlanes);
+  return status;
+}
+
+void PsdFreePicture(PsdPicture* picture) {
+  if (!picture)
+    return;
+  PsdFree(picture->pixels);
+  memset(picture, 0, sizeof *picture);
+}
+
+int PsdLayerText(const PsdLayerRecord* layer, uint16_t* units, int capacity) {
+  if (!layer || layer->infoCount < 1 || layer->infoKinds[0] != kPsdInfoTypeTool)
+    return -1;
+  const PsdTypeTool* tool = static_cast<const PsdTypeTool*>(layer->infoData[0]);
+  if (!tool || !tool->text)
+    return -1;
+  const int n = int(std::min<uint32_t>(tool->textLength, INT32_MAX));
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(tool->text);
+  for (int i = 0; units && i < n && i < capacity; ++i) {
+    const uint16_t u = uint16_t(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    units[i] = u == 13 ? 10 : u;
+  }
+  return n;
+}

@@ -1,0 +1,413 @@
+// Layer-effect readers over descriptors written from the public format, and
+// the renderers on small layers against values worked out from their steps.
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+
+#include "psd/PsdRender.h"
+#include "psd/testdata/PsdEffectFixture.h"
+
+using namespace PsdEffectFixture;
+
+namespace {
+
+uint32_t Argb(int a, int r, int g, int b) {
+  return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
+int AlphaOf(uint32_t v) {
+  return int(v >> 24);
+}
+
+// A document with one layer record whose stream reads the given bytes.
+struct StreamDoc {
+  PsdDocument* doc = nullptr;
+  StreamDoc(const QString& path, const QByteArray& bytes, int width = 32, int height = 32) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    f.close();
+    doc = static_cast<PsdDocument*>(PsdMalloc(sizeof(PsdDocument)));
+    memset(doc, 0, sizeof *doc);
+    doc->file = PsdOpenFile(QFile::encodeName(path).constData());
+    doc->fileSize = PsdFileSize(doc->file);
+    doc->width = width;
+    doc->height = height;
+    doc->colorMode = 3;
+    doc->globalAngle = 30;
+    doc->globalAltitude = 30;
+    doc->layerCount = 1;
+    doc->layers = static_cast<PsdLayerRecord*>(PsdMalloc(sizeof(PsdLayerRecord)));
+    memset(doc->layers, 0, sizeof(PsdLayerRecord));
+  }
+  ~StreamDoc() { PsdFreeDocument(doc); }
+  PsdLayerRecord* layer() { return &doc->layers[0]; }
+  // The layer at (left, top), w x h, opaque red inside the inner box
+  // [x0, x1) x [y0, y1) of its own pixels and transparent elsewhere.
+  PsdLayerRecord* shape(int left, int top, int w, int h, int x0, int y0, int x1, int y1) {
+    PsdLayerRecord* l = layer();
+    l->left = left;
+    l->top = top;
+    l->right = left + w;
+    l->bottom = top + h;
+    l->width = w;
+    l->height = h;
+    l->opacity = l->fillOpacity = 255;
+    l->visible = 1;
+    l->maskDisabled = 1;
+    l->maskDefaultColor = 255;
+    l->sectionBlendMode = kPsdBlendPassThrough;
+    l->grayBlendRange[1] = l->grayBlendRange[3] = 0xFFFF;
+    l->pixels = static_cast<uint32_t*>(PsdMalloc(4 * int64_t(w) * h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        l->pixels[y * w + x] =
+            x >= x0 && x < x1 && y >= y0 && y < y1 ? Argb(255, 255, 0, 0) : 0x00FFFFFFu;
+    return l;
+  }
+  // The effects block of the layer, read from the stream as "lfx2".
+  PsdLayerEffects* effects() {
+    if (PsdReadLfx2(doc, layer()) != 0)
+      return nullptr;
+    return PsdLayerEffectsOf(layer());
+  }
+};
+
+uint32_t CanvasAt(const PsdLayerEffects* fx, int i, int x, int y) {
+  return fx->effectImages[i].pixels[y * fx->effectImages[i].width + x];
+}
+
+}  // namespace
+
+class tst_PsdEffects : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_dir;
+  int m_index = 0;
+
+  QString next() { return m_dir.filePath(QString::number(m_index++)); }
+
+ private slots:
+  void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+  void objectEffects() {
+    const QByteArray block =
+        Lfx2({Effect("DrSh", {BoolItem("enab", true), EnumItem("Md  ", "BlnM", "linearLight"),
+                              ColourItem("Clr ", 10, 20, 30), UnitItem("Opct", "#Prc", 75),
+                              BoolItem("uglg", false), UnitItem("lagl", "#Ang", 90.7),
+                              UnitItem("Dstn", "#Pxl", 6), BoolItem("layerConceals", true),
+                              BoolItem("unknownText", true)}),
+              Effect("FrFX", {UnitItem("Scl ", "#Prc", 40), EnumItem("PntT", "FrFl", "GrFl"),
+                              UnitItem("Scl ", "#Prc", 60), PointItem("phase", 12, 13),
+                              EnumItem("Styl", "FStl", "CtrF")}),
+              Effect("IrGl", {GradientItem("Grad", {{0, 0, 0, 0, 100}, {4096, 255, 255, 255, 100}}),
+                              ColourItem("Clr ", 1, 2, 3), EnumItem("glwS", "IGSr", "SrcC")}),
+              Effect("SoFi", {})},
+             false);
+    StreamDoc s(next(), block);
+    PsdLayerEffects* fx = s.effects();
+    QVERIFY(fx);
+    QCOMPARE(int(fx->count), 4);
+    QCOMPARE(int(fx->visible), 0);
+    for (int slot : {0, 8, 3, 5})
+      QVERIFY(fx->effectPresent[slot] && fx->effectDirty[slot]);
+    QVERIFY(!fx->effectPresent[1]);
+    const PsdShadowEffect& d = fx->dropShadow;
+    QCOMPARE(int(d.enabled), 1);
+    QCOMPARE(d.blendMode, 14);
+    QCOMPARE(d.color, Argb(255, 10, 20, 30));
+    QCOMPARE(int(d.opacity), 191);
+    QCOMPARE(d.angle, 90);
+    QCOMPARE(d.distance, 6);
+    QCOMPARE(int(d.knocksOut), 1);
+    QCOMPARE(d.blur, 5);  // default kept
+    // A scale before the fill type is dropped; the phase always ends as 0.
+    QCOMPARE(fx->stroke.gradientScale, 60);
+    QCOMPARE(fx->stroke.patternScale, 100);
+    QCOMPARE(fx->stroke.phaseX, 0);
+    QCOMPARE(fx->stroke.position, 2);
+    QCOMPARE(fx->innerGlow.useGradient, 0);
+    QCOMPARE(fx->innerGlow.gradient.colorStopCount, int16_t(2));
+    QCOMPARE(fx->innerGlow.source, 0);
+    QCOMPARE(fx->colorOverlay.color, 0xFFFF0000u);
+    QCOMPARE(int(fx->colorOverlay.opacity), 255);
+  }
+
+  // Each reader refuses or passes over keys of its own set.
+  void unknownKeys_data() {
+    QTest::addColumn<QByteArray>("effect");
+    QTest::addColumn<int>("status");
+    const QByteArray text = BoolItem("someText", true), code = BoolItem("Xxxx", true);
+    const QByteArray opacity = UnitItem("Opct", "#Prc", 50);
+    QTest::newRow("inner shadow text") << Descriptor("null", {text, opacity}) << -3;
+    QTest::newRow("inner shadow code") << Descriptor("null", {code, opacity}) << -3;
+    QTest::newRow("outer glow skips both") << Descriptor("null", {text, code, opacity}) << 0;
+    QTest::newRow("wrong unit") << Descriptor("null", {UnitItem("Opct", "#Pxl", 50)}) << -3;
+    QTest::newRow("wrong type") << Descriptor("null", {BoolItem("Opct", true)}) << -3;
+    QTest::newRow("no items") << Descriptor("null", {}) << 0;
+  }
+
+  void unknownKeys() {
+    QFETCH(QByteArray, effect);
+    QFETCH(int, status);
+    StreamDoc s(next(), effect);
+    const bool glow = QByteArray(QTest::currentDataTag()).startsWith("outer glow");
+    if (glow) {
+      PsdOuterGlow e;
+      memset(&e, 0, sizeof e);
+      QCOMPARE(PsdReadOuterGlowFx(s.doc, &e), status);
+      // 50 * 2.55 + 0.5 falls just short of 128 in doubles.
+      QCOMPARE(int(e.opacity), 127);
+      return;
+    }
+    PsdShadowEffect e;
+    memset(&e, 0, sizeof e);
+    QCOMPARE(PsdReadInnerShadowFx(s.doc, &e), status);
+    if (status == 0)
+      QCOMPARE(int(e.opacity), QByteArray(QTest::currentDataTag()) == "no items" ? 191 : 127);
+  }
+
+  void blendModesAndContours() {
+    QByteArray modes;
+    for (const char* m : {"linearLight", "H   ", "Mltp", "Nope", "pinLight"})
+      KeyOf(modes, m);
+    StreamDoc s(next(), modes);
+    QCOMPARE(PsdReadBlendModeEnum(s.doc), 14);
+    QCOMPARE(PsdReadBlendModeEnum(s.doc), 19);
+    QCOMPARE(PsdReadBlendModeEnum(s.doc), 3);
+    QCOMPARE(PsdReadBlendModeEnum(s.doc), -3);
+    QCOMPARE(PsdReadBlendModeEnum(s.doc), 15);
+    const QByteArray identity = ContourItem("TrnS", {{0, 0, false}, {255, 255, false}});
+    const QByteArray corner =
+        ContourItem("TrnS", {{0, 0, false}, {128, 200, true}, {255, 255, false}});
+    StreamDoc c(next(), identity.mid(12) + corner.mid(12));
+    uint8_t table[256];
+    memset(table, 9, sizeof table);
+    QCOMPARE(PsdReadContour(table, c.doc), 0);
+    for (int i = 0; i < 256; ++i)
+      QCOMPARE(int(table[i]), i);
+    QCOMPARE(PsdReadContour(table, c.doc), 0);
+    // The corner makes the first segment run straight to it: 64 * 200 / 128.
+    QVERIFY2(qAbs(int(table[64]) - 100) <= 1, qPrintable(QString::number(table[64])));
+    QCOMPARE(int(table[128]), 200);
+    QCOMPARE(int(table[255]), 255);
+  }
+
+  void lfx2Versions() {
+    QByteArray bad = Lfx2({});
+    bad[7] = 15;
+    StreamDoc s(next(), bad);
+    QCOMPARE(PsdReadLfx2(s.doc, s.layer()), int(kPsdBadEffectsVersion));
+    QByteArray notObject;
+    U32(notObject, 0);
+    U32(notObject, 16);
+    notObject.append(Descriptor("null", {BoolItem("DrSh", true)}));
+    StreamDoc t(next(), notObject);
+    QCOMPARE(PsdReadLfx2(t.doc, t.layer()), -3);
+  }
+
+  // Angle 120 at distance 5 gives (2, 4); the canvas sits at (dx - s, dy - s).
+  void dropShadow() {
+    StreamDoc s(
+        next(),
+        Lfx2({Effect("DrSh", {BoolItem("enab", true), BoolItem("uglg", false),
+                              UnitItem("lagl", "#Ang", 120), UnitItem("Dstn", "#Pxl", 5),
+                              UnitItem("blur", "#Pxl", 0), EnumItem("Md  ", "BlnM", "Nrml"),
+                              UnitItem("Opct", "#Prc", 100), BoolItem("layerConceals", true)})}));
+    s.shape(10, 10, 8, 8, 0, 0, 8, 8);
+    PsdLayerEffects* fx = s.effects();
+    QVERIFY(fx);
+    QCOMPARE(PsdRenderDropShadow(s.doc, s.layer(), fx), 0);
+    QCOMPARE(QVector<int>(
+                 {fx->effectLeft[0], fx->effectTop[0], fx->effectRight[0], fx->effectBottom[0]}),
+             QVector<int>({2, 4, 10, 12}));
+    QCOMPARE(int(fx->effectDirty[0]), 0);
+    // Canvas (x, y) lies over layer pixel (x + 2, y + 4). The identity
+    // contour multiplied with the ramp gives 255 * 255 >> 8 = 254, and the
+    // knock-out by nothing 254 * 255 >> 8 = 253; where the layer itself
+    // lies the shadow is knocked out completely.
+    QCOMPARE(CanvasAt(fx, 0, 6, 3), Argb(253, 0, 0, 0));
+    QCOMPARE(CanvasAt(fx, 0, 3, 5), Argb(253, 0, 0, 0));
+    QCOMPARE(AlphaOf(CanvasAt(fx, 0, 5, 3)), 0);
+    QCOMPARE(AlphaOf(CanvasAt(fx, 0, 0, 0)), 0);
+    // Composited beneath the layer: the shadow shows right of and below it.
+    QCOMPARE(PsdCompositeLayers(s.doc, 0, 0, 32, 32), 0);
+    QCOMPARE(s.doc->mergedPixels[21 * 32 + 19], Argb(253, 0, 0, 0));
+    QCOMPARE(s.doc->mergedPixels[11 * 32 + 11], Argb(255, 255, 0, 0));
+    QCOMPARE(s.doc->mergedPixels[19 * 32 + 11], 0x00FFFFFFu);
+  }
+
+  // Spread 100 hardens the whole blur: a pixel one beyond the shape is as
+  // opaque as the shadow itself; without spread it is softer.
+  void shadowSpread_data() {
+    QTest::addColumn<int>("spread");
+    QTest::addColumn<bool>("hard");
+    QTest::newRow("spread 100") << 100 << true;
+    QTest::newRow("spread 0") << 0 << false;
+  }
+
+  void shadowSpread() {
+    QFETCH(int, spread);
+    QFETCH(bool, hard);
+    StreamDoc s(
+        next(),
+        Lfx2({Effect("DrSh", {BoolItem("enab", true), UnitItem("Dstn", "#Pxl", 0),
+                              UnitItem("blur", "#Pxl", 3), UnitItem("Ckmt", "#Pxl", spread)})}));
+    s.shape(0, 0, 8, 8, 0, 0, 8, 8);
+    PsdLayerEffects* fx = s.effects();
+    QVERIFY(fx);
+    QCOMPARE(PsdRenderDropShadow(s.doc, s.layer(), fx), 0);
+    QCOMPARE(fx->effectWidths[0], 14);
+    // Canvas (2, 6) lies one pixel left of the shape at (3, 6).
+    QCOMPARE(AlphaOf(CanvasAt(fx, 0, 2, 6)) == 254, hard);
+    QVERIFY(AlphaOf(CanvasAt(fx, 0, 2, 6)) > 0);
+    QCOMPARE(AlphaOf(CanvasAt(fx, 0, 6, 6)), 254);
+  }
+
+  void colourOverlay() {
+    StreamDoc s(next(),
+                Lfx2({Effect("SoFi", {BoolItem("enab", true), ColourItem("Clr ", 0, 128, 255)})}));
+    PsdLayerRecord* l = s.shape(3, 2, 3, 2, 0, 0, 2, 2);
+    l->pixels[0] = Argb(77, 1, 1, 1);
+    PsdLayerEffects* fx = s.effects();
+    QCOMPARE(PsdRenderColorOverlay(s.doc, l, fx), 0);
+    for (int i = 0; i < 6; ++i)
+      QCOMPARE(fx->effectImages[5].pixels[i], (l->pixels[i] & 0xFF000000u) | 0x0080FFu);
+  }
+
+  // Angle 0 across a 4-pixel layer: the table of 4 from black to white,
+  // entries (i * 255 << 16 / 4 + 32767) >> 16, alpha 255 * 255 >> 8.
+  void gradientOverlay() {
+    StreamDoc s(
+        next(),
+        Lfx2({Effect("GrFl",
+                     {BoolItem("enab", true), UnitItem("Angl", "#Ang", 0),
+                      GradientItem("Grad", {{0, 0, 0, 0, 100}, {4096, 255, 255, 255, 100}})})}));
+    PsdLayerRecord* l = s.shape(0, 0, 4, 1, 0, 0, 4, 1);
+    PsdLayerEffects* fx = s.effects();
+    QCOMPARE(PsdRenderGradientOverlay(s.doc, l, fx), 0);
+    const int expected[4] = {0, 64, 127, 191};
+    for (int x = 0; x < 4; ++x)
+      QCOMPARE(CanvasAt(fx, 6, x, 0), Argb(254, expected[x], expected[x], expected[x]));
+    fx->gradientOverlay.gradientType = 9;
+    QCOMPARE(PsdRenderGradientOverlay(s.doc, l, fx), -3);
+  }
+
+  // Light from angle 0 at distance 2 puts the inner shadow along the inside
+  // of the shape's right edge, and nowhere outside the shape.
+  void innerShadow() {
+    StreamDoc s(next(),
+                Lfx2({Effect("IrSh", {BoolItem("enab", true), BoolItem("uglg", false),
+                                      UnitItem("lagl", "#Ang", 0), UnitItem("Dstn", "#Pxl", 2),
+                                      UnitItem("blur", "#Pxl", 0)})}));
+    PsdLayerRecord* l = s.shape(0, 0, 8, 8, 2, 2, 6, 6);
+    PsdLayerEffects* fx = s.effects();
+    QCOMPARE(PsdRenderInnerShadow(s.doc, l, fx), 0);
+    QCOMPARE(fx->effectLeft[1], -4);
+    QCOMPARE(fx->effectWidths[1], 12);
+    auto alphaAt = [&](int x, int y) {
+      return AlphaOf(CanvasAt(fx, 1, x - fx->effectLeft[1], y - fx->effectTop[1]));
+    };
+    QCOMPARE(alphaAt(4, 3), 254);
+    QCOMPARE(alphaAt(5, 3), 254);
+    QCOMPARE(alphaAt(3, 3), 0);
+    QCOMPARE(alphaAt(6, 3), 0);
+    QCOMPARE(alphaAt(7, 3), 0);
+    QCOMPARE(alphaAt(4, 1), 0);
+  }
+
+  void outerGlowOfNoSize() {
+    StreamDoc s(next(),
+                Lfx2({Effect("OrGl", {BoolItem("enab", true), UnitItem("blur", "#Pxl", 0)})}));
+    PsdLayerRecord* l = s.shape(0, 0, 4, 4, 0, 0, 4, 4);
+    PsdLayerEffects* fx = s.effects();
+    QCOMPARE(PsdRenderOuterGlow(s.doc, l, fx), 0);
+    for (int i = 0; i < 16; ++i)
+      QCOMPARE(AlphaOf(fx->effectImages[2].pixels[i]), 0);
+  }
+
+  // A stroke of size 2 outside a 6 x 6 square: 2 pixels on every side,
+  // none over the layer; full coverage knocked out by nothing is 254.
+  void strokeOutside() {
+    StreamDoc s(next(), Lfx2({Effect("FrFX", {BoolItem("enab", true), UnitItem("Sz  ", "#Pxl", 2),
+                                              ColourItem("Clr ", 0, 255, 0)})}));
+    PsdLayerRecord* l = s.shape(0, 0, 10, 10, 2, 2, 8, 8);
+    PsdLayerEffects* fx = s.effects();
+    QCOMPARE(PsdRenderStroke(s.doc, l, fx), 0);
+    auto at = [&](int x, int y) { return CanvasAt(fx, 8, x + 2, y + 2); };
+    QCOMPARE(at(5, 0), Argb(254, 0, 255, 0));
+    QCOMPARE(at(5, 1), Argb(254, 0, 255, 0));
+    QCOMPARE(AlphaOf(at(5, -1)), 0);
+    QCOMPARE(AlphaOf(at(5, 2)), 0);
+    QCOMPARE(AlphaOf(at(5, 5)), 0);
+    QCOMPARE(AlphaOf(at(8, 5)), 254);
+    QCOMPARE(AlphaOf(at(9, 5)), 254);
+    QCOMPARE(AlphaOf(at(10, 5)), 0);
+    QCOMPARE(AlphaOf(at(5, 9)), 254);
+    QCOMPARE(AlphaOf(at(5, 10)), 0);
+    // Inside: only where the layer is.
+    fx->stroke.position = 1;
+    QCOMPARE(PsdRenderStroke(s.doc, l, fx), 0);
+    QCOMPARE(AlphaOf(at(5, 1)), 0);
+    QCOMPARE(AlphaOf(at(5, 2)), 254);
+    QCOMPARE(AlphaOf(at(5, 3)), 254);
+    QCOMPARE(AlphaOf(at(5, 4)), 0);
+    fx->stroke.position = 7;
+    fx->effectDirty[8] = 1;
+    QCOMPARE(PsdRenderStroke(s.doc, l, fx), -3);
+    QCOMPARE(int(fx->effectDirty[8]), 1);
+  }
+
+  void bevelStyles() {
+    StreamDoc s(next(),
+                Lfx2({Effect("ebbl", {BoolItem("enab", true), EnumItem("bvlS", "BESl", "OtrB")})}));
+    PsdLayerRecord* l = s.shape(0, 0, 4, 4, 0, 0, 4, 4);
+    PsdLayerEffects* fx = s.effects();
+    QCOMPARE(fx->bevelEmboss.style, 0);
+    QCOMPARE(PsdRenderBevelEmboss(s.doc, l, fx), 0);
+    QVERIFY(fx->effectImages[9].pixels && fx->effectImages[10].pixels);
+    QCOMPARE(int(fx->effectOpacities[11]), 0);
+    fx->bevelEmboss.style = 7;
+    QCOMPARE(PsdRenderBevelEmboss(s.doc, l, fx), -3);
+  }
+
+  // Hidden effects, a mask that hides the layer, and fill opacity 0.
+  void effectsAroundLayers() {
+    StreamDoc s(next(),
+                Lfx2({Effect("DrSh", {BoolItem("enab", true), BoolItem("uglg", false),
+                                      UnitItem("lagl", "#Ang", 180), UnitItem("Dstn", "#Pxl", 5),
+                                      UnitItem("blur", "#Pxl", 0)}),
+                      Effect("SoFi", {BoolItem("enab", true), ColourItem("Clr ", 0, 0, 255)})}));
+    PsdLayerRecord* l = s.shape(10, 10, 2, 2, 0, 0, 2, 2);
+    PsdLayerEffects* fx = s.effects();
+    QVERIFY(fx);
+    // Angle 180 at distance 5: dx = -trunc(-5 + 0.5) = 4. The shadow's 254
+    // under its default opacity 191 in multiply: 254 * 191 >> 8 = 189.
+    l->fillOpacity = 0;
+    QCOMPARE(PsdCompositeLayers(s.doc, 0, 0, 32, 32), 0);
+    QCOMPARE(s.doc->mergedPixels[10 * 32 + 14], Argb(189, 0, 0, 0));
+    QCOMPARE(s.doc->mergedPixels[10 * 32 + 10], Argb(255, 0, 0, 255));
+    l->fillOpacity = 255;
+    l->maskDisabled = 0;
+    l->maskDefaultColor = 0;
+    l->maskLeft = l->maskTop = 20;
+    l->maskRight = l->maskBottom = 21;
+    l->maskWidth = l->maskHeight = 1;
+    l->maskPixels = static_cast<uint8_t*>(PsdMalloc(1));
+    l->maskPixels[0] = 255;
+    QCOMPARE(PsdCompositeLayers(s.doc, 0, 0, 32, 32), 0);
+    // The shadow beneath is drawn (itself cut by the mask), the overlay above not.
+    QCOMPARE(s.doc->mergedPixels[10 * 32 + 10], 0x00FFFFFFu);
+    l->maskDisabled = 1;
+    fx->visible = 0;
+    QCOMPARE(PsdCompositeLayers(s.doc, 0, 0, 32, 32), 0);
+    QCOMPARE(s.doc->mergedPixels[10 * 32 + 14], 0x00FFFFFFu);
+    QCOMPARE(s.doc->mergedPixels[10 * 32 + 10], Argb(255, 255, 0, 0));
+    QCOMPARE(PsdMarkEffectChanged(l, 3), int(kPsdNoEffect));
+    QCOMPARE(PsdMarkEffectChanged(nullptr, 3), int(kPsdNoLayer));
+  }
+};
+
+QTEST_GUILESS_MAIN(tst_PsdEffects)
+#include "tst_PsdEffects.moc"
