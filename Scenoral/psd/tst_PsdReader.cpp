@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "psd/PsdReader.h"
+#include "psd/PsdRender.h"
 #include "psd/testdata/PsdFixtureWriter.h"
 
 using namespace PsdFixture;
@@ -1333,6 +1334,78 @@ class tst_PsdReader : public QObject {
     QVERIFY2(qAbs(int((p >> 16) & 0xFF) - 230) <= 8 && qAbs(int((p >> 8) & 0xFF) - 20) <= 8 &&
                  qAbs(int(p & 0xFF) - 40) <= 8,
              qPrintable(QString::number(p, 16)));
+  }
+
+  // A 1-bit composite in PackBits decodes to the same pixels as raw.
+  void oneBitPackBits() {
+    Document d;
+    d.width = 9;
+    d.height = 3;
+    d.channels = 1;
+    d.depth = 1;
+    d.mode = 0;
+    d.planes = {
+        QByteArray::fromHex("ff80"
+                            "0000"
+                            "aa00")};
+    DocPtr raw, packed;
+    QCOMPARE(load(d.build(), &raw), 0);
+    d.compression = PackBits;
+    QCOMPARE(load(d.build(), &packed), 0);
+    for (int i = 0; i < 27; ++i)
+      QCOMPARE(packed->compositePixels[i], raw->compositePixels[i]);
+    QVERIFY(raw->compositePixels[0] != raw->compositePixels[9]);
+    const QString convert = QStandardPaths::findExecutable("convert-im6.q16");
+    if (convert.isEmpty())
+      QSKIP("ImageMagick is not installed");
+    const QString out = m_dir.filePath("mono.psd");
+    QCOMPARE(
+        QProcess::execute(convert, {"-size", "9x5", "pattern:checkerboard", "-monochrome", "-depth",
+                                    "1", "-type", "bilevel", "-compress", "rle", out}),
+        0);
+    PsdDocument* mono = nullptr;
+    QCOMPARE(PsdLoadDocument(&mono, QFile::encodeName(out).constData()), 0);
+    DocPtr monoDoc(mono);
+    QCOMPARE(int(monoDoc->depth), 1);
+  }
+
+  // A layer claiming planes far beyond the bytes left in the file is refused
+  // before anything is allocated for it.
+  void planeAmplification() {
+    const QByteArray path = QFile::encodeName(
+        QStringLiteral(ZN_SOURCE_DIR "/psd/testdata/psd-layer-plane-amplification.psd"));
+    PsdDocument* raw = nullptr;
+    QCOMPARE(PsdLoadDocument(&raw, path.constData()), int(kPsdBadLayers));
+    QVERIFY(!raw);
+  }
+
+  // Group membership from the nesting of the section markers, as GIMP writes
+  // them: a layer after a nested group's end still belongs to the outer group.
+  void nestedGroups() {
+    auto marker = [](int type, const char* name) {
+      Layer l = RgbLayer(0, 0, 0, 0, Raw, 8, false);
+      l.name = name;
+      l.info = InfoBlock("lsct", SectionDivider(type));
+      return l;
+    };
+    Layer outerEnd = marker(3, "</Layer group>"), innerEnd = marker(3, "</Layer group>");
+    Layer innerStart = marker(1, "inner"), outerStart = marker(2, "outer");
+    outerStart.flags = 2;
+    Layer after = RgbLayer(0, 0, 1, 1), inside = RgbLayer(0, 0, 1, 1), top = RgbLayer(0, 0, 1, 1);
+    DocPtr doc;
+    QCOMPARE(
+        load(WithLayers({outerEnd, after, innerEnd, inside, innerStart, outerStart, top}).build(),
+             &doc),
+        0);
+    const PsdLayerRecord* l = doc->layers;
+    QCOMPARE(l[1].group, &l[5]);
+    QCOMPARE(l[3].group, &l[4]);
+    QCOMPARE(l[4].group, &l[5]);
+    QVERIFY(!l[5].group);
+    QVERIFY(!l[6].group);
+    QVERIFY(!PsdLayerShown(&l[1]));
+    QVERIFY(!PsdLayerShown(&l[3]));
+    QVERIFY(PsdLayerShown(&l[6]));
   }
 
   void imageMagickFiles_data() {

@@ -64,6 +64,31 @@ struct Doc {
   uint32_t merged(int x, int y) const { return doc->mergedPixels[y * doc->width + x]; }
 };
 
+// An adjustment layer over one opaque picture pixel: the merged picture
+// takes the adjusted pixel as it is (full coverage replaces exactly).
+template <typename Record>
+Record* Adjust(Doc& d, int kind, uint32_t infoKind) {
+  PsdLayerRecord* l = &d.doc->layers[1];
+  l->kind = kind;
+  l->opacity = l->fillOpacity = 255;
+  l->visible = 1;
+  l->maskDisabled = 1;
+  l->maskDefaultColor = 255;
+  l->grayBlendRange[1] = l->grayBlendRange[3] = 0xFFFF;
+  l->adjustmentChanged = 1;
+  Record* r = static_cast<Record*>(PsdMalloc(sizeof(Record)));
+  memset(r, 0, sizeof(Record));
+  l->infoCount = 1;
+  l->infoKinds[0] = infoKind;
+  l->infoData[0] = r;
+  return r;
+}
+
+void IdentityLevels(PsdLevels* r) {
+  for (PsdLevelRecord& rec : r->levels)
+    rec = {0, 255, 0, 255, 1.0f};
+}
+
 }  // namespace
 
 class tst_PsdRender : public QObject {
@@ -293,6 +318,150 @@ class tst_PsdRender : public QObject {
     srand(0);
     for (int i = 0; i < 32; ++i)
       QCOMPARE(int(d.doc->dissolveNoise[i]), rand() & 0xFF);
+  }
+
+  void adjustments_data() {
+    QTest::addColumn<int>("which");
+    QTest::addColumn<uint>("source");
+    QTest::addColumn<uint>("result");
+    // I[i] = (i - 10) * 255 / 235: 10 -> 0, 245 -> 255, 128 -> 128.
+    QTest::newRow("levels input 10..245")
+        << 0 << uint(Argb(255, 10, 245, 128)) << uint(Argb(255, 0, 255, 128));
+    QTest::newRow("levels output 0..100 of red")
+        << 1 << uint(Argb(255, 255, 128, 0)) << uint(Argb(255, 100, 128, 0));
+    QTest::newRow("posterize 2") << 2 << uint(Argb(255, 63, 64, 192))
+                                 << uint(Argb(255, 0, 128, 255));
+    // Grey (100 * 77 + 200 * 151 + 50 * 28) >> 8 = 153, at or above 128.
+    QTest::newRow("threshold 128")
+        << 3 << uint(Argb(255, 100, 200, 50)) << uint(Argb(255, 255, 255, 255));
+    QTest::newRow("invert") << 4 << uint(Argb(255, 10, 20, 30)) << uint(Argb(255, 245, 235, 225));
+    QTest::newRow("brightness alone")
+        << 5 << uint(Argb(255, 10, 20, 30)) << uint(Argb(255, 10, 20, 30));
+    QTest::newRow("identity curve")
+        << 6 << uint(Argb(255, 10, 20, 30)) << uint(Argb(255, 10, 20, 30));
+    QTest::newRow("mixer swaps red and green")
+        << 7 << uint(Argb(255, 10, 20, 30)) << uint(Argb(255, 20, 10, 30));
+    // Hue 350 lies outside the reds (0..44); only the CMYK round trip shows:
+    // green (65535 - 255 * 255) >> 8 = 1, blue (65535 - 212 * 255) >> 8 = 44.
+    QTest::newRow("reds plate passes hue 350")
+        << 8 << uint(Argb(255, 255, 0, 43)) << uint(Argb(255, 255, 1, 44));
+    // Hue 10: weight 255, cyan + 100 * 255 * 255 / 25500 = 255.
+    QTest::newRow("reds plate takes hue 10")
+        << 8 << uint(Argb(255, 255, 43, 0)) << uint(Argb(255, 1, 44, 1));
+    QTest::newRow("gradient map of one stop")
+        << 9 << uint(Argb(255, 200, 100, 0)) << uint(Argb(255, 9, 8, 7));
+  }
+
+  void adjustments() {
+    QFETCH(int, which);
+    QFETCH(uint, source);
+    QFETCH(uint, result);
+    Doc d(1, 1, 2);
+    d.layer(0, 0, 0, 1, 1, source);
+    switch (which) {
+      case 0: {
+        PsdLevels* r = Adjust<PsdLevels>(d, kPsdLayerLevels, kPsdInfoLevels);
+        IdentityLevels(r);
+        r->levels[0] = {10, 245, 0, 255, 1.0f};
+        break;
+      }
+      case 1: {
+        PsdLevels* r = Adjust<PsdLevels>(d, kPsdLayerLevels, kPsdInfoLevels);
+        IdentityLevels(r);
+        // (255 * 100 + 128) / 255 = 100.
+        r->levels[1] = {0, 255, 0, 100, 1.0f};
+        break;
+      }
+      case 2:
+        Adjust<PsdPosterize>(d, kPsdLayerPosterize, kPsdInfoPosterize)->levels = 2;
+        break;
+      case 3:
+        Adjust<PsdThreshold>(d, kPsdLayerThreshold, kPsdInfoThreshold)->level = 128;
+        break;
+      case 4: {
+        PsdLayerRecord* l = &d.doc->layers[1];
+        Adjust<PsdThreshold>(d, kPsdLayerInvert, kPsdInfoInvert);
+        PsdFree(l->infoData[0]);
+        l->infoData[0] = nullptr;
+        break;
+      }
+      case 5: {
+        PsdBrightnessContrast* r =
+            Adjust<PsdBrightnessContrast>(d, kPsdLayerBrightness, kPsdInfoBrightness);
+        r->brightness = 50;
+        r->mean = 127;
+        break;
+      }
+      case 6: {
+        PsdCurves* r = Adjust<PsdCurves>(d, kPsdLayerCurves, kPsdInfoCurves);
+        r->curveCount = 1;
+        r->curves = static_cast<PsdCurve*>(PsdMalloc(sizeof(PsdCurve)));
+        memset(r->curves, 0, sizeof(PsdCurve));
+        r->curves[0].pointCount = 2;
+        r->curves[0].inputs[1] = r->curves[0].outputs[1] = 255;
+        break;
+      }
+      case 7: {
+        PsdChannelMixer* r =
+            Adjust<PsdChannelMixer>(d, kPsdLayerChannelMixer, kPsdInfoChannelMixer);
+        r->green[0] = 100;
+        r->red[1] = 100;
+        r->blue[2] = 100;
+        break;
+      }
+      case 8: {
+        PsdSelectiveColor* r =
+            Adjust<PsdSelectiveColor>(d, kPsdLayerSelectiveColor, kPsdInfoSelectiveColor);
+        r->method = 1;
+        r->cyan[1] = 100;
+        break;
+      }
+      case 9: {
+        PsdGradientMap* r = Adjust<PsdGradientMap>(d, kPsdLayerGradientMap, kPsdInfoGradientMap);
+        r->colorStopCount = 1;
+        r->colorStops = static_cast<PsdColorStop*>(PsdMalloc(sizeof(PsdColorStop)));
+        r->colorStops[0] = {0, 50, Argb(255, 9, 8, 7), 2};
+        break;
+      }
+    }
+    QCOMPARE(PsdCompositeLayers(d.doc, 0, 0, 1, 1), 0);
+    QCOMPARE(d.merged(0, 0), uint32_t(result));
+    QCOMPARE(int(d.doc->layers[1].adjustmentChanged), 0);
+  }
+
+  void adjustmentRefusals() {
+    Doc d(1, 1, 2);
+    d.layer(0, 0, 0, 1, 1, Argb(255, 1, 2, 3));
+    Adjust<PsdChannelMixer>(d, kPsdLayerChannelMixer, kPsdInfoChannelMixer);
+    d.doc->colorMode = 1;
+    PsdCompositeLayers(d.doc, 0, 0, 1, 1);
+    const PsdRect all = {0, 0, 1, 1};
+    QVERIFY(!PsdApplyChannelMixer(d.doc, &d.doc->layers[1], &all));
+    QCOMPARE(d.merged(0, 0), Argb(255, 1, 2, 3));
+    d.doc->layers[1].kind = kPsdLayerPhotoFilter;
+    QVERIFY(!PsdApplyPhotoFilter(d.doc, &d.doc->layers[1], &all));
+    QVERIFY(!PsdApplyLevels(d.doc, &d.doc->layers[1], &all));
+  }
+
+  // Hue ranges that wrap past 360: 345, 355, 5, 15.
+  void hueWeights() {
+    Doc d(1, 1, 2);
+    d.layer(0, 0, 0, 1, 1, Argb(255, 1, 2, 3));
+    PsdHueSaturation* r =
+        Adjust<PsdHueSaturation>(d, kPsdLayerHueSaturation, kPsdInfoHueSaturation);
+    const int16_t range[4] = {345, 355, 5, 15};
+    memcpy(r->ranges[0], range, sizeof range);
+    r->settings[0][0] = 10;
+    QCOMPARE(PsdCompositeLayers(d.doc, 0, 0, 1, 1), 0);
+    const uint8_t* w = r->weights[0];
+    for (int h : {355, 359, 0, 5})
+      QCOMPARE(int(w[h]), 255);
+    QCOMPARE(int(w[6]), 229);
+    QCOMPARE(int(w[14]), 25);
+    QCOMPARE(int(w[15]), 0);
+    QCOMPARE(int(w[345]), 0);
+    QCOMPARE(int(w[350]), 127);
+    QCOMPARE(int(r->weights[1][0]), 0);
   }
 
   void canvasAlpha() {
