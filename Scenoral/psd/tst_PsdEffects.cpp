@@ -407,6 +407,71 @@ class tst_PsdEffects : public QObject {
     QCOMPARE(PsdMarkEffectChanged(l, 3), int(kPsdNoEffect));
     QCOMPARE(PsdMarkEffectChanged(nullptr, 3), int(kPsdNoLayer));
   }
+
+  // What the page import takes: a layer with its effects around it at its
+  // document position, the flattened picture, and the text of type layers.
+  void pictures() {
+    StreamDoc s(next(),
+                Lfx2({Effect("DrSh", {BoolItem("enab", true), BoolItem("uglg", false),
+                                      UnitItem("lagl", "#Ang", 120), UnitItem("Dstn", "#Pxl", 5),
+                                      UnitItem("blur", "#Pxl", 0), EnumItem("Md  ", "BlnM", "Nrml"),
+                                      UnitItem("Opct", "#Prc", 100)})}));
+    s.shape(10, 10, 8, 8, 0, 0, 8, 8);
+    QVERIFY(s.effects());
+    PsdPicture picture;
+    QCOMPARE(PsdLayerPicture(s.doc, 0, &picture), 0);
+    QCOMPARE(QVector<int>({picture.left, picture.top, picture.width, picture.height}),
+             QVector<int>({10, 10, 10, 12}));
+    QCOMPARE(picture.pixels[0], Argb(255, 255, 0, 0));
+    QCOMPARE(picture.pixels[11 * 10 + 9], Argb(254, 0, 0, 0));
+    QCOMPARE(picture.pixels[11 * 10], 0x00FFFFFFu);
+    PsdFreePicture(&picture);
+    QVERIFY(!picture.pixels);
+    QCOMPARE(PsdLayerPicture(s.doc, 1, &picture), int(kPsdNoResultPlace));
+    PsdFree(s.layer()->pixels);
+    s.layer()->pixels = nullptr;
+    QCOMPARE(PsdLayerPicture(s.doc, 0, &picture), int(kPsdInvalid));
+
+    PsdTypeTool* tool = static_cast<PsdTypeTool*>(PsdMalloc(sizeof(PsdTypeTool)));
+    memset(tool, 0, sizeof *tool);
+    const uint8_t text[6] = {0, 'a', 0, 13, 0, 'b'};
+    tool->text = static_cast<uint16_t*>(PsdMalloc(6));
+    memcpy(tool->text, text, 6);
+    tool->textLength = 3;
+    PsdLayerRecord* l = s.layer();
+    l->infoKinds[l->infoCount] = l->infoKinds[0];
+    l->infoData[l->infoCount] = l->infoData[0];
+    l->infoKinds[0] = kPsdInfoTypeTool;
+    l->infoData[0] = tool;
+    ++l->infoCount;
+    uint16_t units[8] = {0};
+    QCOMPARE(PsdLayerText(l, units, 8), 3);
+    QCOMPARE(QString::fromUtf16(units, 3), QStringLiteral("a\nb"));
+    QCOMPARE(PsdLayerText(l, nullptr, 0), 3);
+
+    PsdDocument* d = s.doc;
+    d->width = 2;
+    d->height = 1;
+    d->compositePixels = static_cast<uint32_t*>(PsdMalloc(8));
+    d->compositePixels[0] = Argb(255, 1, 2, 3);
+    d->compositePixels[1] = Argb(255, 4, 5, 6);
+    d->firstAlphaIndex = 3;
+    d->alphaCount = 1;
+    d->hasAlphaInfo = 1;
+    d->alphaChannels = static_cast<PsdAlphaChannel*>(PsdMalloc(sizeof(PsdAlphaChannel)));
+    memset(d->alphaChannels, 0, sizeof(PsdAlphaChannel));
+    d->alphaChannels[0].pixels = static_cast<uint8_t*>(PsdMalloc(2));
+    d->alphaChannels[0].pixels[0] = 0;
+    d->alphaChannels[0].pixels[1] = 200;
+    QCOMPARE(PsdCompositePicture(d, &picture), 0);
+    QCOMPARE(picture.pixels[0], Argb(0, 1, 2, 3));
+    QCOMPARE(picture.pixels[1], Argb(200, 4, 5, 6));
+    PsdFreePicture(&picture);
+    d->colorMode = 4;
+    QCOMPARE(PsdCompositePicture(d, &picture), 0);
+    QCOMPARE(picture.pixels[0], Argb(255, 1, 2, 3));
+    PsdFreePicture(&picture);
+  }
 };
 
 QTEST_GUILESS_MAIN(tst_PsdEffects)
