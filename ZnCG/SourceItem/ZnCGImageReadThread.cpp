@@ -289,8 +289,12 @@ void ZnCGImageReadThread::ClearCurrent() {
 
 // ---- the thread ----
 
+// Every pass that finds work changes the shown index or marks the file bad,
+// so the loop never spins with the lock held.
 bool ZnCGImageReadThread::HasWorkL() const {
-  return wantedIndex_ != shownIndex_ && !badFiles_.contains(wantedIndex_);
+  if (wantedIndex_ == shownIndex_ || wantedIndex_ < 0 || wantedIndex_ >= FrameCountL())
+    return false;
+  return animated_ || !badFiles_.contains(wantedIndex_);
 }
 
 void ZnCGImageReadThread::AdvanceClockL() {
@@ -321,14 +325,10 @@ void ZnCGImageReadThread::run() {
       continue;
     const int index = wantedIndex_;
     if (animated_) {
-      if (index >= 0 && index < frames_.size()) {
-        current_ = frames_.at(index);
-        shownIndex_ = index;
-      }
+      current_ = frames_.at(index);
+      shownIndex_ = index;
       continue;
     }
-    if (index < 0 || index >= files_.size())
-      continue;
     const ZnCG_NS::CGImgInfo info = files_.at(index);
     const quint64 generation = generation_;
     lock.unlock();
