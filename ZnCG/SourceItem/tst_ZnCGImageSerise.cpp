@@ -9,7 +9,7 @@
 #include "testsupport/ZnCGTestHelpers.h"
 
 #include <platform/render/RecordingDevice.h>
-#include <testsupport/TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QBuffer>
 #include <QDir>
