@@ -32,16 +32,31 @@ QString LocalToUnicode(const char* text) {
   return QString::fromUtf8(text);
 }
 
-void WriteLogLine(const char* file, const char* function, int line, const char* format, ...) {
-  if (fLI::FLAGS_minloglevel >= google::GLOG_ERROR)
+namespace {
+
+void writeLine(int severity, const char* file, const char* function, int line, const char* format,
+               va_list args) {
+  if (fLI::FLAGS_minloglevel > severity)
     return;
   char buffer[kLogLineBytes];
   buffer[0] = 0;
+  formatInto(buffer, sizeof(buffer), format, args);
+  buffer[sizeof(buffer) - 1] = 0;
+  google::LogMessage(file, line, severity).stream() << function << ": " << buffer << "\n";
+}
+
+}  // namespace
+
+void WriteLogLine(const char* file, const char* function, int line, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  formatInto(buffer, sizeof(buffer), format, args);
+  writeLine(google::GLOG_WARNING, file, function, line, format, args);
   va_end(args);
-  buffer[sizeof(buffer) - 1] = 0;
-  google::LogMessage(file, line, google::GLOG_WARNING).stream()
-      << function << ": " << buffer << "\n";
+}
+
+void WriteErrorLine(const char* file, const char* function, int line, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  writeLine(google::GLOG_ERROR, file, function, line, format, args);
+  va_end(args);
 }

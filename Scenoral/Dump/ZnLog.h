@@ -27,4 +27,12 @@ void WriteLogLine(const char* file, const char* function, int line, const char* 
 #endif
     ;
 
+// The same at ERROR, written while glog lets ERROR through. Use ZN_LOG_ERROR.
+void WriteErrorLine(const char* file, const char* function, int line, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 4, 5)))
+#endif
+    ;
+
 #define ZN_LOG(...) ::WriteLogLine(__FILE__, __func__, __LINE__, __VA_ARGS__)
+#define ZN_LOG_ERROR(...) ::WriteErrorLine(__FILE__, __func__, __LINE__, __VA_ARGS__)
