@@ -2,7 +2,8 @@
 
 #include "Dump/ZnLog.h"
 #include "ZnCGEditGlobalSetting.h"
-#include "ZnOutputHost.h"
+#include "ZnCGManager.h"
+#include "dialogs/ZnMsgDlg.h"
 
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/resource_pool/ResourcePool.h>
@@ -11,8 +12,6 @@
 #include <QHostInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QNetworkInterface>
 #include <QPointer>
 #include <QTcpSocket>
@@ -31,8 +30,6 @@ const char* const kNoPagePublishText = "无发布CG内容.";
 const char* const kNotLoggedInWithdrawText = "CG服务器连接已经断开,请重新连接.";
 const char* const kNoPageWithdrawText = "没有选中CG页.";
 const char* const kFailedPublishText = "发布失败! \n可能的原因:录播系统显卡资源不足!";
-const char* const kLostLayersText =
-    "本CG素材大小超过了限定(50M)!\n\n操作已经生效,但可能与预期不符(内容被随机删减到限定大小内)！";
 // A block that cannot be built or framed: nothing is sent.
 const char* const kTooLargeText = "发布失败,CG素材过大,无法发送!";
 
@@ -94,11 +91,31 @@ QByteArray binary(const QJsonObject& object) {
 // Pages are looked up again for every use: one may close while a text is up.
 QList<QPointer<ZnCG>> openPages() {
   QList<QPointer<ZnCG>> pages;
-  for (ZnCG* page : ZnOutputHost::Pages()) {
-    if (page)
-      pages << QPointer<ZnCG>(page);
+  ZnCGManager* registry = ZnCGManager::instance();
+  if (!registry)
+    return pages;
+  for (const CGInfo& info : registry->GetCGInfoList()) {
+    if (info.cg)
+      pages << QPointer<ZnCG>(info.cg);
   }
   return pages;
+}
+
+// Every text is modal: nested event loops run while it is up.
+void showText(const QString& text) {
+  ZnMsgDlg dialog(text, 0);
+  dialog.exec();
+}
+
+// True when the user chose "是".
+bool askYes(const QString& question) {
+  ZnMsgDlg dialog(question, 1);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+ZnCGTransClass::ConnectionDialog& connectionDialog() {
+  static ZnCGTransClass::ConnectionDialog dialog;
+  return dialog;
 }
 
 void setOutputMode(int mode) {
@@ -106,32 +123,10 @@ void setOutputMode(int mode) {
     settings->SetOutputMode(mode);
 }
 
-QMutex g_instanceMutex;
-ZnCGTransClass* g_instance = nullptr;  // guarded by g_instanceMutex
-bool g_destroyed = false;
-
 }  // namespace
 
-ZnCGTransClass* ZnCGTransClass::instance() {
-  QMutexLocker lock(&g_instanceMutex);
-  if (g_destroyed)
-    return nullptr;
-  if (!g_instance) {
-    g_instance = new ZnCGTransClass;
-    qAddPostRoutine(&ZnCGTransClass::destroyInstance);
-  }
-  return g_instance;
-}
-
-void ZnCGTransClass::destroyInstance() {
-  ZnCGTransClass* doomed = nullptr;
-  {
-    QMutexLocker lock(&g_instanceMutex);
-    doomed = g_instance;
-    g_instance = nullptr;
-    g_destroyed = true;
-  }
-  delete doomed;
+void ZnCGTransClass::SetConnectionDialog(ConnectionDialog dialog) {
+  connectionDialog() = std::move(dialog);
 }
 
 ZnCGTransClass::ZnCGTransClass() : QObject(nullptr) {
@@ -156,19 +151,20 @@ ZnCGTransClass::~ZnCGTransClass() {
 
 void ZnCGTransClass::ToggleConnect() {
   if (state_ == StateConnecting) {
-    ZnOutputHost::Ask(text(kWaitText));
+    showText(text(kWaitText));
     return;
   }
   if (state_ == StateLoggedIn) {
-    if (ZnOutputHost::Ask(text(kAskDisconnectText), ZnOutputHost::ButtonsYesNo) &&
-        state_ == StateLoggedIn)
+    if (askYes(text(kAskDisconnectText)) && state_ == StateLoggedIn)
       DisConnect();
     return;
   }
-  ZnOutputHost::ConnectionChoice choice;
-  if (!ZnOutputHost::ChooseConnection(&choice))
+  QString host;
+  int port = 0;
+  QString password;
+  if (!connectionDialog() || !connectionDialog()(&host, &port, &password))
     return;
-  Connect(choice.host, choice.password, choice.port);
+  Connect(host, password, port);
 }
 
 void ZnCGTransClass::Connect(QString host, QString password, int port) {
@@ -183,7 +179,7 @@ void ZnCGTransClass::Connect(QString host, QString password, int port) {
   // Taken as 16 bits, another number would reach a port nobody chose, and
   // the password with it.
   if (port < 1 || port > 65535) {
-    ZnOutputHost::Ask(text(kBadAddressText));
+    showText(text(kBadAddressText));
     return;
   }
   socket_ = new QTcpSocket(this);
@@ -365,7 +361,7 @@ bool ZnCGTransClass::handleLoginReply(const QJsonObject& reply) {
   if (width != project.width() || height != project.height()) {
     const QString question =
         text(kSizeQuestion).arg(project.width()).arg(project.height()).arg(width).arg(height);
-    const bool goOn = ZnOutputHost::Ask(question, ZnOutputHost::ButtonsYesNo);
+    const bool goOn = askYes(question);
     // The connection may have gone while the question was up.
     if (!connectionAlive(generation))
       return false;
@@ -464,7 +460,7 @@ void ZnCGTransClass::slotDestroyConnection() {
     return;
   const QString shown = errorText_;
   errorText_.clear();
-  ZnOutputHost::Ask(shown);
+  showText(shown);
 }
 
 void ZnCGTransClass::slotDisplayError(QAbstractSocket::SocketError stErr) {
@@ -509,11 +505,11 @@ void ZnCGTransClass::CloseConnection() {
 
 void ZnCGTransClass::PublishCG(ZnCG* page) {
   if (state_ != StateLoggedIn) {
-    ZnOutputHost::Ask(text(kNotLoggedInPublishText));
+    showText(text(kNotLoggedInPublishText));
     return;
   }
   if (!page) {
-    ZnOutputHost::Ask(text(kNoPagePublishText));
+    showText(text(kNoPagePublishText));
     return;
   }
   ZN_LOG("PublishCG!");
@@ -531,7 +527,7 @@ void ZnCGTransClass::PublishCG(ZnCG* page) {
   for (const QByteArray& chunk : block)
     blockSize += chunk.size();
   if (lostLayers == 1)
-    ZnOutputHost::Ask(text(kLostLayersText));
+    showText(GetCGErrorText(-2));
   // The text was modal: the page or the link may have gone meanwhile.
   if (!guard || !connectionAlive(generation))
     return;
@@ -541,7 +537,7 @@ void ZnCGTransClass::PublishCG(ZnCG* page) {
   if (block.isEmpty() || !sendFrame(parts)) {
     ZN_LOG("PublishCG, resource block of %lld bytes cannot be sent", blockSize);
     page->SetSend(ZnCG_NS::SendNone);
-    ZnOutputHost::Ask(text(kTooLargeText));
+    showText(text(kTooLargeText));
     return;
   }
   const QString uuid = page->GetUUID().toString(QUuid::WithBraces);
@@ -554,11 +550,11 @@ void ZnCGTransClass::PublishCG(ZnCG* page) {
 
 void ZnCGTransClass::CanclePublishCG(ZnCG* page) {
   if (state_ != StateLoggedIn) {
-    ZnOutputHost::Ask(text(kNotLoggedInWithdrawText));
+    showText(text(kNotLoggedInWithdrawText));
     return;
   }
   if (!page) {
-    ZnOutputHost::Ask(text(kNoPageWithdrawText));
+    showText(text(kNoPageWithdrawText));
     return;
   }
   ZN_LOG("Cancle PublishCG!");
@@ -596,7 +592,7 @@ void UpdateCGSendState(const QList<CGStatusEntry>& entries) {
           if (!failed || !link)
             return;
           link->CanclePublishCG(failed);
-          ZnOutputHost::Ask(text(kFailedPublishText));
+          showText(text(kFailedPublishText));
         });
       }
       break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZnCGFrameReader.h"
+#include "ZnProcessSingleton.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -9,6 +10,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class QTcpSocket;
 class QTimer;
@@ -43,7 +46,13 @@ class ZnCGTransClass : public QObject {
   static constexpr int kMaxKeepaliveS = 3600;
 
   // Null once destroyed at exit.
-  static ZnCGTransClass* instance();
+  static ZnCGTransClass* instance() { return ZnProcessSingleton<ZnCGTransClass>::instance(); }
+
+  // The connection dialog ToggleConnect runs: true, with the server chosen,
+  // when the user confirmed. Given by the editor with its dialogs; without
+  // one ToggleConnect connects nowhere.
+  using ConnectionDialog = std::function<bool(QString* host, int* port, QString* password)>;
+  static void SetConnectionDialog(ConnectionDialog dialog);
 
   void ToggleConnect();
   int GetState() const { return state_; }
@@ -81,9 +90,9 @@ class ZnCGTransClass : public QObject {
   void slotHeartBeatTimeOut();
 
  private:
+  friend class ZnProcessSingleton<ZnCGTransClass>;
   ZnCGTransClass();
   ~ZnCGTransClass() override;
-  static void destroyInstance();
 
   bool handleLoginReply(const QJsonObject& reply);
   void handleCgStatus(const QJsonObject& report);

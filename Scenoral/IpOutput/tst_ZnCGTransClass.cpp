@@ -1,13 +1,14 @@
 #include "IpOutput/ZnCGTransClass.h"
-#include "IpOutput/ZnOutputHost.h"
 #include "IpOutput/testsupport/ZnFakeCGServer.h"
+#include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
 #include "ZnCGEditGlobalSetting.h"
+#include "ZnCGManager.h"
 
 #include <ZnCG/SourceItem/ZnCGSingleImage.h>
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGGlobalSetting.h>
 #include <ZnCG/resource_pool/ResourcePool.h>
-#include <testsupport/TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
 #include <QBuffer>
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <memory>
@@ -38,6 +40,14 @@ ZnCG* makePage(const QString& name) {
   info.frameRate = 25;
   info.name = name;
   return ZnCG::createCg(info);
+}
+
+// A page open in the editor's registry, which owns it.
+ZnCG* openPage(const QString& name) {
+  ZnCG* page = makePage(name);
+  if (page)
+    ZnCGManager::instance()->insert(CGInfo{page, nullptr, new QUndoStack});
+  return page;
 }
 
 QByteArray pngBytes(const QSize& size, QRgb colour) {
@@ -106,10 +116,11 @@ class tst_ZnCGTransClass : public QObject {
   // The messages the server received with that command.
   QList<ZnFakeCGServer::Received> received(const QString& cmd) const;
 
+  QStringList texts() const { return answerer_->Texts(); }
+
   std::unique_ptr<ZnFakeCGServer> server_;
   QList<ZnCG*> pages_;
-  QStringList texts_;
-  std::function<bool(const QString&)> answer_;
+  ZnMsgDlgAnswerer* answerer_ = nullptr;
 };
 
 void tst_ZnCGTransClass::initTestCase() {
@@ -119,28 +130,23 @@ void tst_ZnCGTransClass::initTestCase() {
   QVERIFY(settings);
   settings->SetCGResolution(kProjectSize);
   settings->SetCGFps(25);
-  ZnOutputHost::SetPages([this] { return pages_; });
-  ZnOutputHost::SetAsk([this](const QString& text, int) {
-    texts_ << text;
-    return answer_ ? answer_(text) : true;
-  });
+  answerer_ = new ZnMsgDlgAnswerer(this);
 }
 
 void tst_ZnCGTransClass::init() {
   server_ = std::make_unique<ZnFakeCGServer>();
   QVERIFY(server_->Listen());
-  texts_.clear();
-  answer_ = nullptr;
-  pages_ = {makePage("one"), makePage("two")};
+  answerer_->Clear();
+  answerer_->SetPolicy(nullptr);
+  pages_ = {openPage("one"), openPage("two")};
   QVERIFY(pages_[0] && pages_[1]);
 }
 
 void tst_ZnCGTransClass::cleanup() {
   link()->CloseConnection();
-  qDeleteAll(pages_);
+  ZnCGManager::instance()->removeAll();
   pages_.clear();
   server_.reset();
-  texts_.clear();
 }
 
 bool tst_ZnCGTransClass::login(const QJsonObject& reply) {
@@ -188,7 +194,7 @@ void tst_ZnCGTransClass::loginCarriesTheClientsFields() {
   QVERIFY(QRegularExpression("^([0-9A-F]{2}(:[0-9A-F]{2}){5})?$")
               .match(m.value("deviceMac").toString())
               .hasMatch());
-  QVERIFY(texts_.isEmpty());
+  QVERIFY(texts().isEmpty());
 }
 
 void tst_ZnCGTransClass::heartbeatIsA52ByteFrameAtTheServersPeriod() {
@@ -269,7 +275,7 @@ void tst_ZnCGTransClass::publishAndWithdrawNeedALinkAndAPage() {
   ZnCG* page = withPage ? pages_[0] : nullptr;
   link()->PublishCG(page);
   link()->CanclePublishCG(page);
-  QCOMPARE(texts_, (QStringList{publishText, withdrawText}));
+  QCOMPARE(texts(), (QStringList{publishText, withdrawText}));
   QCOMPARE(pages_[0]->GetSend(), ZnCG_NS::SendOnAirIp);
   if (!loggedIn)
     return;
@@ -309,19 +315,17 @@ void tst_ZnCGTransClass::cgstatusSetsSendStates() {
   QString uuid = pages_[0]->GetUUID().toString();
   if (uuidForm == "bare upper")
     uuid = pages_[0]->GetUUID().toString(QUuid::WithoutBraces).toUpper();
-  std::unique_ptr<ZnCG> marker(makePage("marker"));
-  pages_ << marker.get();
+  ZnCG* marker = openPage("marker");
   QJsonArray data{entry("{00000000-0000-0000-0000-000000000001}", 1)};
   if (status != -100)
     data.append(entry(uuid, status));
   data.append(entry(marker->GetUUID().toString(), 2));
   server_->Send(cgstatus(data));
   QTRY_COMPARE(marker->GetSend(), ZnCG_NS::SendOnAirIp2);
-  pages_.removeOne(marker.get());
   QCOMPARE(pages_[0]->GetSend(), ZnCG_NS::SendType(after));
   QCOMPARE(pages_[1]->GetSend(), ZnCG_NS::SendType(otherAfter));
   QCOMPARE(link()->GetState(), int(ZnCGTransClass::StateLoggedIn));
-  QVERIFY(texts_.isEmpty());
+  QVERIFY(texts().isEmpty());
 }
 
 void tst_ZnCGTransClass::failedShowWithdrawsThePage() {
@@ -332,33 +336,33 @@ void tst_ZnCGTransClass::failedShowWithdrawsThePage() {
   const QJsonObject del = received("delete").first().message;
   QCOMPARE(del.value("CG_Name").toString(), QString("one"));
   QCOMPARE(del.value("CG_UUID").toString(), pages_[0]->GetUUID().toString());
-  QTRY_COMPARE(texts_, QStringList{kFailedPublish});
+  QTRY_COMPARE(texts(), QStringList{kFailedPublish});
   QCOMPARE(pages_[0]->GetSend(), ZnCG_NS::SendNone);
 }
 
 void tst_ZnCGTransClass::failedShowOfAClosedPageTouchesNothing() {
-  // The report and a size question arrive together: while the question is
-  // up the page is closed, before the deferred withdrawal runs.
+  // The report takes the second page off air; that change closes the
+  // reported page, before the deferred withdrawal runs.
   QVERIFY(login());
   ZnCG* doomed = pages_[0];
-  answer_ = [&](const QString& text) {
-    if (text.startsWith("警告!")) {
-      pages_.removeOne(doomed);
-      delete doomed;
-    }
-    return true;
-  };
-  server_->SendRaw(
-      frame(QJsonDocument(cgstatus({entry(doomed->GetUUID().toString(), -1)})).toBinaryData()) +
-      frame(QJsonDocument(ZnFakeCGServer::OkReply(1280, 720)).toBinaryData()));
-  QTRY_COMPARE(texts_.size(), 1);
+  pages_[1]->SetSend(ZnCG_NS::SendOnAirIp);
+  QObject scope;
+  connect(pages_[1], &ZnCG::signalDataChanged, &scope, [&] {
+    if (pages_.removeOne(doomed))
+      ZnCGManager::instance()->remove(doomed);
+  });
+  server_->Send(cgstatus({entry(doomed->GetUUID().toString(), -1)}));
+  QTRY_COMPARE(pages_.size(), 1);
   // Posted after the deferred withdrawal, so it runs after it.
   bool drained = false;
   QMetaObject::invokeMethod(
       this, [&] { drained = true; }, Qt::QueuedConnection);
   QTRY_VERIFY(drained);
-  QCOMPARE(texts_.size(), 1);
-  QCOMPARE(received("delete").size(), 0);
+  QVERIFY(texts().isEmpty());
+  // A withdrawal that goes through shows nothing was sent before it.
+  link()->CanclePublishCG(pages_[0]);
+  QTRY_COMPARE(received("delete").size(), 1);
+  QCOMPARE(received("delete").first().message.value("CG_Name").toString(), QString("two"));
   QCOMPARE(link()->GetState(), int(ZnCGTransClass::StateLoggedIn));
 }
 
@@ -388,7 +392,7 @@ void tst_ZnCGTransClass::badFramesDropTheLink() {
   pages_[0]->SetSend(ZnCG_NS::SendOnAirIp);
   QSignalSpy connected(link(), &ZnCGTransClass::signalConnect);
   server_->SendRaw(bytes);
-  QTRY_COMPARE(texts_, QStringList{text});
+  QTRY_COMPARE(texts(), QStringList{text});
   QVERIFY(link()->GetState() != ZnCGTransClass::StateLoggedIn);
   QCOMPARE(connected.count(), 1);
   QCOMPARE(connected.first().first().toBool(), false);
@@ -415,12 +419,12 @@ void tst_ZnCGTransClass::framesSplitAndJoinedAreHandledInOrder() {
   QTRY_COMPARE(link()->BufferedBytes(), qint64(14));
   server_->SendRaw(one.mid(14));
   QTRY_COMPARE(seen, (QList<int>{2, 3, 2}));
-  QVERIFY(texts_.isEmpty());
+  QVERIFY(texts().isEmpty());
 }
 
 void tst_ZnCGTransClass::refusedLogin_data() {
   QTest::addColumn<QJsonObject>("reply");
-  QTest::addColumn<QStringList>("texts");
+  QTest::addColumn<QStringList>("shown");
   QTest::newRow("blacklisted") << QJsonObject{{"cmd", "login"}, {"msg", "no"}, {"code", -1}}
                                << QStringList{
                                       "连接失败，当前设备已被加入黑名单，请修改远程黑名单设置。"};
@@ -433,11 +437,11 @@ void tst_ZnCGTransClass::refusedLogin_data() {
 
 void tst_ZnCGTransClass::refusedLogin() {
   QFETCH(QJsonObject, reply);
-  QFETCH(QStringList, texts);
+  QFETCH(QStringList, shown);
   QSignalSpy connected(link(), &ZnCGTransClass::signalConnect);
   QVERIFY(!login(reply));
   QTRY_VERIFY(!server_->HasClient());
-  QCOMPARE(texts_, texts);
+  QCOMPARE(texts(), shown);
   QCOMPARE(connected.count(), 1);
   QCOMPARE(connected.first().first().toBool(), false);
 }
@@ -445,7 +449,7 @@ void tst_ZnCGTransClass::refusedLogin() {
 void tst_ZnCGTransClass::kickOffIsAnsweredBeforeTheLinkCloses() {
   QVERIFY(login());
   server_->Send(QJsonObject{{"cmd", "kickOff"}, {"value", QJsonObject{{"kickType", 3}}}});
-  QTRY_COMPARE(texts_, QStringList{"远程断开连接，请检查远程连接设置和网络状况后重试。"});
+  QTRY_COMPARE(texts(), QStringList{"远程断开连接，请检查远程连接设置和网络状况后重试。"});
   QTRY_COMPARE(received("kickOff").size(), 1);
   QCOMPARE(received("kickOff").first().message, (QJsonObject{{"cmd", "kickOff"},
                                                              {"cmdType", "response"},
@@ -464,7 +468,7 @@ void tst_ZnCGTransClass::closedPortGivesTheRefusalAfterTheConnectTimeout() {
   timer.start();
   link()->Connect("127.0.0.1", kPassword, closedPort);
   QCOMPARE(link()->GetState(), int(ZnCGTransClass::StateConnecting));
-  QTRY_COMPARE_WITH_TIMEOUT(texts_, QStringList{kRefused}, 30000);
+  QTRY_COMPARE_WITH_TIMEOUT(texts(), QStringList{kRefused}, 30000);
   // The refusal is only reported when the connect timer ends the attempt.
   QVERIFY(timer.elapsed() >= ZnCGTransClass::kConnectTimeoutMs - 100);
   QCOMPARE(link()->GetState(), int(ZnCGTransClass::StateIdle));
@@ -476,7 +480,7 @@ void tst_ZnCGTransClass::unansweredLoginEndsTheAttempt() {
   timer.start();
   link()->Connect("127.0.0.1", kPassword, server_->Port());
   QTRY_COMPARE(received("login").size(), 1);
-  QTRY_COMPARE_WITH_TIMEOUT(texts_, QStringList{kRefused}, 60000);
+  QTRY_COMPARE_WITH_TIMEOUT(texts(), QStringList{kRefused}, 60000);
   QVERIFY(timer.elapsed() >= ZnCGTransClass::kLoginReplyTimeoutMs - 100);
   QVERIFY(link()->GetState() != ZnCGTransClass::StateLoggedIn);
   QTRY_VERIFY(!server_->HasClient());
@@ -494,16 +498,16 @@ void tst_ZnCGTransClass::messagesBeforeLoginChangeNothing() {
   // Only the login reply counted: the accepted login took the page off air,
   // nothing set it to 1, and nobody was kicked.
   QCOMPARE(pages_[0]->GetSend(), ZnCG_NS::SendNone);
-  QVERIFY(texts_.isEmpty());
+  QVERIFY(texts().isEmpty());
   QCOMPARE(received("kickOff").size(), 0);
 }
 
 void tst_ZnCGTransClass::sizeQuestionDeclinedDropsTheLink() {
-  answer_ = [](const QString&) { return false; };
+  answerer_->SetPolicy([](const QString&) { return false; });
   QSignalSpy connected(link(), &ZnCGTransClass::signalConnect);
   QVERIFY(!login(ZnFakeCGServer::OkReply(1280, 720)));
-  QCOMPARE(texts_, QStringList{"警告!当前CG字幕页尺寸（1920 X 1080）跟目标工程尺寸（1280 X "
-                               "720)不一致，发布可能会出现拉伸或缩放!"});
+  QCOMPARE(texts(), QStringList{"警告!当前CG字幕页尺寸（1920 X 1080）跟目标工程尺寸（1280 X "
+                                "720)不一致，发布可能会出现拉伸或缩放!"});
   QCOMPARE(connected.count(), 2);
   QCOMPARE(connected.at(0).first().toBool(), true);
   QCOMPARE(connected.at(1).first().toBool(), false);
@@ -512,16 +516,16 @@ void tst_ZnCGTransClass::sizeQuestionDeclinedDropsTheLink() {
 
 void tst_ZnCGTransClass::teardownDuringSizeQuestionLeavesNothingBehind() {
   // The server goes away while the question is up; the user then says "是".
-  answer_ = [this](const QString& text) {
+  answerer_->SetPolicy([this](const QString& text) {
     if (text.startsWith("警告!")) {
       server_->CloseClient();
       QTest::qWaitFor([this] { return link()->GetState() == ZnCGTransClass::StateIdle; }, 30000);
     }
     return true;
-  };
+  });
   server_->SetLoginReply(ZnFakeCGServer::OkReply(1280, 720, 1));
   link()->Connect("127.0.0.1", kPassword, server_->Port());
-  QTRY_VERIFY(texts_.size() >= 1);
+  QTRY_VERIFY(texts().size() >= 1);
   QCOMPARE(link()->GetState(), int(ZnCGTransClass::StateIdle));
   // No heartbeat of the old connection runs on: a new login gets exactly
   // its own.
@@ -541,21 +545,21 @@ void tst_ZnCGTransClass::newConnectionIgnoresTheOldSocket() {
   QTRY_VERIFY(!server_->HasClient());
   QCOMPARE(link()->GetState(), int(ZnCGTransClass::StateLoggedIn));
   QCOMPARE(connected.count(), 1);
-  QVERIFY(texts_.isEmpty());
+  QVERIFY(texts().isEmpty());
 }
 
 void tst_ZnCGTransClass::errorTextIsShownOnce() {
   QVERIFY(login());
   server_->Send(QJsonObject{{"cmd", "reboot"}});
-  QTRY_COMPARE(texts_, QStringList{kDataError});
+  QTRY_COMPARE(texts(), QStringList{kDataError});
   link()->CloseConnection();
   link()->CloseConnection();
-  QCOMPARE(texts_, QStringList{kDataError});
+  QCOMPARE(texts(), QStringList{kDataError});
 }
 
 void tst_ZnCGTransClass::portOutsideRangeIsRefused() {
   link()->Connect("127.0.0.1", kPassword, 65536 + server_->Port());
-  QCOMPARE(texts_, QStringList{"无效地址。"});
+  QCOMPARE(texts(), QStringList{"无效地址。"});
   QCOMPARE(link()->GetState(), int(ZnCGTransClass::StateIdle));
   QCOMPARE(ZnCGEditGlobalSetting::instance()->GetOutputMode(), 0);
 }

@@ -5,7 +5,6 @@
 
 #include <platform/sdi/DisplayMode.h>
 
-#include <QCoreApplication>
 #include <QMutexLocker>
 #include <QStandardItemModel>
 
@@ -38,38 +37,10 @@ FourCC primingModeFor(FourCC mode) {
   return 0;
 }
 
-QMutex g_instanceMutex;
-DeckLinkDeviceManager* g_instance = nullptr;  // guarded by g_instanceMutex
-bool g_destroyed = false;
-
 }  // namespace
 
 const DeckLinkDeviceManager::ModeRow& DeckLinkDeviceManager::Mode(int index) {
   return (index >= 0 && index < kModeCount) ? kModes[index] : kModes[0];
-}
-
-DeckLinkDeviceManager* DeckLinkDeviceManager::instance() {
-  QMutexLocker lock(&g_instanceMutex);
-  if (g_destroyed)
-    return nullptr;
-  if (!g_instance) {
-    g_instance = new DeckLinkDeviceManager;
-    // Post routines run in reverse order: the renderer, made after the
-    // manager, goes first, so no renderer pushes into a destroyed manager.
-    qAddPostRoutine(&DeckLinkDeviceManager::destroyInstance);
-  }
-  return g_instance;
-}
-
-void DeckLinkDeviceManager::destroyInstance() {
-  DeckLinkDeviceManager* doomed = nullptr;
-  {
-    QMutexLocker lock(&g_instanceMutex);
-    doomed = g_instance;
-    g_instance = nullptr;
-    g_destroyed = true;
-  }
-  delete doomed;
 }
 
 DeckLinkDeviceManager::DeckLinkDeviceManager() : QThread(nullptr) {

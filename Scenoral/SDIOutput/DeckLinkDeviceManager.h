@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeckLinkDeviceInfo.h"
+#include "ZnProcessSingleton.h"
 
 #include <platform/sdi/OutputCard.h>
 
@@ -40,8 +41,11 @@ class DeckLinkDeviceManager : public QThread {
   // The modes by index; any other index takes row 0's values.
   static const ModeRow& Mode(int index);
 
-  // Null once destroyed at exit.
-  static DeckLinkDeviceManager* instance();
+  // Null once destroyed at exit, which comes after the renderer's
+  // destruction: the renderer makes the manager before itself.
+  static DeckLinkDeviceManager* instance() {
+    return ZnProcessSingleton<DeckLinkDeviceManager>::instance();
+  }
 
   QStandardItemModel* GetDeviceModel() const { return deviceModel_.get(); }
   bool SelectDevice(int index);
@@ -63,9 +67,9 @@ class DeckLinkDeviceManager : public QThread {
   void run() override;
 
  private:
+  friend class ZnProcessSingleton<DeckLinkDeviceManager>;
   DeckLinkDeviceManager();
   ~DeckLinkDeviceManager() override;
-  static void destroyInstance();
 
   void EnumerateDevices();
   void applyMode(int index);  // with the mutex held

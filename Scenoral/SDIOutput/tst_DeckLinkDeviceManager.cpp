@@ -4,7 +4,7 @@
 #include <platform/sdi/DisplayMode.h>
 #include <platform/sdi/VirtualCardConfig.h>
 #include <platform/sdi/VirtualCardLog.h>
-#include <testsupport/TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QProcess>
 #include <QStandardItemModel>

@@ -3,7 +3,7 @@
 #include <platform/sdi/VirtualCardConfig.h>
 #include <platform/sdi/VirtualCardLog.h>
 
-#include <testsupport/TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QDir>
 #include <QImage>
