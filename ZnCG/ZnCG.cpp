@@ -182,6 +182,9 @@ void* ZnCG::getSharedDragHandle() const {
 void ZnCG::updatePickOffset(const QPoint& offset) {
   impl_->updatePickOffset(offset);
 }
+bool ZnCG::RenderFrame(ZnRender::Texture* target, qint64 tickMs) {
+  return impl_->RenderFrame(target, tickMs);
+}
 
 QJsonObject ZnCG::CGInfo2Json(int& err, bool withImage) {
   return impl_->CGInfo2Json(err, withImage);

@@ -83,6 +83,14 @@ class ZNCG_EXPORT ZnCG : public QObject {
   void* getSharedD3dHandle() const;
   void* getSharedDragHandle() const;
   void updatePickOffset(const QPoint& offset);
+  // Draws the page's layers as they are at tickMs into target, on the
+  // calling thread: for hosts that show a page in a render target of their
+  // own (SDI output, preview widgets, the effect preview). target is a
+  // render-target texture of the page's size made by a device of the
+  // process's backend (ZnRender::RenderDevice::Create). The page's output,
+  // tick and pending changes stay as they are. False without resources or
+  // target.
+  bool RenderFrame(ZnRender::Texture* target, qint64 tickMs);
 
   QJsonObject CGInfo2Json(int& err, bool withImage);
   void JsonToCGObject(const QJsonObject& page, bool unused = false);

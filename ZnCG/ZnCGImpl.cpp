@@ -401,7 +401,7 @@ void ZnCGImpl::ProcessCore(qint64 nowMs) {
       tick = currentTick_;
     }
     if (renderer_)
-      renderer_->DrawFrame(layers_, tick, pageSize());
+      renderer_->DrawFrame(ZnCG_NS::PageFrame(layers_, tick, pageSize()));
     currentTick_ = tick;
     tickChanged = tickChanged_.exchange(false);
   }
@@ -435,8 +435,17 @@ void* ZnCGImpl::getSharedDragHandle() {
 
 void ZnCGImpl::updatePickOffset(const QPoint& offset) {
   QMutexLocker lock(&pageMutex_);
-  if (renderer_)
-    renderer_->DrawDragPicture(layers_, currentTick_, pageSize(), offset, selectedRect_);
+  if (!renderer_)
+    return;
+  const ZnCG_NS::PageFrame chosen(layers_, currentTick_, pageSize(),
+                                  ZnCG_NS::PageFrame::Layers::Chosen);
+  renderer_->DrawDragPicture(chosen, offset, selectedRect_);
+}
+
+bool ZnCGImpl::RenderFrame(ZnRender::Texture* target, qint64 tickMs) {
+  QMutexLocker lock(&pageMutex_);
+  return renderer_ &&
+         renderer_->DrawFrameTo(ZnCG_NS::PageFrame(layers_, tickMs, pageSize()), target);
 }
 
 // ---- stored form ----

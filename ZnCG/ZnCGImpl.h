@@ -85,6 +85,7 @@ class ZnCGImpl : public QObject {
   void* getSharedD3dHandle();
   void* getSharedDragHandle();
   void updatePickOffset(const QPoint& offset);
+  bool RenderFrame(ZnRender::Texture* target, qint64 tickMs);
 
   QJsonObject CGInfo2Json(int& err, bool withImage);
   void JsonToCGObject(const QJsonObject& page);

@@ -105,21 +105,28 @@ struct TimerConfig {
   qint64 beginTick = 0;
 };
 
-// The per-frame render record of one layer, passed by value from the page
-// through the layer and its animations and back.
-struct ZnCGItemImage {
+// The values of a layer's frame record that its animations change: plain
+// numbers, so the animation segments work on them in place without copying
+// the record's draw resources.
+struct ZnCGItemTransform {
   qint64 time = 0;
   QRectF pageRect;
   QRectF textureRect;
-  ZnRender::Texture* texture = nullptr;  // null: nothing to draw
   QRectF displayRect;
   double progress = 0.0;
   int shaderType = 0;  // 17: the 3D flip
   double opacity = 0.0;
   double angle = 0.0;  // degrees, clockwise on screen
   int shaderArgs[6] = {0, 0, 0, 0, 0, 0};
+};
+
+// The per-frame render record of one layer, passed from the page through the
+// layer and its animations and back: the transform values and what drawing
+// them takes.
+struct ZnCGItemImage : ZnCGItemTransform {
+  ZnRender::Texture* texture = nullptr;  // null: nothing to draw
   void* userData = nullptr;
-  std::function<void()> postDraw;
+  std::function<void()> postDraw;  // called once right after the layer's quad
 };
 
 }  // namespace ZnCG_NS

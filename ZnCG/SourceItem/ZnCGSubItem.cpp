@@ -530,6 +530,11 @@ bool ZnCGSubItem::WriteTexture(ZnRender::Texture* source, const QRect* sourceRec
 // ---- per frame ----
 
 ZnCG_NS::ZnCGItemImage ZnCGSubItem::GetCGimageBylock(ZnCG_NS::ZnCGItemImage item) {
+  LockFrameRecord(item);
+  return item;
+}
+
+bool ZnCGSubItem::LockFrameRecord(ZnCG_NS::ZnCGItemImage& item) {
   mutex_.lock();
   const qint64 tick = item.time;
   // The end of the span is summed in 32 bits, as stored layers expect.
@@ -546,27 +551,32 @@ ZnCG_NS::ZnCGItemImage ZnCGSubItem::GetCGimageBylock(ZnCG_NS::ZnCGItemImage item
       item.displayRect = QRectF(normalPos_, normalSize_);
       item.textureRect = QRectF(normalPos_, QSizeF(textureSize_));
       item.time = tick;
-      if (cartoons_.isEmpty())
-        return item;
-      qint64 t = tick;
-      for (int i = 0; i < cartoons_.size(); ++i) {
-        const CartoonResource& entry = cartoons_.at(i);
-        const bool last = i == cartoons_.size() - 1;
-        if (t > entry.length && entry.length != 0 && !last) {
-          t -= entry.length;
-          continue;
-        }
-        if (t > entry.length && entry.length != 0)
-          t = entry.length;
-        item.time = t;
-        return entry.cartoon ? entry.cartoon->GetEffect(item) : item;
-      }
-      return item;
+      applyCartoon(item);
+      return true;
     }
   }
   mutex_.unlock();
   item.texture = nullptr;
-  return item;
+  return false;
+}
+
+// Caller holds the mutex: the animation whose span holds the record's time.
+void ZnCGSubItem::applyCartoon(ZnCG_NS::ZnCGItemImage& item) {
+  qint64 t = item.time;
+  for (int i = 0; i < cartoons_.size(); ++i) {
+    const CartoonResource& entry = cartoons_.at(i);
+    const bool last = i == cartoons_.size() - 1;
+    if (t > entry.length && entry.length != 0 && !last) {
+      t -= entry.length;
+      continue;
+    }
+    if (t > entry.length && entry.length != 0)
+      t = entry.length;
+    item.time = t;
+    if (entry.cartoon)
+      entry.cartoon->ApplyEffect(item);
+    return;
+  }
 }
 
 void ZnCGSubItem::ReleaseImageLock() {

@@ -111,9 +111,11 @@ class ZNCG_EXPORT ZnCGSubItem : public QObject {
 
   // The layer's record for the frame's tick. Returns with the layer mutex
   // held exactly when the record has a texture; the caller draws and then
-  // calls ReleaseImageLock.
+  // calls ReleaseImageLock. ZnCG_NS::LayerFrame pairs the two for callers.
   ZnCG_NS::ZnCGItemImage GetCGimageBylock(ZnCG_NS::ZnCGItemImage item);
   void ReleaseImageLock();
+  // The same on the record in place; true (mutex held) when it has a texture.
+  bool LockFrameRecord(ZnCG_NS::ZnCGItemImage& item);
 
   QJsonObject ObjectToJson();
   void JsonToObject(const QJsonObject& layer);
@@ -167,6 +169,7 @@ class ZNCG_EXPORT ZnCGSubItem : public QObject {
   void initD3d();
   void rebuildOutline();
   void recomputeCartoonSpans();
+  void applyCartoon(ZnCG_NS::ZnCGItemImage& item);
 
   int previewState_ = 0;
   ZnCG_NS::CSoureType type_;

@@ -364,9 +364,14 @@ void ZnCartoon::rebuildLocked() {
 }
 
 ZnCG_NS::ZnCGItemImage ZnCartoon::GetEffect(ZnCG_NS::ZnCGItemImage item) {
+  ApplyEffect(item);
+  return item;
+}
+
+void ZnCartoon::ApplyEffect(ZnCG_NS::ZnCGItemImage& item) {
   QMutexLocker lock(&cartoonMutex_);
   if (durationS_ == 0.0f)
-    return item;
+    return;
 
   // Single precision on purpose: the time mapping is part of what a layer
   // shows at a given tick.
@@ -399,15 +404,14 @@ ZnCG_NS::ZnCGItemImage ZnCartoon::GetEffect(ZnCG_NS::ZnCGItemImage item) {
     }
     if (kind.currentIndex < count) {
       item.time -= kind.currentStart;
-      item = kind.segments[kind.currentIndex]->DoEffect(item);
+      kind.segments[kind.currentIndex]->ApplyToRecord(item);
     } else if (count > 0) {
       // The kind ran out of segments: hold its final state.
       CGEffectBase* last = kind.segments.last();
       item.time = last->GetDuration();
-      item = last->DoEffect(item);
+      last->ApplyToRecord(item);
     }
   }
-  return item;
 }
 
 void ZnCartoon::ChangeSubItemRect(QRectF rect) {

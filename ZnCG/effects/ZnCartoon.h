@@ -101,6 +101,8 @@ class ZNCG_EXPORT ZnCartoon : public QObject {
   // The record changed by the animation at the record's time (ms since the
   // start of this animation's span). Compositor thread, layer mutex held.
   ZnCG_NS::ZnCGItemImage GetEffect(ZnCG_NS::ZnCGItemImage item);
+  // The same, in place: the frame's path, without copies of the record.
+  void ApplyEffect(ZnCG_NS::ZnCGItemImage& item);
   void ChangeSubItemRect(QRectF rect);
 
   QJsonObject ObjectToJson() const;

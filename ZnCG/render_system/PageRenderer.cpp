@@ -1,6 +1,5 @@
 #include "PageRenderer.h"
 
-#include "SourceItem/ZnCGSubItem.h"
 #include "ZnCGLog.h"
 
 #include <platform/AppDir.h>
@@ -102,14 +101,6 @@ Matrix rotationZ(float a) {
 
 double finiteOr(double value, double fallback) {
   return std::isfinite(value) ? value : fallback;
-}
-
-ZnCGItemImage pageRecord(qint64 tick, const QSize& pageSize) {
-  ZnCGItemImage record;
-  record.time = tick;
-  record.pageRect = QRectF(0, 0, pageSize.width(), pageSize.height());
-  record.progress = 1.0;
-  return record;
 }
 
 }  // namespace
@@ -291,31 +282,36 @@ QImage PageRenderer::MakeNoiseImage(quint64 seed) {
   return image;
 }
 
-void PageRenderer::DrawFrame(const QList<ZnCGSubItem*>& layers, qint64 tick,
-                             const QSize& pageSize) {
+void PageRenderer::DrawFrame(const PageFrame& frame) {
   if (!initialized_)
     return;
   BeginFrame();
-  if (!pageSize.isEmpty()) {
-    for (int i = layers.size() - 1; i >= 0; --i) {
-      ZnCGSubItem* layer = layers.at(i);
-      if (!layer || layer->IsInEdit())
-        continue;
-      const ZnCGItemImage record = layer->GetCGimageBylock(pageRecord(tick, pageSize));
-      if (!record.texture)
-        continue;
-      DrawLayerRecord(record, pageSize, int(layer->ItemType()) == CSoureType_Channel);
-      layer->ReleaseImageLock();
-    }
-  }
+  frame.ForEach([&](const LayerFrame& layer) {
+    drawRecord(frameTarget_.get(), layer.Record(), frame.PageSize(), layer.IsVideoChannel());
+  });
   EndFrame();
 }
 
+bool PageRenderer::DrawFrameTo(const PageFrame& frame, ZnRender::Texture* target) {
+  if (!initialized_ || !target || !clear(target))
+    return false;
+  frame.ForEach([&](const LayerFrame& layer) {
+    drawRecord(target, layer.Record(), frame.PageSize(), layer.IsVideoChannel());
+  });
+  return true;
+}
+
 void PageRenderer::BeginFrame() {
-  if (!initialized_ || !device_->BeginScene(frameTarget_.get()))
-    return;
+  if (initialized_)
+    clear(frameTarget_.get());
+}
+
+bool PageRenderer::clear(ZnRender::Texture* target) {
+  if (!device_->BeginScene(target))
+    return false;
   device_->Clear(0x00000000);
   device_->EndScene();
+  return true;
 }
 
 void PageRenderer::EndFrame() {
@@ -327,10 +323,16 @@ void PageRenderer::EndFrame() {
 
 void PageRenderer::DrawLayerRecord(const ZnCGItemImage& record, const QSize& pageSize,
                                    bool videoChannel) {
-  if (!initialized_ || !record.texture || pageSize.isEmpty())
+  if (initialized_)
+    drawRecord(frameTarget_.get(), record, pageSize, videoChannel);
+}
+
+void PageRenderer::drawRecord(ZnRender::Texture* target, const ZnCGItemImage& record,
+                              const QSize& pageSize, bool videoChannel) {
+  if (!record.texture || pageSize.isEmpty())
     return;
   const QRectF rect = SnapRect(record.displayRect);
-  if (!device_->BeginScene(frameTarget_.get()))
+  if (!device_->BeginScene(target))
     return;
   const bool flip = record.shaderType == kFlipShaderType;
   const double progress = finiteOr(record.progress, 1.0);
@@ -383,27 +385,13 @@ bool PageRenderer::ReadBack(const QSize& pageSize, QImage* shown) {
   return true;
 }
 
-void PageRenderer::DrawDragPicture(const QList<ZnCGSubItem*>& layers, qint64 tick,
-                                   const QSize& pageSize, const QPoint& offset,
+void PageRenderer::DrawDragPicture(const PageFrame& chosen, const QPoint& offset,
                                    const QRectF& selectedRect) {
   if (!initialized_)
     return;
-  if (device_->BeginScene(selection_.get())) {
-    device_->Clear(0x00000000);
-    device_->EndScene();
-  }
-  if (!pageSize.isEmpty()) {
-    for (int i = layers.size() - 1; i >= 0; --i) {
-      ZnCGSubItem* layer = layers.at(i);
-      if (!layer || !layer->Choose())
-        continue;
-      const ZnCGItemImage record = layer->GetCGimageBylock(pageRecord(tick, pageSize));
-      if (!record.texture)
-        continue;
-      drawDragLayer(record, pageSize, offset);
-      layer->ReleaseImageLock();
-    }
-  }
+  clear(selection_.get());
+  chosen.ForEach(
+      [&](const LayerFrame& layer) { drawDragLayer(layer.Record(), chosen.PageSize(), offset); });
   if (device_->BeginScene(selection_.get())) {
     const QRectF r = selectedRect.translated(offset);
     device_->DrawLineStrip(

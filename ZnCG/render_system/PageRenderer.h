@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PageFrame.h"
 #include "ZnCG_global.h"
 #include "ZnCGNamespace.h"
 
@@ -13,17 +14,17 @@
 
 #include <array>
 
-class ZnCGSubItem;
-
 namespace ZnCG_NS {
 
 // Draws one page on the page's own device: the device resources, the frame
 // of the layers bottom to top, the copy into the shared output texture, the
 // read-back for thumbnails and the drag picture.
 //
-// It keeps no lock of its own: the page calls DrawFrame, ReadBack and
-// DrawDragPicture with its page mutex held (lock order: page, then layer),
-// so a frame and a drag picture never interleave.
+// It draws records and never walks layers or takes their locks: a
+// PageFrame hands it each layer's record with that layer locked. It keeps no
+// lock of its own: the page calls DrawFrame, ReadBack and DrawDragPicture
+// with its page mutex held (lock order: page, then layer), so a frame and a
+// drag picture never interleave.
 class ZNCG_EXPORT PageRenderer {
  public:
   // The drag picture shows the layers at this fraction of their opacity,
@@ -47,10 +48,14 @@ class ZNCG_EXPORT PageRenderer {
   // Releases every resource in reverse order of need; the handles become null.
   void ReleaseResources();
 
-  // Draws the layers (list position 0 = top) bottom to top at tick into the
-  // frame target, then copies it into the shared output texture:
-  // BeginFrame, DrawLayerRecord for each layer with an image, EndFrame.
-  void DrawFrame(const QList<ZnCGSubItem*>& layers, qint64 tick, const QSize& pageSize);
+  // Draws the frame's records bottom to top into the frame target, then
+  // copies it into the shared output texture: BeginFrame, DrawLayerRecord
+  // for each record, EndFrame.
+  void DrawFrame(const PageFrame& frame);
+  // Draws the frame's records into target, cleared first, for a host that
+  // shows the page in a render target of its own (of the page's size, made
+  // by a device of the same backend); false when nothing could be drawn.
+  bool DrawFrameTo(const PageFrame& frame, ZnRender::Texture* target);
   // Clears the frame target.
   void BeginFrame();
   // Draws one layer's record (texture, display rectangle, angle, opacity,
@@ -64,11 +69,10 @@ class ZNCG_EXPORT PageRenderer {
   // target stay transparent. False keeps *shown unchanged.
   bool ReadBack(const QSize& pageSize, QImage* shown);
 
-  // Draws the selected layers at tick moved by offset, at 0.4 of their
-  // opacity, with the green outline of selectedRect moved by offset, and
-  // copies the result into the shared drag texture.
-  void DrawDragPicture(const QList<ZnCGSubItem*>& layers, qint64 tick, const QSize& pageSize,
-                       const QPoint& offset, const QRectF& selectedRect);
+  // Draws the frame's records (of the chosen layers) moved by offset, at 0.4
+  // of their opacity, with the green outline of selectedRect moved by
+  // offset, and copies the result into the shared drag texture.
+  void DrawDragPicture(const PageFrame& chosen, const QPoint& offset, const QRectF& selectedRect);
 
   // Shared handles of the output and drag textures; null before
   // CreateResources succeeded.
@@ -94,6 +98,9 @@ class ZNCG_EXPORT PageRenderer {
   bool createTargets(const QSize& pageSize);
   bool createShaders();
   void createNoise();
+  bool clear(ZnRender::Texture* target);
+  void drawRecord(ZnRender::Texture* target, const ZnCGItemImage& record, const QSize& pageSize,
+                  bool videoChannel);
   void drawDragLayer(const ZnCGItemImage& record, const QSize& pageSize, const QPoint& offset);
 
   ZnRender::RenderDevice* device_ = nullptr;

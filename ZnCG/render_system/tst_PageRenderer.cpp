@@ -268,7 +268,7 @@ void tst_PageRenderer::matrixFollowsTheFormula() {
   layer.SetPicture(filled(QSize(8, 8), 0xFFFFFFFF), rect);
   layer.SetAngle(angle);
   device.ClearLog();
-  renderer.DrawFrame({&layer}, 0, page);
+  renderer.DrawFrame(PageFrame({&layer}, 0, page));
   QCOMPARE(device.Draws().size(), 1);
   const QVector<float> got = matrixOf(device.Draws().first());
   // The cosine of a quarter turn is a tiny float, not 0.
@@ -306,7 +306,7 @@ void tst_PageRenderer::frameDrawsBottomToTopAndSetsUniforms() {
   bottom.SetPicture(filled(QSize(4, 4), 0xFF00FF00), QRectF(0, 0, 8, 8));
   top.SetTransparency(25);
   device.ClearLog();
-  renderer.DrawFrame({&top, &bottom}, 1234, kPage);
+  renderer.DrawFrame(PageFrame({&top, &bottom}, 1234, kPage));
   const QVector<RecordingDevice::Draw> draws = device.Draws();
   QCOMPARE(draws.size(), 2);
   QCOMPARE(draws[0].uniforms.value("Scalar").toFloat(), 1.0f);  // bottom first
@@ -343,7 +343,7 @@ void tst_PageRenderer::videoChannelAlwaysGetsArg6() {
     PictureLayer layer(&device, c.type);
     layer.SetPicture(filled(QSize(4, 4), 0xFFFFFFFF), QRectF(0, 0, 4, 4));
     device.ClearLog();
-    renderer.DrawFrame({&layer}, 0, kPage);
+    renderer.DrawFrame(PageFrame({&layer}, 0, kPage));
     QCOMPARE(device.Draws().size(), 1);
     QCOMPARE(device.Draws().first().uniforms.value("g_arg_6").toInt(), c.expected);
   }
@@ -445,7 +445,7 @@ void tst_PageRenderer::hiddenAndEditedLayersAreSkippedAndUnlocked() {
   hidden.SetShowModel(SubItemHide);
   edited.SetEdit(true);
   device.ClearLog();
-  renderer.DrawFrame({&hidden, &edited, &shown}, 0, kPage);
+  renderer.DrawFrame(PageFrame({&hidden, &edited, &shown}, 0, kPage));
   QCOMPARE(device.Draws().size(), 1);
   QCOMPARE(edited.refreshes, 0);  // not even asked
   QVERIFY(!hidden.LockedElsewhere());
@@ -456,7 +456,7 @@ void tst_PageRenderer::hiddenAndEditedLayersAreSkippedAndUnlocked() {
   later.SetPicture(filled(QSize(4, 4), 0xFFFFFFFF), QRectF(0, 0, 4, 4));
   later.SetDelayTime(5000);
   device.ClearLog();
-  renderer.DrawFrame({&later}, 100, kPage);
+  renderer.DrawFrame(PageFrame({&later}, 100, kPage));
   QCOMPARE(device.Draws().size(), 0);
   QVERIFY(!later.LockedElsewhere());
 }
@@ -473,8 +473,9 @@ void tst_PageRenderer::dragPictureFadesChosenLayersAndOutlines() {
   editedChosen.SetChosen(true);
   editedChosen.SetEdit(true);
   device.ClearLog();
-  renderer.DrawDragPicture({&chosen, &other, &editedChosen}, 0, kPage, QPoint(5, -3),
-                           QRectF(10, 10, 14, 14));
+  renderer.DrawDragPicture(
+      PageFrame({&chosen, &other, &editedChosen}, 0, kPage, PageFrame::Layers::Chosen),
+      QPoint(5, -3), QRectF(10, 10, 14, 14));
   const QVector<RecordingDevice::Draw> draws = device.Draws();
   // The layer edited in place still shows in the drag picture.
   QCOMPARE(draws.size(), 2);
@@ -535,7 +536,7 @@ void tst_PageRenderer::emptyPageIsTransparent() {
   QVERIFY(renderer.CreateResources(kPage));
   QImage shown(QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
   shown.fill(Qt::red);
-  renderer.DrawFrame({}, 0, kPage);
+  renderer.DrawFrame(PageFrame({}, 0, kPage));
   QVERIFY(renderer.ReadBack(kPage, &shown));
   QCOMPARE(shown.size(), kPage);
   QCOMPARE(shown.format(), QImage::Format_ARGB32_Premultiplied);
@@ -551,7 +552,7 @@ void tst_PageRenderer::halfTransparentSquareLandsOnItsPixels() {
   square.SetTransparency(50);
   PictureLayer below(device.get());
   below.SetPicture(filled(QSize(22, 12), 0xFF0000FF), QRectF(0, 0, 22, 12));
-  renderer.DrawFrame({&square, &below}, 0, kPage);
+  renderer.DrawFrame(PageFrame({&square, &below}, 0, kPage));
   QImage shown;
   QVERIFY(renderer.ReadBack(kPage, &shown));
   const QRect red(20, 10, 10, 10), blue(0, 0, 22, 12);
@@ -582,7 +583,7 @@ void tst_PageRenderer::rotationTurnsClockwise() {
   PictureLayer layer(device.get());
   layer.SetPicture(picture, QRectF(22, 19, 20, 10));
   layer.SetAngle(90);
-  renderer.DrawFrame({&layer}, 0, kPage);
+  renderer.DrawFrame(PageFrame({&layer}, 0, kPage));
   QImage shown;
   QVERIFY(renderer.ReadBack(kPage, &shown));
   // Turned clockwise: the left (red) half is now on top, upright 10 x 20.
@@ -648,7 +649,8 @@ void tst_PageRenderer::dragPictureIsFadedWithGreenOutline() {
   PictureLayer layer(device.get());
   layer.SetPicture(filled(QSize(8, 8), 0xFFFFFFFF), QRectF(10, 10, 8, 8));
   layer.SetChosen(true);
-  renderer.DrawDragPicture({&layer}, 0, kPage, QPoint(20, 4), QRectF(10, 10, 8, 8));
+  renderer.DrawDragPicture(PageFrame({&layer}, 0, kPage, PageFrame::Layers::Chosen), QPoint(20, 4),
+                           QRectF(10, 10, 8, 8));
   ZnRender::TexturePtr drag = device->OpenSharedTexture(renderer.DragHandle());
   QVERIFY(drag);
   QImage out;
@@ -676,7 +678,7 @@ void tst_PageRenderer::outputTextureIsSharedByHandle() {
   QVERIFY(renderer.OutputHandle() != renderer.DragHandle());
   PictureLayer layer(device.get());
   layer.SetPicture(filled(QSize(4, 4), 0xFF336699), QRectF(0, 0, 64, 48));
-  renderer.DrawFrame({&layer}, 0, kPage);
+  renderer.DrawFrame(PageFrame({&layer}, 0, kPage));
   ZnRender::TexturePtr opened = viewer->OpenSharedTexture(renderer.OutputHandle());
   QVERIFY(opened);
   QImage out;
@@ -691,7 +693,7 @@ void tst_PageRenderer::readBackOfLargerPageKeepsOutsideClear() {
   PictureLayer layer(device.get());
   layer.SetPicture(filled(QSize(4, 4), 0xFFFFFFFF), QRectF(0, 0, 32, 32));
   // The page grew after its targets were made: they keep their size.
-  renderer.DrawFrame({&layer}, 0, QSize(32, 32));
+  renderer.DrawFrame(PageFrame({&layer}, 0, QSize(32, 32)));
   QImage shown;
   QVERIFY(renderer.ReadBack(QSize(32, 32), &shown));
   QCOMPARE(shown.size(), QSize(32, 32));

@@ -31,8 +31,7 @@ double CGEffectAlpha::Transparency(double e) const {
   return v;
 }
 
-ZnCG_NS::ZnCGItemImage CGEffectAlpha::DoEffect(ZnCG_NS::ZnCGItemImage record) {
+void CGEffectAlpha::Apply(ZnCG_NS::ZnCGItemTransform& record) {
   const double v = Transparency(Ease(Progress(record)));
   record.opacity *= 1.0 - v / 100.0;
-  return record;
 }

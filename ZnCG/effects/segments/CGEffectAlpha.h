@@ -8,7 +8,7 @@ class ZNCG_EXPORT CGEffectAlpha : public CGEffectBase {
  public:
   CGEffectAlpha();
   ~CGEffectAlpha() override;
-  ZnCG_NS::ZnCGItemImage DoEffect(ZnCG_NS::ZnCGItemImage record) override;
+  void Apply(ZnCG_NS::ZnCGItemTransform& record) override;
   void InitArgs(const QJsonObject& keyframe) override;
 
   // Transparency percent at easing value e.

@@ -73,7 +73,7 @@ int CGEffectBase::ReadDuration(const QJsonObject& keyframe) {
   return ZnEffect::TruncToInt(keyframe.value(QStringLiteral("this_dur")).toDouble());
 }
 
-double CGEffectBase::Progress(const ZnCG_NS::ZnCGItemImage& record) const {
+double CGEffectBase::Progress(const ZnCG_NS::ZnCGItemTransform& record) const {
   if (this_dur == 0)
     return 1.0;
   return double(record.time) / double(this_dur);

@@ -6,8 +6,8 @@
 #include <QJsonObject>
 #include <QString>
 
-// One keyframe segment of one effect kind. The record handed to DoEffect
-// carries the milliseconds elapsed inside this segment (0 to its length).
+// One keyframe segment of one effect kind. The record handed to it carries
+// the milliseconds elapsed inside this segment (0 to its length).
 class ZNCG_EXPORT CGEffectBase {
  public:
   // Easing codes, numbered like QEasingCurve's types; any other code is linear
@@ -21,7 +21,16 @@ class ZNCG_EXPORT CGEffectBase {
   CGEffectBase(const CGEffectBase&) = delete;
   CGEffectBase& operator=(const CGEffectBase&) = delete;
   virtual ~CGEffectBase();
-  virtual ZnCG_NS::ZnCGItemImage DoEffect(ZnCG_NS::ZnCGItemImage record) = 0;
+  // The segment's change, made in place on the record's transform values.
+  virtual void Apply(ZnCG_NS::ZnCGItemTransform& values) = 0;
+  // The whole record: a kind that draws something of its own after the
+  // layer (particles) also sets the record's post-draw callback here.
+  virtual void ApplyToRecord(ZnCG_NS::ZnCGItemImage& record) { Apply(record); }
+  // The record with the segment applied, for callers that hold it by value.
+  ZnCG_NS::ZnCGItemImage DoEffect(ZnCG_NS::ZnCGItemImage record) {
+    ApplyToRecord(record);
+    return record;
+  }
   virtual void InitArgs(const QJsonObject& keyframe) = 0;
 
   // Reads the easing keys, then the kind's own keys.
@@ -38,7 +47,7 @@ class ZNCG_EXPORT CGEffectBase {
   // "this_dur" as a double truncated toward zero.
   static int ReadDuration(const QJsonObject& keyframe);
   // Segment progress time / this_dur; a segment of no length is at its end.
-  double Progress(const ZnCG_NS::ZnCGItemImage& record) const;
+  double Progress(const ZnCG_NS::ZnCGItemTransform& record) const;
 
   int this_dur = 0;  // ms
   QString name;

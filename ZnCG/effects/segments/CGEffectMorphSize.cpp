@@ -14,12 +14,11 @@ void CGEffectMorphSize::InitArgs(const QJsonObject& keyframe) {
   this_dur = ReadDuration(keyframe);
 }
 
-ZnCG_NS::ZnCGItemImage CGEffectMorphSize::DoEffect(ZnCG_NS::ZnCGItemImage record) {
+void CGEffectMorphSize::Apply(ZnCG_NS::ZnCGItemTransform& record) {
   const double scale = (begin + (end - begin) * Ease(Progress(record))) / 100.0;
   QRectF& rect = record.displayRect;
   const QPointF centre = rect.center();
   rect.setSize(QSizeF(double(ZnEffect::RoundToInt64(rect.width() * scale)),
                       double(ZnEffect::RoundToInt64(rect.height() * scale))));
   rect.moveCenter(centre);
-  return record;
 }

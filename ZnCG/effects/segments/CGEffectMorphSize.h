@@ -7,7 +7,7 @@ class ZNCG_EXPORT CGEffectMorphSize : public CGEffectBase {
  public:
   CGEffectMorphSize();
   ~CGEffectMorphSize() override;
-  ZnCG_NS::ZnCGItemImage DoEffect(ZnCG_NS::ZnCGItemImage record) override;
+  void Apply(ZnCG_NS::ZnCGItemTransform& record) override;
   void InitArgs(const QJsonObject& keyframe) override;
 
  private:

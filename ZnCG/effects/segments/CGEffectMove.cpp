@@ -16,13 +16,13 @@ void CGEffectMove::InitArgs(const QJsonObject& keyframe) {
   this_dur = ReadDuration(keyframe);
 }
 
-ZnCG_NS::ZnCGItemImage CGEffectMove::DoEffect(ZnCG_NS::ZnCGItemImage record) {
+void CGEffectMove::Apply(ZnCG_NS::ZnCGItemTransform& record) {
   if (std::fabs(end.x() - begin.x()) <= kSamePointTolerance &&
       std::fabs(end.y() - begin.y()) <= kSamePointTolerance) {
     record.displayRect.moveCenter(end);
-    return record;
+    return;
   }
   // A move of no length stays at its beginning.
   const double t = this_dur == 0 ? 0.0 : double(record.time) / double(this_dur);
-  return GetMovePos(record, t);
+  GetMovePos(record, t);
 }

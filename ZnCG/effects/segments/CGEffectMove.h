@@ -9,9 +9,9 @@
 class ZNCG_EXPORT CGEffectMove : public CGEffectBase {
  public:
   ~CGEffectMove() override;
-  ZnCG_NS::ZnCGItemImage DoEffect(ZnCG_NS::ZnCGItemImage record) override;
+  void Apply(ZnCG_NS::ZnCGItemTransform& record) override;
   void InitArgs(const QJsonObject& keyframe) override;
-  virtual ZnCG_NS::ZnCGItemImage GetMovePos(ZnCG_NS::ZnCGItemImage record, double t) = 0;
+  virtual void GetMovePos(ZnCG_NS::ZnCGItemTransform& record, double t) = 0;
 
  protected:
   CGEffectMove() = default;

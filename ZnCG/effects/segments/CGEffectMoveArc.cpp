@@ -160,7 +160,7 @@ QPointF CGEffectMoveArc::pointAtPercent(double p) const {
                  c.y() - arc.rect.height() / 2.0 * std::sin(angle));
 }
 
-ZnCG_NS::ZnCGItemImage CGEffectMoveArc::GetMovePos(ZnCG_NS::ZnCGItemImage record, double t) {
+void CGEffectMoveArc::GetMovePos(ZnCG_NS::ZnCGItemTransform& record, double t) {
   double p = Ease(t) * progressScale;
   if (p > 1.0) {
     p -= 1.0;
@@ -168,5 +168,4 @@ ZnCG_NS::ZnCGItemImage CGEffectMoveArc::GetMovePos(ZnCG_NS::ZnCGItemImage record
     p += 1.0;
   }
   record.displayRect.moveCenter(pointAtPercent(p));
-  return record;
 }

@@ -19,7 +19,7 @@ class ZNCG_EXPORT CGEffectMoveArc : public CGEffectMove {
   CGEffectMoveArc();
   ~CGEffectMoveArc() override;
   void InitArgs(const QJsonObject& keyframe) override;
-  ZnCG_NS::ZnCGItemImage GetMovePos(ZnCG_NS::ZnCGItemImage record, double t) override;
+  void GetMovePos(ZnCG_NS::ZnCGItemTransform& record, double t) override;
 
   const ArcCandidate& GetArc() const { return arc; }
   double GetProgressScale() const { return progressScale; }

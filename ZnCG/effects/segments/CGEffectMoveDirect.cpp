@@ -15,12 +15,11 @@ void CGEffectMoveDirect::InitArgs(const QJsonObject& keyframe) {
   yPeriod = keyframe.value(QStringLiteral("move_y_period")).toDouble();
 }
 
-ZnCG_NS::ZnCGItemImage CGEffectMoveDirect::GetMovePos(ZnCG_NS::ZnCGItemImage record, double t) {
+void CGEffectMoveDirect::GetMovePos(ZnCG_NS::ZnCGItemTransform& record, double t) {
   const double ex = Ease(t);
   const double ey = EaseCurve(t, yCurve, yAmplitude, yPeriod);
   // Whole pixels of displacement: fractions are dropped.
   const int dx = ZnEffect::TruncToInt(end.x() - begin.x());
   const int dy = ZnEffect::TruncToInt(end.y() - begin.y());
   record.displayRect.moveCenter(QPointF(begin.x() + dx * ex, begin.y() + dy * ey));
-  return record;
 }

@@ -8,7 +8,7 @@ class ZNCG_EXPORT CGEffectMoveDirect : public CGEffectMove {
   CGEffectMoveDirect();
   ~CGEffectMoveDirect() override;
   void InitArgs(const QJsonObject& keyframe) override;
-  ZnCG_NS::ZnCGItemImage GetMovePos(ZnCG_NS::ZnCGItemImage record, double t) override;
+  void GetMovePos(ZnCG_NS::ZnCGItemTransform& record, double t) override;
 
  private:
   Type yCurve = Linear;

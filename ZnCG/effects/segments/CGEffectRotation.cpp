@@ -15,7 +15,6 @@ void CGEffectRotation::InitArgs(const QJsonObject& keyframe) {
   this_dur = ReadDuration(keyframe);
 }
 
-ZnCG_NS::ZnCGItemImage CGEffectRotation::DoEffect(ZnCG_NS::ZnCGItemImage record) {
+void CGEffectRotation::Apply(ZnCG_NS::ZnCGItemTransform& record) {
   record.angle = std::fmod(begin + change * Ease(Progress(record)) + record.angle, 360.0);
-  return record;
 }

@@ -7,7 +7,7 @@ class ZNCG_EXPORT CGEffectRotation : public CGEffectBase {
  public:
   CGEffectRotation();
   ~CGEffectRotation() override;
-  ZnCG_NS::ZnCGItemImage DoEffect(ZnCG_NS::ZnCGItemImage record) override;
+  void Apply(ZnCG_NS::ZnCGItemTransform& record) override;
   void InitArgs(const QJsonObject& keyframe) override;
 
  private:
