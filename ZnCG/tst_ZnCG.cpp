@@ -152,6 +152,8 @@ class tst_ZnCG : public QObject {
   void selectedRectangleFollowsLayers();
   void frameSignalsReachTheGuiThread();
   void pageDrawsOnOpenGL();
+  void hostDrawsThePageIntoItsOwnTarget();
+  void hostTargetOnOpenGL();
   void framesRunWhileTheGuiEdits();
 
   void storedFormRoundTrip();
@@ -599,6 +601,67 @@ void tst_ZnCG::pageDrawsOnOpenGL() {
   QCOMPARE(shown.pixel(5, 5), 0u);
   QCOMPARE(qAlpha(shown.pixel(105, 105)), 128);  // premultiplied half blue
   QCOMPARE(qBlue(shown.pixel(105, 105)), 128);
+}
+
+void tst_ZnCG::hostDrawsThePageIntoItsOwnTarget() {
+  PagePtr page = makePage();
+  ZnRender::RecordingDevice* pageDevice = g_devices.last();
+  addPicture(page.get(), "shown", QSize(10, 10));
+  ZnCGSubItem* late = addPicture(page.get(), "late", QSize(10, 10));
+  late->SetDelayTime(1000);
+  page->ProcessCore(0);
+  const QImage before = page->CreateShowImage();
+  QSignalSpy changed(page.get(), &ZnCG::signalDataChanged);
+  QSignalSpy ticks(page.get(), &ZnCG::signalPreviewTick);
+  ZnRender::RecordingDevice host;
+  ZnRender::TexturePtr target =
+      host.CreateTexture(kPageSize, ZnRender::TextureUsage::RenderTarget, false);
+  pageDevice->ClearLog();
+
+  QVERIFY(page->RenderFrame(target.get(), 0));
+  QVector<ZnRender::RecordingDevice::Draw> draws = pageDevice->Draws();
+  QCOMPARE(draws.size(), 1);  // the late layer is not due at 0
+  QCOMPARE(draws[0].target, target.get());
+  QVERIFY(pageDevice->Calls().contains(QStringLiteral("Clear 0x00000000")));
+  pageDevice->ClearLog();
+  QVERIFY(page->RenderFrame(target.get(), 2000));
+  QCOMPARE(pageDevice->Draws().size(), 2);
+  // The page itself is left as it was: no copy into its output, no tick, no
+  // read-back, no signal.
+  QCOMPARE(pageDevice->CountCalls(QStringLiteral("CopyTexture")), 0);
+  QCOMPARE(pageDevice->CountCalls(QStringLiteral("ReadBack")), 0);
+  QCOMPARE(page->GetCurTick(), 0LL);
+  QCOMPARE(page->CreateShowImage(), before);
+  QCOMPARE(changed.count(), 0);
+  QCOMPARE(ticks.count(), 0);
+  QVERIFY(!page->RenderFrame(nullptr, 0));
+}
+
+void tst_ZnCG::hostTargetOnOpenGL() {
+  ZnRender::RenderDevice::SetBackendFactory({});
+  struct RestoreRecording {
+    tst_ZnCG* test;
+    ~RestoreRecording() { test->initTestCase(); }
+  } restore{this};
+  std::unique_ptr<ZnRender::RenderDevice> host = ZnRender::RenderDevice::Create();
+  if (!host || host->BackendName() != QStringLiteral("opengl"))
+    QSKIP("the OpenGL device is not the default here");
+  PagePtr page = makePage();
+  QVERIFY(page);
+  ZnCGSubItem* red = addPicture(page.get(), "red", QSize(10, 10), 0xffff0000);
+  red->setNormalPos(QPointF(20, 10));
+  ZnRender::TexturePtr target =
+      host->CreateTexture(kPageSize, ZnRender::TextureUsage::RenderTarget, false);
+  QVERIFY(target);
+  // Drawn from another thread, as an output thread of the host would.
+  bool drawn = false;
+  std::thread output([&] { drawn = page->RenderFrame(target.get(), 0); });
+  output.join();
+  QVERIFY(drawn);
+  QImage pixels;
+  QVERIFY(host->ReadBack(target.get(), &pixels));
+  QCOMPARE(pixels.pixel(25, 15), 0xffff0000u);
+  QCOMPARE(pixels.pixel(5, 5), 0u);
 }
 
 void tst_ZnCG::framesRunWhileTheGuiEdits() {

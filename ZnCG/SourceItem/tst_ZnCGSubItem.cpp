@@ -1,4 +1,5 @@
 #include "SourceItem/ZnCGSubItem.h"
+#include "render_system/LayerFrame.h"
 #include "testsupport/ZnCGTestHelpers.h"
 #include "effects/ZnCartoon.h"
 #include "resource_pool/ResourcePool.h"
@@ -84,6 +85,7 @@ class tst_ZnCGSubItem : public QObject {
   void visibilityFollowsTiming_data();
   void visibilityFollowsTiming();
   void noTextureMeansNoImageAndNoLock();
+  void layerFrameHoldsTheLockWhileItDraws();
   void recordCarriesLayerState();
 
   void animationSpansAndWalk();
@@ -297,6 +299,38 @@ void tst_ZnCGSubItem::noTextureMeansNoImageAndNoLock() {
   starved.MakeTexture(QSize(8, 8));
   QVERIFY(!starved.GetCGimageBylock(frameRecord(0)).texture);
   QVERIFY(!starved.LockedElsewhere());
+}
+
+void tst_ZnCGSubItem::layerFrameHoldsTheLockWhileItDraws() {
+  TestLayer layer(&device_);
+  layer.MakeTexture(QSize(8, 8));
+  {
+    ZnCG_NS::LayerFrame frame(&layer, frameRecord(0));
+    QVERIFY(frame);
+    QVERIFY(frame.Record().texture);
+    QVERIFY(layer.LockedElsewhere());
+    // Moved on, the lock goes with it and is let go once.
+    ZnCG_NS::LayerFrame moved(std::move(frame));
+    QVERIFY(moved && !frame);
+    QVERIFY(layer.LockedElsewhere());
+    moved.Release();
+    QVERIFY(!moved);
+    QVERIFY(!moved.Record().texture);
+    QVERIFY(!layer.LockedElsewhere());
+  }
+  QVERIFY(!layer.LockedElsewhere());
+  {
+    const ZnCG_NS::LayerFrame frame(&layer, frameRecord(0));
+    QVERIFY(layer.LockedElsewhere());
+  }
+  QVERIFY(!layer.LockedElsewhere());
+  // Nothing to draw: no lock from the start.
+  layer.drawable = false;
+  const ZnCG_NS::LayerFrame idle(&layer, frameRecord(0));
+  QVERIFY(!idle);
+  QVERIFY(!layer.LockedElsewhere());
+  const ZnCG_NS::LayerFrame none(nullptr, frameRecord(0));
+  QVERIFY(!none);
 }
 
 void tst_ZnCGSubItem::recordCarriesLayerState() {

@@ -143,6 +143,7 @@ class tst_PageRenderer : public QObject {
   void flipTurnsTheQuadAndResetsAnimatorType();
   void postDrawRunsInsideTheLayerScene();
   void hiddenAndEditedLayersAreSkippedAndUnlocked();
+  void frameHoldsOneLayerLockAtATime();
   void dragPictureFadesChosenLayersAndOutlines();
   void noiseImageFollowsItsPatterns();
 
@@ -459,6 +460,31 @@ void tst_PageRenderer::hiddenAndEditedLayersAreSkippedAndUnlocked() {
   renderer.DrawFrame(PageFrame({&later}, 100, kPage));
   QCOMPARE(device.Draws().size(), 0);
   QVERIFY(!later.LockedElsewhere());
+}
+
+void tst_PageRenderer::frameHoldsOneLayerLockAtATime() {
+  RecordingDevice device;
+  PictureLayer top(&device), middle(&device), bottom(&device);
+  const QList<PictureLayer*> layers{&top, &middle, &bottom};
+  for (PictureLayer* layer : layers)
+    layer->SetPicture(filled(QSize(4, 4), 0xFFFFFFFF), QRectF(0, 0, 4, 4));
+  top.SetLayerName(QStringLiteral("top"));
+  middle.SetLayerName(QStringLiteral("middle"));
+  bottom.SetLayerName(QStringLiteral("bottom"));
+  // Which layers are locked while each record is handed over.
+  QStringList lockedAtEach;
+  PageFrame({&top, &middle, &bottom}, 0, kPage).ForEach([&](const LayerFrame& frame) {
+    QStringList locked;
+    for (PictureLayer* layer : layers) {
+      if (layer->LockedElsewhere())
+        locked << layer->GetLayerName();
+    }
+    lockedAtEach << locked.join(QLatin1Char('+'));
+    QVERIFY(frame.Record().texture);
+  });
+  QCOMPARE(lockedAtEach, QStringList({"bottom", "middle", "top"}));
+  for (PictureLayer* layer : layers)
+    QVERIFY(!layer->LockedElsewhere());
 }
 
 void tst_PageRenderer::dragPictureFadesChosenLayersAndOutlines() {
