@@ -1,16 +1,13 @@
 #include "PaomaPainter.h"
 
-#include <QPainter>
-
 PaomaPainter::PaomaPainter() : StripPainter(Qt::Horizontal) {}
 
 void PaomaPainter::paint(QImage& target) {
   if (!generator_)
     return;
-  QPainter painter(&target);
   const int width = extent();
   if (!loop_) {
-    drawEntering(painter, entry_);
+    drawEntering(target, entry_);
     if (entry_ < width || entry_ == 0) {
       entry_ += gap_;
     } else {
@@ -25,5 +22,5 @@ void PaomaPainter::paint(QImage& target) {
     loopExtent_ = width;
     offset_ += lineStep_;
   }
-  drawLooped(painter, loopExtent_);
+  drawLooped(target, loopExtent_);
 }

@@ -1,16 +1,13 @@
 #include "ScreenStagePainter.h"
 
-#include <QPainter>
-
 ScreenStagePainter::ScreenStagePainter() : StripPainter(Qt::Vertical) {}
 
 void ScreenStagePainter::paint(QImage& target) {
   if (!generator_)
     return;
-  QPainter painter(&target);
   const int height = extent();
   if (!loop_) {
-    drawEntering(painter, entry_);
+    drawEntering(target, entry_);
     if (entry_ >= height && entry_ != 0) {
       offset_ += lineStep_;
       return;
@@ -30,5 +27,5 @@ void ScreenStagePainter::paint(QImage& target) {
     loopExtent_ = height;
     offset_ += lineStep_;
   }
-  drawLooped(painter, loopExtent_);
+  drawLooped(target, loopExtent_);
 }

@@ -3,7 +3,6 @@
 #include "ZnCGImageGenerator.h"
 
 #include <QFontMetrics>
-#include <QPainter>
 
 StripPainter::StripPainter(Qt::Orientation axis) : axis_(axis) {}
 
@@ -44,27 +43,31 @@ QImage StripPainter::compose(QRect& source) {
                                  : generator_->composeVertical(source);
 }
 
-void StripPainter::drawEntering(QPainter& painter, int visible) {
-  const QRect window = span(extent() - visible, visible);
-  QRect source = span(offset_, visible);
-  painter.drawImage(window.topLeft(), compose(source));
+void StripPainter::put(QImage& target, const QRect& window, const QImage& part) {
+  ZnCGImageGenerator::copyPixels(target, window.topLeft(), part, part.rect());
 }
 
-void StripPainter::drawLooped(QPainter& painter, int visible) {
+void StripPainter::drawEntering(QImage& target, int visible) {
+  const QRect window = span(extent() - visible, visible);
+  QRect source = span(offset_, visible);
+  put(target, window, compose(source));
+}
+
+void StripPainter::drawLooped(QImage& target, int visible) {
   const QRect window = span(extent() - visible, visible);
   QRect remainder = span(offset_, visible);
-  const QImage strip = compose(remainder);
+  put(target, window, compose(remainder));
+  // What lies past the strip's end (the remainder) shows its start again.
   while (remainder.isValid()) {
     const int length = lengthOf(remainder);
     if (length >= lengthOf(window))
       offset_ = length - lengthOf(window);
     QRect wrapSource = span(0, length);
-    painter.drawImage(span(extent() - length, length).topLeft(), compose(wrapSource));
+    put(target, span(extent() - length, length), compose(wrapSource));
     // A strip without length (no picture arrived, or only empty ones) can
     // never fill the window: drawing it again would never end.
     if (wrapSource.isValid() && lengthOf(wrapSource) == length)
       break;
     remainder = wrapSource;
   }
-  painter.drawImage(window.topLeft(), strip);
 }

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QRect>
 
-class QPainter;
 class ZnCGImageGenerator;
 
 // What the marquee and the screen stage share: a strip of row images that
@@ -25,10 +24,10 @@ class StripPainter {
   int extent() const;
   // Draws the visible length of the strip, from the offset, at the far end
   // of the axis.
-  void drawEntering(QPainter& painter, int visible);
+  void drawEntering(QImage& target, int visible);
   // The same, then what the window shows past the strip's end is its start
   // again; the offset starts over once the window lies past the end.
-  void drawLooped(QPainter& painter, int visible);
+  void drawLooped(QImage& target, int visible);
 
   QRect area_;
   QFont font_;
@@ -46,6 +45,8 @@ class StripPainter {
   QRect span(int start, int length) const;
   int lengthOf(const QRect& r) const;
   QImage compose(QRect& source);
+  // The parts never overlap: each is copied into its place.
+  static void put(QImage& target, const QRect& window, const QImage& part);
 
   Qt::Orientation axis_;
 };

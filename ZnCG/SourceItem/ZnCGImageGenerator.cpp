@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <cstring>
+
 // Answers reach the generator through this gate, which the generator closes
 // when it goes: an answer that arrives after its layer was deleted, on
 // whatever thread that happened, finds the gate closed.
@@ -143,6 +145,9 @@ void ZnCGImageGenerator::onRowImage(quint64 generation, QImage image) {
     QMutexLocker lock(&mutex_);
     if (!isCurrent(generation))
       return;
+    // Held in the views' format, so that no frame has to convert it.
+    if (!image.isNull() && image.format() != QImage::Format_ARGB32)
+      image = image.convertToFormat(QImage::Format_ARGB32);
     rowImages_.append(std::move(image));
     pending_ = false;
     answered_.wakeAll();
@@ -205,8 +210,6 @@ QImage ZnCGImageGenerator::compose(QRect& source, Qt::Orientation axis) {
   }
   QImage out(source.size(), QImage::Format_ARGB32);
   out.fill(Qt::transparent);
-  QPainter painter(&out);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
   const bool across = axis == Qt::Horizontal;
   int at = 0;    // where the current image starts along the strip
   int dest = 0;  // where the next part goes in the output
@@ -223,14 +226,14 @@ QImage ZnCGImageGenerator::compose(QRect& source, Qt::Orientation axis) {
       continue;
     if (across) {
       const int width = qMin(place.right() + 1 - source.left(), source.width());
-      painter.drawImage(QPoint(dest, 0), image,
-                        QRect(source.left() - place.left(), 0, width, image.height()));
+      copyPixels(out, QPoint(dest, 0), image,
+                 QRect(source.left() - place.left(), 0, width, image.height()));
       source.setLeft(source.left() + width);
       dest += width;
     } else {
       const int height = qMin(place.bottom() + 1 - source.top(), source.height());
-      painter.drawImage(QPoint(0, dest), image,
-                        QRect(source.left(), source.top() - place.top(), source.width(), height));
+      copyPixels(out, QPoint(0, dest), image,
+                 QRect(source.left(), source.top() - place.top(), source.width(), height));
       source.setTop(source.top() + height);
       dest += height;
     }
@@ -266,9 +269,33 @@ QImage ZnCGImageGenerator::nextPageImage(QRect window, bool loop) {
   }
   QImage out(window.size(), QImage::Format_ARGB32);
   out.fill(Qt::transparent);
-  QPainter painter(&out);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(QPoint(0, 0), current,
-                    QRect(0, offset, current.width(), current.height() - offset));
+  copyPixels(out, QPoint(0, 0), current,
+             QRect(0, offset, current.width(), current.height() - offset));
   return out;
+}
+
+void ZnCGImageGenerator::copyPixels(QImage& target, QPoint at, const QImage& source, QRect from) {
+  if (target.isNull() || source.isNull())
+    return;
+  if (target.format() != QImage::Format_ARGB32) {
+    QPainter painter(&target);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(at, source, from);
+    return;
+  }
+  if (source.format() != QImage::Format_ARGB32) {
+    copyPixels(target, at, source.convertToFormat(QImage::Format_ARGB32), from);
+    return;
+  }
+  // Source coordinates plus shift give target coordinates; clipped to both.
+  const QPoint shift = at - from.topLeft();
+  const QRect placed = from.intersected(source.rect()).translated(shift).intersected(target.rect());
+  if (placed.isEmpty())
+    return;
+  const QPoint origin = placed.topLeft() - shift;
+  const size_t bytes = size_t(placed.width()) * sizeof(QRgb);
+  for (int y = 0; y < placed.height(); ++y) {
+    std::memcpy(target.scanLine(placed.top() + y) + size_t(placed.left()) * sizeof(QRgb),
+                source.constScanLine(origin.y() + y) + size_t(origin.x()) * sizeof(QRgb), bytes);
+  }
 }

@@ -54,6 +54,11 @@ class ZnCGImageGenerator : public QThread {
 
   int rowImageCount();
 
+  // Puts the pixels of from (a part of source) at at in target, replacing
+  // what was there; both 32-bit ARGB. The parts of a strip never overlap, so
+  // the views copy instead of blending.
+  static void copyPixels(QImage& target, QPoint at, const QImage& source, QRect from);
+
  signals:
   void SignalStartPreview();
 

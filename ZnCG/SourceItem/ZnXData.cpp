@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMutexLocker>
-#include <QPainter>
 #include <QPointer>
 #include <QUuid>
 
@@ -680,10 +679,7 @@ void ZnXData::createTableImage() {
   clearLayerImage();
   const QRect page(QPoint(0, 0), layerImage_.size());
   const QImage image = generator_->nextPageImage(page, loop_);
-  if (!image.isNull() && !layerImage_.isNull()) {
-    QPainter painter(&layerImage_);
-    painter.drawImage(page, image);
-  }
+  ZnCGImageGenerator::copyPixels(layerImage_, QPoint(0, 0), image, page);
   writeLayerImage();
 }
 

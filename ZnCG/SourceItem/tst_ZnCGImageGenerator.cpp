@@ -67,9 +67,13 @@ class tst_ZnCGImageGenerator : public QObject {
   void nullRowPicturesTakeNoPlace();
   void tablePages_data();
   void tablePages();
+  void copyPixelsClips_data();
+  void copyPixelsClips();
 
  private:
   std::unique_ptr<ZnCGImageGenerator> make();
+  // A job of one column "c" holding cells, one row each.
+  void start(ZnCGImageGenerator& generator, const QStringList& cells);
 
   FakeRowPage* page_ = nullptr;
 };
@@ -92,6 +96,11 @@ void tst_ZnCGImageGenerator::cleanup() {
 std::unique_ptr<ZnCGImageGenerator> tst_ZnCGImageGenerator::make() {
   FakeRowPage* page = page_;
   return std::make_unique<ZnCGImageGenerator>([page] { return page; });
+}
+
+void tst_ZnCGImageGenerator::start(ZnCGImageGenerator& generator, const QStringList& cells) {
+  generator.startJob(QStringLiteral("##c##"), Columns{cells}, {QStringLiteral("c")}, 0,
+                     QSize(10, 10), cells.size(), 1, QStringLiteral("7"));
 }
 
 // ---- the row ----
@@ -191,13 +200,10 @@ void tst_ZnCGImageGenerator::formatWithoutColumnsIsRenderedOnce() {
 
 void tst_ZnCGImageGenerator::secondStartWithoutStopRendersOnce() {
   auto generator = make();
-  const Columns columns{{QStringLiteral("a"), QStringLiteral("b")}};
-  generator->startJob(QStringLiteral("##c##"), columns, {QStringLiteral("c")}, 0, QSize(10, 10), 2,
-                      1, QStringLiteral("7"));
+  start(*generator, {QStringLiteral("a"), QStringLiteral("b")});
   QTRY_COMPARE(generator->rowImageCount(), 2);
   QVERIFY(generator->wait(10000));
-  generator->startJob(QStringLiteral("##c##"), columns, {QStringLiteral("c")}, 0, QSize(10, 10), 2,
-                      1, QStringLiteral("7"));
+  start(*generator, {QStringLiteral("a"), QStringLiteral("b")});
   QTest::qWait(50);
   QCOMPARE(page_->rows.size(), 2);
   QCOMPARE(generator->rowImageCount(), 2);
@@ -206,8 +212,7 @@ void tst_ZnCGImageGenerator::secondStartWithoutStopRendersOnce() {
 void tst_ZnCGImageGenerator::stopDuringAWaitReturnsAtOnce() {
   auto generator = make();
   page_->holdRows = true;
-  generator->startJob(QStringLiteral("##c##"), Columns{{QStringLiteral("a")}},
-                      {QStringLiteral("c")}, 0, QSize(10, 10), 1, 1, QStringLiteral("7"));
+  start(*generator, {QStringLiteral("a")});
   QTRY_COMPARE(page_->rows.size(), 1);
   // The page never answers; the stop must not wait for it.
   std::atomic<bool> stopped{false};
@@ -226,13 +231,10 @@ void tst_ZnCGImageGenerator::staleAnswerNeverJoinsTheNextJob() {
   QSignalSpy started(generator.get(), &ZnCGImageGenerator::SignalStartPreview);
   page_->holdRows = true;
   page_->rowImages = {solid(QSize(11, 5), kRed), solid(QSize(22, 5), kGreen)};
-  const Columns columns{{QStringLiteral("a")}};
-  generator->startJob(QStringLiteral("##c##"), columns, {QStringLiteral("c")}, 0, QSize(10, 10), 1,
-                      1, QStringLiteral("7"));
+  start(*generator, {QStringLiteral("a")});
   QTRY_COMPARE(page_->held.size(), 1);
   generator->stopJob();
-  generator->startJob(QStringLiteral("##c##"), columns, {QStringLiteral("c")}, 0, QSize(10, 10), 1,
-                      1, QStringLiteral("7"));
+  start(*generator, {QStringLiteral("a")});
   QTRY_COMPARE(page_->held.size(), 2);
   // The first job's answer arrives late, then the second's.
   page_->releaseHeld();
@@ -248,8 +250,7 @@ void tst_ZnCGImageGenerator::staleAnswerNeverJoinsTheNextJob() {
 void tst_ZnCGImageGenerator::answerAfterTheGeneratorIsGone() {
   auto generator = make();
   page_->holdRows = true;
-  generator->startJob(QStringLiteral("##c##"), Columns{{QStringLiteral("a")}},
-                      {QStringLiteral("c")}, 0, QSize(10, 10), 1, 1, QStringLiteral("7"));
+  start(*generator, {QStringLiteral("a")});
   QTRY_COMPARE(page_->held.size(), 1);
   generator.reset();
   page_->releaseHeld();  // must not reach the deleted generator
@@ -387,6 +388,50 @@ void tst_ZnCGImageGenerator::tablePages() {
   }
   QCOMPARE(qGreen(colourAt(after, 5, 0)), 0);
   QCOMPARE(qRed(colourAt(after, 5, 0)), 255);
+}
+
+// A 4 x 4 source whose pixel (x, y) holds x and y in red and green, copied
+// into a transparent 6 x 6 target.
+void tst_ZnCGImageGenerator::copyPixelsClips_data() {
+  QTest::addColumn<QPoint>("at");
+  QTest::addColumn<QRect>("from");
+  QTest::addColumn<QRect>("covered");       // in the target
+  QTest::addColumn<QPoint>("firstSource");  // source pixel at covered's top left
+
+  QTest::newRow("inside") << QPoint(1, 2) << QRect(1, 1, 2, 2) << QRect(1, 2, 2, 2) << QPoint(1, 1);
+  QTest::newRow("off the target's top left")
+      << QPoint(-1, -2) << QRect(0, 0, 4, 4) << QRect(0, 0, 3, 2) << QPoint(1, 2);
+  QTest::newRow("off the target's bottom right")
+      << QPoint(4, 5) << QRect(0, 0, 4, 4) << QRect(4, 5, 2, 1) << QPoint(0, 0);
+  QTest::newRow("part lies outside the source")
+      << QPoint(0, 0) << QRect(-2, 2, 4, 4) << QRect(2, 0, 2, 2) << QPoint(0, 2);
+  QTest::newRow("nothing of the source")
+      << QPoint(0, 0) << QRect(5, 5, 3, 3) << QRect() << QPoint();
+}
+
+void tst_ZnCGImageGenerator::copyPixelsClips() {
+  QFETCH(QPoint, at);
+  QFETCH(QRect, from);
+  QFETCH(QRect, covered);
+  QFETCH(QPoint, firstSource);
+  QImage source(4, 4, QImage::Format_ARGB32);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      source.setPixel(x, y, qRgba(x, y, 9, 255));
+  QImage target(6, 6, QImage::Format_ARGB32);
+  target.fill(Qt::transparent);
+  ZnCGImageGenerator::copyPixels(target, at, source, from);
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      const QRgb pixel = target.pixel(x, y);
+      if (!covered.contains(x, y)) {
+        QCOMPARE(qAlpha(pixel), 0);
+        continue;
+      }
+      const QPoint expected = firstSource + (QPoint(x, y) - covered.topLeft());
+      QCOMPARE(pixel, qRgba(expected.x(), expected.y(), 9, 255));
+    }
+  }
 }
 
 int main(int argc, char* argv[]) {

@@ -660,9 +660,10 @@ void tst_ZnXData::stopDuringFramesNeverHangs() {
       ++framesDone;
     }
   });
+  bool allRows = true;
   for (int round = 0; round < 20; ++round) {
     cg_->SetPreView(true, true);
-    QTest::qWaitFor([&] { return page_->answered >= 3 * (round + 1); }, 5000);
+    allRows = QTest::qWaitFor([&] { return page_->answered >= 3 * (round + 1); }, 10000) && allRows;
     cg_->SetPreView(false, true);
   }
   const int before = framesDone;
@@ -674,6 +675,7 @@ void tst_ZnXData::stopDuringFramesNeverHangs() {
   else
     compositor.detach();
   QVERIFY(moving);
+  QVERIFY(allRows);
 }
 
 void tst_ZnXData::layerDeletedWithRowsInFlight() {
