@@ -223,28 +223,25 @@ void ZnXData::forEachCellPicture(int column, bool createMissing,
   }
 }
 
-void ZnXData::setImageWidth(const QString& column, int width) {
+void ZnXData::setPictureSide(QMap<QString, int>& sides, const QString& column, int value,
+                             int ZnCG_NS::ImageInfo::*side) {
   {
     QMutexLocker lock(&mutex_);
-    pictureWidths_.insert(column, width);
+    sides.insert(column, value);
     const int i = contentColumn(column);
     if (i < 0)
       return;
-    forEachCellPicture(i, true, [width](ZnCG_NS::ImageInfo& r) { r.width = width; });
+    forEachCellPicture(i, true, [side, value](ZnCG_NS::ImageInfo& r) { r.*side = value; });
   }
   emitDataChanged(ZnCG_NS::CG_Update_Size);
 }
 
+void ZnXData::setImageWidth(const QString& column, int width) {
+  setPictureSide(pictureWidths_, column, width, &ZnCG_NS::ImageInfo::width);
+}
+
 void ZnXData::setImageHeight(const QString& column, int height) {
-  {
-    QMutexLocker lock(&mutex_);
-    pictureHeights_.insert(column, height);
-    const int i = contentColumn(column);
-    if (i < 0)
-      return;
-    forEachCellPicture(i, true, [height](ZnCG_NS::ImageInfo& r) { r.height = height; });
-  }
-  emitDataChanged(ZnCG_NS::CG_Update_Size);
+  setPictureSide(pictureHeights_, column, height, &ZnCG_NS::ImageInfo::height);
 }
 
 void ZnXData::SetImages(const std::map<QString, ZnCG_NS::ImageInfo>& images) {

@@ -110,6 +110,10 @@ class ZNCG_EXPORT ZnXData : public ZnCGWord {
   // position); cells without a record get a default one when asked to.
   void forEachCellPicture(int column, bool createMissing,
                           const std::function<void(ZnCG_NS::ImageInfo&)>& change);
+  // Stores a column's picture width or height and gives it to the pictures
+  // of the column's cells.
+  void setPictureSide(QMap<QString, int>& sides, const QString& column, int value,
+                      int ZnCG_NS::ImageInfo::*side);
   // The column's position among the used columns when it has content.
   int contentColumn(const QString& column) const;
 
