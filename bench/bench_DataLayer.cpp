@@ -11,19 +11,17 @@
 #include "SourceItem/ZnXData.h"
 #include "ZnCG.h"
 #include "ZnCGGlobalSetting.h"
+#include "ZnBenchSupport.h"
 
 #include <platform/render/GLBackend.h>
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QThread>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -37,11 +35,10 @@ constexpr double kFrameMs = 17.0;
 constexpr qint64 kWaitMs = 120000;
 const QSize kPage(1920, 1080);
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using ZnBench::Clock;
+using ZnBench::msSince;
+using ZnBench::pageReady;
+using ZnBench::spin;
 
 double percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
@@ -51,18 +48,6 @@ double percentile(std::vector<double> v, double p) {
 void finishGpu() {
   if (QOpenGLContext* context = QOpenGLContext::currentContext())
     context->functions()->glFinish();
-}
-
-template <typename Done>
-bool spin(Done done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > kWaitMs)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
 }
 
 // The real text page, counting the row pictures it has answered.
@@ -83,26 +68,6 @@ class CountingEngine : public ZnWebEngineView {
     ZnWebEngineView::runPageScript(script, std::move(answer));
   }
 };
-
-bool pageReady(ZnWebEngineView* engine, const QString& id) {
-  for (int attempt = 0; attempt < 600; ++attempt) {
-    QString answer;
-    bool done = false;
-    engine->setContent(QStringLiteral("ready"));
-    engine->getContent(
-        [&](const QString& html) {
-          answer = html;
-          done = true;
-        },
-        id);
-    if (!spin([&] { return done; }))
-      return false;
-    if (answer == QStringLiteral("ready"))
-      return true;
-    QThread::msleep(100);
-  }
-  return false;
-}
 
 QImage background() {
   QImage image(kPage, QImage::Format_ARGB32);
@@ -161,7 +126,7 @@ double directRowsMs(ZnWebEngineView* engine, const QString& id) {
                                                      ZnCGImageGenerator::Columns{rows}, r, {});
     engine->getPixmaps(
         kFormat, json, 1, 1920, 100, 0, 1, [&](QImage) { done = true; }, id);
-    if (!spin([&] { return done; }))
+    if (!spin([&] { return done; }, kWaitMs))
       return -1;
   }
   return msSince(start);
@@ -201,7 +166,7 @@ int main(int argc, char* argv[]) {
   data->setNormalRect(QRectF(0, 980, 1920, 100), false);
   data->SetBondSize(40);
   data->SetWord(kFormat, false);
-  if (!spin([&] { return data->GetHeaders() == QStringList{QStringLiteral("标题")}; })) {
+  if (!spin([&] { return data->GetHeaders() == QStringList{QStringLiteral("标题")}; }, kWaitMs)) {
     std::fprintf(stderr, "the page did not report the format's column\n");
     return 1;
   }
@@ -215,7 +180,7 @@ int main(int argc, char* argv[]) {
   engine->rowsAnswered = 0;
   const auto start = Clock::now();
   withData->SetPreView(true, true);
-  if (!spin([&] { return engine->rowsAnswered >= kRows; })) {
+  if (!spin([&] { return engine->rowsAnswered >= kRows; }, kWaitMs)) {
     std::fprintf(stderr, "the generator did not finish\n");
     return 1;
   }

@@ -10,18 +10,17 @@
 #include "SourceItem/ZnWebEngineView.h"
 #include "ZnCG.h"
 #include "ZnCGGlobalSetting.h"
+#include "ZnBenchSupport.h"
 
 #include <platform/render/GLBackend.h>
 #include <platform/render/RenderDevice.h>
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -32,51 +31,16 @@ constexpr int kChanges = 50;
 constexpr int kWarmUp = 3;
 constexpr int kClockSeconds = 60;
 constexpr int kFramesPerSecond = 60;
-constexpr qint64 kWaitMs = 20000;
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using ZnBench::Clock;
+using ZnBench::msSince;
+using ZnBench::pageReady;
+using ZnBench::spin;
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
-
-// Runs the event loop until done() or the wait ends; false on timeout.
-template <typename Done>
-bool spin(Done done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > kWaitMs)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
-bool pageReady(ZnWebEngineView* engine, const QString& id) {
-  for (int attempt = 0; attempt < 600; ++attempt) {
-    QString answer;
-    bool done = false;
-    engine->setContent(QStringLiteral("ready"));
-    engine->getContent(
-        [&](const QString& html) {
-          answer = html;
-          done = true;
-        },
-        id);
-    if (!spin([&] { return done; }))
-      return false;
-    if (answer == QStringLiteral("ready"))
-      return true;
-    QThread::msleep(100);
-  }
-  return false;
 }
 
 std::vector<double> roundTrips(ZnWebEngineView* engine, const QString& id) {

@@ -1,0 +1,55 @@
+#pragma once
+
+// What the benchmarks that wait for the text page share.
+
+#include "SourceItem/ZnWebEngineView.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <chrono>
+
+namespace ZnBench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Runs the event loop until done() or the wait ends; false on timeout.
+template <typename Done>
+bool spin(Done done, qint64 waitMs = 20000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > waitMs)
+      return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+// True once the page has loaded: it echoes content back.
+inline bool pageReady(ZnWebEngineView* engine, const QString& id) {
+  for (int attempt = 0; attempt < 600; ++attempt) {
+    QString answer;
+    bool done = false;
+    engine->setContent(QStringLiteral("ready"));
+    engine->getContent(
+        [&](const QString& html) {
+          answer = html;
+          done = true;
+        },
+        id);
+    if (!spin([&] { return done; }))
+      return false;
+    if (answer == QStringLiteral("ready"))
+      return true;
+    QThread::msleep(100);
+  }
+  return false;
+}
+
+}  // namespace ZnBench
