@@ -53,4 +53,16 @@ struct STRU_XDATA_WIDGET_INFO {
   int loopEndRow = 0;
   bool loopEndSet = false;
   bool loopBeginSet = false;
+  // Changes whenever a fetch replaces the table, so that picture downloads
+  // still under way for an earlier table leave the new one alone.
+  quint64 generation = 0;
+
+  // Index of the first column with exactly that title; -1 when none has it.
+  int columnIndex(const QString& title) const {
+    for (int i = 0; i < columns.size(); ++i) {
+      if (columns.at(i).title == title)
+        return i;
+    }
+    return -1;
+  }
 };

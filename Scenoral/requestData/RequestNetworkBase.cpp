@@ -1,0 +1,124 @@
+#include "RequestNetworkBase.h"
+
+#include "FetchMessage.h"
+#include "ZnCGEditGlobalSetting.h"
+#include "http/ConnectivityProbe.h"
+#include "http/HttpRequestImpl.h"
+#include "http/ZnServiceSettings.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+namespace {
+
+const char* const kFailedProperty = "zn_fetchFailed";
+const char* const kSupersededProperty = "zn_superseded";
+
+STRU_XDATA_WIDGET_INFO* recordOf(const QUuid& uid) {
+  ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance();
+  return settings && !uid.isNull() ? settings->GetXDataTable(uid) : nullptr;
+}
+
+}  // namespace
+
+RequestNetworkBase::RequestNetworkBase() : QObject(nullptr), manager_(new QNetworkAccessManager) {}
+
+RequestNetworkBase::~RequestNetworkBase() {
+  // Replies still running end with the manager; nobody is told any more.
+  for (QNetworkReply* reply : manager_->findChildren<QNetworkReply*>())
+    disconnect(reply, nullptr, this, nullptr);
+  delete manager_;
+}
+
+RequestNetworkBase::Outgoing RequestNetworkBase::outgoingFor(const QUrl& url,
+                                                             const QString& locator) {
+  Outgoing outgoing;
+  outgoing.valid = url.isValid() && !url.host().isEmpty();
+  outgoing.request = HttpRequestImpl::makeRequest(url, locator);
+  return outgoing;
+}
+
+void RequestNetworkBase::request(const QString& url, const QUuid& uid, XDataRequestDone done) {
+  done_ = std::move(done);
+  const Outgoing outgoing = prepare(url);
+  if (!outgoing.valid) {
+    // Answered from the event loop, like every other fetch of this kind.
+    QTimer::singleShot(0, this,
+                       [this, uid] { fail(uid, QString::fromUtf8(kLoadSourceFailedText)); });
+    return;
+  }
+  ConnectivityProbe::run(manager_, outgoing.request.url());
+  QNetworkReply* reply = outgoing.post ? manager_->post(outgoing.request, outgoing.body)
+                                       : manager_->get(outgoing.request);
+  // A newer refresh of the same source replaces the one still running.
+  QNetworkReply* older = replies_.value(uid);
+  replies_.insert(uid, reply);
+  watch(reply);
+  connect(reply, SIGNAL(finished()), this, SLOT(slotReadyRead()));
+  if (older) {
+    older->setProperty(kSupersededProperty, true);
+    older->abort();
+  }
+}
+
+void RequestNetworkBase::watch(QNetworkReply* reply) {
+  auto* timer = new QTimer(reply);
+  timer->setSingleShot(true);
+  connect(timer, &QTimer::timeout, reply, [reply] {
+    reply->setProperty(kFailedProperty, true);
+    reply->abort();
+  });
+  timer->start(DataFetchTimeoutMs());
+  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+    if (received > kMaxBodyBytes || total > kMaxBodyBytes) {
+      reply->setProperty(kFailedProperty, true);
+      reply->abort();
+    }
+  });
+}
+
+void RequestNetworkBase::fail(const QUuid& uid, const QString& message) {
+  if (!message.isEmpty())
+    ShowFetchMessage(message);
+  // Found again after the message box: the source may have gone meanwhile.
+  if (done_)
+    done_(recordOf(uid), false);
+}
+
+void RequestNetworkBase::slotReadyRead() {
+  auto* reply = qobject_cast<QNetworkReply*>(sender());
+  if (!reply)
+    return;
+  reply->deleteLater();
+  if (reply->property(kSupersededProperty).toBool()) {
+    if (done_)
+      done_(nullptr, false);
+    return;
+  }
+  QUuid uid;
+  for (auto it = replies_.begin(); it != replies_.end(); ++it) {
+    if (it.value() == reply) {
+      uid = it.key();
+      replies_.erase(it);
+      break;
+    }
+  }
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const bool whole = reply->error() == QNetworkReply::NoError &&
+                     !reply->property(kFailedProperty).toBool() && status >= 200 && status <= 299;
+  if (!whole || !recordOf(uid)) {
+    fail(uid, QString::fromUtf8(kLoadSourceFailedText));
+    return;
+  }
+  XDataTableBuild table;
+  const Parsed parsed = parse(reply, reply->readAll(), &table);
+  if (!parsed.ok) {
+    fail(uid, parsed.message);
+    return;
+  }
+  STRU_XDATA_WIDGET_INFO* record = recordOf(uid);
+  table.commit(record, &downloader_);
+  if (done_)
+    done_(record, true);
+}

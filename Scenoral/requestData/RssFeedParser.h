@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class XDataTableBuild;
+
+// Turns an RSS document into a table: every item is a row, the names of the
+// elements inside the items are the columns, in the order they first appear.
+namespace RssFeedParser {
+
+// False, with a reason, when the body is not well-formed XML, an item child
+// holds elements, or the document has no "rss" element.
+bool parse(const QByteArray& body, XDataTableBuild* table, QString* error);
+
+}  // namespace RssFeedParser

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ZnXDataSourceInfo.h"
+#include "requestData/IRequest.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Helpers of the data-source tests.
+namespace ZnTest {
+
+// Sets a key of group "config" in the test's "config.ini".
+void SetConfig(const QString& key, const QString& value);
+
+// Adds a source to the editor settings' store.
+STRU_XDATA_WIDGET_INFO* AddSource(const QString& name, const QString& url, int type);
+// Removes every source of the store.
+void RemoveAllSources();
+
+// The cells of a record as rows of texts, column by column.
+QVector<QStringList> CellTexts(const STRU_XDATA_WIDGET_INFO* record);
+// The titles of its columns.
+QStringList ColumnTitles(const STRU_XDATA_WIDGET_INFO* record);
+// The titles listed by its column model.
+QStringList ModelTitles(const STRU_XDATA_WIDGET_INFO* record);
+
+// What a fetch reported.
+struct FetchOutcome {
+  int calls = 0;
+  STRU_XDATA_WIDGET_INFO* record = nullptr;
+  bool ok = false;
+};
+XDataRequestDone Recorder(FetchOutcome* outcome);
+
+// Collects the fetchers' messages instead of showing them, while it lives.
+class MessageCatcher {
+ public:
+  MessageCatcher();
+  ~MessageCatcher();
+  QStringList texts;
+};
+
+// A PNG picture of the given size, as file bytes.
+QByteArray PngBytes(int width, int height);
+
+}  // namespace ZnTest

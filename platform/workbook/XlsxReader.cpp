@@ -1,0 +1,400 @@
+#include "XlsxReader.h"
+
+#include "UsedRangeBuilder.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QSet>
+#include <QTime>
+#include <QXmlStreamReader>
+
+#include <minizip/unzip.h>
+
+#include <cmath>
+
+namespace ZnPlatform {
+
+namespace {
+
+constexpr int kChunkBytes = 64 * 1024;
+// Serial numbers beyond this are no dates a sheet would show.
+constexpr double kMaxDateSerial = 2958465.0;  // 9999-12-31
+
+const char* const kRelOfficeDocument = "/officeDocument";
+const char* const kRelWorksheet = "/worksheet";
+const char* const kRelSharedStrings = "/sharedStrings";
+const char* const kRelStyles = "/styles";
+
+// The folder of a part, with its trailing "/".
+QString folderOf(const QString& part) {
+  const int slash = part.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+// A relationship target resolved against the folder of its source part.
+QString resolveTarget(const QString& folder, const QString& target) {
+  QString path = target.startsWith(QLatin1Char('/')) ? target.mid(1) : folder + target;
+  QStringList parts;
+  for (const QString& piece : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    if (piece == QLatin1String("..")) {
+      if (!parts.isEmpty())
+        parts.removeLast();
+    } else if (piece != QLatin1String(".")) {
+      parts.append(piece);
+    }
+  }
+  return parts.join(QLatin1Char('/'));
+}
+
+// "B3" as row 2, column 1; false when the text is no cell reference.
+bool parseReference(const QStringRef& ref, int* row, int* column) {
+  int i = 0;
+  qint64 col = 0;
+  while (i < ref.size() && ref.at(i).isLetter() && ref.at(i).unicode() < 128) {
+    col = col * 26 + (ref.at(i).toUpper().unicode() - 'A' + 1);
+    if (col > (1 << 20))
+      return false;
+    ++i;
+  }
+  bool ok = false;
+  const int r = ref.mid(i).toInt(&ok);
+  if (col == 0 || !ok || r < 1)
+    return false;
+  *row = r - 1;
+  *column = int(col - 1);
+  return true;
+}
+
+XlsxReader::NumberKind builtInKind(int id) {
+  static const QSet<int> kDates{14, 15, 16, 17, 27, 28, 29, 30, 31, 36,
+                                50, 51, 52, 53, 54, 55, 56, 57, 58};
+  static const QSet<int> kTimes{18, 19, 20, 21, 32, 33, 34, 35, 45, 46, 47};
+  if (kDates.contains(id))
+    return XlsxReader::NumberKind::Date;
+  if (kTimes.contains(id))
+    return XlsxReader::NumberKind::Time;
+  if (id == 22)
+    return XlsxReader::NumberKind::DateTime;
+  return XlsxReader::NumberKind::Number;
+}
+
+}  // namespace
+
+std::unique_ptr<WorkbookReader> XlsxReader::open(const QString& path, QString* error) {
+  std::unique_ptr<XlsxReader> reader(new XlsxReader);
+  reader->zip_ = unzOpen64(QFile::encodeName(path).constData());
+  if (!reader->zip_) {
+    *error = QStringLiteral("not a ZIP container");
+    return nullptr;
+  }
+  if (!reader->loadWorkbook(error))
+    return nullptr;
+  return reader;
+}
+
+XlsxReader::~XlsxReader() {
+  if (zip_)
+    unzClose(zip_);
+}
+
+bool XlsxReader::readPart(const QString& name, QByteArray* out, QString* error) {
+  out->clear();
+  if (unzLocateFile(zip_, name.toUtf8().constData(), 2) != UNZ_OK) {
+    *error = QStringLiteral("missing part %1").arg(name);
+    return false;
+  }
+  unz_file_info64 info;
+  if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+      info.uncompressed_size > quint64(kMaxPartBytes) || unzOpenCurrentFile(zip_) != UNZ_OK) {
+    *error = QStringLiteral("unreadable part %1").arg(name);
+    return false;
+  }
+  // The size in the directory may lie: the cap holds for what really inflates.
+  char chunk[kChunkBytes];
+  int got = 0;
+  while ((got = unzReadCurrentFile(zip_, chunk, sizeof chunk)) > 0) {
+    if (out->size() + got > kMaxPartBytes)
+      break;
+    out->append(chunk, got);
+  }
+  const int closed = unzCloseCurrentFile(zip_);
+  if (got != 0 || closed != UNZ_OK) {
+    out->clear();
+    *error = QStringLiteral("damaged part %1").arg(name);
+    return false;
+  }
+  return true;
+}
+
+QHash<QString, QString> XlsxReader::relationships(const QString& part) {
+  // "xl/workbook.xml" has its relationships in "xl/_rels/workbook.xml.rels".
+  const QString folder = folderOf(part);
+  const QString relsPart =
+      folder + QLatin1String("_rels/") + part.mid(folder.size()) + QLatin1String(".rels");
+  QHash<QString, QString> byType;  // "type|id" and "type" to the target part
+  QByteArray bytes;
+  QString ignored;
+  if (!readPart(relsPart, &bytes, &ignored))
+    return byType;
+  QXmlStreamReader xml(bytes);
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement ||
+        xml.name() != QLatin1String("Relationship"))
+      continue;
+    const auto attributes = xml.attributes();
+    const QString type = attributes.value(QLatin1String("Type")).toString();
+    const QString id = attributes.value(QLatin1String("Id")).toString();
+    const QString target =
+        resolveTarget(folder, attributes.value(QLatin1String("Target")).toString());
+    const QString kind = type.mid(type.lastIndexOf(QLatin1Char('/')));
+    byType.insert(kind + QLatin1Char('|') + id, target);
+    if (!byType.contains(kind))
+      byType.insert(kind, target);
+  }
+  return byType;
+}
+
+bool XlsxReader::loadWorkbook(QString* error) {
+  QString workbookPart = relationships(QString()).value(QLatin1String(kRelOfficeDocument));
+  if (workbookPart.isEmpty())
+    workbookPart = QStringLiteral("xl/workbook.xml");
+  QByteArray bytes;
+  if (!readPart(workbookPart, &bytes, error))
+    return false;
+  const QHash<QString, QString> rels = relationships(workbookPart);
+  QXmlStreamReader xml(bytes);
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement)
+      continue;
+    const auto attributes = xml.attributes();
+    if (xml.name() == QLatin1String("workbookPr")) {
+      const QStringRef flag = attributes.value(QLatin1String("date1904"));
+      date1904_ = flag == QLatin1String("1") || flag == QLatin1String("true");
+    } else if (xml.name() == QLatin1String("sheet")) {
+      QString id;
+      for (const auto& attribute : attributes) {
+        if (attribute.name() == QLatin1String("id"))
+          id = attribute.value().toString();
+      }
+      sheets_.append({attributes.value(QLatin1String("name")).toString(),
+                      rels.value(QLatin1String(kRelWorksheet) + QLatin1Char('|') + id)});
+    }
+  }
+  if (xml.hasError()) {
+    *error = QStringLiteral("damaged workbook: %1").arg(xml.errorString());
+    return false;
+  }
+  loadSharedStrings(rels.value(QLatin1String(kRelSharedStrings)));
+  loadStyles(rels.value(QLatin1String(kRelStyles)));
+  return true;
+}
+
+QString XlsxReader::stringItem(QXmlStreamReader& xml) {
+  // Text of the runs of one string item; phonetic hints are not part of it.
+  const QString end = xml.name().toString();
+  QString text;
+  int phonetic = 0;
+  while (!xml.atEnd()) {
+    const auto token = xml.readNext();
+    if (token == QXmlStreamReader::StartElement) {
+      if (xml.name() == QLatin1String("rPh"))
+        ++phonetic;
+      else if (xml.name() == QLatin1String("t") && phonetic == 0)
+        text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    } else if (token == QXmlStreamReader::EndElement) {
+      if (xml.name() == QLatin1String("rPh"))
+        --phonetic;
+      else if (xml.name() == end)
+        break;
+    }
+  }
+  return text;
+}
+
+void XlsxReader::loadSharedStrings(const QString& part) {
+  QByteArray bytes;
+  QString ignored;
+  if (part.isEmpty() || !readPart(part, &bytes, &ignored))
+    return;
+  QXmlStreamReader xml(bytes);
+  while (!xml.atEnd()) {
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
+      sharedStrings_.append(stringItem(xml));
+  }
+}
+
+void XlsxReader::loadStyles(const QString& part) {
+  QByteArray bytes;
+  QString ignored;
+  if (part.isEmpty() || !readPart(part, &bytes, &ignored))
+    return;
+  QHash<int, QString> customFormats;
+  bool inCellFormats = false;
+  QXmlStreamReader xml(bytes);
+  while (!xml.atEnd()) {
+    const auto token = xml.readNext();
+    if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs"))
+      inCellFormats = false;
+    if (token != QXmlStreamReader::StartElement)
+      continue;
+    const auto attributes = xml.attributes();
+    if (xml.name() == QLatin1String("numFmt")) {
+      customFormats.insert(attributes.value(QLatin1String("numFmtId")).toInt(),
+                           attributes.value(QLatin1String("formatCode")).toString());
+    } else if (xml.name() == QLatin1String("cellXfs")) {
+      inCellFormats = true;
+    } else if (inCellFormats && xml.name() == QLatin1String("xf")) {
+      const int id = attributes.value(QLatin1String("numFmtId")).toInt();
+      styleKinds_.append(kindOfFormat(id, customFormats.value(id)));
+    }
+  }
+}
+
+XlsxReader::NumberKind XlsxReader::kindOfFormat(int builtInId, const QString& formatCode) {
+  if (formatCode.isEmpty())
+    return builtInKind(builtInId);
+  // The date and time letters of the code, one per run. Quoted text,
+  // escaped characters and bracketed colours or conditions say nothing
+  // about dates; elapsed-time brackets such as [h] do.
+  QString letters;
+  for (int i = 0; i < formatCode.size(); ++i) {
+    const QChar c = formatCode.at(i).toLower();
+    if (c == QLatin1Char('"')) {
+      const int close = formatCode.indexOf(QLatin1Char('"'), i + 1);
+      i = close < 0 ? formatCode.size() : close;
+    } else if (c == QLatin1Char('\\')) {
+      ++i;
+    } else if (c == QLatin1Char('[')) {
+      const int close = formatCode.indexOf(QLatin1Char(']'), i);
+      const QString inside = formatCode.mid(i + 1, close - i - 1).toLower();
+      if (!inside.isEmpty() && inside.count(inside.at(0)) == inside.size() &&
+          QStringLiteral("hms").contains(inside.at(0)))
+        letters.append(inside.at(0));
+      i = close < 0 ? formatCode.size() : close;
+    } else if (QStringLiteral("ymdhs").contains(c) && !letters.endsWith(c)) {
+      letters.append(c);
+    }
+  }
+  bool date = false;
+  bool time = false;
+  for (int i = 0; i < letters.size(); ++i) {
+    const QChar c = letters.at(i);
+    if (c == QLatin1Char('m')) {
+      // Minutes follow hours or come before seconds; otherwise a month.
+      const bool minutes = (i > 0 && letters.at(i - 1) == QLatin1Char('h')) ||
+                           (i + 1 < letters.size() && letters.at(i + 1) == QLatin1Char('s'));
+      (minutes ? time : date) = true;
+    } else {
+      (c == QLatin1Char('h') || c == QLatin1Char('s') ? time : date) = true;
+    }
+  }
+  if (date && time)
+    return NumberKind::DateTime;
+  if (date)
+    return NumberKind::Date;
+  return time ? NumberKind::Time : NumberKind::Number;
+}
+
+QVariant XlsxReader::numberValue(double number, int style) const {
+  const NumberKind kind =
+      style >= 0 && style < styleKinds_.size() ? styleKinds_.at(style) : NumberKind::Number;
+  if (kind == NumberKind::Number || !std::isfinite(number) || number < 0 || number > kMaxDateSerial)
+    return number;
+  const QDate base = date1904_ ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+  const qint64 days = qint64(std::floor(number));
+  const qint64 ms = qRound64((number - double(days)) * 86400000.0);
+  const QDate date = base.addDays(days).addDays(ms / 86400000);
+  const QTime time = QTime::fromMSecsSinceStartOfDay(int(ms % 86400000));
+  if (kind == NumberKind::Time && days == 0)
+    return time;
+  if (kind == NumberKind::Date && ms % 86400000 == 0)
+    return date;
+  return QDateTime(date, time);
+}
+
+QVariant XlsxReader::cellValue(const QString& type, int style, const QString& raw) const {
+  if (type == QLatin1String("s")) {
+    bool ok = false;
+    const int index = raw.toInt(&ok);
+    return ok && index >= 0 && index < sharedStrings_.size() ? sharedStrings_.at(index) : QString();
+  }
+  if (type == QLatin1String("b"))
+    return raw.trimmed() == QLatin1String("1") || raw.trimmed() == QLatin1String("true");
+  if (type == QLatin1String("str") || type == QLatin1String("inlineStr") ||
+      type == QLatin1String("e") || type == QLatin1String("d"))
+    return raw;
+  if (raw.isEmpty())
+    return QVariant();
+  bool ok = false;
+  const double number = raw.toDouble(&ok);
+  return ok ? numberValue(number, style) : QVariant(raw);
+}
+
+QStringList XlsxReader::sheetNames() const {
+  QStringList names;
+  for (const Sheet& sheet : sheets_)
+    names.append(sheet.name);
+  return names;
+}
+
+bool XlsxReader::usedRange(const QString& sheetName, SheetCells* cells, QString* error) {
+  const Sheet* sheet = nullptr;
+  for (const Sheet& s : sheets_) {
+    if (s.name == sheetName) {
+      sheet = &s;
+      break;
+    }
+  }
+  if (!sheet) {
+    *error = QStringLiteral("no such sheet");
+    return false;
+  }
+  QByteArray bytes;
+  if (!readPart(sheet->part, &bytes, error))
+    return false;
+  UsedRangeBuilder builder;
+  QXmlStreamReader xml(bytes);
+  int row = -1;
+  int column = -1;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement)
+      continue;
+    const auto attributes = xml.attributes();
+    if (xml.name() == QLatin1String("row")) {
+      bool ok = false;
+      const int r = attributes.value(QLatin1String("r")).toInt(&ok);
+      row = ok && r > 0 ? r - 1 : row + 1;
+      column = -1;
+    } else if (xml.name() == QLatin1String("c")) {
+      int r = row;
+      int c = column + 1;
+      const QStringRef ref = attributes.value(QLatin1String("r"));
+      if (!ref.isEmpty() && !parseReference(ref, &r, &c))
+        continue;
+      column = c;
+      const QString type = attributes.value(QLatin1String("t")).toString();
+      const int style = attributes.value(QLatin1String("s")).toInt();
+      QString raw;
+      while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("v"))
+          raw = xml.readElementText();
+        else if (xml.name() == QLatin1String("is"))
+          raw = stringItem(xml);
+        else
+          xml.skipCurrentElement();
+      }
+      if (!builder.add(r, c, cellValue(type, style, raw))) {
+        *error = QStringLiteral("the sheet has too many cells");
+        return false;
+      }
+    }
+  }
+  if (xml.hasError()) {
+    *error = QStringLiteral("damaged sheet: %1").arg(xml.errorString());
+    return false;
+  }
+  return builder.build(cells, error);
+}
+
+}  // namespace ZnPlatform
