@@ -72,7 +72,10 @@ QJsonObject HttpRequestImpl::postParamsAsJson(const QString& url, const HttpPara
 void HttpRequestImpl::postAsJsonAsync(const QString& url, const QJsonObject& body) {
   if (manager_.networkAccessible() != QNetworkAccessManager::Accessible)
     ZN_LOG("QHostInfo::lookupHost");
-  sendJson(url, body);
+  QNetworkReply* reply = sendJson(url, body);
+  // An answer that never comes must not hold a connection for good: later
+  // posts would queue behind it.
+  QTimer::singleShot(kAsyncWaitMs, reply, &QNetworkReply::abort);
 }
 
 void HttpRequestImpl::watch(QNetworkReply* reply) {

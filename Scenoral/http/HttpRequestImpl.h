@@ -18,6 +18,8 @@ class HttpRequestImpl : public QObject {
  public:
   // Longest wait of a synchronous call.
   static constexpr int kSyncWaitMs = 2000;
+  // Longest wait for the answer of an asynchronous call.
+  static constexpr int kAsyncWaitMs = 30000;
   // Replies larger than this are cut off and count as no answer.
   static constexpr qint64 kMaxReplyBytes = 16 * 1024 * 1024;
 

@@ -49,6 +49,15 @@ FakeHttpServer::FakeHttpServer(QObject* parent) : QObject(parent) {
   connect(&server_, &QTcpServer::newConnection, this, &FakeHttpServer::onNewConnection);
 }
 
+FakeHttpServer::~FakeHttpServer() {
+  // The connections go before the members their handlers use.
+  const auto sockets = buffers_.keys();
+  for (QTcpSocket* socket : sockets) {
+    disconnect(socket, nullptr, this, nullptr);
+    delete socket;
+  }
+}
+
 bool FakeHttpServer::listen() {
   return server_.listen(QHostAddress::LocalHost, 0);
 }
@@ -72,6 +81,12 @@ void FakeHttpServer::serve(const QString& path, const QByteArray& body,
   });
 }
 
+void FakeHttpServer::closeSilentConnections() {
+  const auto sockets = silent_;
+  for (QTcpSocket* socket : sockets)
+    socket->disconnectFromHost();
+}
+
 QList<FakeHttpRequest> FakeHttpServer::requestsTo(const QString& path) const {
   QList<FakeHttpRequest> found;
   for (const FakeHttpRequest& request : requests_) {
@@ -83,9 +98,11 @@ QList<FakeHttpRequest> FakeHttpServer::requestsTo(const QString& path) const {
 
 void FakeHttpServer::onNewConnection() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    buffers_.insert(socket, QByteArray());
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
       buffers_.remove(socket);
+      silent_.removeAll(socket);
       socket->deleteLater();
     });
   }
@@ -130,8 +147,10 @@ void FakeHttpServer::answer(QTcpSocket* socket, const FakeHttpRequest& request) 
   } else {
     response = route.value()(request);
   }
-  if (response.mode == FakeHttpResponse::Mode::Never)
+  if (response.mode == FakeHttpResponse::Mode::Never) {
+    silent_.append(socket);
     return;
+  }
   QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Fake\r\n";
   head += "Content-Type: " + response.contentType + "\r\n";
   head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";

@@ -51,6 +51,7 @@ class FakeHttpServer : public QObject {
   using Handler = std::function<FakeHttpResponse(const FakeHttpRequest&)>;
 
   explicit FakeHttpServer(QObject* parent = nullptr);
+  ~FakeHttpServer() override;
 
   // Listens on a free port of 127.0.0.1.
   bool listen();
@@ -62,6 +63,9 @@ class FakeHttpServer : public QObject {
   // Serves fixed bytes under a path.
   void serve(const QString& path, const QByteArray& body, const QByteArray& contentType,
              int status = 200);
+
+  // Closes the connections of requests that were never answered.
+  void closeSilentConnections();
 
   const QList<FakeHttpRequest>& requests() const { return requests_; }
   QList<FakeHttpRequest> requestsTo(const QString& path) const;
@@ -80,5 +84,6 @@ class FakeHttpServer : public QObject {
   QTcpServer server_;
   QMap<QString, Handler> routes_;
   QMap<QTcpSocket*, QByteArray> buffers_;
+  QList<QTcpSocket*> silent_;
   QList<FakeHttpRequest> requests_;
 };
