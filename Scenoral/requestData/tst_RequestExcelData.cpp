@@ -1,0 +1,173 @@
+#include "ZnCGEditGlobalSetting.h"
+#include "requestData/IRequest.h"
+#include "requestData/RequestExcelData.h"
+#include "testsupport/XDataTestSupport.h"
+
+#include <TestAppDir.h>
+#include <WorkbookTestWriter.h>
+
+#include <QDir>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+using Rows = QVector<QStringList>;
+Q_DECLARE_METATYPE(Rows)
+
+namespace {
+
+// One sheet "S" with the given rows from A1 on.
+QString writeSheet(const QString& path, const QList<QVariantList>& rows) {
+  ZnTest::WorkbookTestWriter writer;
+  writer.addSheet(QStringLiteral("S"));
+  for (int r = 0; r < rows.size(); ++r) {
+    for (int c = 0; c < rows.at(r).size(); ++c) {
+      if (!rows.at(r).at(c).isNull())
+        writer.setCell(QString(QChar('A' + c)) + QString::number(r + 1), rows.at(r).at(c));
+    }
+  }
+  writer.saveXlsx(path);
+  return path + QStringLiteral("?S");
+}
+
+QVariant rowCountRole(const STRU_XDATA_WIDGET_INFO* record) {
+  return record->columnModel->item(0, 0)->data(kXDataRowCountRole);
+}
+
+}  // namespace
+
+class tst_RequestExcelData : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    ZnTest::PrepareAppDir();
+    QVERIFY(ZnCGEditGlobalSetting::instance());
+    QVERIFY(dir_.isValid());
+  }
+
+  void init() { ZnTest::RemoveAllSources(); }
+
+  // The first row names the columns, unique by a counter; data cells lose
+  // their markup, header cells keep it.
+  void sheetToTable_data() {
+    QTest::addColumn<QList<QVariantList>>("sheet");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<Rows>("rows");
+    QTest::newRow("repeated titles")
+        << QList<QVariantList>{{"A", "A", "B", "A"}, {1.0, 2.0, 3.0, 4.0}}
+        << QStringList{"A", "A(1)", "B", "A(2)"} << Rows{{"1", "2", "3", "4"}};
+    QTest::newRow("empty titles") << QList<QVariantList>{{"", "", "x"}, {"a", "b", "c"}}
+                                  << QStringList{"", "(1)", "x"} << Rows{{"a", "b", "c"}};
+    QTest::newRow("markup") << QList<QVariantList>{{"<b>t</b>", "n"}, {"<b>x</b> y", 2.5}}
+                            << QStringList{"<b>t</b>", "n"} << Rows{{"x y", "2.5"}};
+    QTest::newRow("header only") << QList<QVariantList>{{"a", "b"}} << QStringList{"a", "b"}
+                                 << Rows{};
+    QTest::newRow("one cell") << QList<QVariantList>{{"alone"}} << QStringList{} << Rows{};
+  }
+  void sheetToTable() {
+    QFETCH(QList<QVariantList>, sheet);
+    QFETCH(QStringList, titles);
+    QFETCH(Rows, rows);
+    const QString locator = writeSheet(dir_.filePath("t.xlsx"), sheet);
+    STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("表", locator, XDataExcel);
+    ZnTest::FetchOutcome outcome;
+    std::unique_ptr<IRequest> fetcher(createRequest(XDataExcel));
+    fetcher->request(locator, record->uid, ZnTest::Recorder(&outcome));
+    QCOMPARE(outcome.calls, 1);  // before request returns
+    QVERIFY(outcome.ok);
+    QCOMPARE(outcome.record, record);
+    QCOMPARE(ZnTest::ColumnTitles(record), titles);
+    QCOMPARE(ZnTest::ModelTitles(record), titles);
+    QCOMPARE(ZnTest::CellTexts(record), rows);
+    if (titles.isEmpty())
+      return;
+    QCOMPARE(rowCountRole(record), rows.isEmpty() ? QVariant() : QVariant(rows.size()));
+  }
+
+  // A sheet whose used range starts at B3, in the second sheet of the
+  // workbook; the path itself holds a "?".
+  void usedRangeOfANamedSheet() {
+    QDir().mkpath(dir_.filePath("who?"));
+    const QString path = dir_.filePath("who?/book.xlsx");
+    ZnTest::WorkbookTestWriter writer;
+    writer.addSheet("First");
+    writer.setCell("A1", "ignored");
+    writer.addSheet("数据");
+    writer.setCell("B3", "城市");
+    writer.setCell("C3", "温度");
+    writer.setCell("B4", "北京");
+    writer.setCell("C4", 25.0);
+    QVERIFY(writer.saveXlsx(path));
+    const QString locator = path + "?数据";
+    STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("表", locator, XDataExcel);
+    ZnTest::FetchOutcome outcome;
+    RequestExcelData().request(locator, record->uid, ZnTest::Recorder(&outcome));
+    QVERIFY(outcome.ok);
+    QCOMPARE(ZnTest::ColumnTitles(record), (QStringList{"城市", "温度"}));
+    QCOMPARE(ZnTest::CellTexts(record), (Rows{{"北京", "25"}}));
+  }
+
+  void csvInGbk() {
+    const QString path = dir_.filePath("名单.csv");
+    QVERIFY(ZnTest::WriteFile(path, QTextCodec::codecForName("GBK")->fromUnicode(
+                                        QStringLiteral("姓名,城市\n张三,\"上海, 浦东\"\n"))));
+    const QString locator = path + "?名单";
+    STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("表", locator, XDataCsv);
+    ZnTest::FetchOutcome outcome;
+    RequestExcelData().request(locator, record->uid, ZnTest::Recorder(&outcome));
+    QVERIFY(outcome.ok);
+    QCOMPARE(ZnTest::ColumnTitles(record), (QStringList{"姓名", "城市"}));
+    QCOMPARE(ZnTest::CellTexts(record), (Rows{{"张三", "上海, 浦东"}}));
+  }
+
+  // A failed read keeps the table that was there.
+  void failuresKeepTheTable_data() {
+    QTest::addColumn<QString>("locator");
+    const QString good = dir_.filePath("good.xlsx");
+    QTest::newRow("no sheet part") << good;
+    QTest::newRow("sheet name in other case") << good + "?s";
+    QTest::newRow("missing file") << dir_.filePath("none.xlsx?S");
+    QTest::newRow("damaged file") << dir_.filePath("damaged.xlsx?S");
+  }
+  void failuresKeepTheTable() {
+    QFETCH(QString, locator);
+    const QString good = writeSheet(dir_.filePath("good.xlsx"), {{"h"}, {"v1"}, {"v2"}});
+    QVERIFY(ZnTest::WriteFile(dir_.filePath("damaged.xlsx"), "PK\x03\x04 not really"));
+    STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("表", good, XDataExcel);
+    ZnTest::FetchOutcome outcome;
+    RequestExcelData fetcher;
+    fetcher.request(good, record->uid, ZnTest::Recorder(&outcome));
+    QVERIFY(outcome.ok);
+    fetcher.request(locator, record->uid, ZnTest::Recorder(&outcome));
+    QCOMPARE(outcome.calls, 2);
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.record, record);
+    QCOMPARE(ZnTest::CellTexts(record), (Rows{{"v1"}, {"v2"}}));
+    QCOMPARE(rowCountRole(record), QVariant(2));
+  }
+
+  void unknownSourceCompletesWithoutRecord() {
+    ZnTest::FetchOutcome outcome;
+    RequestExcelData().request(writeSheet(dir_.filePath("x.xlsx"), {{"a"}, {"b"}}),
+                               QUuid::createUuid(), ZnTest::Recorder(&outcome));
+    QCOMPARE(outcome.calls, 1);
+    QVERIFY(!outcome.ok);
+    QVERIFY(!outcome.record);
+  }
+
+  void factoryTypes() {
+    for (int type : {0, 7, -1})
+      QVERIFY(!std::unique_ptr<IRequest>(createRequest(type)));
+    for (int type = 1; type <= 6; ++type)
+      QVERIFY(std::unique_ptr<IRequest>(createRequest(type)));
+    QVERIFY(dynamic_cast<RequestExcelData*>(std::unique_ptr<IRequest>(createRequest(2)).get()));
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+QTEST_MAIN(tst_RequestExcelData)
+#include "tst_RequestExcelData.moc"
