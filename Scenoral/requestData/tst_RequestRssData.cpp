@@ -1,0 +1,175 @@
+#include "ZnCGEditGlobalSetting.h"
+#include "requestData/FetchMessage.h"
+#include "requestData/RequestRssData.h"
+#include "testsupport/FakeHttpServer.h"
+#include "testsupport/XDataTestSupport.h"
+
+#include <TestAppDir.h>
+
+#include <QStandardItemModel>
+#include <QtTest>
+
+using Rows = QVector<QStringList>;
+Q_DECLARE_METATYPE(Rows)
+
+namespace {
+
+const QByteArray kFeed =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<rss version=\"2.0\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><channel>"
+    "<title>新闻</title>"
+    "<item><title>一</title><link>http://a/1</link>"
+    "<description>&lt;p&gt;正文&lt;/p&gt; &amp; 更多</description></item>"
+    "<item><title>二</title><link>http://a/2</link><description>d2</description>"
+    "<pubDate>Mon, 01 Jan 2024</pubDate><dc:creator>记者</dc:creator></item>"
+    "<item/>"
+    "</channel></rss>";
+
+const QString kParseFailedText =
+    QStringLiteral("解析源失败，源不符合Rss 2.0 规则，请确认源是否正确！");
+
+}  // namespace
+
+class tst_RequestRssData : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    ZnTest::PrepareAppDir();
+    QVERIFY(ZnCGEditGlobalSetting::instance());
+    QVERIFY(host_.listen());
+    host_.serve("/feed.xml", kFeed, "application/rss+xml");
+    host_.route("/silent", [](const FakeHttpRequest&) {
+      FakeHttpResponse response;
+      response.mode = FakeHttpResponse::Mode::Never;
+      return response;
+    });
+  }
+
+  void init() {
+    ZnTest::RemoveAllSources();
+    ZnTest::SetConfig("fetch_timeout_ms", QString());
+  }
+
+  // Items are rows; the element names inside them are the columns, in the
+  // order they first appear, by their local names.
+  void feedToTable() {
+    ZnTest::MessageCatcher messages;
+    STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("新闻", url("/feed.xml"), XDataRss);
+    const ZnTest::FetchOutcome outcome = fetch(record);
+    QVERIFY(outcome.ok);
+    QCOMPARE(outcome.record, record);
+    QVERIFY(messages.texts.isEmpty());
+    const QStringList titles{"title", "link", "description", "pubDate", "creator"};
+    QCOMPARE(ZnTest::ColumnTitles(record), titles);
+    QCOMPARE(ZnTest::ModelTitles(record), titles);
+    QCOMPARE(ZnTest::CellTexts(record),
+             (Rows{{"一", "http://a/1", "正文 & 更多", "", ""},
+                   {"二", "http://a/2", "d2", "Mon, 01 Jan 2024", "记者"},
+                   {"", "", "", "", ""}}));
+    QCOMPARE(record->columnModel->item(0)->data(kXDataRowCountRole), QVariant(3));
+    QCOMPARE(host_.requestsTo("/feed.xml").last().method, QByteArray("GET"));
+  }
+
+  // A refresh that fails says why and keeps the rows that were there.
+  void failedRefreshKeepsTheTable_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("html page") << QByteArray("<html><body><p>hi<br></body></html>") << 200
+                               << kParseFailedText;
+    QTest::newRow("xhtml page") << QByteArray("<html><body/></html>") << 200 << kParseFailedText;
+    QTest::newRow("truncated feed") << kFeed.left(kFeed.size() - 40) << 200 << kParseFailedText;
+    QTest::newRow("item child with elements")
+        << QByteArray("<rss><channel><item><title><b>x</b></title></item></channel></rss>") << 200
+        << kParseFailedText;
+    QTest::newRow("not found") << kFeed << 404 << QString::fromUtf8(kLoadSourceFailedText);
+  }
+  void failedRefreshKeepsTheTable() {
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("新闻", url("/feed.xml"), XDataRss);
+    QVERIFY(fetch(record).ok);
+    const Rows before = ZnTest::CellTexts(record);
+    host_.serve("/bad", body, "text/html", status);
+    record->Url = url("/bad");
+    ZnTest::MessageCatcher messages;
+    const ZnTest::FetchOutcome outcome = fetch(record);
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.record, record);
+    QCOMPARE(messages.texts, QStringList{message});
+    QCOMPARE(ZnTest::CellTexts(record), before);
+    QCOMPARE(record->columnModel->item(0)->data(kXDataRowCountRole), QVariant(3));
+  }
+
+  // A source that never answers fails within the configured time.
+  void silentSourceTimesOut() {
+    ZnTest::SetConfig("fetch_timeout_ms", "300");
+    ZnTest::MessageCatcher messages;
+    STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("新闻", url("/silent"), XDataRss);
+    const ZnTest::FetchOutcome outcome = fetch(record);
+    QVERIFY(!outcome.ok);
+    QCOMPARE(messages.texts, QStringList{QString::fromUtf8(kLoadSourceFailedText)});
+  }
+
+  void sourceRemovedWhileFetching() {
+    ZnTest::MessageCatcher messages;
+    STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("新闻", url("/feed.xml"), XDataRss);
+    ZnTest::FetchOutcome outcome;
+    RequestRssData fetcher;
+    fetcher.request(record->Url, record->uid, ZnTest::Recorder(&outcome));
+    ZnCGEditGlobalSetting::instance()->RemoveXDataTable(record->uid);
+    QTRY_COMPARE(outcome.calls, 1);
+    QVERIFY(!outcome.ok);
+    QVERIFY(!outcome.record);
+    QCOMPARE(messages.texts.size(), 1);
+  }
+
+  // Two sources of one type in flight at once each complete with their own
+  // record; a second refresh of one source replaces its first.
+  void severalSourcesInFlight() {
+    ZnTest::MessageCatcher messages;
+    STRU_XDATA_WIDGET_INFO* a = ZnTest::AddSource("甲", url("/feed.xml"), XDataRss);
+    STRU_XDATA_WIDGET_INFO* b = ZnTest::AddSource("乙", url("/feed.xml"), XDataRss);
+    QList<QPair<STRU_XDATA_WIDGET_INFO*, bool>> results;
+    auto done = [&results](STRU_XDATA_WIDGET_INFO* record, bool ok) {
+      results.append({record, ok});
+    };
+    RequestRssData fetcher;
+    fetcher.request(a->Url, a->uid, done);
+    fetcher.request(b->Url, b->uid, done);
+    fetcher.request(b->Url, b->uid, done);
+    QTRY_COMPARE(results.size(), 3);
+    QVERIFY(results.contains({a, true}));
+    QVERIFY(results.contains({b, true}));
+    QVERIFY(results.contains({nullptr, false}));
+    QVERIFY(messages.texts.isEmpty());
+    QCOMPARE(ZnTest::CellTexts(a), ZnTest::CellTexts(b));
+  }
+
+  void unusableLocatorFails() {
+    ZnTest::MessageCatcher messages;
+    STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("新闻", "not an address", XDataRss);
+    const ZnTest::FetchOutcome outcome = fetch(record);
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.record, record);
+    QCOMPARE(messages.texts.size(), 1);
+  }
+
+ private:
+  QString url(const QString& path) const { return host_.baseUrl() + path; }
+
+  ZnTest::FetchOutcome fetch(STRU_XDATA_WIDGET_INFO* record) {
+    ZnTest::FetchOutcome outcome;
+    fetcher_.request(record->Url, record->uid, ZnTest::Recorder(&outcome));
+    [&] { QTRY_COMPARE(outcome.calls, 1); }();
+    return outcome;
+  }
+
+  FakeHttpServer host_;
+  RequestRssData fetcher_;
+};
+
+QTEST_MAIN(tst_RequestRssData)
+#include "tst_RequestRssData.moc"
