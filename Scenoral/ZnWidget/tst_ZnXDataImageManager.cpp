@@ -2,7 +2,7 @@
 #include "ZnWidget/ZnXDataImageManager.h"
 #include "testsupport/XDataTestSupport.h"
 
-#include <TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QPixmap>
 #include <QSignalSpy>

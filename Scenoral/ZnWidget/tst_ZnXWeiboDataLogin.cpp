@@ -3,7 +3,7 @@
 #include "testsupport/FakeCloudService.h"
 #include "testsupport/XDataTestSupport.h"
 
-#include <TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -8,7 +8,7 @@
 #include "testsupport/FakeHttpServer.h"
 #include "testsupport/XDataTestSupport.h"
 
-#include <TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QBuffer>
 #include <QImage>

@@ -3,8 +3,8 @@
 #include "requestData/RequestExcelData.h"
 #include "testsupport/XDataTestSupport.h"
 
-#include <TestAppDir.h>
-#include <WorkbookTestWriter.h>
+#include <platform/testsupport/TestAppDir.h>
+#include <platform/testsupport/WorkbookTestWriter.h>
 
 #include <QDir>
 #include <QStandardItemModel>

@@ -5,7 +5,7 @@
 #include "testsupport/FakeCloudService.h"
 #include "testsupport/XDataTestSupport.h"
 
-#include <TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

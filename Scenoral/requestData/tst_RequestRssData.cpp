@@ -4,7 +4,7 @@
 #include "testsupport/FakeHttpServer.h"
 #include "testsupport/XDataTestSupport.h"
 
-#include <TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QStandardItemModel>
 #include <QtTest>

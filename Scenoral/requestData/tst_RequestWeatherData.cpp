@@ -5,8 +5,8 @@
 #include "testsupport/FakeCloudService.h"
 #include "testsupport/XDataTestSupport.h"
 
-#include <TestAppDir.h>
-#include <WorkbookTestWriter.h>
+#include <platform/testsupport/TestAppDir.h>
+#include <platform/testsupport/WorkbookTestWriter.h>
 #include <platform/AppDir.h>
 
 #include <QDate>

@@ -1,6 +1,6 @@
 // Fuzz target of the workbook readers. The first byte chooses the format
 // (0 xlsx, 1 xls, anything else csv); the rest is the file.
-#include "workbook/WorkbookReader.h"
+#include <platform/workbook/WorkbookReader.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "workbook/CsvReader.h"
-#include "workbook/WorkbookReader.h"
-#include "workbook/XlsxReader.h"
+#include <platform/workbook/CsvReader.h>
+#include <platform/workbook/WorkbookReader.h>
+#include <platform/workbook/XlsxReader.h>
 
-#include <WorkbookTestWriter.h>
+#include <platform/testsupport/WorkbookTestWriter.h>
 
 #include <QDate>
 #include <QTemporaryDir>
