@@ -2,14 +2,9 @@
 
 #include <QString>
 
-#include <functional>
-
 // Texts the fetchers show.
 extern const char* const kLoadSourceFailedText;  // no usable answer from the source
 
-// Shows a fetch failure to the user in a modal message box with one button
-// and returns when it is closed.
+// Shows a fetch failure in the editor's modal message box with the one
+// button "是" and returns when it is closed.
 void ShowFetchMessage(const QString& text);
-
-// Replaces the message box (tests); an empty function restores it.
-void SetFetchMessageHandler(std::function<void(const QString&)> handler);

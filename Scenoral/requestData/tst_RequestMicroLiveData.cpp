@@ -3,6 +3,7 @@
 #include "requestData/FetchMessage.h"
 #include "requestData/RequestMicroLiveData.h"
 #include "testsupport/FakeCloudService.h"
+#include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
 #include "testsupport/XDataTestSupport.h"
 
 #include <platform/testsupport/TestAppDir.h>
@@ -106,9 +107,9 @@ class tst_RequestMicroLiveData : public QObject {
     QVERIFY(odd.listen());
     odd.serve(kCommentsPath, body, "application/json");
     record->Url = odd.baseUrl() + kCommentsPath + "?liveId=7&count=10";
-    ZnTest::MessageCatcher caught;
+    ZnMsgDlgAnswerer caught;
     QVERIFY(!fetch(record).ok);
-    QCOMPARE(caught.texts, messages);
+    QCOMPARE(caught.Texts(), messages);
     QCOMPARE(ZnTest::CellTexts(record).size(), 3);
   }
 

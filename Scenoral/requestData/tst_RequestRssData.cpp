@@ -2,6 +2,7 @@
 #include "requestData/FetchMessage.h"
 #include "requestData/RequestRssData.h"
 #include "testsupport/FakeHttpServer.h"
+#include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
 #include "testsupport/XDataTestSupport.h"
 
 #include <platform/testsupport/TestAppDir.h>
@@ -54,12 +55,12 @@ class tst_RequestRssData : public QObject {
   // Items are rows; the element names inside them are the columns, in the
   // order they first appear, by their local names.
   void feedToTable() {
-    ZnTest::MessageCatcher messages;
+    ZnMsgDlgAnswerer messages;
     STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("新闻", url("/feed.xml"), XDataRss);
     const ZnTest::FetchOutcome outcome = fetch(record);
     QVERIFY(outcome.ok);
     QCOMPARE(outcome.record, record);
-    QVERIFY(messages.texts.isEmpty());
+    QVERIFY(messages.Texts().isEmpty());
     const QStringList titles{"title", "link", "description", "pubDate", "creator"};
     QCOMPARE(ZnTest::ColumnTitles(record), titles);
     QCOMPARE(ZnTest::ModelTitles(record), titles);
@@ -94,11 +95,11 @@ class tst_RequestRssData : public QObject {
     const Rows before = ZnTest::CellTexts(record);
     host_.serve("/bad", body, "text/html", status);
     record->Url = url("/bad");
-    ZnTest::MessageCatcher messages;
+    ZnMsgDlgAnswerer messages;
     const ZnTest::FetchOutcome outcome = fetch(record);
     QVERIFY(!outcome.ok);
     QCOMPARE(outcome.record, record);
-    QCOMPARE(messages.texts, QStringList{message});
+    QCOMPARE(messages.Texts(), QStringList{message});
     QCOMPARE(ZnTest::CellTexts(record), before);
     QCOMPARE(record->columnModel->item(0)->data(kXDataRowCountRole), QVariant(3));
   }
@@ -106,15 +107,15 @@ class tst_RequestRssData : public QObject {
   // A source that never answers fails within the configured time.
   void silentSourceTimesOut() {
     ZnTest::SetConfig("fetch_timeout_ms", "300");
-    ZnTest::MessageCatcher messages;
+    ZnMsgDlgAnswerer messages;
     STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("新闻", url("/silent"), XDataRss);
     const ZnTest::FetchOutcome outcome = fetch(record);
     QVERIFY(!outcome.ok);
-    QCOMPARE(messages.texts, QStringList{QString::fromUtf8(kLoadSourceFailedText)});
+    QCOMPARE(messages.Texts(), QStringList{QString::fromUtf8(kLoadSourceFailedText)});
   }
 
   void sourceRemovedWhileFetching() {
-    ZnTest::MessageCatcher messages;
+    ZnMsgDlgAnswerer messages;
     STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("新闻", url("/feed.xml"), XDataRss);
     ZnTest::FetchOutcome outcome;
     RequestRssData fetcher;
@@ -123,13 +124,13 @@ class tst_RequestRssData : public QObject {
     QTRY_COMPARE(outcome.calls, 1);
     QVERIFY(!outcome.ok);
     QVERIFY(!outcome.record);
-    QCOMPARE(messages.texts.size(), 1);
+    QCOMPARE(messages.Texts().size(), 1);
   }
 
   // Two sources of one type in flight at once each complete with their own
   // record; a second refresh of one source replaces its first.
   void severalSourcesInFlight() {
-    ZnTest::MessageCatcher messages;
+    ZnMsgDlgAnswerer messages;
     STRU_XDATA_WIDGET_INFO* a = ZnTest::AddSource("甲", url("/feed.xml"), XDataRss);
     STRU_XDATA_WIDGET_INFO* b = ZnTest::AddSource("乙", url("/feed.xml"), XDataRss);
     QList<QPair<STRU_XDATA_WIDGET_INFO*, bool>> results;
@@ -144,17 +145,17 @@ class tst_RequestRssData : public QObject {
     QVERIFY(results.contains({a, true}));
     QVERIFY(results.contains({b, true}));
     QVERIFY(results.contains({nullptr, false}));
-    QVERIFY(messages.texts.isEmpty());
+    QVERIFY(messages.Texts().isEmpty());
     QCOMPARE(ZnTest::CellTexts(a), ZnTest::CellTexts(b));
   }
 
   void unusableLocatorFails() {
-    ZnTest::MessageCatcher messages;
+    ZnMsgDlgAnswerer messages;
     STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("新闻", "not an address", XDataRss);
     const ZnTest::FetchOutcome outcome = fetch(record);
     QVERIFY(!outcome.ok);
     QCOMPARE(outcome.record, record);
-    QCOMPARE(messages.texts.size(), 1);
+    QCOMPARE(messages.Texts().size(), 1);
   }
 
  private:

@@ -3,6 +3,7 @@
 #include "requestData/FetchMessage.h"
 #include "requestData/RequestWeatherData.h"
 #include "testsupport/FakeCloudService.h"
+#include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
 #include "testsupport/XDataTestSupport.h"
 
 #include <platform/testsupport/TestAppDir.h>
@@ -133,9 +134,9 @@ class tst_RequestWeatherData : public QObject {
     cloud_.weatherCode = code;
     cloud_.weatherMsg = QStringLiteral("无数据");
     record->Url = locator(path, "?date=0&province=吉林省");
-    ZnTest::MessageCatcher caught;
+    ZnMsgDlgAnswerer caught;
     QVERIFY(!fetch(record).ok);
-    QCOMPARE(caught.texts, messages);
+    QCOMPARE(caught.Texts(), messages);
     QCOMPARE(ZnTest::CellTexts(record).size(), 1);
     ZnCG_NS::ImageInfo info;
     QVERIFY(ZnXDataImageManager::instance()->getImage(picture, info));

@@ -3,6 +3,7 @@
 #include "ZnWidget/ZnXWeiboDataLogin.h"
 #include "requestData/RequestWeiboData.h"
 #include "testsupport/FakeMicroblogApi.h"
+#include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
 #include "testsupport/XDataTestSupport.h"
 
 #include <platform/testsupport/TestAppDir.h>
@@ -126,10 +127,10 @@ class tst_RequestWeiboData : public QObject {
     QVERIFY(odd.start());
     odd.server().serve("/2/comments/show.json", body, "application/json");
     record->Url = odd.baseUrl() + "/2/comments/show.json?id=42";
-    ZnTest::MessageCatcher messages;
+    ZnMsgDlgAnswerer messages;
     const ZnTest::FetchOutcome outcome = fetch(record);
     QVERIFY(!outcome.ok);
-    QVERIFY(messages.texts.isEmpty());
+    QVERIFY(messages.Texts().isEmpty());
     QCOMPARE(ZnTest::CellTexts(record).size(), 3);
   }
 

@@ -2,7 +2,6 @@
 
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnConfig.h"
-#include "requestData/FetchMessage.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -57,14 +56,6 @@ XDataRequestDone Recorder(FetchOutcome* outcome) {
     outcome->record = record;
     outcome->ok = ok;
   };
-}
-
-MessageCatcher::MessageCatcher() {
-  SetFetchMessageHandler([this](const QString& text) { texts.append(text); });
-}
-
-MessageCatcher::~MessageCatcher() {
-  SetFetchMessageHandler(nullptr);
 }
 
 QByteArray PngBytes(int width, int height) {

@@ -33,14 +33,6 @@ struct FetchOutcome {
 };
 XDataRequestDone Recorder(FetchOutcome* outcome);
 
-// Collects the fetchers' messages instead of showing them, while it lives.
-class MessageCatcher {
- public:
-  MessageCatcher();
-  ~MessageCatcher();
-  QStringList texts;
-};
-
 // A PNG picture of the given size, as file bytes.
 QByteArray PngBytes(int width, int height);
 
