@@ -8,16 +8,6 @@
 
 namespace {
 
-int32_t ToI32(double v) {
-  if (!(v == v))
-    return 0;
-  if (v >= 2147483647.0)
-    return INT32_MAX;
-  if (v <= -2147483648.0)
-    return INT32_MIN;
-  return int32_t(v);
-}
-
 int32_t ToI32(int64_t v) {
   return int32_t(std::min<int64_t>(std::max<int64_t>(v, INT32_MIN), INT32_MAX));
 }
@@ -136,7 +126,7 @@ float PsdFastSqrt(float x) {
 }
 
 int32_t PsdF6FromFloat(float x) {
-  return ToI32(double(x * 64.0f) + 0.5);
+  return PsdClampToI32(double(x * 64.0f) + 0.5);
 }
 int32_t PsdF6FromInt(int32_t i) {
   return int32_t(uint32_t(i) << 6);
@@ -151,7 +141,7 @@ int32_t PsdF6Round(int32_t v) {
   return ToI32((int64_t(v) + 31) >> 6);
 }
 int32_t PsdF16FromFloat(float x) {
-  return ToI32(double(x) * 65536.0 + 0.5);
+  return PsdClampToI32(double(x) * 65536.0 + 0.5);
 }
 int32_t PsdF16FromInt(int32_t i) {
   return int32_t(uint32_t(i) << 16);
@@ -198,11 +188,11 @@ int32_t PsdF16Div(int32_t a, int32_t b) {
     return 0;
   if (b == 65536)
     return a;
-  return ToI32((a / 65536.0) / (b / 65536.0) * 65536.0);
+  return PsdClampToI32((a / 65536.0) / (b / 65536.0) * 65536.0);
 }
 
 int32_t PsdF24FromFloat(float x) {
-  return ToI32(double(x) * 16777216.0 + 0.5);
+  return PsdClampToI32(double(x) * 16777216.0 + 0.5);
 }
 int32_t PsdF24FromInt(int32_t i) {
   return int32_t(uint32_t(i) << 24);

@@ -425,6 +425,22 @@ void PsdBlendLayerModeRanges(PsdDocument* doc, const PsdLayerRecord* layer, cons
   });
 }
 
+void PsdBlendLayer(PsdDocument* doc, const PsdLayerRecord* layer, const PsdRect* rect) {
+  const bool plainNormal =
+      layer->blendMode == kPsdBlendNormal &&
+      (!layer->group || layer->group->sectionBlendMode == kPsdBlendPassThrough);
+  if (PsdNeedsBlendRanges(doc, layer)) {
+    if (plainNormal)
+      PsdBlendLayerNormalRanges(doc, layer, rect);
+    else
+      PsdBlendLayerModeRanges(doc, layer, rect);
+  } else if (plainNormal) {
+    PsdBlendLayerNormal(doc, layer, rect);
+  } else {
+    PsdBlendLayerMode(doc, layer, rect);
+  }
+}
+
 bool PsdApplyAdjustmentLayer(PsdDocument* doc, PsdLayerRecord* layer, const PsdRect* rect) {
   if (!doc || !layer || layer->kind < kPsdLayerLevels || layer->kind > kPsdLayerPhotoFilter)
     return false;
@@ -508,19 +524,7 @@ PsdStatus PsdCompositeLayers(PsdDocument* doc, int x, int y, int w, int h) {
           if (!PsdRectIntersect(&c, &mask, &c))
             continue;
         }
-        const bool plainNormal =
-            layer->blendMode == kPsdBlendNormal &&
-            (!layer->group || layer->group->sectionBlendMode == kPsdBlendPassThrough);
-        if (PsdNeedsBlendRanges(doc, layer)) {
-          if (plainNormal)
-            PsdBlendLayerNormalRanges(doc, layer, &c);
-          else
-            PsdBlendLayerModeRanges(doc, layer, &c);
-        } else if (plainNormal) {
-          PsdBlendLayerNormal(doc, layer, &c);
-        } else {
-          PsdBlendLayerMode(doc, layer, &c);
-        }
+        PsdBlendLayer(doc, layer, &c);
       }
     }
     PsdDrawEffectsAbove(doc, layer, &r);

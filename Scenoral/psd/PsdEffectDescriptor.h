@@ -51,16 +51,6 @@ inline void SkipDescriptorClass(PsdDocument* doc) {
     PsdReadU32(doc);
 }
 
-inline int32_t TruncateDouble(double v) {
-  if (!(v == v))
-    return 0;
-  if (v >= 2147483647.0)
-    return INT32_MAX;
-  if (v <= -2147483648.0)
-    return INT32_MIN;
-  return int32_t(v);
-}
-
 inline int Bool(PsdDocument* doc, uint32_t type, uint8_t* out) {
   if (type != PsdKey("bool"))
     return kPsdInvalid;
@@ -79,7 +69,7 @@ inline int Unit(PsdDocument* doc, uint32_t type, uint32_t unit, int32_t* out) {
   double v = 0;
   if (!UnitDouble(doc, type, unit, &v))
     return kPsdInvalid;
-  *out = TruncateDouble(v);
+  *out = PsdClampToI32(v);
   return kPsdOk;
 }
 
@@ -88,7 +78,7 @@ inline int Opacity(PsdDocument* doc, uint32_t type, uint8_t* out) {
   double v = 0;
   if (!UnitDouble(doc, type, PsdKey("#Prc"), &v))
     return kPsdInvalid;
-  const int32_t byte = TruncateDouble(v * 2.55 + 0.5);
+  const int32_t byte = PsdClampToI32(v * 2.55 + 0.5);
   *out = uint8_t(byte < 0 ? 0 : (byte > 255 ? 255 : byte));
   return kPsdOk;
 }
@@ -131,8 +121,8 @@ inline void ApplyLayerMask(PsdImage* canvas, const PsdLayerRecord* layer, int64_
 // The offset of a light from an angle in degrees and a distance.
 inline void LightOffset(double distance, int32_t angle, int* dx, int* dy) {
   const float radians = float(angle) * 3.1415927f / 180.0f;
-  *dx = -TruncateDouble(distance * std::cos(double(radians)) + 0.5);
-  *dy = TruncateDouble(distance * std::sin(double(radians)) + 0.5);
+  *dx = -PsdClampToI32(distance * std::cos(double(radians)) + 0.5);
+  *dy = PsdClampToI32(distance * std::sin(double(radians)) + 0.5);
 }
 
 // Sizes from the file are pixels; a negative one draws as 0.
@@ -186,6 +176,23 @@ inline void Silhouette(PsdImage* canvas, const PsdLayerRecord* layer, int32_t bo
   }
   PsdImagePad(canvas, &shape, borderX, borderY);
   PsdImageSetColour(canvas, colour);
+}
+
+// Canvas i at (left, top) relative to the layer with a border of (bx, by)
+// around the layer's shape: filled with the colour, the shape's alpha in
+// it, the layer's mask applied.
+inline PsdStatus ShapeCanvas(PsdLayerEffects* fx, int i, const PsdLayerRecord* layer, int64_t left,
+                             int64_t top, int64_t bx, int64_t by, int32_t blendMode,
+                             uint8_t opacity, uint32_t colour) {
+  const PsdStatus status = PrepareCanvas(fx, i, left, top, layer->width + 2 * bx,
+                                         layer->height + 2 * by, blendMode, opacity);
+  if (status != kPsdOk)
+    return status;
+  PsdImage* canvas = &fx->effectImages[i];
+  PsdImageFill(canvas, colour);
+  Silhouette(canvas, layer, int32_t(bx), int32_t(by), colour);
+  ApplyLayerMask(canvas, layer, bx - layer->left, by - layer->top);
+  return kPsdOk;
 }
 
 // Where canvas i lies on the document.

@@ -226,18 +226,7 @@ void PsdCompositeEffect(PsdDocument* doc, const PsdLayerRecord* layer, const Psd
   PsdRect c;
   if (!PsdRectIntersect(area, &own, &c))
     return;
-  const bool plainNormal = copy.blendMode == kPsdBlendNormal &&
-                           (!copy.group || copy.group->sectionBlendMode == kPsdBlendPassThrough);
-  if (PsdNeedsBlendRanges(doc, &copy)) {
-    if (plainNormal)
-      PsdBlendLayerNormalRanges(doc, &copy, &c);
-    else
-      PsdBlendLayerModeRanges(doc, &copy, &c);
-  } else if (plainNormal) {
-    PsdBlendLayerNormal(doc, &copy, &c);
-  } else {
-    PsdBlendLayerMode(doc, &copy, &c);
-  }
+  PsdBlendLayer(doc, &copy, &c);
 }
 
 bool PsdDrawEffectsBelow(PsdDocument* doc, PsdLayerRecord* layer, const PsdRect* area) {

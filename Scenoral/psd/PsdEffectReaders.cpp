@@ -117,6 +117,75 @@ int MappedEnum(PsdDocument* doc, uint32_t type, uint32_t enumType, const Mapping
   return kPsdInvalid;
 }
 
+// Keys the drop shadow and the inner shadow share.
+int ShadowItem(PsdDocument* doc, PsdShadowEffect* e, uint32_t id, uint32_t type) {
+  switch (id) {
+    case PsdKey("enab"):
+      return Bool(doc, type, &e->enabled);
+    case PsdKey("Md  "):
+      return BlendMode(doc, type, &e->blendMode);
+    case PsdKey("Clr "):
+      return Colour(doc, type, &e->color, &e->nativeColor);
+    case PsdKey("Opct"):
+      return Opacity(doc, type, &e->opacity);
+    case PsdKey("uglg"):
+      return Bool(doc, type, &e->useGlobalAngle);
+    case PsdKey("lagl"):
+      return Unit(doc, type, PsdKey("#Ang"), &e->angle);
+    case PsdKey("Dstn"):
+      return Unit(doc, type, PsdKey("#Pxl"), &e->distance);
+    case PsdKey("Ckmt"):
+      return Unit(doc, type, PsdKey("#Pxl"), &e->intensity);
+    case PsdKey("blur"):
+      return Unit(doc, type, PsdKey("#Pxl"), &e->blur);
+    case PsdKey("Nose"):
+      return Unit(doc, type, PsdKey("#Prc"), &e->noise);
+    case PsdKey("AntA"):
+      return Bool(doc, type, &e->antiAliased);
+    case PsdKey("TrnS"):
+      return Contour(doc, type, e->contour);
+    default:
+      return kNotMine;
+  }
+}
+
+// Keys the outer glow and the inner glow share.
+template <typename Glow>
+int GlowItem(PsdDocument* doc, Glow* e, uint32_t id, uint32_t type) {
+  switch (id) {
+    case PsdKey("enab"):
+      return Bool(doc, type, &e->enabled);
+    case PsdKey("Md  "):
+      return BlendMode(doc, type, &e->blendMode);
+    case PsdKey("Clr "):
+      e->useGradient = 0;
+      return Colour(doc, type, &e->color, &e->nativeColor);
+    case PsdKey("Grad"):
+      e->useGradient = 1;
+      return Gradient(doc, type, &e->gradient);
+    case PsdKey("Opct"):
+      return Opacity(doc, type, &e->opacity);
+    case PsdKey("GlwT"):
+      return Technique(doc, type, PsdKey("BETE"), &e->technique);
+    case PsdKey("Ckmt"):
+      return Unit(doc, type, PsdKey("#Pxl"), &e->intensity);
+    case PsdKey("blur"):
+      return Unit(doc, type, PsdKey("#Pxl"), &e->blur);
+    case PsdKey("Nose"):
+      return Unit(doc, type, PsdKey("#Prc"), &e->noise);
+    case PsdKey("ShdN"):
+      return Unit(doc, type, PsdKey("#Prc"), &e->jitter);
+    case PsdKey("AntA"):
+      return Bool(doc, type, &e->antiAliased);
+    case PsdKey("TrnS"):
+      return Contour(doc, type, e->contour);
+    case PsdKey("Inpr"):
+      return Unit(doc, type, PsdKey("#Prc"), &e->range);
+    default:
+      return kNotMine;
+  }
+}
+
 PsdStatus ReadContourPoint(PsdDocument* doc, uint8_t* input, uint8_t* output, uint8_t* corner) {
   if (PsdReadU32(doc) != PsdKey("Objc"))
     return kPsdInvalid;
@@ -131,9 +200,9 @@ PsdStatus ReadContourPoint(PsdDocument* doc, uint8_t* input, uint8_t* output, ui
     const uint32_t key = PsdReadU32(doc);
     const uint32_t type = PsdReadU32(doc);
     if (key == PsdKey("Hrzn") && type == PsdKey("doub"))
-      *input = uint8_t(TruncateDouble(PsdReadDouble(doc)));
+      *input = uint8_t(PsdClampToI32(PsdReadDouble(doc)));
     else if (key == PsdKey("Vrtc") && type == PsdKey("doub"))
-      *output = uint8_t(TruncateDouble(PsdReadDouble(doc)));
+      *output = uint8_t(PsdClampToI32(PsdReadDouble(doc)));
     else if (key == PsdKey("Cnty") && type == PsdKey("bool"))
       *corner = uint8_t(1 - PsdReadU8(doc));
     else
@@ -200,7 +269,7 @@ PsdStatus PsdReadPoint(PsdDocument* doc, int32_t* x, int32_t* y) {
     } else if (type != PsdKey("doub")) {
       return kPsdInvalid;
     }
-    const int32_t v = TruncateDouble(PsdReadDouble(doc));
+    const int32_t v = PsdClampToI32(PsdReadDouble(doc));
     *(key == PsdKey("Hrzn") ? x : y) = v;
   }
   return kPsdOk;
@@ -310,40 +379,7 @@ void PsdStrokeFxDefaults(PsdStroke* e) {
 PsdStatus PsdReadOuterGlowFx(PsdDocument* doc, PsdOuterGlow* e) {
   PsdOuterGlowDefaults(e);
   return ReadItems(doc, {true, true}, [&](const Key& key, uint32_t type) -> int {
-    if (key.isText)
-      return kNotMine;
-    switch (key.id) {
-      case PsdKey("enab"):
-        return Bool(doc, type, &e->enabled);
-      case PsdKey("Md  "):
-        return BlendMode(doc, type, &e->blendMode);
-      case PsdKey("Clr "):
-        e->useGradient = 0;
-        return Colour(doc, type, &e->color, &e->nativeColor);
-      case PsdKey("Grad"):
-        e->useGradient = 1;
-        return Gradient(doc, type, &e->gradient);
-      case PsdKey("Opct"):
-        return Opacity(doc, type, &e->opacity);
-      case PsdKey("GlwT"):
-        return Technique(doc, type, PsdKey("BETE"), &e->technique);
-      case PsdKey("Ckmt"):
-        return Unit(doc, type, PsdKey("#Pxl"), &e->intensity);
-      case PsdKey("blur"):
-        return Unit(doc, type, PsdKey("#Pxl"), &e->blur);
-      case PsdKey("Nose"):
-        return Unit(doc, type, PsdKey("#Prc"), &e->noise);
-      case PsdKey("ShdN"):
-        return Unit(doc, type, PsdKey("#Prc"), &e->jitter);
-      case PsdKey("AntA"):
-        return Bool(doc, type, &e->antiAliased);
-      case PsdKey("TrnS"):
-        return Contour(doc, type, e->contour);
-      case PsdKey("Inpr"):
-        return Unit(doc, type, PsdKey("#Prc"), &e->range);
-      default:
-        return kNotMine;
-    }
+    return key.isText ? kNotMine : GlowItem(doc, e, key.id, type);
   });
 }
 
@@ -424,36 +460,7 @@ PsdStatus PsdReadBevelEmbossFx(PsdDocument* doc, PsdBevelEmboss* e) {
 PsdStatus PsdReadInnerShadowFx(PsdDocument* doc, PsdShadowEffect* e) {
   PsdInnerShadowDefaults(e);
   return ReadItems(doc, {false, false}, [&](const Key& key, uint32_t type) -> int {
-    if (key.isText)
-      return kNotMine;
-    switch (key.id) {
-      case PsdKey("enab"):
-        return Bool(doc, type, &e->enabled);
-      case PsdKey("Md  "):
-        return BlendMode(doc, type, &e->blendMode);
-      case PsdKey("Clr "):
-        return Colour(doc, type, &e->color, &e->nativeColor);
-      case PsdKey("Opct"):
-        return Opacity(doc, type, &e->opacity);
-      case PsdKey("lagl"):
-        return Unit(doc, type, PsdKey("#Ang"), &e->angle);
-      case PsdKey("uglg"):
-        return Bool(doc, type, &e->useGlobalAngle);
-      case PsdKey("Dstn"):
-        return Unit(doc, type, PsdKey("#Pxl"), &e->distance);
-      case PsdKey("Ckmt"):
-        return Unit(doc, type, PsdKey("#Pxl"), &e->intensity);
-      case PsdKey("blur"):
-        return Unit(doc, type, PsdKey("#Pxl"), &e->blur);
-      case PsdKey("Nose"):
-        return Unit(doc, type, PsdKey("#Prc"), &e->noise);
-      case PsdKey("AntA"):
-        return Bool(doc, type, &e->antiAliased);
-      case PsdKey("TrnS"):
-        return Contour(doc, type, e->contour);
-      default:
-        return kNotMine;
-    }
+    return key.isText ? kNotMine : ShadowItem(doc, e, key.id, type);
   });
 }
 
@@ -497,34 +504,7 @@ PsdStatus PsdReadDropShadowFx(PsdDocument* doc, PsdShadowEffect* e) {
   return ReadItems(doc, {false, true}, [&](const Key& key, uint32_t type) -> int {
     if (key.isText)
       return strcmp(key.text, "layerConceals") == 0 ? Bool(doc, type, &e->knocksOut) : kNotMine;
-    switch (key.id) {
-      case PsdKey("enab"):
-        return Bool(doc, type, &e->enabled);
-      case PsdKey("Md  "):
-        return BlendMode(doc, type, &e->blendMode);
-      case PsdKey("Clr "):
-        return Colour(doc, type, &e->color, &e->nativeColor);
-      case PsdKey("Opct"):
-        return Opacity(doc, type, &e->opacity);
-      case PsdKey("uglg"):
-        return Bool(doc, type, &e->useGlobalAngle);
-      case PsdKey("lagl"):
-        return Unit(doc, type, PsdKey("#Ang"), &e->angle);
-      case PsdKey("Dstn"):
-        return Unit(doc, type, PsdKey("#Pxl"), &e->distance);
-      case PsdKey("Ckmt"):
-        return Unit(doc, type, PsdKey("#Pxl"), &e->intensity);
-      case PsdKey("blur"):
-        return Unit(doc, type, PsdKey("#Pxl"), &e->blur);
-      case PsdKey("Nose"):
-        return Unit(doc, type, PsdKey("#Prc"), &e->noise);
-      case PsdKey("AntA"):
-        return Bool(doc, type, &e->antiAliased);
-      case PsdKey("TrnS"):
-        return Contour(doc, type, e->contour);
-      default:
-        return kNotMine;
-    }
+    return ShadowItem(doc, e, key.id, type);
   });
 }
 
@@ -534,40 +514,9 @@ PsdStatus PsdReadInnerGlowFx(PsdDocument* doc, PsdInnerGlow* e) {
   return ReadItems(doc, {true, true}, [&](const Key& key, uint32_t type) -> int {
     if (key.isText)
       return kNotMine;
-    switch (key.id) {
-      case PsdKey("enab"):
-        return Bool(doc, type, &e->enabled);
-      case PsdKey("Md  "):
-        return BlendMode(doc, type, &e->blendMode);
-      case PsdKey("Clr "):
-        e->useGradient = 0;
-        return Colour(doc, type, &e->color, &e->nativeColor);
-      case PsdKey("Grad"):
-        e->useGradient = 1;
-        return Gradient(doc, type, &e->gradient);
-      case PsdKey("Opct"):
-        return Opacity(doc, type, &e->opacity);
-      case PsdKey("GlwT"):
-        return Technique(doc, type, PsdKey("BETE"), &e->technique);
-      case PsdKey("Ckmt"):
-        return Unit(doc, type, PsdKey("#Pxl"), &e->intensity);
-      case PsdKey("blur"):
-        return Unit(doc, type, PsdKey("#Pxl"), &e->blur);
-      case PsdKey("Nose"):
-        return Unit(doc, type, PsdKey("#Prc"), &e->noise);
-      case PsdKey("ShdN"):
-        return Unit(doc, type, PsdKey("#Prc"), &e->jitter);
-      case PsdKey("AntA"):
-        return Bool(doc, type, &e->antiAliased);
-      case PsdKey("TrnS"):
-        return Contour(doc, type, e->contour);
-      case PsdKey("Inpr"):
-        return Unit(doc, type, PsdKey("#Prc"), &e->range);
-      case PsdKey("glwS"):
-        return MappedEnum(doc, type, PsdKey("IGSr"), kSources, &e->source);
-      default:
-        return kNotMine;
-    }
+    if (key.id == PsdKey("glwS"))
+      return MappedEnum(doc, type, PsdKey("IGSr"), kSources, &e->source);
+    return GlowItem(doc, e, key.id, type);
   });
 }
 

@@ -40,7 +40,7 @@ GradientPlacement PlaceGradient(int64_t w, int64_t h, int32_t angle, int64_t sca
   GradientPlacement p;
   const int64_t halfW = (w * scale + 100) / 200, halfH = (h * scale + 100) / 200;
   const int diagonal =
-      w > 0 ? TruncateDouble(std::atan(double(float(h) / float(w))) * 180 / kPi + 0.5) : 90;
+      w > 0 ? PsdClampToI32(std::atan(double(float(h) / float(w))) * 180 / kPi + 0.5) : 90;
   int64_t a = angle;
   if (a < 0)
     a += 360;
@@ -57,13 +57,13 @@ GradientPlacement PlaceGradient(int64_t w, int64_t h, int32_t angle, int64_t sca
   const double slope = a <= 45 ? a / 45.0 : 45.0 / double(90 - a);
   if (a > diagonal) {
     p.ry = int(std::min<int64_t>(halfH, INT32_MAX));
-    p.rx = TruncateDouble(p.ry / slope + 0.5);
+    p.rx = PsdClampToI32(p.ry / slope + 0.5);
   } else {
     p.rx = int(std::min<int64_t>(halfW, INT32_MAX));
-    p.ry = TruncateDouble(p.rx * slope + 0.5);
+    p.ry = PsdClampToI32(p.rx * slope + 0.5);
   }
   const double rx = p.rx, ry = p.ry;
-  p.radius = TruncateDouble(PsdFastSqrt(float(rx * rx + ry * ry)) + 0.5);
+  p.radius = PsdClampToI32(PsdFastSqrt(float(rx * rx + ry * ry)) + 0.5);
   return p;
 }
 
@@ -96,14 +96,10 @@ PsdStatus PsdRenderOuterGlow(PsdDocument* doc, PsdLayerRecord* layer, PsdLayerEf
   const PsdOuterGlow& e = fx->outerGlow;
   const int64_t s = EffectSize(e.blur);
   const int i = kPsdSlotOuterGlow;
-  PsdStatus status = PrepareCanvas(fx, i, -s, -s, layer->width + 2 * s, layer->height + 2 * s,
-                                   e.blendMode, e.opacity);
+  PsdStatus status = ShapeCanvas(fx, i, layer, -s, -s, s, s, e.blendMode, e.opacity, e.color);
   if (status != kPsdOk)
     return status;
   PsdImage* g = &fx->effectImages[i];
-  PsdImageFill(g, e.color);
-  Silhouette(g, layer, int32_t(s), int32_t(s), e.color);
-  ApplyLayerMask(g, layer, s - layer->left, s - layer->top);
   PsdImage shape = {nullptr, 0, 0};
   if ((status = CopyCanvas(&shape, g)) != kPsdOk)
     return status;
@@ -135,14 +131,11 @@ PsdStatus PsdRenderInnerShadow(PsdDocument* doc, PsdLayerRecord* layer, PsdLayer
   int dx = 0, dy = 0;
   LightOffset(e.distance, GlobalOr(doc, e.useGlobalAngle, e.angle), &dx, &dy);
   const int64_t ax = std::abs(int64_t(dx)), ay = std::abs(int64_t(dy));
-  PsdStatus status = PrepareCanvas(fx, i, dx - s - ax, dy - s - ay, layer->width + 2 * s + 2 * ax,
-                                   layer->height + 2 * s + 2 * ay, e.blendMode, e.opacity);
+  PsdStatus status = ShapeCanvas(fx, i, layer, dx - s - ax, dy - s - ay, s + ax, s + ay,
+                                 e.blendMode, e.opacity, e.color);
   if (status != kPsdOk)
     return status;
   PsdImage* g = &fx->effectImages[i];
-  PsdImageFill(g, e.color);
-  Silhouette(g, layer, int32_t(s + ax), int32_t(s + ay), e.color);
-  ApplyLayerMask(g, layer, ax + s - layer->left, ay + s - layer->top);
   PsdImageInvertAlpha(g);
   PsdImage moved = {nullptr, 0, 0};
   if ((status = CopyCanvas(&moved, g)) != kPsdOk)
@@ -192,8 +185,8 @@ PsdStatus PsdRenderBevelEmboss(PsdDocument* doc, PsdLayerRecord* layer, PsdLayer
   const int32_t angle = GlobalOr(doc, e.useGlobalAngle, e.angle);
   const int32_t altitude = e.useGlobalAngle == 1 ? doc->globalAltitude : e.altitude;
   const double a = double(float(angle) * kPi / 180.0f), el = double(float(altitude) * kPi / 180.0f);
-  const int dx = -TruncateDouble(s * std::cos(a) * std::cos(el) + 0.5);
-  const int dy = TruncateDouble(s * std::sin(a) * std::cos(el) + 0.5);
+  const int dx = -PsdClampToI32(s * std::cos(a) * std::cos(el) + 0.5);
+  const int dy = PsdClampToI32(s * std::sin(a) * std::cos(el) + 0.5);
   bool used[14] = {false};
   if (e.style == 0)
     used[9] = used[10] = true;
@@ -283,14 +276,11 @@ PsdStatus PsdRenderDropShadow(PsdDocument* doc, PsdLayerRecord* layer, PsdLayerE
   const int i = kPsdSlotDropShadow;
   int dx = 0, dy = 0;
   LightOffset(e.distance, GlobalOr(doc, e.useGlobalAngle, e.angle), &dx, &dy);
-  PsdStatus status = PrepareCanvas(fx, i, dx - s, dy - s, layer->width + 2 * s,
-                                   layer->height + 2 * s, e.blendMode, e.opacity);
+  PsdStatus status =
+      ShapeCanvas(fx, i, layer, dx - s, dy - s, s, s, e.blendMode, e.opacity, e.color);
   if (status != kPsdOk)
     return status;
   PsdImage* g = &fx->effectImages[i];
-  PsdImageFill(g, e.color);
-  Silhouette(g, layer, int32_t(s), int32_t(s), e.color);
-  ApplyLayerMask(g, layer, s - layer->left, s - layer->top);
   PsdImage knock = {nullptr, 0, 0};
   if (e.knocksOut == 1) {
     if ((status = CopyCanvas(&knock, g)) != kPsdOk)
@@ -313,14 +303,10 @@ PsdStatus PsdRenderInnerGlow(PsdDocument* doc, PsdLayerRecord* layer, PsdLayerEf
   const PsdInnerGlow& e = fx->innerGlow;
   const int64_t s = EffectSize(e.blur);
   const int i = kPsdSlotInnerGlow;
-  PsdStatus status = PrepareCanvas(fx, i, -s, -s, layer->width + 2 * s, layer->height + 2 * s,
-                                   e.blendMode, e.opacity);
+  PsdStatus status = ShapeCanvas(fx, i, layer, -s, -s, s, s, e.blendMode, e.opacity, e.color);
   if (status != kPsdOk)
     return status;
   PsdImage* g = &fx->effectImages[i];
-  PsdImageFill(g, e.color);
-  Silhouette(g, layer, int32_t(s), int32_t(s), e.color);
-  ApplyLayerMask(g, layer, s - layer->left, s - layer->top);
   PsdImageInvertAlpha(g);
   PsdImage outside = {nullptr, 0, 0};
   if ((status = CopyCanvas(&outside, g)) != kPsdOk)
@@ -403,13 +389,9 @@ PsdStatus PsdRenderSatin(PsdDocument*, PsdLayerRecord* layer, PsdLayerEffects* f
 PsdStatus PsdRenderColorOverlay(PsdDocument*, PsdLayerRecord* layer, PsdLayerEffects* fx) {
   const PsdColorOverlay& e = fx->colorOverlay;
   const int i = kPsdSlotColorOverlay;
-  const PsdStatus status =
-      PrepareCanvas(fx, i, 0, 0, layer->width, layer->height, e.blendMode, e.opacity);
+  const PsdStatus status = ShapeCanvas(fx, i, layer, 0, 0, 0, 0, e.blendMode, e.opacity, e.color);
   if (status != kPsdOk)
     return status;
-  PsdImage* c = &fx->effectImages[i];
-  Silhouette(c, layer, 0, 0, e.color);
-  ApplyLayerMask(c, layer, -int64_t(layer->left), -int64_t(layer->top));
   fx->effectDirty[i] = 0;
   return kPsdOk;
 }

@@ -59,6 +59,17 @@ enum PsdEffectSlot {
   kPsdSlotBevel = 9
 };
 
+// A double truncated toward zero into 32 bits; NaN gives 0.
+inline int32_t PsdClampToI32(double v) {
+  if (!(v == v))
+    return 0;
+  if (v >= 2147483647.0)
+    return INT32_MAX;
+  if (v <= -2147483648.0)
+    return INT32_MIN;
+  return int32_t(v);
+}
+
 // Right and bottom exclusive.
 struct PsdRect {
   int32_t left, top, right, bottom;
@@ -280,6 +291,8 @@ void PsdBlendLayerNormal(PsdDocument* doc, const PsdLayerRecord* layer, const Ps
 void PsdBlendLayerMode(PsdDocument* doc, const PsdLayerRecord* layer, const PsdRect* rect);
 void PsdBlendLayerNormalRanges(PsdDocument* doc, const PsdLayerRecord* layer, const PsdRect* rect);
 void PsdBlendLayerModeRanges(PsdDocument* doc, const PsdLayerRecord* layer, const PsdRect* rect);
+// Blends with the routine the layer's mode, group and ranges call for.
+void PsdBlendLayer(PsdDocument* doc, const PsdLayerRecord* layer, const PsdRect* rect);
 bool PsdApplyAdjustmentLayer(PsdDocument* doc, PsdLayerRecord* layer, const PsdRect* rect);
 // One channel of a blend mode, b the backdrop and s the source; modes that
 // leave the backdrop as it is give b.
