@@ -1,6 +1,6 @@
 // Effects around a layer: rendered when due and blended onto the merged
 // picture like layers; and the reader of object-based effects.
-#include "psd/PsdEffectDescriptor.h"
+#include "psd/PsdEffectShared.h"
 #include "psd/PsdInfoBlocks.h"
 
 #include <cstring>

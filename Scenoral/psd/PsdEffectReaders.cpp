@@ -1,6 +1,6 @@
 // Readers of the object-based layer effects: one descriptor per effect, and
 // the shared readers of blend modes, techniques, points and contours.
-#include "psd/PsdEffectDescriptor.h"
+#include "psd/PsdEffectShared.h"
 
 #include <cmath>
 #include <cstring>

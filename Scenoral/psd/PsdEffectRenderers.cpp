@@ -1,6 +1,6 @@
 // Layer-effect renderers: each paints its slot's canvas of PsdLayerEffects
 // from the effect's record and the layer's shape.
-#include "psd/PsdEffectDescriptor.h"
+#include "psd/PsdEffectShared.h"
 
 #include <algorithm>
 #include <cmath>

@@ -101,6 +101,9 @@ PsdStatus PsdLayerPicture(PsdDocument* doc, int index, PsdPicture* out) {
   moved.maskRight -= bounds.left;
   moved.maskTop -= bounds.top;
   moved.maskBottom -= bounds.top;
+  // Drawn as a picture: an adjustment layer's own pixels are not refilled.
+  if (moved.kind >= kPsdLayerLevels && moved.kind <= kPsdLayerPhotoFilter)
+    moved.kind = kPsdLayerNormal;
   moved.visible = 1;
   moved.opacity = 255;
   moved.group = nullptr;

@@ -1,6 +1,6 @@
 // The stroke layer effect: a line along the outline of the layer's pixels,
 // outside, inside or centred, in a colour, a gradient or a pattern.
-#include "psd/PsdEffectDescriptor.h"
+#include "psd/PsdEffectShared.h"
 
 using namespace psdfx;
 

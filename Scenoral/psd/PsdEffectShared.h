@@ -1,5 +1,6 @@
-// Shared by the readers of effect descriptors: keys, class identifiers and
-// typed values as the descriptor format lays them out.
+// Shared by the layer-effect readers and renderers: keys, class identifiers
+// and typed values as the descriptor format lays them out, and the set-up of
+// effect canvases around a layer.
 #pragma once
 
 #include "psd/PsdRender.h"
