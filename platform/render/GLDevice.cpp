@@ -373,6 +373,46 @@ void GLDevice::DrawSprite(Texture* texture, const QRectF& targetRect, float opac
   useCurrentProgram(c);
 }
 
+void GLDevice::DrawSprites(Texture* texture, const SpriteQuad* quads, int count,
+                           SpriteBlend blend) {
+  GLTextureObject* object = objectOf(texture);
+  GLThreadContext* c = context();
+  if (!object || !c || !c->target || !quads || count <= 0)
+    return;
+  const GLuint program = c->TintedSpriteProgram();
+  if (!program)
+    return;
+  QOpenGLFunctions_3_3_Core* f = c->F();
+  const float w = float(c->target->Size().width());
+  const float h = float(c->target->Size().height());
+  object->WaitWritten();
+  f->glUseProgram(program);
+  const GLint tint = f->glGetUniformLocation(program, "Tint");
+  f->glActiveTexture(GL_TEXTURE0);
+  f->glBindTexture(GL_TEXTURE_2D, object->Id());
+  f->glBindSampler(0, c->EdgeSampler());
+  if (blend == SpriteBlend::AddLight)
+    f->glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  static const float kU[4] = {0, 1, 0, 1};
+  static const float kV[4] = {0, 0, 1, 1};
+  for (int i = 0; i < count; ++i) {
+    const SpriteQuad& q = quads[i];
+    Vertex strip[4];
+    for (int k = 0; k < 4; ++k) {
+      strip[k] = Vertex{float(q.corners[k].x()) / w * 2 - 1, float(q.corners[k].y()) / h * 2 - 1, 0,
+                        kU[k], kV[k]};
+    }
+    const unsigned int a = q.argb;
+    f->glUniform4f(tint, ((a >> 16) & 0xFF) / 255.0f, ((a >> 8) & 0xFF) / 255.0f,
+                   (a & 0xFF) / 255.0f, ((a >> 24) & 0xFF) / 255.0f);
+    c->UploadVertices(strip, 4);
+    f->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  }
+  if (blend == SpriteBlend::AddLight)
+    f->glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  f->glUseProgram(c->Program() ? c->Program()->Id() : 0);
+}
+
 void GLDevice::DrawLineStrip(const QVector<QPointF>& points, unsigned int argb) {
   GLThreadContext* c = context();
   if (!c || !c->target || points.size() < 2)

@@ -35,6 +35,8 @@ class GLDevice : public RenderDevice {
   void BindTexture(int unit, Texture* texture, const SamplerState& sampler) override;
   void DrawQuad(const Vertex vertices[4]) override;
   void DrawSprite(Texture* texture, const QRectF& targetRect, float opacity) override;
+  void DrawSprites(Texture* texture, const SpriteQuad* quads, int count,
+                   SpriteBlend blend) override;
   void DrawLineStrip(const QVector<QPointF>& points, unsigned int argb) override;
   void EndScene() override;
 

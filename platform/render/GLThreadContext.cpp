@@ -40,6 +40,18 @@ out vec4 fragColor;
 void main() { fragColor = texture(Sampler0, vTex) * Opacity; }
 )";
 
+// Tinted sprites read straight alpha and write premultiplied colour.
+const char kTintedSpriteFs[] = R"(#version 330 core
+in vec2 vTex;
+uniform sampler2D Sampler0;
+uniform vec4 Tint;
+out vec4 fragColor;
+void main() {
+  vec4 c = texture(Sampler0, vTex) * Tint;
+  fragColor = vec4(c.rgb * c.a, c.a);
+}
+)";
+
 const char kLineVs[] = R"(#version 330 core
 layout(location = 0) in vec3 inPos;
 void main() { gl_Position = vec4(inPos.xy, 0.0, 1.0); }
@@ -279,6 +291,8 @@ GLThreadContext::~GLThreadContext() {
       f_->glDeleteProgram(spriteProgram_);
     if (lineProgram_)
       f_->glDeleteProgram(lineProgram_);
+    if (tintedSpriteProgram_)
+      f_->glDeleteProgram(tintedSpriteProgram_);
     f_->glDeleteBuffers(1, &vbo_);
     f_->glDeleteVertexArrays(1, &vao_);
     const GLuint fbos[] = {sceneFbo_, readFbo_, copyFbo_};
@@ -376,6 +390,12 @@ GLuint GLThreadContext::SpriteProgram() {
   if (!spriteProgram_)
     spriteProgram_ = buildProgram(kSpriteVs, kSpriteFs);
   return spriteProgram_;
+}
+
+GLuint GLThreadContext::TintedSpriteProgram() {
+  if (!tintedSpriteProgram_)
+    tintedSpriteProgram_ = buildProgram(kSpriteVs, kTintedSpriteFs);
+  return tintedSpriteProgram_;
 }
 
 GLuint GLThreadContext::LineProgram() {

@@ -50,8 +50,9 @@ class GLThreadContext {
   // Uploads vertices into the context's vertex buffer (position xyz, uv).
   void UploadVertices(const Vertex* vertices, int count);
 
-  // Built-in programs of this context: sprites and lines.
+  // Built-in programs of this context: sprites, tinted sprites and lines.
   GLuint SpriteProgram();
+  GLuint TintedSpriteProgram();
   GLuint LineProgram();
 
   // Attaches texture to fbo (as GL_FRAMEBUFFER target binding kind).
@@ -79,6 +80,7 @@ class GLThreadContext {
   int vboCapacity_ = 0;
   GLuint spriteProgram_ = 0;
   GLuint lineProgram_ = 0;
+  GLuint tintedSpriteProgram_ = 0;
   QHash<quint64, GLuint> samplers_;
   GLuint edgeSampler_ = 0;
   std::weak_ptr<GLProgram> program_;

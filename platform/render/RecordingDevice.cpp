@@ -48,10 +48,16 @@ QVector<RecordingDevice::Draw> RecordingDevice::Draws() const {
   return draws_;
 }
 
+QVector<RecordingDevice::SpriteBatch> RecordingDevice::SpriteBatches() const {
+  QMutexLocker lock(&mutex_);
+  return spriteBatches_;
+}
+
 void RecordingDevice::ClearLog() {
   QMutexLocker lock(&mutex_);
   calls_.clear();
   draws_.clear();
+  spriteBatches_.clear();
 }
 
 int RecordingDevice::CountCalls(const QString& operation) const {
@@ -209,6 +215,24 @@ void RecordingDevice::DrawSprite(Texture* texture, const QRectF& targetRect, flo
   record(QStringLiteral("DrawSprite"), rectText(targetRect) + QLatin1Char(' ') +
                                            QString::number(opacity) +
                                            (texture ? QString() : QStringLiteral(" null")));
+}
+
+void RecordingDevice::DrawSprites(Texture* texture, const SpriteQuad* quads, int count,
+                                  SpriteBlend blend) {
+  QMutexLocker lock(&mutex_);
+  const int n = quads ? qMax(count, 0) : 0;
+  record(QStringLiteral("DrawSprites"),
+         QString::number(n) +
+             (blend == SpriteBlend::AddLight ? QStringLiteral(" add") : QStringLiteral(" over")) +
+             (texture ? QString() : QStringLiteral(" null")));
+  SpriteBatch batch;
+  batch.target = current_.target;
+  batch.texture = texture;
+  batch.blend = blend;
+  batch.quads.reserve(n);
+  for (int i = 0; i < n; ++i)
+    batch.quads.append(quads[i]);
+  spriteBatches_.append(batch);
 }
 
 void RecordingDevice::DrawLineStrip(const QVector<QPointF>& points, unsigned int argb) {

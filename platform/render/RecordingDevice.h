@@ -24,6 +24,14 @@ class RecordingDevice : public RenderDevice {
     Vertex vertices[4] = {};
   };
 
+  // What one DrawSprites saw.
+  struct SpriteBatch {
+    Texture* target = nullptr;
+    Texture* texture = nullptr;
+    SpriteBlend blend = SpriteBlend::Over;
+    QVector<SpriteQuad> quads;
+  };
+
   RecordingDevice() = default;
 
   QString BackendName() const override { return QStringLiteral("recording"); }
@@ -36,6 +44,7 @@ class RecordingDevice : public RenderDevice {
 
   QStringList Calls() const;
   QVector<Draw> Draws() const;
+  QVector<SpriteBatch> SpriteBatches() const;
   void ClearLog();
   int CountCalls(const QString& operation) const;
 
@@ -56,6 +65,8 @@ class RecordingDevice : public RenderDevice {
   void BindTexture(int unit, Texture* texture, const SamplerState& sampler) override;
   void DrawQuad(const Vertex vertices[4]) override;
   void DrawSprite(Texture* texture, const QRectF& targetRect, float opacity) override;
+  void DrawSprites(Texture* texture, const SpriteQuad* quads, int count,
+                   SpriteBlend blend) override;
   void DrawLineStrip(const QVector<QPointF>& points, unsigned int argb) override;
   void EndScene() override;
 
@@ -66,6 +77,7 @@ class RecordingDevice : public RenderDevice {
   mutable QMutex mutex_;
   QStringList calls_;
   QVector<Draw> draws_;
+  QVector<SpriteBatch> spriteBatches_;
   QMap<QString, int> failAfter_;
   QMap<QString, int> seen_;
   Draw current_;

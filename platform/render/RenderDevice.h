@@ -60,6 +60,19 @@ struct Vertex {
   float x, y, z, u, v;
 };
 
+// One sprite of a batch: where the picture's corners land in target pixels
+// (top-left, top-right, bottom-left, bottom-right) and an ARGB colour that
+// modulates the picture.
+struct SpriteQuad {
+  QPointF corners[4];
+  unsigned int argb = 0xFFFFFFFF;
+};
+
+enum class SpriteBlend {
+  Over,      // premultiplied over, like every other draw
+  AddLight,  // the sprites' light adds to the colour below; alpha composes over
+};
+
 class RenderDevice {
  public:
   virtual ~RenderDevice() = default;
@@ -116,6 +129,10 @@ class RenderDevice {
   // Draws a texture into a rectangle of the target in pixels, scaled by
   // opacity, without the program (sprites).
   virtual void DrawSprite(Texture* texture, const QRectF& targetRect, float opacity) = 0;
+  // Draws count sprites of a texture holding straight alpha, in order, each
+  // tinted by its colour.
+  virtual void DrawSprites(Texture* texture, const SpriteQuad* quads, int count,
+                           SpriteBlend blend) = 0;
   // Draws a line strip in target pixels.
   virtual void DrawLineStrip(const QVector<QPointF>& points, unsigned int argb) = 0;
   // Ends the scene; readers of the target on other threads wait for it.

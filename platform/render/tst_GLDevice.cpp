@@ -58,6 +58,10 @@ class tst_GLDevice : public QObject {
   void quadPremultipliesStraightAlpha_data();
   void quadPremultipliesStraightAlpha();
   void spriteScalesAndFades();
+  void tintedSpritesBlend_data();
+  void tintedSpritesBlend();
+  void tintedSpriteCornersTurnThePicture();
+  void addedLightEndsWithItsBatch();
   void lineStripHitsPixelCentres();
   void sharedTextureCrossesThreads();
   void writesAreSeenByTheNextDrawOnAnotherThread();
@@ -248,6 +252,109 @@ void tst_GLDevice::spriteScalesAndFades() {
   }
 }
 
+void tst_GLDevice::tintedSpritesBlend_data() {
+  QTest::addColumn<uint>("below");
+  QTest::addColumn<uint>("texel");
+  QTest::addColumn<uint>("tint");
+  QTest::addColumn<bool>("addLight");
+  QTest::addColumn<uint>("inside");
+  QTest::newRow("light adds to an opaque colour")
+      << 0xFF0000FFu << 0xFFFFFFFFu << 0xFFFF0000u << true << 0xFFFF00FFu;
+  QTest::newRow("light on a clear target keeps its coverage")
+      << 0x00000000u << 0xFFFFFFFFu << 0x80FF0000u << true << 0x80800000u;
+  QTest::newRow("light saturates")
+      << 0xFF808080u << 0xFFFFFFFFu << 0xFFFFFFFFu << true << 0xFFFFFFFFu;
+  QTest::newRow("over blends half red onto blue")
+      << 0xFF0000FFu << 0xFFFFFFFFu << 0x80FF0000u << false << 0xFF80007Fu;
+  QTest::newRow("tint modulates straight texels")
+      << 0x00000000u << 0xFFC86432u << 0xFF808080u << false << 0xFF643219u;
+  QTest::newRow("texel alpha counts with the tint's")
+      << 0x00000000u << 0x80FFFFFFu << 0x80FFFFFFu << false << 0x40404040u;
+}
+
+void tst_GLDevice::tintedSpritesBlend() {
+  QFETCH(uint, below);
+  QFETCH(uint, texel);
+  QFETCH(uint, tint);
+  QFETCH(bool, addLight);
+  QFETCH(uint, inside);
+  QImage image(2, 2, QImage::Format_ARGB32);
+  image.fill(texel);
+  TexturePtr texture = device_->CreateTexture(image.size(), TextureUsage::Dynamic, false);
+  TexturePtr target = device_->CreateTexture(QSize(8, 8), TextureUsage::RenderTarget, false);
+  QVERIFY(device_->WriteTexture(texture.get(), image));
+  QVERIFY(device_->BeginScene(target.get()));
+  device_->Clear(below);
+  SpriteQuad quad;
+  quad.corners[0] = QPointF(2, 2);
+  quad.corners[1] = QPointF(6, 2);
+  quad.corners[2] = QPointF(2, 6);
+  quad.corners[3] = QPointF(6, 6);
+  quad.argb = tint;
+  device_->DrawSprites(texture.get(), &quad, 1,
+                       addLight ? SpriteBlend::AddLight : SpriteBlend::Over);
+  device_->EndScene();
+  QImage out;
+  QVERIFY(device_->ReadBack(target.get(), &out));
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const bool in = x >= 2 && x < 6 && y >= 2 && y < 6;
+      const QRgb want = in ? inside : below;
+      QVERIFY2(near(out.pixel(x, y), want, 2),
+               qPrintable(QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(rgbaText(out.pixel(x, y)))));
+    }
+  }
+}
+
+void tst_GLDevice::tintedSpriteCornersTurnThePicture() {
+  // Left texel red, right texel green; the corners turn it a quarter
+  // clockwise about (4, 4), so red lands on top.
+  QImage image(2, 1, QImage::Format_ARGB32);
+  image.setPixel(0, 0, 0xFFFF0000);
+  image.setPixel(1, 0, 0xFF00FF00);
+  TexturePtr texture = device_->CreateTexture(image.size(), TextureUsage::Dynamic, false);
+  TexturePtr target = device_->CreateTexture(QSize(8, 8), TextureUsage::RenderTarget, false);
+  QVERIFY(device_->WriteTexture(texture.get(), image));
+  QVERIFY(device_->BeginScene(target.get()));
+  device_->Clear(0);
+  SpriteQuad quad;
+  quad.corners[0] = QPointF(5, 2);
+  quad.corners[1] = QPointF(5, 6);
+  quad.corners[2] = QPointF(3, 2);
+  quad.corners[3] = QPointF(3, 6);
+  device_->DrawSprites(texture.get(), &quad, 1, SpriteBlend::Over);
+  device_->EndScene();
+  QImage out;
+  QVERIFY(device_->ReadBack(target.get(), &out));
+  QVERIFY2(near(out.pixel(4, 2), 0xFFFF0000), qPrintable(rgbaText(out.pixel(4, 2))));
+  QVERIFY2(near(out.pixel(3, 5), 0xFF00FF00), qPrintable(rgbaText(out.pixel(3, 5))));
+  QCOMPARE(out.pixel(2, 4), 0u);
+  QCOMPARE(out.pixel(5, 4), 0u);
+}
+
+void tst_GLDevice::addedLightEndsWithItsBatch() {
+  QImage white(1, 1, QImage::Format_ARGB32);
+  white.fill(0xFFFFFFFF);
+  TexturePtr texture = device_->CreateTexture(white.size(), TextureUsage::Dynamic, false);
+  TexturePtr target = device_->CreateTexture(QSize(4, 4), TextureUsage::RenderTarget, false);
+  QVERIFY(device_->WriteTexture(texture.get(), white));
+  QVERIFY(device_->BeginScene(target.get()));
+  device_->Clear(0xFF808080);
+  SpriteQuad quad;
+  quad.corners[0] = QPointF(2, 2);
+  quad.corners[1] = QPointF(4, 2);
+  quad.corners[2] = QPointF(2, 4);
+  quad.corners[3] = QPointF(4, 4);
+  device_->DrawSprites(texture.get(), &quad, 1, SpriteBlend::AddLight);
+  // Half white over grey afterwards: over gives 191, added light would give 255.
+  device_->DrawSprite(texture.get(), QRectF(0, 0, 1, 1), 0.5f);
+  device_->EndScene();
+  QImage out;
+  QVERIFY(device_->ReadBack(target.get(), &out));
+  QVERIFY2(near(out.pixel(0, 0), 0xFFBFBFBF, 2), qPrintable(rgbaText(out.pixel(0, 0))));
+  QCOMPARE(out.pixel(3, 3), 0xFFFFFFFFu);
+}
+
 void tst_GLDevice::lineStripHitsPixelCentres() {
   TexturePtr target = device_->CreateTexture(QSize(10, 10), TextureUsage::RenderTarget, false);
   QVERIFY(device_->BeginScene(target.get()));
@@ -429,6 +536,8 @@ void tst_GLDevice::operationsOnNullsFail() {
   // Drawing outside a scene does nothing and does not crash.
   device_->DrawQuad(kQuad);
   device_->DrawSprite(nullptr, QRectF(0, 0, 1, 1), 1.0f);
+  SpriteQuad quad;
+  device_->DrawSprites(nullptr, &quad, 1, SpriteBlend::AddLight);
   device_->EndScene();
 }
 

@@ -9,6 +9,7 @@ class tst_RecordingDevice : public QObject {
 
  private slots:
   void logsCallsAndUniformsPerDraw();
+  void logsSpriteBatches();
   void sharedHandlesNameTextures();
   void injectedFailures();
 };
@@ -51,6 +52,29 @@ void tst_RecordingDevice::logsCallsAndUniformsPerDraw() {
   QVERIFY(calls.contains("SetUniform Scalar 0.5"));
   QCOMPARE(device.CountCalls("DrawQuad"), 2);
   QCOMPARE(calls.last(), QStringLiteral("EndScene"));
+}
+
+void tst_RecordingDevice::logsSpriteBatches() {
+  RecordingDevice device;
+  TexturePtr target = device.CreateTexture(QSize(64, 32), TextureUsage::RenderTarget, false);
+  TexturePtr sprite = device.CreateTexture(QSize(8, 8), TextureUsage::Dynamic, false);
+  SpriteQuad quads[2];
+  quads[0].corners[0] = QPointF(1, 2);
+  quads[1].argb = 0x80FF0000;
+  QVERIFY(device.BeginScene(target.get()));
+  device.DrawSprites(sprite.get(), quads, 2, SpriteBlend::AddLight);
+  device.EndScene();
+  const QVector<RecordingDevice::SpriteBatch> batches = device.SpriteBatches();
+  QCOMPARE(batches.size(), 1);
+  QCOMPARE(batches[0].target, target.get());
+  QCOMPARE(batches[0].texture, sprite.get());
+  QCOMPARE(batches[0].blend, SpriteBlend::AddLight);
+  QCOMPARE(batches[0].quads.size(), 2);
+  QCOMPARE(batches[0].quads[0].corners[0], QPointF(1, 2));
+  QCOMPARE(batches[0].quads[1].argb, 0x80FF0000u);
+  QVERIFY(device.Calls().contains("DrawSprites 2 add"));
+  device.ClearLog();
+  QVERIFY(device.SpriteBatches().isEmpty());
 }
 
 void tst_RecordingDevice::sharedHandlesNameTextures() {
