@@ -13,6 +13,7 @@
 #include "effects/factories/CGEffectMorphFactory.h"
 #include "effects/factories/CGEffectMoveFactory.h"
 #include "effects/factories/CGEffectRotationFactory.h"
+#include "effects/factories/CGEffectShaderFactory.h"
 
 #include <cmath>
 
@@ -86,6 +87,7 @@ struct EffectFactory {
 };
 
 inline constexpr EffectFactory EffectFactoryTable[] = {
+    {4, QLatin1String("shader", 6), &CGEffectShaderFactory::CreatShader},
     {0, QLatin1String("move", 4), &CGEffectMoveFactory::CreatMove},
     {1, QLatin1String("alpha", 5), &CGEffectAlphaFactory::CreatAlpha},
     {2, QLatin1String("rotation", 8), &CGEffectRotationFactory::CreatRotation},

@@ -115,10 +115,6 @@ bool sameRect(const QRectF& a, const QRectF& b) {
 
 }  // namespace
 
-ZnCartoon::stEffectVariety::~stEffectVariety() {
-  qDeleteAll(segments);
-}
-
 ZnCartoon::ZnCartoon(QRectF layerRect, int, ZnRender::RenderDevice* device)
     : id_(QUuid::createUuid().toString()),
       name_(QStringLiteral("未命名动画")),
@@ -358,7 +354,11 @@ void ZnCartoon::rebuildLocked() {
   effectKinds_.reserve(kEffectFactoryCount);
   for (const EffectFactory& row : EffectFactoryTable) {
     auto kind = std::make_shared<stEffectVariety>();
-    row.factory(kind->segments, wrapper);
+    QVector<CGEffectBase*> made;
+    row.factory(made, wrapper);
+    kind->segments.reserve(made.size());
+    for (CGEffectBase* segment : made)
+      kind->segments.append(std::shared_ptr<CGEffectBase>(segment));
     effectKinds_.append(kind);
   }
 }
@@ -407,7 +407,7 @@ void ZnCartoon::ApplyEffect(ZnCG_NS::ZnCGItemImage& item) {
       kind.segments[kind.currentIndex]->ApplyToRecord(item);
     } else if (count > 0) {
       // The kind ran out of segments: hold its final state.
-      CGEffectBase* last = kind.segments.last();
+      CGEffectBase* last = kind.segments.last().get();
       item.time = last->GetDuration();
       last->ApplyToRecord(item);
     }

@@ -51,11 +51,11 @@ class ZNCG_EXPORT ZnCartoon : public QObject {
   // The keyframe segments of one effect kind, with where the last frame was.
   struct ZNCG_EXPORT stEffectVariety {
     stEffectVariety() = default;
-    ~stEffectVariety();
     stEffectVariety(const stEffectVariety&) = delete;
     stEffectVariety& operator=(const stEffectVariety&) = delete;
 
-    QVector<CGEffectBase*> segments;  // owned
+    // Shared with the post-draw callbacks of the frame being drawn.
+    QVector<std::shared_ptr<CGEffectBase>> segments;
     int currentIndex = 0;
     qint64 currentStart = 0;  // ms
   };

@@ -67,7 +67,7 @@ void tst_EffectFactoryTable::rows() {
     QVERIFY(row.factory);
     keys << key;
   }
-  for (const char* key : {"move", "alpha", "rotation", "morph"})
+  for (const char* key : {"shader", "move", "alpha", "rotation", "morph"})
     QVERIFY2(keys.contains(key), key);
 }
 
@@ -82,6 +82,7 @@ void tst_EffectFactoryTable::factories_data() {
   const EffectFactoryFunction move = &CGEffectMoveFactory::CreatMove;
   const EffectFactoryFunction rotation = &CGEffectRotationFactory::CreatRotation;
   const EffectFactoryFunction morph = &CGEffectMorphFactory::CreatMorph;
+  const EffectFactoryFunction shader = &CGEffectShaderFactory::CreatShader;
 
   QTest::newRow("alpha of any type")
       << alpha
@@ -131,6 +132,16 @@ void tst_EffectFactoryTable::factories_data() {
   QTest::newRow("3 s x 0.35 is 1050 ms")
       << alpha << QJsonObject{{"alpha", QJsonArray{keyframe(nullptr, nullptr, 0.35)}}} << 3.0f
       << QStringList{"alpha"} << QList<int>{1050};
+  // One shader segment over the whole animation, whatever its share.
+  QTest::newRow("shader object spans the animation")
+      << shader << QJsonObject{{"shader", QJsonObject{{"shader_type", 3}, {"percent", 0.25}}}}
+      << 2.0f << QStringList{"shader"} << QList<int>{2000};
+  QTest::newRow("shader over 0.7 s is 699 ms")
+      << shader << QJsonObject{{"shader", QJsonObject{{"shader_type", 6}}}} << 0.7f
+      << QStringList{"shader"} << QList<int>{699};
+  QTest::newRow("shader array gives none")
+      << shader << QJsonObject{{"shader", QJsonArray{QJsonObject{{"shader_type", 3}}}}} << 2.0f
+      << QStringList{} << QList<int>{};
   QTest::newRow("huge share saturates")
       << alpha << QJsonObject{{"alpha", QJsonArray{keyframe(nullptr, nullptr, 1e300)}}} << 3.0f
       << QStringList{"alpha"} << QList<int>{INT_MAX};
@@ -151,13 +162,12 @@ void tst_EffectFactoryTable::argumentsAreNotChanged() {
   QJsonObject args{{"move", QJsonArray{keyframe("move_type", "move_direct", 0.5)}},
                    {"alpha", QJsonArray{keyframe(nullptr, nullptr, 0.5)}},
                    {"rotation", QJsonArray{keyframe("rotation_type", "rotation_0", 0.5)}},
-                   {"morph", QJsonArray{keyframe("morph_type", "morph_size", 0.5)}}};
+                   {"morph", QJsonArray{keyframe("morph_type", "morph_size", 0.5)}},
+                   {"shader", QJsonObject{{"shader_type", 5}, {"arg2", -1}}}};
   const QJsonObject before = args;
-  for (const EffectFactory& row : EffectFactoryTable) {
-    if (QString(row.key) == QLatin1String("shader"))
-      continue;  // needs a device
+  // Without a device the shader segment is made all the same, without particles.
+  for (const EffectFactory& row : EffectFactoryTable)
     QCOMPARE(build(row.factory, args, 2.0f).names.size(), 1);
-  }
   QCOMPARE(args, before);
 }
 

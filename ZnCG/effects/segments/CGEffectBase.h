@@ -6,9 +6,13 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <memory>
+
 // One keyframe segment of one effect kind. The record handed to it carries
 // the milliseconds elapsed inside this segment (0 to its length).
-class ZNCG_EXPORT CGEffectBase {
+// An animation holds its segments shared, so that a post-draw callback can
+// keep its segment alive after a rebuild.
+class ZNCG_EXPORT CGEffectBase : public std::enable_shared_from_this<CGEffectBase> {
  public:
   // Easing codes, numbered like QEasingCurve's types; any other code is linear
   // (stored files may hold any int, so the type spans them all).
