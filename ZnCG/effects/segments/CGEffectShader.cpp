@@ -144,6 +144,13 @@ ZnCG_NS::ZnCGItemImage CGEffectShader::DoEffect(ZnCG_NS::ZnCGItemImage record) {
       record.postDraw = [self = keepAlive(), point, size] { self->drawSingle(point, size); };
     } else if (shaderType_ == kTrail) {
       const QPointF point = OutlinePoint(r, p);
+      if (!trailPlaced_) {
+        // Sparks fall between the emitter's last two places: both start on
+        // the outline, not at the page's corner.
+        particle_->MoveTo(float(point.x()), float(point.y()), false);
+        particle_->MoveTo(float(point.x()), float(point.y()), false);
+        trailPlaced_ = true;
+      }
       particle_->Update(kTrailStepS);
       particle_->MoveTo(float(point.x()), float(point.y()), false);
       record.postDraw = [self = keepAlive()] { self->drawTrail(); };

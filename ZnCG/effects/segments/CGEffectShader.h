@@ -63,5 +63,6 @@ class ZNCG_EXPORT CGEffectShader : public CGEffectBase {
   ZnRender::RenderDevice* device_ = nullptr;  // the page's; not owned
   std::unique_ptr<ParticleSprite> sprite_;
   QSize textureSize_;
+  bool trailPlaced_ = false;
   int args_[kArgCount] = {0, 0, 0, 0, 0, 0};
 };
