@@ -3,7 +3,7 @@
 #include "ZnCGGlobalSetting.h"
 
 #include <platform/render/RenderDevice.h>
-#include <testsupport/TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
 #include <QtTest>

@@ -2,7 +2,7 @@
 #include "hgeParticleSystem.h"
 #include "testsupport/ParticleRecorder.h"
 
-#include <testsupport/TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QFile>
 #include <QtEndian>

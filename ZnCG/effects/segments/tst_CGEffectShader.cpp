@@ -8,7 +8,7 @@
 #include "render_system/PageRenderer.h"
 
 #include <platform/render/RecordingDevice.h>
-#include <testsupport/TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QDir>
 #include <QJsonArray>
