@@ -129,7 +129,12 @@ std::shared_ptr<CGEffectShader> CGEffectShader::keepAlive() {
   return std::shared_ptr<CGEffectShader>(std::shared_ptr<CGEffectShader>(), this);
 }
 
-ZnCG_NS::ZnCGItemImage CGEffectShader::DoEffect(ZnCG_NS::ZnCGItemImage record) {
+void CGEffectShader::Apply(ZnCG_NS::ZnCGItemTransform& values) {
+  values.shaderType = shaderType_;
+  std::copy(args_, args_ + kArgCount, values.shaderArgs);
+}
+
+void CGEffectShader::ApplyToRecord(ZnCG_NS::ZnCGItemImage& record) {
   const double p = record.progress;
   const QRectF r = record.displayRect;
   record.postDraw = nullptr;
@@ -156,9 +161,7 @@ ZnCG_NS::ZnCGItemImage CGEffectShader::DoEffect(ZnCG_NS::ZnCGItemImage record) {
       record.postDraw = [self = keepAlive()] { self->drawTrail(); };
     }
   }
-  record.shaderType = shaderType_;
-  std::copy(args_, args_ + kArgCount, record.shaderArgs);
-  return record;
+  Apply(record);
 }
 
 void CGEffectShader::drawSingle(const QPointF& point, int sizePx) {

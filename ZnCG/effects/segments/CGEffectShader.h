@@ -34,7 +34,10 @@ class ZNCG_EXPORT CGEffectShader : public CGEffectBase {
   // the application directory onto device, once; without it no particles
   // are drawn.
   void LoadParticleTexture(ZnRender::RenderDevice* device);
-  ZnCG_NS::ZnCGItemImage DoEffect(ZnCG_NS::ZnCGItemImage record) override;
+  // Hands the code and the arguments to the pixel shader.
+  void Apply(ZnCG_NS::ZnCGItemTransform& values) override;
+  // Also places (or clears) the callback that draws the particles.
+  void ApplyToRecord(ZnCG_NS::ZnCGItemImage& record) override;
 
   // The emitters' drawing primitive: the whole particle picture centred on
   // (x, y), scaled, turned by rotationDeg and tinted by argb. Virtual so that

@@ -5,6 +5,7 @@
 #include "effects/ZnCartoon.h"
 #include "effects/particles/ParticleSingle.h"
 #include "effects/particles/hgeParticleSystem.h"
+#include "render_system/PageFrame.h"
 #include "render_system/PageRenderer.h"
 
 #include <platform/render/RecordingDevice.h>
@@ -466,7 +467,7 @@ void tst_CGEffectShader::uniformsPerDrawOnThePage() {
   cartoon->SetDuration(2.0f);
   cartoon->SetEffectArgs(QJsonObject{{"shader", shaderKeyframe(code, args)}});
   device.ClearLog();
-  renderer.DrawFrame({&layer}, 500, page);
+  renderer.DrawFrame(ZnCG_NS::PageFrame({&layer}, 500, page));
   const QVector<RecordingDevice::Draw> draws = device.Draws();
   QCOMPARE(draws.size(), 1);
   const QMap<QString, QVariant>& u = draws[0].uniforms;
