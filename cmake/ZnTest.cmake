@@ -22,7 +22,7 @@ function(zn_add_qtest name)
   endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "ZNCG_APP_DIR=${ZN_TEST_ROOT}/${name};ZN_DATA_DIR=${ZN_OUTPUT_DIR}"
+    ENVIRONMENT "ZNCG_APP_DIR=${ZN_TEST_ROOT}/${name};ZN_DATA_DIR=${ZN_OUTPUT_DIR};ZN_DISCOVERY_ADDRESS=127.0.0.1"
     LABELS "${ARG_LABELS}")
 endfunction()
 

@@ -18,6 +18,7 @@ PACKAGES=(
   libbenchmark-dev libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   ffmpeg imagemagick
+  iproute2
 )
 
 missing=()
