@@ -132,12 +132,15 @@ void ZnCGTransClass::SetConnectionDialog(ConnectionDialog dialog) {
 ZnCGTransClass::ZnCGTransClass() : QObject(nullptr) {
   connectTimer_ = new QTimer(this);
   connectTimer_->setSingleShot(true);
+  // Coarse timers may fire early; the bounds are the user's to rely on.
+  connectTimer_->setTimerType(Qt::PreciseTimer);
   connectTimer_->setInterval(kConnectTimeoutMs);
   connect(connectTimer_, &QTimer::timeout, this, &ZnCGTransClass::slotTimeOut);
   heartbeatTimer_ = new QTimer(this);
   connect(heartbeatTimer_, &QTimer::timeout, this, &ZnCGTransClass::slotHeartBeatTimeOut);
   loginTimer_ = new QTimer(this);
   loginTimer_->setSingleShot(true);
+  loginTimer_->setTimerType(Qt::PreciseTimer);
   loginTimer_->setInterval(kLoginReplyTimeoutMs);
   connect(loginTimer_, &QTimer::timeout, this, &ZnCGTransClass::slotLoginTimeOut);
 }
@@ -285,6 +288,9 @@ void ZnCGTransClass::slotReadMesg() {
       break;
   }
   handling_ = false;
+  for (QTcpSocket* socket : qAsConst(retired_))
+    socket->deleteLater();
+  retired_.clear();
   // A new connection made while a text was up may have bytes waiting.
   if (generation != generation_ && socket_ && reader_.Buffered() > 0)
     QMetaObject::invokeMethod(this, &ZnCGTransClass::slotReadMesg, Qt::QueuedConnection);
@@ -426,9 +432,20 @@ void ZnCGTransClass::dropSocket() {
     return;
   disconnect(socket_, nullptr, this, nullptr);
   socket_->abort();
-  socket_->deleteLater();
-  socket_ = nullptr;
+  retireSocket();
   reader_.Clear();
+}
+
+void ZnCGTransClass::retireSocket() {
+  QTcpSocket* socket = socket_;
+  socket_ = nullptr;
+  // A frame's handling may be waiting for the user inside this socket's
+  // readyRead: a deletion run by that nested event loop would pull the
+  // socket from under it. It goes once the handling has returned.
+  if (handling_)
+    retired_ << socket;
+  else
+    socket->deleteLater();
 }
 
 void ZnCGTransClass::stopTimers() {
@@ -443,8 +460,7 @@ void ZnCGTransClass::slotDestroyConnection() {
     if (socket_->error() != QAbstractSocket::UnknownSocketError)
       slotDisplayError(socket_->error());
     disconnect(socket_, nullptr, this, nullptr);
-    socket_->deleteLater();
-    socket_ = nullptr;
+    retireSocket();
   }
   reader_.Clear();
   ++generation_;
@@ -460,7 +476,9 @@ void ZnCGTransClass::slotDestroyConnection() {
     return;
   const QString shown = errorText_;
   errorText_.clear();
-  showText(shown);
+  // Shown from the event loop: the teardown may run inside the socket's own
+  // signals, which a modal loop must not outlast.
+  QTimer::singleShot(0, this, [shown] { showText(shown); });
 }
 
 void ZnCGTransClass::slotDisplayError(QAbstractSocket::SocketError stErr) {

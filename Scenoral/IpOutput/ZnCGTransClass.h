@@ -100,6 +100,8 @@ class ZnCGTransClass : public QObject {
   // Header, then the parts, as one frame; false when it cannot be framed.
   bool sendFrame(const QList<QByteArray>& parts);
   void dropSocket();
+  // Gives up socket_ (its signals already cut) and deletes it when safe.
+  void retireSocket();
   void stopTimers();
   bool connectionAlive(quint64 generation) const { return socket_ && generation == generation_; }
 
@@ -118,7 +120,8 @@ class ZnCGTransClass : public QObject {
   // Counts connections, so a handler resumed after a nested event loop can
   // tell that its connection has gone.
   quint64 generation_ = 0;
-  bool handling_ = false;  // a frame's handling is under way
+  bool handling_ = false;       // a frame's handling is under way
+  QList<QTcpSocket*> retired_;  // given up while a frame's handling ran
 };
 
 // Send state 0 for every open page.

@@ -470,7 +470,7 @@ void tst_ZnCGTransClass::closedPortGivesTheRefusalAfterTheConnectTimeout() {
   QCOMPARE(link()->GetState(), int(ZnCGTransClass::StateConnecting));
   QTRY_COMPARE_WITH_TIMEOUT(texts(), QStringList{kRefused}, 30000);
   // The refusal is only reported when the connect timer ends the attempt.
-  QVERIFY(timer.elapsed() >= ZnCGTransClass::kConnectTimeoutMs - 100);
+  QVERIFY(timer.elapsed() >= ZnCGTransClass::kConnectTimeoutMs - 20);
   QCOMPARE(link()->GetState(), int(ZnCGTransClass::StateIdle));
 }
 
@@ -481,7 +481,7 @@ void tst_ZnCGTransClass::unansweredLoginEndsTheAttempt() {
   link()->Connect("127.0.0.1", kPassword, server_->Port());
   QTRY_COMPARE(received("login").size(), 1);
   QTRY_COMPARE_WITH_TIMEOUT(texts(), QStringList{kRefused}, 60000);
-  QVERIFY(timer.elapsed() >= ZnCGTransClass::kLoginReplyTimeoutMs - 100);
+  QVERIFY(timer.elapsed() >= ZnCGTransClass::kLoginReplyTimeoutMs - 20);
   QVERIFY(link()->GetState() != ZnCGTransClass::StateLoggedIn);
   QTRY_VERIFY(!server_->HasClient());
 }
@@ -554,6 +554,11 @@ void tst_ZnCGTransClass::errorTextIsShownOnce() {
   QTRY_COMPARE(texts(), QStringList{kDataError});
   link()->CloseConnection();
   link()->CloseConnection();
+  // Texts of a teardown come from the event loop: let any come.
+  bool drained = false;
+  QMetaObject::invokeMethod(
+      this, [&] { drained = true; }, Qt::QueuedConnection);
+  QTRY_VERIFY(drained);
   QCOMPARE(texts(), QStringList{kDataError});
 }
 
