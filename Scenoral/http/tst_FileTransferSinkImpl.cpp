@@ -10,8 +10,6 @@
 
 #include <platform/testsupport/TestAppDir.h>
 
-#include <QBuffer>
-#include <QImage>
 #include <QtTest>
 
 namespace {
@@ -28,16 +26,6 @@ struct RecordingSink : FileTransferSink {
   int calls = 0;
 };
 
-QByteArray jpegBytes() {
-  QImage image(9, 8, QImage::Format_RGB32);
-  image.fill(Qt::green);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPG");
-  return bytes;
-}
-
 }  // namespace
 
 class tst_FileTransferSinkImpl : public QObject {
@@ -48,13 +36,13 @@ class tst_FileTransferSinkImpl : public QObject {
     ZnTest::PrepareAppDir();
     QVERIFY(ZnCGEditGlobalSetting::instance());
     QVERIFY(server_.listen());
-    server_.serve("/a.png", ZnTest::PngBytes(16, 16), "image/png");
-    server_.serve("/b.jpg", jpegBytes(), "image/jpeg");
+    server_.serve("/a.png", ZnTest::PictureBytes(16, 16), "image/png");
+    server_.serve("/b.jpg", ZnTest::PictureBytes(9, 8, "JPG"), "image/jpeg");
     server_.serve("/missing", "no such picture", "text/html", 404);
     server_.serve("/noise", "not a picture at all", "image/png");
     server_.route("/stall", [](const FakeHttpRequest&) {
       FakeHttpResponse response;
-      response.body = ZnTest::PngBytes(64, 64);
+      response.body = ZnTest::PictureBytes(64, 64);
       response.mode = FakeHttpResponse::Mode::PartialThenStall;
       return response;
     });

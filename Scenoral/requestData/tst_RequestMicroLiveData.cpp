@@ -33,7 +33,7 @@ class tst_RequestMicroLiveData : public QObject {
     ZnTest::SetConfig("cloud_url", cloud_.baseUrl());
     ZnXWeiboDataLogin::instance()->login("u", "p");
     QVERIFY(ZnXWeiboDataLogin::instance()->isLogin());
-    cloud_.server().serve("/logo.png", ZnTest::PngBytes(40, 40), "image/png");
+    cloud_.server().serve("/logo.png", ZnTest::PictureBytes(40, 40), "image/png");
     const QString logo = cloud_.baseUrl() + "/logo.png";
     for (int i = 1; i <= 3; ++i) {
       cloud_.comments.append(QJsonObject{{"createTimeStr", QString("2024-01-0%1").arg(i)},
@@ -59,7 +59,7 @@ class tst_RequestMicroLiveData : public QObject {
   void requestBody() {
     QFETCH(QString, query);
     STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("评论", locator(query), XDataLiveComments);
-    QVERIFY(fetch(record).ok);
+    QVERIFY(ZnTest::Fetch(&fetcher_, record).ok);
     const FakeHttpRequest sent = cloud_.server().requestsTo(kCommentsPath).last();
     QCOMPARE(sent.method, QByteArray("POST"));
     QCOMPARE(sent.headers.value("content-type"), QByteArray("application/json"));
@@ -72,7 +72,7 @@ class tst_RequestMicroLiveData : public QObject {
   void commentsWithAvatars() {
     STRU_XDATA_WIDGET_INFO* record =
         ZnTest::AddSource("评论", locator("liveId=7&count=10"), XDataLiveComments);
-    QVERIFY(fetch(record).ok);
+    QVERIFY(ZnTest::Fetch(&fetcher_, record).ok);
     QCOMPARE(ZnTest::ColumnTitles(record), (QStringList{"创建时间", "评论信息", "头像", "用户名"}));
     Rows texts = ZnTest::CellTexts(record);
     for (QStringList& row : texts)
@@ -102,13 +102,13 @@ class tst_RequestMicroLiveData : public QObject {
     QFETCH(QStringList, messages);
     STRU_XDATA_WIDGET_INFO* record =
         ZnTest::AddSource("评论", locator("liveId=7&count=10"), XDataLiveComments);
-    QVERIFY(fetch(record).ok);
+    QVERIFY(ZnTest::Fetch(&fetcher_, record).ok);
     FakeHttpServer odd;
     QVERIFY(odd.listen());
     odd.serve(kCommentsPath, body, "application/json");
     record->Url = odd.baseUrl() + kCommentsPath + "?liveId=7&count=10";
     ZnMsgDlgAnswerer caught;
-    QVERIFY(!fetch(record).ok);
+    QVERIFY(!ZnTest::Fetch(&fetcher_, record).ok);
     QCOMPARE(caught.Texts(), messages);
     QCOMPARE(ZnTest::CellTexts(record).size(), 3);
   }
@@ -116,10 +116,10 @@ class tst_RequestMicroLiveData : public QObject {
   void emptyListEmptiesTheTable() {
     STRU_XDATA_WIDGET_INFO* record =
         ZnTest::AddSource("评论", locator("liveId=7"), XDataLiveComments);
-    QVERIFY(fetch(record).ok);
+    QVERIFY(ZnTest::Fetch(&fetcher_, record).ok);
     const QJsonArray all = cloud_.comments;
     cloud_.comments = QJsonArray();
-    const bool ok = fetch(record).ok;
+    const bool ok = ZnTest::Fetch(&fetcher_, record).ok;
     cloud_.comments = all;
     QVERIFY(ok);
     QVERIFY(record->columns.isEmpty());
@@ -129,13 +129,6 @@ class tst_RequestMicroLiveData : public QObject {
  private:
   QString locator(const QString& query) const {
     return cloud_.baseUrl() + kCommentsPath + "?" + query;
-  }
-
-  ZnTest::FetchOutcome fetch(STRU_XDATA_WIDGET_INFO* record) {
-    ZnTest::FetchOutcome outcome;
-    fetcher_.request(record->Url, record->uid, ZnTest::Recorder(&outcome));
-    [&] { QTRY_COMPARE(outcome.calls, 1); }();
-    return outcome;
   }
 
   FakeCloudService cloud_;

@@ -57,7 +57,7 @@ class tst_RequestRssData : public QObject {
   void feedToTable() {
     ZnMsgDlgAnswerer messages;
     STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("新闻", url("/feed.xml"), XDataRss);
-    const ZnTest::FetchOutcome outcome = fetch(record);
+    const ZnTest::FetchOutcome outcome = ZnTest::Fetch(&fetcher_, record);
     QVERIFY(outcome.ok);
     QCOMPARE(outcome.record, record);
     QVERIFY(messages.Texts().isEmpty());
@@ -91,12 +91,12 @@ class tst_RequestRssData : public QObject {
     QFETCH(int, status);
     QFETCH(QString, message);
     STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("新闻", url("/feed.xml"), XDataRss);
-    QVERIFY(fetch(record).ok);
+    QVERIFY(ZnTest::Fetch(&fetcher_, record).ok);
     const Rows before = ZnTest::CellTexts(record);
     host_.serve("/bad", body, "text/html", status);
     record->Url = url("/bad");
     ZnMsgDlgAnswerer messages;
-    const ZnTest::FetchOutcome outcome = fetch(record);
+    const ZnTest::FetchOutcome outcome = ZnTest::Fetch(&fetcher_, record);
     QVERIFY(!outcome.ok);
     QCOMPARE(outcome.record, record);
     QCOMPARE(messages.Texts(), QStringList{message});
@@ -109,7 +109,7 @@ class tst_RequestRssData : public QObject {
     ZnTest::SetConfig("fetch_timeout_ms", "300");
     ZnMsgDlgAnswerer messages;
     STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("新闻", url("/silent"), XDataRss);
-    const ZnTest::FetchOutcome outcome = fetch(record);
+    const ZnTest::FetchOutcome outcome = ZnTest::Fetch(&fetcher_, record);
     QVERIFY(!outcome.ok);
     QCOMPARE(messages.Texts(), QStringList{QString::fromUtf8(kLoadSourceFailedText)});
   }
@@ -152,7 +152,7 @@ class tst_RequestRssData : public QObject {
   void unusableLocatorFails() {
     ZnMsgDlgAnswerer messages;
     STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("新闻", "not an address", XDataRss);
-    const ZnTest::FetchOutcome outcome = fetch(record);
+    const ZnTest::FetchOutcome outcome = ZnTest::Fetch(&fetcher_, record);
     QVERIFY(!outcome.ok);
     QCOMPARE(outcome.record, record);
     QCOMPARE(messages.Texts().size(), 1);
@@ -160,13 +160,6 @@ class tst_RequestRssData : public QObject {
 
  private:
   QString url(const QString& path) const { return host_.baseUrl() + path; }
-
-  ZnTest::FetchOutcome fetch(STRU_XDATA_WIDGET_INFO* record) {
-    ZnTest::FetchOutcome outcome;
-    fetcher_.request(record->Url, record->uid, ZnTest::Recorder(&outcome));
-    [&] { QTRY_COMPARE(outcome.calls, 1); }();
-    return outcome;
-  }
 
   FakeHttpServer host_;
   RequestRssData fetcher_;

@@ -40,7 +40,7 @@ class tst_RequestWeatherData : public QObject {
     QVERIFY(cloud_.start());
     QVERIFY(QDir().mkpath(ZnPlatform::AppFilePath("images/weather")));
     QVERIFY(ZnTest::WriteFile(ZnPlatform::AppFilePath("images/weather/晴.png"),
-                              ZnTest::PngBytes(24, 24)));
+                              ZnTest::PictureBytes(24, 24)));
   }
 
   void init() {
@@ -64,7 +64,7 @@ class tst_RequestWeatherData : public QObject {
                                 forecast("长春市", "99", "雪"), forecast("东京", "20", "晴")};
     STRU_XDATA_WIDGET_INFO* record =
         ZnTest::AddSource("天气", locator("inProvince", "?date=1&province=吉林省"), XDataWeather);
-    QVERIFY(fetch(record).ok);
+    QVERIFY(ZnTest::Fetch(&fetcher_, record).ok);
     const QJsonObject sent =
         cloud_.server().requestsTo(QString(kWeatherPath) + "inProvince").last().json();
     QCOMPARE(sent, (QJsonObject{{"date", QDate::currentDate().addDays(1).toString("yyyy-MM-dd")},
@@ -107,7 +107,7 @@ class tst_RequestWeatherData : public QObject {
     cloud_.weather = QJsonArray{forecast("上海市", "1", "晴"), forecast("哈尔滨市", "2", "晴"),
                                 forecast("北京市", "3", "晴"), forecast("石家庄市", "4", "晴")};
     STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("天气", locator(kind, query), XDataWeather);
-    QVERIFY(fetch(record).ok);
+    QVERIFY(ZnTest::Fetch(&fetcher_, record).ok);
     QStringList shown;
     for (const QStringList& row : ZnTest::CellTexts(record))
       shown.append(row.first());
@@ -129,13 +129,13 @@ class tst_RequestWeatherData : public QObject {
     cloud_.weather = QJsonArray{forecast("长春市", "25", "晴")};
     STRU_XDATA_WIDGET_INFO* record =
         ZnTest::AddSource("天气", locator("inProvince", "?date=0&province=吉林省"), XDataWeather);
-    QVERIFY(fetch(record).ok);
+    QVERIFY(ZnTest::Fetch(&fetcher_, record).ok);
     const QString picture = record->rows.at(0).value(4);
     cloud_.weatherCode = code;
     cloud_.weatherMsg = QStringLiteral("无数据");
     record->Url = locator(path, "?date=0&province=吉林省");
     ZnMsgDlgAnswerer caught;
-    QVERIFY(!fetch(record).ok);
+    QVERIFY(!ZnTest::Fetch(&fetcher_, record).ok);
     QCOMPARE(caught.Texts(), messages);
     QCOMPARE(ZnTest::CellTexts(record).size(), 1);
     ZnCG_NS::ImageInfo info;
@@ -145,13 +145,6 @@ class tst_RequestWeatherData : public QObject {
  private:
   QString locator(const QString& kind, const QString& query) const {
     return cloud_.baseUrl() + kWeatherPath + kind + query;
-  }
-
-  ZnTest::FetchOutcome fetch(STRU_XDATA_WIDGET_INFO* record) {
-    ZnTest::FetchOutcome outcome;
-    fetcher_.request(record->Url, record->uid, ZnTest::Recorder(&outcome));
-    [&] { QTRY_COMPARE(outcome.calls, 1); }();
-    return outcome;
   }
 
   FakeCloudService cloud_;

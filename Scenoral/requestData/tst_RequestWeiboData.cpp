@@ -37,8 +37,8 @@ class tst_RequestWeiboData : public QObject {
     ZnTest::PrepareAppDir();
     QVERIFY(ZnCGEditGlobalSetting::instance());
     QVERIFY(api_.start());
-    api_.server().serve("/avatar.png", ZnTest::PngBytes(50, 50), "image/png");
-    api_.server().serve("/thumb.png", ZnTest::PngBytes(80, 60), "image/png");
+    api_.server().serve("/avatar.png", ZnTest::PictureBytes(50, 50), "image/png");
+    api_.server().serve("/thumb.png", ZnTest::PictureBytes(80, 60), "image/png");
     const QString avatar = api_.baseUrl() + "/avatar.png";
     api_.commentsOfPost["42"] =
         QJsonArray{comment("1", "甲", avatar, "第一 & 条"), comment("1", "甲", avatar, "第二条"),
@@ -64,7 +64,7 @@ class tst_RequestWeiboData : public QObject {
     QFETCH(QStringList, sent);
     STRU_XDATA_WIDGET_INFO* record =
         ZnTest::AddSource("评论", api_.baseUrl() + "/2/comments/show.json?" + query, XDataWeibo);
-    QVERIFY(fetch(record).ok);
+    QVERIFY(ZnTest::Fetch(&fetcher_, record).ok);
     const FakeHttpRequest request = api_.server().requestsTo("/2/comments/show.json").last();
     QStringList names;
     for (const auto& item : request.queryItems())
@@ -78,7 +78,7 @@ class tst_RequestWeiboData : public QObject {
     STRU_XDATA_WIDGET_INFO* record =
         ZnTest::AddSource("评论", api_.baseUrl() + "/2/comments/show.json?id=42", XDataWeibo);
     api_.server().clearRequests();
-    const ZnTest::FetchOutcome outcome = fetch(record);
+    const ZnTest::FetchOutcome outcome = ZnTest::Fetch(&fetcher_, record);
     QVERIFY(outcome.ok);
     QCOMPARE(ZnTest::ColumnTitles(record),
              (QStringList{"用户id", "用户名", "所在地", "日期", "评论信息", "头像"}));
@@ -101,7 +101,7 @@ class tst_RequestWeiboData : public QObject {
   void topicSearch() {
     STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource(
         "话题", api_.baseUrl() + "/2/search/topics.json?q=#测试# a+b&count=5", XDataWeibo);
-    QVERIFY(fetch(record).ok);
+    QVERIFY(ZnTest::Fetch(&fetcher_, record).ok);
     QCOMPARE(api_.server().requestsTo("/2/search/topics.json").last().queryValue("q"),
              QStringLiteral("#测试# a+b"));
     QCOMPARE(ZnTest::ColumnTitles(record),
@@ -122,13 +122,13 @@ class tst_RequestWeiboData : public QObject {
     QFETCH(QByteArray, body);
     STRU_XDATA_WIDGET_INFO* record =
         ZnTest::AddSource("评论", api_.baseUrl() + "/2/comments/show.json?id=42", XDataWeibo);
-    QVERIFY(fetch(record).ok);
+    QVERIFY(ZnTest::Fetch(&fetcher_, record).ok);
     FakeMicroblogApi odd;
     QVERIFY(odd.start());
     odd.server().serve("/2/comments/show.json", body, "application/json");
     record->Url = odd.baseUrl() + "/2/comments/show.json?id=42";
     ZnMsgDlgAnswerer messages;
-    const ZnTest::FetchOutcome outcome = fetch(record);
+    const ZnTest::FetchOutcome outcome = ZnTest::Fetch(&fetcher_, record);
     QVERIFY(!outcome.ok);
     QVERIFY(messages.Texts().isEmpty());
     QCOMPARE(ZnTest::CellTexts(record).size(), 3);
@@ -137,21 +137,14 @@ class tst_RequestWeiboData : public QObject {
   void emptyListEmptiesTheTable() {
     STRU_XDATA_WIDGET_INFO* record =
         ZnTest::AddSource("评论", api_.baseUrl() + "/2/comments/show.json?id=42", XDataWeibo);
-    QVERIFY(fetch(record).ok);
+    QVERIFY(ZnTest::Fetch(&fetcher_, record).ok);
     record->Url = api_.baseUrl() + "/2/comments/show.json?id=7";
-    QVERIFY(fetch(record).ok);
+    QVERIFY(ZnTest::Fetch(&fetcher_, record).ok);
     QVERIFY(record->columns.isEmpty());
     QVERIFY(record->rows.isEmpty());
   }
 
  private:
-  ZnTest::FetchOutcome fetch(STRU_XDATA_WIDGET_INFO* record) {
-    ZnTest::FetchOutcome outcome;
-    fetcher_.request(record->Url, record->uid, ZnTest::Recorder(&outcome));
-    [&] { QTRY_COMPARE(outcome.calls, 1); }();
-    return outcome;
-  }
-
   FakeMicroblogApi api_;
   RequestWeiboData fetcher_;
 };

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QStandardItemModel>
+#include <QTest>
 
 namespace ZnTest {
 
@@ -58,13 +59,21 @@ XDataRequestDone Recorder(FetchOutcome* outcome) {
   };
 }
 
-QByteArray PngBytes(int width, int height) {
-  QImage image(width, height, QImage::Format_ARGB32);
+FetchOutcome Fetch(IRequest* fetcher, STRU_XDATA_WIDGET_INFO* record) {
+  FetchOutcome outcome;
+  fetcher->request(record->Url, record->uid, Recorder(&outcome));
+  if (!QTest::qWaitFor([&outcome] { return outcome.calls > 0; }, 30000))
+    QTest::qFail("the fetch never completed", __FILE__, __LINE__);
+  return outcome;
+}
+
+QByteArray PictureBytes(int width, int height, const char* format) {
+  QImage image(width, height, QImage::Format_RGB32);
   image.fill(Qt::red);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
+  image.save(&buffer, format);
   return bytes;
 }
 

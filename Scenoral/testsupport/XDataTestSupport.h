@@ -32,8 +32,11 @@ struct FetchOutcome {
   bool ok = false;
 };
 XDataRequestDone Recorder(FetchOutcome* outcome);
+// Refreshes the record from its locator and waits for the completion; a
+// completion that never comes is a failure of the test.
+FetchOutcome Fetch(IRequest* fetcher, STRU_XDATA_WIDGET_INFO* record);
 
-// A PNG picture of the given size, as file bytes.
-QByteArray PngBytes(int width, int height);
+// A picture of the given size as file bytes, PNG unless named otherwise.
+QByteArray PictureBytes(int width, int height, const char* format = "PNG");
 
 }  // namespace ZnTest
