@@ -8,6 +8,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -48,7 +49,10 @@ void RequestNetworkBase::request(const QString& url, const QUuid& uid, XDataRequ
                        [this, uid] { fail(uid, QString::fromUtf8(kLoadSourceFailedText)); });
     return;
   }
+  QPointer<RequestNetworkBase> self(this);
   ConnectivityProbe::run(manager_, outgoing.request.url());
+  if (!self)
+    return;  // the owner went away while the probe waited
   QNetworkReply* reply = outgoing.post ? manager_->post(outgoing.request, outgoing.body)
                                        : manager_->get(outgoing.request);
   // A newer refresh of the same source replaces the one still running.
@@ -79,8 +83,11 @@ void RequestNetworkBase::watch(QNetworkReply* reply) {
 }
 
 void RequestNetworkBase::fail(const QUuid& uid, const QString& message) {
+  QPointer<RequestNetworkBase> self(this);
   if (!message.isEmpty())
     ShowFetchMessage(message);
+  if (!self)
+    return;  // the owner went away while the message was up
   // Found again after the message box: the source may have gone meanwhile.
   if (done_)
     done_(recordOf(uid), false);
