@@ -131,6 +131,8 @@ void tst_ZnXData::init() {
 void tst_ZnXData::cleanup() {
   cg_.reset();
   ZnCGWord::SetWebEngineOverride(nullptr);
+  // Requests still queued to the page own their records: let them run.
+  QCoreApplication::sendPostedEvents(page_);
   delete page_;
   page_ = nullptr;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
