@@ -439,12 +439,14 @@ void MoviePlayer::Play() {
     videoClock_.Unpause();
   }
   step_ = false;
-  if (lastShown_) {
-    const double mediaMs = lastShownMs_ - startOffsetMs_;
-    if (mediaMs < inMs_ || mediaMs > outMs_) {
-      SeekL(inMs_);
-      lastShown_.reset();
-    }
+  // Playback starts where the player stands: a pending seek, else the last
+  // frame shown. Outside the range, or nowhere yet, it starts at the
+  // in-point, so a range is never skipped for want of a first frame.
+  const bool placed = seekRequested_ || lastShown_;
+  const double mediaMs = seekRequested_ ? double(seekTargetMs_) : lastShownMs_ - startOffsetMs_;
+  if (!placed || mediaMs < inMs_ || mediaMs > outMs_) {
+    SeekL(inMs_);
+    lastShown_.reset();
   }
   wake_.wakeAll();
 }

@@ -91,6 +91,7 @@ class tst_MovieThread : public QObject {
   void playsWithinTheRange_data();
   void playsWithinTheRange();
   void stopPausesAndPlayResumes();
+  void playBeforeAnyFrameStartsAtTheInPoint();
   void programsOfATransportStream();
   void unopenableFiles_data();
   void unopenableFiles();
@@ -316,6 +317,22 @@ void tst_MovieThread::stopPausesAndPlayResumes() {
   player.Play();
   QVERIFY(pollUntil([&] { return reader.seen.last() > held; }, [&] { reader.poll(); }));
   QVERIFY(reader.seen.last() < held + 25);
+}
+
+// Asked to play while a seek outside the range is still pending and no
+// frame was shown yet, the player starts at the in-point.
+void tst_MovieThread::playBeforeAnyFrameStartsAtTheInPoint() {
+  MoviePlayer player;
+  QVERIFY(player.Open(path("clip.mp4"), 0));
+  player.SetLoop(false);
+  player.SetTimeIn(400);
+  player.SetTimeOut(800);
+  player.SeekPaused(1200);
+  player.Play();
+  FrameReader reader(player);
+  QVERIFY(reader.waitFor(20));
+  for (int frame : qAsConst(reader.seen))
+    QVERIFY2(frame >= 10 && frame <= 20, qPrintable(QString::number(frame)));
 }
 
 void tst_MovieThread::programsOfATransportStream() {
