@@ -175,6 +175,8 @@ void DeckLinkDeviceManager::StopPush() {
 }
 
 void DeckLinkDeviceManager::run() {
+  int failedInARow = 0;
+  const int failureLimit = qMax(1, GetFrameRate());
   while (!isInterruptionRequested()) {
     std::unique_ptr<SdiVideoFrame> frame;
     {
@@ -188,11 +190,14 @@ void DeckLinkDeviceManager::run() {
       msleep(kEmptyQueueSleepMs);
       continue;
     }
-    CreateOutputFrame(frame.get());
+    failedInARow = CreateOutputFrame(frame.get()) ? 0 : failedInARow + 1;
+    // Reported once: the handler stops this push.
+    if (failedInARow == failureLimit && failureHandler_)
+      failureHandler_();
   }
 }
 
-void DeckLinkDeviceManager::CreateOutputFrame(SdiVideoFrame* frame) {
+bool DeckLinkDeviceManager::CreateOutputFrame(SdiVideoFrame* frame) {
   const QSize size = GetVideoSize();
   std::unique_ptr<ZnSdi::OutputFrame> cardFrame;
   const int result =
@@ -200,7 +205,7 @@ void DeckLinkDeviceManager::CreateOutputFrame(SdiVideoFrame* frame) {
                                 ZnSdi::kPixelFormatBGRA, ZnSdi::kFrameFlagDefault, &cardFrame);
   if (!ZnSdi::Succeeded(result) || !cardFrame) {
     std::fprintf(stderr, "Could not create a video frame - result = %08x\n", unsigned(result));
-    return;
+    return false;
   }
   // A frame of another size would be read past its end or leave part of the
   // card's frame unwritten.
@@ -208,9 +213,12 @@ void DeckLinkDeviceManager::CreateOutputFrame(SdiVideoFrame* frame) {
   if (!frame->bytes || qint64(frame->byteSize) != cardBytes) {
     ZN_LOG("frame of %u bytes does not fit the mode's %lld bytes, dropped", frame->byteSize,
            cardBytes);
-    return;
+    return false;
   }
   std::memcpy(cardFrame->Bytes(), frame->bytes, frame->byteSize);
-  if (output_->DisplayVideoFrameSync(cardFrame.get()) != ZnSdi::kOk)
+  if (output_->DisplayVideoFrameSync(cardFrame.get()) != ZnSdi::kOk) {
     ZN_LOG("DisplayVideoFrameSync failed");
+    return false;
+  }
+  return true;
 }

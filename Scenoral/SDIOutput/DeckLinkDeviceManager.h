@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,12 @@ class DeckLinkDeviceManager : public QThread {
   QSize GetVideoSize();
   ZnSdi::FourCC GetDisplayMode();
 
+  // Runs on the output thread once a push has shown no frame for a second's
+  // worth of frames in a row: the card takes nothing. Set while no output
+  // runs.
+  using FailureHandler = std::function<void()>;
+  void SetFailureHandler(FailureHandler handler) { failureHandler_ = std::move(handler); }
+
   bool StartPush();
   // Takes ownership of frame.
   void PushFrame(SdiVideoFrame* frame);
@@ -73,13 +80,15 @@ class DeckLinkDeviceManager : public QThread {
 
   void EnumerateDevices();
   void applyMode(int index);  // with the mutex held
-  void CreateOutputFrame(SdiVideoFrame* frame);
+  // True when the card showed the frame.
+  bool CreateOutputFrame(SdiVideoFrame* frame);
 
   std::unique_ptr<ZnSdi::OutputCardDriver> driver_;
   std::vector<DeckLinkDeviceInfo> devices_;
   DeckLinkDeviceInfo current_;
   std::unique_ptr<QStandardItemModel> deviceModel_;
   std::shared_ptr<ZnSdi::CardOutput> output_;
+  FailureHandler failureHandler_;
 
   QMutex mutex_;  // guards the queue and the mode fields below
   std::deque<std::unique_ptr<SdiVideoFrame>> queue_;

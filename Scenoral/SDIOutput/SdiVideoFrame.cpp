@@ -32,7 +32,9 @@ void SdiVideoFrame::Adopt(QImage image) {
   if (image.isNull())
     return;
   adopted_ = std::move(image);
-  bytes = adopted_.bits();
+  // Read only from here on; bits() would copy pixels the renderer still
+  // shares.
+  bytes = const_cast<uchar*>(adopted_.constBits());
   byteSize = quint32(adopted_.sizeInBytes());
   rowBytes = quint32(adopted_.bytesPerLine());
 }

@@ -18,8 +18,8 @@ struct SdiVideoFrame {
 
   // Frees owned bytes, then holds a copy of size bytes of data.
   void SetData(const uchar* data, quint32 size, quint32 rowBytes);
-  // Takes the pixels of a read-back picture (ARGB32, which is BGRA in
-  // memory) without copying them.
+  // Takes the pixels of a read-back picture (32-bit ARGB, which is BGRA in
+  // memory) without copying them; the picture may stay shared.
   void Adopt(QImage image);
 
  private:
