@@ -66,15 +66,12 @@ ZnCGEditGlobalSetting::ZnCGEditGlobalSetting() : QObject(nullptr) {
 
   xdataModel_ = new QStandardItemModel(this);
   auto* placeholder = new QStandardItem(QString::fromUtf8(kSourcePlaceholder));
-  placeholder->setData(QVariant::fromValue(newColumnModel()), kXDataColumnModelRole);
+  placeholder->setData(QVariant::fromValue(newColumnModel(this)), kXDataColumnModelRole);
   xdataModel_->appendRow(placeholder);
 }
 
 ZnCGEditGlobalSetting::~ZnCGEditGlobalSetting() {
-  qDeleteAll(xdata_);  // their column models are children of this object
   xdata_.clear();
-  qDeleteAll(retired_);
-  retired_.clear();
   delete splash_;
   store_.reset();
 }
@@ -185,8 +182,8 @@ void ZnCGEditGlobalSetting::FinishSplash() {
   splash_->finish();
 }
 
-QStandardItemModel* ZnCGEditGlobalSetting::newColumnModel() {
-  auto* model = new QStandardItemModel(this);
+QStandardItemModel* ZnCGEditGlobalSetting::newColumnModel(QObject* parent) {
+  auto* model = new QStandardItemModel(parent);
   auto* placeholder = new QStandardItem(QString::fromUtf8(kColumnPlaceholder));
   placeholder->setData(0, kXDataRowCountRole);
   model->appendRow(placeholder);
@@ -205,49 +202,62 @@ STRU_XDATA_WIDGET_INFO* ZnCGEditGlobalSetting::AddXDataTable(const QString& name
                                                              const QString& url, int dataType,
                                                              const QString& uidText,
                                                              const QString& weiboName) {
-  auto* info = new STRU_XDATA_WIDGET_INFO;
+  std::shared_ptr<STRU_XDATA_WIDGET_INFO> record = makeRecord();
+  STRU_XDATA_WIDGET_INFO* info = record.get();
   info->Name = name;
   info->weiboName = weiboName;
   info->Url = url;
   info->uid = uidText.isEmpty() ? QUuid::createUuid() : QUuid(uidText);
   info->dataType = dataType;
-  retireXDataTable(info->uid);
-  xdata_.insert(info->uid, info);
+  dropReplaced(info->uid);
+  xdata_.insert(info->uid, record);
   store_->writeSource(*info);
 
   auto* item = new QStandardItem(name);
-  info->columnModel = newColumnModel();
+  info->columnModel = newColumnModel(nullptr);
   item->setData(QVariant::fromValue(info->columnModel), kXDataColumnModelRole);
   xdataModel_->appendRow(item);
   return info;
 }
 
-void ZnCGEditGlobalSetting::retireXDataTable(const QUuid& uid) {
-  STRU_XDATA_WIDGET_INFO* old = xdata_.take(uid);
+std::shared_ptr<STRU_XDATA_WIDGET_INFO> ZnCGEditGlobalSetting::makeRecord() {
+  // The record owns its column model (it has no parent): both go when the
+  // record's last holder lets go.
+  auto* info = new STRU_XDATA_WIDGET_INFO;
+  return std::shared_ptr<STRU_XDATA_WIDGET_INFO>(info, [](STRU_XDATA_WIDGET_INFO* record) {
+    delete record->columnModel;
+    delete record;
+  });
+}
+
+void ZnCGEditGlobalSetting::dropReplaced(const QUuid& uid) {
+  const std::shared_ptr<STRU_XDATA_WIDGET_INFO> old = xdata_.take(uid);
   if (!old)
     return;
   const int row = modelRowOf(old->columnModel);
   if (row >= 0)
     xdataModel_->removeRow(row);
-  retired_.append(old);
+}
+
+std::shared_ptr<STRU_XDATA_WIDGET_INFO> ZnCGEditGlobalSetting::XDataTableRef(
+    const QUuid& uid) const {
+  return xdata_.value(uid);
 }
 
 void ZnCGEditGlobalSetting::RemoveXDataTable(const QUuid& uid) {
   auto it = xdata_.find(uid);
   if (it == xdata_.end())
     return;
-  STRU_XDATA_WIDGET_INFO* info = it.value();
+  const std::shared_ptr<STRU_XDATA_WIDGET_INFO> record = it.value();
+  STRU_XDATA_WIDGET_INFO* info = record.get();
   xdata_.erase(it);
   // The row is found by the source's own column model: names may repeat.
   const int row = modelRowOf(info->columnModel);
   if (row >= 0)
     xdataModel_->removeRow(row);
-  delete info->columnModel;
-  info->columnModel = nullptr;
   // By uid: other sources of the same name keep their rows.
   if (store_->removeSource(uid))
     emit signalDeleteXDataTableName(info->Name);
-  delete info;
 }
 
 void ZnCGEditGlobalSetting::RenameXDataTable(const QUuid& uid, const QString& newName) {
@@ -276,13 +286,13 @@ std::vector<STRU_XDATA_WIDGET_INFO> ZnCGEditGlobalSetting::LoadXDataTables() {
 }
 
 STRU_XDATA_WIDGET_INFO* ZnCGEditGlobalSetting::GetXDataTable(const QUuid& uid) const {
-  return xdata_.value(uid);
+  return xdata_.value(uid).get();
 }
 
 STRU_XDATA_WIDGET_INFO* ZnCGEditGlobalSetting::GetXDataTableByName(const QString& name) const {
-  for (STRU_XDATA_WIDGET_INFO* info : xdata_) {
+  for (const std::shared_ptr<STRU_XDATA_WIDGET_INFO>& info : xdata_) {
     if (info->Name == name)
-      return info;
+      return info.get();
   }
   return nullptr;
 }
@@ -298,7 +308,7 @@ STRU_XDATA_WIDGET_INFO* ZnCGEditGlobalSetting::GetNextXDataTable(const QUuid& ui
   if (it == xdata_.constEnd())
     return nullptr;
   ++it;
-  return it == xdata_.constEnd() ? nullptr : it.value();
+  return it == xdata_.constEnd() ? nullptr : it.value().get();
 }
 
 int ZnCGEditGlobalSetting::GetXDataRowCount(const QString& name) const {
@@ -344,7 +354,7 @@ std::vector<QStringList> ZnCGEditGlobalSetting::GetXDataContent(const QString& n
 
 QStringList ZnCGEditGlobalSetting::GetXDataTableNames() const {
   QStringList names;
-  for (const STRU_XDATA_WIDGET_INFO* info : xdata_)
+  for (const std::shared_ptr<STRU_XDATA_WIDGET_INFO>& info : xdata_)
     names.append(info->Name);
   return names;
 }
@@ -355,9 +365,9 @@ QList<STRU_XDATA_COLUMN_INFO> ZnCGEditGlobalSetting::GetXDataColumns(const QStri
 }
 
 STRU_XDATA_WIDGET_INFO* ZnCGEditGlobalSetting::GetXDataTableByUrl(const QString& url) const {
-  for (STRU_XDATA_WIDGET_INFO* info : xdata_) {
+  for (const std::shared_ptr<STRU_XDATA_WIDGET_INFO>& info : xdata_) {
     if (info->Url == url)
-      return info;
+      return info.get();
   }
   return nullptr;
 }

@@ -103,7 +103,10 @@ class ZnCGEditGlobalSetting : public QObject {
   void SetCurXDataTableName(const QString& name) { curXDataTableName_ = name; }
   QString GetCurXDataTableName() const { return curXDataTableName_; }
 
-  // Data sources, addressed by uid; data layers bind to them by name.
+  // Data sources, addressed by uid; data layers bind to them by name. The
+  // pointers stay valid until the source is removed or replaced (added again
+  // under its uid): keep the uid across events, or hold the record with
+  // XDataTableRef.
   STRU_XDATA_WIDGET_INFO* AddXDataTable(const QString& name, const QString& url, int dataType,
                                         const QString& uidText, const QString& weiboName);
   void RemoveXDataTable(const QUuid& uid);
@@ -111,6 +114,9 @@ class ZnCGEditGlobalSetting : public QObject {
   bool DeleteXDataByType(int dataType);
   std::vector<STRU_XDATA_WIDGET_INFO> LoadXDataTables();
   STRU_XDATA_WIDGET_INFO* GetXDataTable(const QUuid& uid) const;
+  // The record with that uid, kept alive by the holder after it is removed
+  // or replaced; null when none.
+  std::shared_ptr<STRU_XDATA_WIDGET_INFO> XDataTableRef(const QUuid& uid) const;
   STRU_XDATA_WIDGET_INFO* GetXDataTableByName(const QString& name) const;
   bool HasXDataTable(const QString& name) const;
   STRU_XDATA_WIDGET_INFO* GetNextXDataTable(const QUuid& uid) const;
@@ -137,11 +143,11 @@ class ZnCGEditGlobalSetting : public QObject {
   ZnCGEditGlobalSetting();
   static void destroyInstance();
 
-  QStandardItemModel* newColumnModel();
+  QStandardItemModel* newColumnModel(QObject* parent);
+  static std::shared_ptr<STRU_XDATA_WIDGET_INFO> makeRecord();
   // A source added again under a uid the store holds replaces the earlier
-  // record: its chooser row goes, and the record itself stays alive until
-  // exit because the data-source panel may still point at it.
-  void retireXDataTable(const QUuid& uid);
+  // record: its chooser row goes, and the record goes with its last holder.
+  void dropReplaced(const QUuid& uid);
   // The chooser row whose item holds that column model; -1 when none.
   int modelRowOf(const QStandardItemModel* columnModel) const;
 
@@ -160,8 +166,7 @@ class ZnCGEditGlobalSetting : public QObject {
   ZnSplashScreen* splash_ = nullptr;
   std::unique_ptr<ZnXDataStore> store_;
   QString effectExportPath_;
-  QMap<QUuid, STRU_XDATA_WIDGET_INFO*> xdata_;
-  QList<STRU_XDATA_WIDGET_INFO*> retired_;
+  QMap<QUuid, std::shared_ptr<STRU_XDATA_WIDGET_INFO>> xdata_;
   QStandardItemModel* xdataModel_ = nullptr;
   QString curXDataTableName_;
   QString clientUuid_;

@@ -7,6 +7,7 @@
 #include <platform/secrets/Secrets.h>
 
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -282,6 +283,31 @@ class tst_ZnCGEditGlobalSetting : public QObject {
     QCOMPARE(columnModelAt(model, 1), again->columnModel);
     QCOMPARE(s_->GetXDataTable(QUuid(uidText)), again);
     QCOMPARE(s_->GetXDataTableNames(), QStringList{QStringLiteral("表1")});
+  }
+
+  void replacedSourceGoesWithItsLastHolder() {
+    STRU_XDATA_WIDGET_INFO* first = s_->AddXDataTable(QStringLiteral("t"), QStringLiteral("u1"),
+                                                      XDataRss, QString(), QString());
+    const QUuid uid = first->uid;
+    const QString uidText = uid.toString(QUuid::WithBraces);
+    // A holder keeps the record it holds, with its column model, whole.
+    std::shared_ptr<STRU_XDATA_WIDGET_INFO> held = s_->XDataTableRef(uid);
+    QCOMPARE(held.get(), first);
+    QPointer<QStandardItemModel> heldModel(held->columnModel);
+    s_->AddXDataTable(QStringLiteral("t"), QStringLiteral("u2"), XDataRss, uidText, QString());
+    QCOMPARE(held->Url, QStringLiteral("u1"));
+    QVERIFY(heldModel);
+    QCOMPARE(s_->GetXDataTable(uid)->Url, QStringLiteral("u2"));
+    held.reset();
+    QVERIFY(!heldModel);
+    // Without a holder a replaced record goes at once.
+    QPointer<QStandardItemModel> replacedModel(s_->GetXDataTable(uid)->columnModel);
+    s_->AddXDataTable(QStringLiteral("t"), QStringLiteral("u3"), XDataRss, uidText, QString());
+    QVERIFY(!replacedModel);
+    QPointer<QStandardItemModel> removedModel(s_->GetXDataTable(uid)->columnModel);
+    s_->RemoveXDataTable(uid);
+    QVERIFY(!removedModel);
+    QVERIFY(!s_->XDataTableRef(uid));
   }
 
   void quotesInValuesStayValues() {
