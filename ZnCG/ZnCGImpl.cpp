@@ -62,25 +62,24 @@ ZnCGImpl::ZnCGImpl(const ZnCG_NS::CG_Common_Info& info, QObject* parent)
       name_(info.name),
       width_(ZnCGGlobalSetting::instance().GetCGFileWidth()),
       height_(ZnCGGlobalSetting::instance().GetCGFileHeight()),
-      selector_(new ZnCGItemSelector()) {
+      selector_(std::make_unique<ZnCGItemSelector>()) {
   device_ = ZnRender::RenderDevice::Create();
   if (!device_)
     ZNCG_LOG_WARNING("m_pDirect3D9->Creat0e3DeviceEx,result = %ld", -1L);
   renderer_ = std::make_unique<ZnCG_NS::PageRenderer>(device_.get());
   ZNCG_LOG_WARNING("zncg impl created.");
-  connect(selector_, &ZnCGItemSelector::signalSelectChanged, this,
+  connect(selector_.get(), &ZnCGItemSelector::signalSelectChanged, this,
           &ZnCGImpl::SlotLayerChoosedChanged);
   sizeConnection_ = connect(&ZnCGGlobalSetting::instance(), &ZnCGGlobalSetting::signalCGSizeChanged,
                             this, &ZnCGImpl::slotSetCGResolution);
 }
 
 ZnCGImpl::~ZnCGImpl() {
-  disconnect(selector_, nullptr, this, nullptr);
+  disconnect(selector_.get(), nullptr, this, nullptr);
   // By handle: a page freed late at exit must not bring the settings back.
   disconnect(sizeConnection_);
   ClearItems();
-  delete selector_;
-  selector_ = nullptr;
+  selector_.reset();
   renderer_.reset();
   device_.reset();
   ZNCG_LOG_WARNING("zncg impl destoryed.");

@@ -53,7 +53,7 @@ class ZnCGImpl : public QObject {
   void SetCGName(const QString& name);
   QSize getCGResolution() const;
   void SetCGResolution(const QSize& size) { slotSetCGResolution(size); }
-  ZnCGItemSelector* getSelector() const { return selector_; }
+  ZnCGItemSelector* getSelector() const { return selector_.get(); }
   const QList<ZnCGSubItem*>& SelectedLayer() const;
   QRectF GetSelectedRect() const { return selectedRect_; }
   ZnCG_NS::SendType GetSend() const { return send_; }
@@ -132,7 +132,7 @@ class ZnCGImpl : public QObject {
   std::atomic<int> height_;
   QByteArray templetImage_;
   QList<ZnCGSubItem*> layers_;
-  ZnCGItemSelector* selector_ = nullptr;
+  std::unique_ptr<ZnCGItemSelector> selector_;
   int highestLayerIndex_ = 0;
   std::atomic<int> previewState_{0};
   ZnCG_NS::SendType send_ = ZnCG_NS::SendNone;

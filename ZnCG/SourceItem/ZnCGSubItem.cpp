@@ -79,11 +79,8 @@ void ZnCGSubItem::clearAll() {
   delayMs_ = 0;
   durationMs_ = -1;
   keepLast_ = false;
-  if (ownsCartoons_) {
-    for (const CartoonResource& entry : qAsConst(cartoons_))
-      delete entry.cartoon;
-  }
   cartoons_.clear();
+  ownedCartoons_.clear();
   texture_.reset();
   textureSize_ = QSize(-1, -1);
   resourceHandle_ = nullptr;
@@ -367,7 +364,9 @@ ZnCartoon* ZnCGSubItem::AddCartoonL() {
   QMutexLocker lock(&mutex_);
   if (cartoons_.size() >= kMaxCartoons)
     return nullptr;
-  auto* cartoon = new ZnCartoon(QRectF(normalPos_, normalSize_), 0, device_);
+  ownedCartoons_.push_back(
+      std::make_unique<ZnCartoon>(QRectF(normalPos_, normalSize_), 0, device_));
+  ZnCartoon* cartoon = ownedCartoons_.back().get();
   CartoonResource entry;
   entry.cartoon = cartoon;
   cartoons_.append(entry);
@@ -381,6 +380,7 @@ ZnCartoon* ZnCGSubItem::AddCartoonL() {
 void ZnCGSubItem::DelCartoon(ZnCartoon* unused) {
   Q_UNUSED(unused);
   ZnCartoon* selected = nullptr;
+  std::unique_ptr<ZnCartoon> removed;
   {
     QMutexLocker lock(&mutex_);
     selected = selectedCartoon_.cartoon;
@@ -390,11 +390,23 @@ void ZnCGSubItem::DelCartoon(ZnCartoon* unused) {
         break;
       }
     }
+    removed = takeOwned(selected);
     recomputeCartoonSpans();
     selectedCartoon_ = CartoonResource();
   }
   emit signalCartoonAboutToBeRemoved(selected);
-  delete selected;
+}
+
+// Caller holds the mutex.
+std::unique_ptr<ZnCartoon> ZnCGSubItem::takeOwned(ZnCartoon* cartoon) {
+  for (auto it = ownedCartoons_.begin(); it != ownedCartoons_.end(); ++it) {
+    if (it->get() == cartoon) {
+      std::unique_ptr<ZnCartoon> taken = std::move(*it);
+      ownedCartoons_.erase(it);
+      return taken;
+    }
+  }
+  return nullptr;
 }
 
 void ZnCGSubItem::SelectCartoon(ZnCartoon* cartoon) {
@@ -672,6 +684,7 @@ void ZnCGSubItem::DepriveLayerProperty(ZnCGSubItem& other) {
   if (&other == this)
     return;
   QList<CartoonResource> taken;
+  std::vector<std::unique_ptr<ZnCartoon>> takenOwned;
   CartoonResource selected;
   double transparency, z, angle;
   QPointF normalPos, showPos;
@@ -691,15 +704,23 @@ void ZnCGSubItem::DepriveLayerProperty(ZnCGSubItem& other) {
     angle = other.angle_;
     rotation = other.rotation_;
     taken = other.cartoons_;
+    takenOwned = std::move(other.ownedCartoons_);
+    other.ownedCartoons_.clear();
     selected = other.selectedCartoon_;
-    other.ownsCartoons_ = false;
   }
 
-  QList<CartoonResource> dropped;
+  std::vector<std::unique_ptr<ZnCartoon>> dropped;
   {
     QMutexLocker lock(&mutex_);
-    if (ownsCartoons_)
-      dropped = cartoons_;
+    dropped = std::move(ownedCartoons_);
+    ownedCartoons_ = std::move(takenOwned);
+    // Animations this layer owned and lists again stay its own.
+    for (std::unique_ptr<ZnCartoon>& mine : dropped) {
+      for (const CartoonResource& t : qAsConst(taken)) {
+        if (mine && t.cartoon == mine.get())
+          ownedCartoons_.push_back(std::move(mine));
+      }
+    }
     transparency_ = transparency;
     normalPos_ = normalPos;
     showPos_ = showPos;
@@ -711,7 +732,6 @@ void ZnCGSubItem::DepriveLayerProperty(ZnCGSubItem& other) {
     rotation_ = rotation;
     cartoons_ = taken;
     selectedCartoon_ = selected;
-    ownsCartoons_ = true;
   }
 
   // The animations now report their changes to this layer, not the old one.
@@ -723,12 +743,5 @@ void ZnCGSubItem::DepriveLayerProperty(ZnCGSubItem& other) {
     connect(entry.cartoon, &ZnCartoon::signalArgChanged, this, &ZnCGSubItem::SlotCartoonUpdate,
             Qt::UniqueConnection);
   }
-  // Animations this layer owned before and no longer lists would leak.
-  for (const CartoonResource& entry : qAsConst(dropped)) {
-    bool kept = false;
-    for (const CartoonResource& t : qAsConst(taken))
-      kept = kept || t.cartoon == entry.cartoon;
-    if (!kept)
-      delete entry.cartoon;
-  }
+  // What is left in dropped goes here, outside the lock.
 }

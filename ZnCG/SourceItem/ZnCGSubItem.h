@@ -16,6 +16,9 @@
 
 #include <platform/render/RenderDevice.h>
 
+#include <memory>
+#include <vector>
+
 class ZnCGItemSelector;
 class ZnCGImpl;
 
@@ -170,6 +173,7 @@ class ZNCG_EXPORT ZnCGSubItem : public QObject {
   void rebuildOutline();
   void recomputeCartoonSpans();
   void applyCartoon(ZnCG_NS::ZnCGItemImage& item);
+  std::unique_ptr<ZnCartoon> takeOwned(ZnCartoon* cartoon);
 
   int previewState_ = 0;
   ZnCG_NS::CSoureType type_;
@@ -186,6 +190,10 @@ class ZNCG_EXPORT ZnCGSubItem : public QObject {
   int layerIndex_ = -1;
   bool chosen_ = false;
   QTransform rotation_;
+  // The animations this layer owns, each once. cartoons_ is the view the
+  // engine exports, in play order with spans; after DepriveLayerProperty the
+  // old layer keeps its view but owns nothing.
+  std::vector<std::unique_ptr<ZnCartoon>> ownedCartoons_;
   QList<CartoonResource> cartoons_;
   ZnRender::RenderDevice* device_;
   ZnRender::TexturePtr texture_;
@@ -196,7 +204,6 @@ class ZNCG_EXPORT ZnCGSubItem : public QObject {
   bool keepLast_ = false;
   void* resourceHandle_ = nullptr;
   QString resourceHandleStr_;
-  bool ownsCartoons_ = true;
   bool edit_ = false;
   bool cartoonVisible_ = false;
 };

@@ -35,36 +35,34 @@ qint64 storedMs(double value) {
 }  // namespace
 
 ZnCGTimer::ZnCGTimer(ZnRender::RenderDevice* device, QObject* parent)
-    : ZnCGWord(device, ZnCG_NS::CSoureType_Timer, parent), builder_(new ZnCGTimerBuilder()) {}
+    : ZnCGWord(device, ZnCG_NS::CSoureType_Timer, parent) {}
 
-ZnCGTimer::~ZnCGTimer() {
-  delete builder_;
-}
+ZnCGTimer::~ZnCGTimer() = default;
 
 int ZnCGTimer::GetRiseType() {
   QMutexLocker lock(&mutex_);
-  return builder_->riseType();
+  return builder_.riseType();
 }
 
 int ZnCGTimer::GetTimerFormatType() {
   QMutexLocker lock(&mutex_);
-  return builder_->formatType();
+  return builder_.formatType();
 }
 
 qint64 ZnCGTimer::GetBeginTick() {
   QMutexLocker lock(&mutex_);
-  return builder_->beginTick();
+  return builder_.beginTick();
 }
 
 quint8 ZnCGTimer::GetDisplayRole() {
   QMutexLocker lock(&mutex_);
-  return builder_->displayRole();
+  return builder_.displayRole();
 }
 
 void ZnCGTimer::changeBuilder(const std::function<bool(ZnCGTimerBuilder&)>& change) {
   {
     QMutexLocker lock(&mutex_);
-    if (!change(*builder_))
+    if (!change(builder_))
       return;
   }
   emitDataChanged(ZnCG_NS::CG_Update_Content);
@@ -113,7 +111,7 @@ void ZnCGTimer::drawText(const QString& text, bool bsignal) {
 }
 
 bool ZnCGTimer::RefreshTextureByLock(qint64 layerMs) {
-  const QString text = builder_->textForTime(layerMs);
+  const QString text = builder_.textForTime(layerMs);
   if (text != lastText_) {
     SetWord(text, false);
     lastText_ = text;
@@ -129,23 +127,23 @@ QJsonObject ZnCGTimer::ObjectToJsonImpl() {
   QMutexLocker lock(&mutex_);
   QJsonObject o;
   o.insert(QStringLiteral("timerVersion"), kStoredVersion);
-  o.insert(QStringLiteral("timertype"), builder_->riseType());
-  o.insert(QStringLiteral("timerFormateType"), builder_->formatType());
+  o.insert(QStringLiteral("timertype"), builder_.riseType());
+  o.insert(QStringLiteral("timerFormateType"), builder_.formatType());
   o.insert(QStringLiteral("wordset"), ZnCGWord::ObjectToJsonImpl());
-  o.insert(QStringLiteral("BeginTick"), builder_->beginTick());
-  o.insert(QStringLiteral("DisplayFormat"), int(builder_->displayRole()));
+  o.insert(QStringLiteral("BeginTick"), builder_.beginTick());
+  o.insert(QStringLiteral("DisplayFormat"), int(builder_.displayRole()));
   return o;
 }
 
 void ZnCGTimer::JsonToObjectImpl(const QJsonObject& advancedSet) {
   ZnCGWord::JsonToObjectImpl(advancedSet.value(QStringLiteral("wordset")).toObject());
   QMutexLocker lock(&mutex_);
-  builder_->setRiseType(advancedSet.value(QStringLiteral("timertype")).toInt());
-  builder_->setFormatType(advancedSet.value(QStringLiteral("timerFormateType")).toInt());
+  builder_.setRiseType(advancedSet.value(QStringLiteral("timertype")).toInt());
+  builder_.setFormatType(advancedSet.value(QStringLiteral("timerFormateType")).toInt());
   switch (advancedSet.value(QStringLiteral("timerVersion")).toInt()) {
     case 2:
-      builder_->setDisplayRole(quint8(advancedSet.value(QStringLiteral("DisplayFormat")).toInt()));
-      builder_->setBeginTick(storedMs(advancedSet.value(QStringLiteral("BeginTick")).toDouble()));
+      builder_.setDisplayRole(quint8(advancedSet.value(QStringLiteral("DisplayFormat")).toInt()));
+      builder_.setBeginTick(storedMs(advancedSet.value(QStringLiteral("BeginTick")).toDouble()));
       break;
     case 1:
       loadOldUnits(advancedSet.value(QStringLiteral("TimerInfo")).toArray());
@@ -173,6 +171,6 @@ void ZnCGTimer::loadOldUnits(const QJsonArray& units) {
   quint8 role = 0;
   for (int type = largest; type <= smallest; ++type)
     role |= quint8(ZnCGTimerBuilder::Day >> type);
-  builder_->setDisplayRole(role);
-  builder_->setBeginTick(storedMs(std::floor(beginMs)));
+  builder_.setDisplayRole(role);
+  builder_.setBeginTick(storedMs(std::floor(beginMs)));
 }

@@ -39,6 +39,6 @@ class ZNCG_EXPORT ZnCGTimer : public ZnCGWord {
   void changeBuilder(const std::function<bool(ZnCGTimerBuilder&)>& change);
   void loadOldUnits(const QJsonArray& units);
 
-  ZnCGTimerBuilder* builder_;
+  ZnCGTimerBuilder builder_;
   QString lastText_;
 };

@@ -8,6 +8,7 @@
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -101,6 +102,7 @@ class tst_ZnCGSubItem : public QObject {
 
   void deprivedAnimationsMoveToNewLayer();
   void deleteSelectedAnimation();
+  void animationsGoWithTheirOneOwner();
 
   void signalsAndTheLayerMutex();
   void silentResizeStillRefitsAnimations();
@@ -592,6 +594,31 @@ void tst_ZnCGSubItem::deleteSelectedAnimation() {
   QCOMPARE(layer.GetCartoonList().at(0).cartoon, b);
   QCOMPARE(layer.GetCartoonList().at(0).start, qint64(0));
   QVERIFY(!layer.SelectedCartoon());
+}
+
+void tst_ZnCGSubItem::animationsGoWithTheirOneOwner() {
+  auto* old = new TestLayer(&device_);
+  QPointer<ZnCartoon> first(old->AddCartoon());
+  QPointer<ZnCartoon> second(old->AddCartoon());
+  auto* replacement = new TestLayer(&device_);
+  QPointer<ZnCartoon> own(replacement->AddCartoon());
+  replacement->DepriveLayerProperty(*old);
+  QVERIFY(!own);  // replaced by the old layer's
+  QVERIFY(first && second);
+  delete old;
+  QVERIFY(first && second);
+  delete replacement;
+  QVERIFY(!first && !second);
+  // Handed back and forth, an animation stays with the layer that lists it.
+  TestLayer a(&device_), b(&device_);
+  QPointer<ZnCartoon> shared(a.AddCartoon());
+  b.DepriveLayerProperty(a);
+  a.DepriveLayerProperty(b);
+  b.clearAll();
+  QVERIFY(shared);
+  QCOMPARE(a.GetCartoonList().size(), 1);
+  a.clearAll();
+  QVERIFY(!shared);
 }
 
 // Some setters announce while still holding the layer mutex, the rest only
