@@ -131,8 +131,10 @@ ZnCGSubItem* ZnCGImpl::makeLayer(ZnCG_NS::CSoureType type, int requestedIndex) {
     highestLayerIndex_ = requestedIndex;
   }
   ZnCGSubItem* layer = ZnCGLayerFactory::Create(type, device_.get(), this);
-  if (layer)
-    layer->SetLayerIndex(index);
+  if (!layer)
+    return nullptr;
+  layer->SetLayerIndex(index);
+  layer->SetPageId(pageId_);
   return layer;
 }
 

@@ -130,6 +130,7 @@ class tst_ZnCG : public QObject {
   void creation();
   void creationFailsWithoutResources();
   void pageIdsNeverRepeat();
+  void layersCarryTheIdOfTheirPage();
 
   void factoryIndexes();
   void factoryIndexesAfterLoad_data();
@@ -220,6 +221,23 @@ void tst_ZnCG::pageIdsNeverRepeat() {
     QVERIFY2(!seen.contains(page->GetPageId()), qPrintable(page->GetPageId()));
     seen << page->GetPageId();
   }
+}
+
+void tst_ZnCG::layersCarryTheIdOfTheirPage() {
+  PagePtr page = makePage();
+  PagePtr other = makePage();
+  ZnCGSubItem* added = page->AddCGItem(ZnCG_NS::CSoureType_Image);
+  ZnCGSubItem* made = page->newCGItem(ZnCG_NS::CSoureType_Image);
+  QCOMPARE(added->PageId(), page->GetPageId());
+  QCOMPARE(made->PageId(), page->GetPageId());
+  page->JsonToCGObject(QJsonObject{{"LayerS", QJsonArray{layerElement(1, 4, "loaded")}}});
+  QCOMPARE(page->GetItemList().first()->PageId(), page->GetPageId());
+  // Moved into another page, a layer keeps the page that made it.
+  page->takeCGItem(made);
+  other->insertCGItem(0, made);
+  QCOMPARE(made->PageId(), page->GetPageId());
+  other->takeCGItem(made);
+  delete made;
 }
 
 void tst_ZnCG::factoryIndexes() {

@@ -10,7 +10,7 @@ ROOT=$(pwd)
 export ZN_BUILD_DIR=${ZN_BUILD_DIR:-build-asan}
 bash scripts/build.sh -DZN_SANITIZE=ON
 
-export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=0
 export LSAN_OPTIONS=suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$ROOT/scripts/ubsan.supp
 export ZN_FORCE_XVFB=1

@@ -87,6 +87,10 @@ class ZNCG_EXPORT ZnCGSubItem : public QObject {
 
   void SetLayerName(const QString& name);
   void SetLayerIndex(int index);
+  // The id of the page that made the layer (ZnCG::GetPageId), given once by
+  // the page's factory; empty for a layer made without a page.
+  void SetPageId(const QString& pageId) { pageId_ = pageId; }
+  const QString& PageId() const { return pageId_; }
   void SetTransparency(double percent);
   void SetAngle(double degrees);
   void SetShowModel(ZnCG_NS::SubItemShowModel model);
@@ -206,6 +210,7 @@ class ZNCG_EXPORT ZnCGSubItem : public QObject {
   QString resourceHandleStr_;
   bool edit_ = false;
   bool cartoonVisible_ = false;
+  QString pageId_;  // set once, before the layer is shared
 };
 
 Q_DECLARE_METATYPE(ZnCGSubItem*)

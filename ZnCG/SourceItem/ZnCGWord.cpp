@@ -111,13 +111,8 @@ QMutex& ZnCGWord::enginePostLock() {
   return lock;
 }
 
-// Layer, page implementation, page.
 QString ZnCGWord::CgId() const {
-  for (QObject* p = parent(); p; p = p->parent()) {
-    if (auto* page = qobject_cast<ZnCG*>(p))
-      return page->GetPageId();
-  }
-  return QString();
+  return PageId();
 }
 
 std::function<void(QImage)> ZnCGWord::pixmapAnswer(bool notify) {

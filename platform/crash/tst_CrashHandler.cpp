@@ -23,13 +23,16 @@ volatile uintptr_t g_nullAddress = 0;
 volatile int g_zero = 0;
 volatile int g_dividend = 7;  // unknown to the compiler, so a real division is made
 
-int recurse(int depth) {
+// The crashes are made on purpose: sanitizers must let them happen.
+#define ZN_REAL_CRASH __attribute__((no_sanitize("address", "undefined")))
+
+ZN_REAL_CRASH int recurse(int depth) {
   volatile char pad[4096];
   pad[0] = char(depth);
   return recurse(depth + 1) + pad[0];
 }
 
-[[noreturn]] void crash(Crash how) {
+[[noreturn]] ZN_REAL_CRASH void crash(Crash how) {
   switch (how) {
     case Crash::NullWrite:
       *reinterpret_cast<volatile int*>(g_nullAddress) = 1;
