@@ -11,6 +11,13 @@ export ZN_BUILD_DIR=${ZN_BUILD_DIR:-build-asan}
 bash scripts/build.sh -DZN_SANITIZE=ON
 
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=0
+# Mesa's driver is unloaded before leaks are checked, and what only its data
+# still points to would look leaked: keep it loaded.
+DRI_DRIVER=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
+if [ -f "$DRI_DRIVER" ]; then
+  export LD_PRELOAD=$DRI_DRIVER
+  ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0
+fi
 export LSAN_OPTIONS=suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$ROOT/scripts/ubsan.supp
 export ZN_FORCE_XVFB=1

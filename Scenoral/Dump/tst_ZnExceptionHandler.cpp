@@ -16,6 +16,11 @@ namespace {
 
 volatile uintptr_t g_badAddress = 0;
 
+// The crash is made on purpose: sanitizers must let it happen.
+__attribute__((no_sanitize("address", "undefined"))) void writeToBadAddress() {
+  *reinterpret_cast<volatile int*>(g_badAddress) = 1;
+}
+
 }  // namespace
 
 class tst_ZnExceptionHandler : public QObject {
@@ -50,7 +55,7 @@ class tst_ZnExceptionHandler : public QObject {
       ::setrlimit(RLIMIT_CORE, &noCore);
       if (!ZnExceptionHandler::instance()->start())
         ::_exit(98);
-      *reinterpret_cast<volatile int*>(g_badAddress) = 1;
+      writeToBadAddress();
       ::_exit(99);
     }
     int status = 0;

@@ -32,6 +32,9 @@ ZnWebEngineView::ZnWebEngineView(QObject* parent)
 }
 
 ZnWebEngineView::~ZnWebEngineView() {
+  // Requests still queued go with the engine; their calls are dropped with it.
+  for (StImageParam* param : posted_)
+    delete param;
   if (page_)
     page_->deleteLater();
   view_->deleteLater();
@@ -306,7 +309,14 @@ void ZnWebEngineView::SlotSetTextStroke(double width, const QString& colour, boo
 void ZnWebEngineView::postRequest(void (ZnWebEngineView::*signal)(StImageParam*),
                                   StImageParam* param) {
   QMutexLocker lock(&requestLock_);
+  posted_.insert(param);
   emit(this->*signal)(param);
+}
+
+std::unique_ptr<StImageParam> ZnWebEngineView::takePosted(StImageParam* param) {
+  QMutexLocker lock(&requestLock_);
+  posted_.erase(param);
+  return std::unique_ptr<StImageParam>(param);
 }
 
 void ZnWebEngineView::getContent(std::function<void(const QString&)> callback,
@@ -353,7 +363,7 @@ void ZnWebEngineView::getPixmaps(const QString& rowTemplate, const QString& rowD
 }
 
 void ZnWebEngineView::SlotGetContent(StImageParam* param) {
-  std::unique_ptr<StImageParam> p(param);
+  std::unique_ptr<StImageParam> p = takePosted(param);
   if (!hasPage())
     return;
   auto callback = p->textCallback;
@@ -367,7 +377,7 @@ void ZnWebEngineView::SlotGetContent(StImageParam* param) {
 }
 
 void ZnWebEngineView::SlotGetHeaders(StImageParam* param) {
-  std::unique_ptr<StImageParam> p(param);
+  std::unique_ptr<StImageParam> p = takePosted(param);
   if (!hasPage())
     return;
   auto callback = p->listCallback;
@@ -402,7 +412,7 @@ std::function<void(const QVariant&)> ZnWebEngineView::imageAnswer(StImageParam* 
 }
 
 void ZnWebEngineView::SlotGetPixmap2(StImageParam* param) {
-  std::unique_ptr<StImageParam> p(param);
+  std::unique_ptr<StImageParam> p = takePosted(param);
   if (!hasPage())
     return;
   // Both calls in one slot: nothing can come between the content and its picture.
@@ -412,7 +422,7 @@ void ZnWebEngineView::SlotGetPixmap2(StImageParam* param) {
 }
 
 void ZnWebEngineView::SlotGetPixmap(StImageParam* param) {
-  std::unique_ptr<StImageParam> p(param);
+  std::unique_ptr<StImageParam> p = takePosted(param);
   if (!hasPage())
     return;
   // Joined, not formatted: the template may itself hold "%1".

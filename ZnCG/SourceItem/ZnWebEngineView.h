@@ -11,6 +11,8 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <unordered_set>
 
 class QWebChannel;
 class QWebEnginePage;
@@ -134,13 +136,17 @@ class ZNCG_EXPORT ZnWebEngineView : public QObject {
   void connectRequests();
   void call(const QString& function, const QStringList& args = {});
   void postRequest(void (ZnWebEngineView::*signal)(StImageParam*), StImageParam* param);
+  // The slot's ownership of a request it was posted.
+  std::unique_ptr<StImageParam> takePosted(StImageParam* param);
   bool isOpen(const QString& cgId) const;
   std::function<void(const QVariant&)> imageAnswer(StImageParam* param);
 
   QWebEnginePage* page_ = nullptr;
   QWebEngineView* view_ = nullptr;
   QWebChannel* channel_ = nullptr;
-  QMutex requestLock_;
+  QMutex requestLock_;  // guards posted_ and the order of posted requests
+  // Requests posted and not yet taken by their slot: owned here until then.
+  std::unordered_set<StImageParam*> posted_;
   // Pages may be opened and closed on other threads (the SDI renderer).
   mutable QMutex idLock_;
   QStringList openPages_;

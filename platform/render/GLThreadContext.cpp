@@ -11,6 +11,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QSet>
+#include <QThread>
 #include <QVector>
 
 #include <atomic>
@@ -142,6 +143,15 @@ class ThreadContexts {
   GLThreadContext* Any() { return contexts_.empty() ? nullptr : contexts_.begin()->second.get(); }
   int Count() const { return int(contexts_.size()); }
 
+  // A QThread cleans up Qt's per-thread state right after finished, before
+  // thread-local objects go: contexts made current after that would leave
+  // Qt's thread context behind. So they go when the thread finishes.
+  void EndWithThread() {
+    if (QThread* thread = QThread::currentThread())
+      QObject::connect(
+          thread, &QThread::finished, &guard_, [this] { Destroy(); }, Qt::DirectConnection);
+  }
+
   void Destroy() {
     // Without an application the platform is gone: leave the rest to exit.
     if (!QCoreApplication::instance())
@@ -149,6 +159,10 @@ class ThreadContexts {
     contexts_.clear();
     GLSurfacePool::instance().Release(surface_);
     surface_ = nullptr;
+    QMutexLocker lock(&goneMutex_);
+    held_.clear();
+    gone_.clear();
+    hasGone_.store(false);
   }
 
  private:
@@ -172,6 +186,7 @@ class ThreadContexts {
   QSet<quint64> held_;     // devices with a context in contexts_
   QVector<quint64> gone_;  // of those, the devices that went away
   std::atomic<bool> hasGone_{false};
+  QObject guard_;  // ends the connection to the thread when this goes first
 };
 
 namespace {
@@ -197,6 +212,11 @@ ThreadContexts* threadContexts() {
     return mainThreadContexts();
   }
   thread_local ThreadContexts contexts;
+  thread_local bool hooked = false;
+  if (!hooked) {
+    hooked = true;
+    contexts.EndWithThread();
+  }
   return &contexts;
 }
 
