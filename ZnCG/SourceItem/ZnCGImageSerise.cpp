@@ -4,6 +4,7 @@
 #include "ZnCGImageReadThread.h"
 #include "ZnCGLayerFactory.h"
 #include "ZnCGLog.h"
+#include "MediaPlacement.h"
 #include "resource_pool/ImageBlob.h"
 #include "resource_pool/ResourcePool.h"
 
@@ -156,37 +157,32 @@ void ZnCGImageSerise::set_null_image() {
 // ---- per frame ----
 
 bool ZnCGImageSerise::RefreshTextureByLock(qint64 layerMs) {
-  const bool loop = reader_->IsLoop();
-  const bool keepLast = IsKeepLast();
-  const qint64 in = reader_->GetStartTime();
+  const bool previewing = getPreviewStatus() != 0;
+  // Keeping the last frame while editing shows the out frame, as a preview
+  // does; an out-point at the very end belongs to the last frame.
   const qint64 out = reader_->GetEndTime();
-  const bool past = layerMs > out;
-
-  if (getPreviewStatus() != 0) {
+  const MediaPlacement placement = MediaPlacement::At(layerMs, reader_->GetStartTime(), out,
+                                                      qMin(out, reader_->GetTotalTime() - 1),
+                                                      reader_->IsLoop(), IsKeepLast(), previewing);
+  if (previewing) {
     lastTick_ = layerMs;
-    if (layerMs < in)
+    if (placement.action == MediaPlacement::Keep)
+      return true;
+    if (placement.action == MediaPlacement::Hide)
       return Hide();
-    if (past && !loop)
-      return keepLast ? true : Hide();
+    // Playback starts at the frame of the current position, or at the in
+    // frame when that lies outside the range.
     if (!reader_->IsPlaying()) {
       reader_->ShowAt(layerMs);
       reader_->Play();
     }
     return CopyToTexture();
   }
-
-  qint64 t = layerMs;
-  if (past && loop)
-    t = in + (layerMs - out) % qMax<qint64>(1, out - in + 1);
-  // Keeping the last frame shows the out frame, as a preview does; an
-  // out-point at the very end belongs to the last frame, not the first.
-  else if (past && keepLast)
-    t = qMin(out, reader_->GetTotalTime() - 1);
-  if (t != lastTick_) {
-    reader_->ShowAt(t);
-    lastTick_ = t;
+  if (placement.position != lastTick_) {
+    reader_->ShowAt(placement.position);
+    lastTick_ = placement.position;
   }
-  if (t < in || (t > out && !loop && !keepLast))
+  if (placement.action == MediaPlacement::Hide)
     return Hide();
   return CopyToTexture();
 }

@@ -1,5 +1,6 @@
 #include "ZnCGMovieLayer.h"
 
+#include "MediaPlacement.h"
 #include "MovieThread.h"
 #include "ZnCGGlobalSetting.h"
 #include "ZnCGLayerFactory.h"
@@ -180,32 +181,27 @@ bool ZnCGMovieLayer::RefreshTextureByLock(qint64 layerMs) {
     }
     return true;
   }
-  const bool loop = player_->IsLoop();
-  const bool keepLast = IsKeepLast();
-  const qint64 in = player_->GetTimeIn();
+  const bool previewing = getPreviewStatus() != 0;
   const qint64 out = player_->GetTimeOut();
-  const bool past = layerMs > out;
-
-  if (getPreviewStatus() != 0) {
+  const MediaPlacement placement = MediaPlacement::At(layerMs, player_->GetTimeIn(), out, out,
+                                                      player_->IsLoop(), IsKeepLast(), previewing);
+  if (previewing) {
     lastTick_ = layerMs;
-    if (layerMs < in)
+    if (placement.action == MediaPlacement::Keep)
+      return true;
+    if (placement.action == MediaPlacement::Hide)
       return Hide();
-    if (past && !loop)
-      return keepLast ? true : Hide();
     // From here the player runs on its own clock; the tick only decides
     // whether the layer is seen.
     if (!player_->IsPlaying())
       player_->Play();
   } else {
-    qint64 t = layerMs;
-    if (past)
-      t = loop ? in + (layerMs - out) % qMax<qint64>(1, out - in + 1) : (keepLast ? out : layerMs);
     // An unmoved page costs no decoding.
-    if (t != lastTick_) {
-      player_->SeekPaused(t);
-      lastTick_ = t;
+    if (placement.position != lastTick_) {
+      player_->SeekPaused(placement.position);
+      lastTick_ = placement.position;
     }
-    if (t < in || (t > out && !loop && !keepLast))
+    if (placement.action == MediaPlacement::Hide)
       return Hide();
   }
 
