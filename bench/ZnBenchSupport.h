@@ -1,18 +1,35 @@
 #pragma once
 
-// What the benchmarks that wait for the text page share.
+// What the benchmarks share: waiting for the text page, the GPU and medians.
 
 #include "SourceItem/ZnWebEngineView.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace ZnBench {
 
 using Clock = std::chrono::steady_clock;
+
+// Waits until the calling thread's OpenGL work is done, so a frame's time
+// includes its drawing.
+inline void finishGpu() {
+  if (QOpenGLContext* context = QOpenGLContext::currentContext())
+    context->functions()->glFinish();
+}
+
+// The upper median.
+inline double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 inline double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();

@@ -18,8 +18,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +34,7 @@ constexpr qint64 kWaitMs = 120000;
 const QSize kPage(1920, 1080);
 
 using ZnBench::Clock;
+using ZnBench::finishGpu;
 using ZnBench::msSince;
 using ZnBench::pageReady;
 using ZnBench::spin;
@@ -43,11 +42,6 @@ using ZnBench::spin;
 double percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
-
-void finishGpu() {
-  if (QOpenGLContext* context = QOpenGLContext::currentContext())
-    context->functions()->glFinish();
 }
 
 // The real text page, counting the row pictures it has answered.

@@ -9,6 +9,7 @@
 #include "ZnCG.h"
 #include "ZnCGGlobalSetting.h"
 #include "render_system/PageRenderer.h"
+#include "ZnBenchSupport.h"
 
 #include <platform/AppDir.h>
 #include <platform/testsupport/TestAppDir.h>
@@ -17,8 +18,6 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +26,9 @@
 #include <vector>
 
 namespace {
+
+using ZnBench::finishGpu;
+using ZnBench::median;
 
 constexpr int kWarmupFrames = 20;
 constexpr int kMeasuredFrames = 200;
@@ -37,16 +39,6 @@ struct Case {
   int layers;
   QSize layer;
 };
-
-void finishGpu() {
-  if (QOpenGLContext* context = QOpenGLContext::currentContext())
-    context->functions()->glFinish();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 QImage picture(const QSize& size, int seed) {
   QImage image(size, QImage::Format_ARGB32);

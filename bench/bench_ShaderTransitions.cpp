@@ -9,6 +9,7 @@
 #include "ZnCG.h"
 #include "ZnCGGlobalSetting.h"
 #include "effects/ZnCartoon.h"
+#include "ZnBenchSupport.h"
 
 #include <platform/testsupport/TestAppDir.h>
 
@@ -16,8 +17,6 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QJsonObject>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +24,9 @@
 #include <vector>
 
 namespace {
+
+using ZnBench::finishGpu;
+using ZnBench::median;
 
 constexpr int kWarmupFrames = 20;
 constexpr int kMeasuredFrames = 300;
@@ -44,16 +46,6 @@ const Transition kTransitions[] = {
 constexpr int kLayers = int(sizeof(kTransitions) / sizeof(kTransitions[0]));
 
 enum class Animations { None, WithoutTransition, WithTransition };
-
-void finishGpu() {
-  if (QOpenGLContext* context = QOpenGLContext::currentContext())
-    context->functions()->glFinish();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 ZnCG_NS::CGImgInfo png(int seed) {
   QImage image(kLayer, QImage::Format_ARGB32);

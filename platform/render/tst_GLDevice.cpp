@@ -38,6 +38,17 @@ bool near(QRgb a, QRgb b, int tolerance = 1) {
          std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
 }
 
+SpriteQuad spriteQuad(QPointF topLeft, QPointF topRight, QPointF bottomLeft, QPointF bottomRight,
+                      unsigned int argb = 0xFFFFFFFF) {
+  SpriteQuad q;
+  q.corners[0] = topLeft;
+  q.corners[1] = topRight;
+  q.corners[2] = bottomLeft;
+  q.corners[3] = bottomRight;
+  q.argb = argb;
+  return q;
+}
+
 QString rgbaText(QRgb c) {
   return QStringLiteral("(%1,%2,%3,%4)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)).arg(qAlpha(c));
 }
@@ -285,12 +296,7 @@ void tst_GLDevice::tintedSpritesBlend() {
   QVERIFY(device_->WriteTexture(texture.get(), image));
   QVERIFY(device_->BeginScene(target.get()));
   device_->Clear(below);
-  SpriteQuad quad;
-  quad.corners[0] = QPointF(2, 2);
-  quad.corners[1] = QPointF(6, 2);
-  quad.corners[2] = QPointF(2, 6);
-  quad.corners[3] = QPointF(6, 6);
-  quad.argb = tint;
+  const SpriteQuad quad = spriteQuad({2, 2}, {6, 2}, {2, 6}, {6, 6}, tint);
   device_->DrawSprites(texture.get(), &quad, 1,
                        addLight ? SpriteBlend::AddLight : SpriteBlend::Over);
   device_->EndScene();
@@ -317,11 +323,7 @@ void tst_GLDevice::tintedSpriteCornersTurnThePicture() {
   QVERIFY(device_->WriteTexture(texture.get(), image));
   QVERIFY(device_->BeginScene(target.get()));
   device_->Clear(0);
-  SpriteQuad quad;
-  quad.corners[0] = QPointF(5, 2);
-  quad.corners[1] = QPointF(5, 6);
-  quad.corners[2] = QPointF(3, 2);
-  quad.corners[3] = QPointF(3, 6);
+  const SpriteQuad quad = spriteQuad({5, 2}, {5, 6}, {3, 2}, {3, 6});
   device_->DrawSprites(texture.get(), &quad, 1, SpriteBlend::Over);
   device_->EndScene();
   QImage out;
@@ -340,11 +342,7 @@ void tst_GLDevice::addedLightEndsWithItsBatch() {
   QVERIFY(device_->WriteTexture(texture.get(), white));
   QVERIFY(device_->BeginScene(target.get()));
   device_->Clear(0xFF808080);
-  SpriteQuad quad;
-  quad.corners[0] = QPointF(2, 2);
-  quad.corners[1] = QPointF(4, 2);
-  quad.corners[2] = QPointF(2, 4);
-  quad.corners[3] = QPointF(4, 4);
+  const SpriteQuad quad = spriteQuad({2, 2}, {4, 2}, {2, 4}, {4, 4});
   device_->DrawSprites(texture.get(), &quad, 1, SpriteBlend::AddLight);
   // Half white over grey afterwards: over gives 191, added light would give 255.
   device_->DrawSprite(texture.get(), QRectF(0, 0, 1, 1), 0.5f);
