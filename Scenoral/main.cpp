@@ -1,9 +1,8 @@
-#include <QCoreApplication>
-#include <QTextStream>
+#include "ZnEditorMain.h"
+
+#include <QApplication>
 
 int main(int argc, char* argv[]) {
-  QCoreApplication app(argc, argv);
-  QTextStream(stderr)
-      << "Scenoral: the editor window is not built yet; the engine and libraries are.\n";
-  return 0;
+  QApplication app(argc, argv);
+  return RunEditor(app);
 }

@@ -1,8 +1,10 @@
 #include "ZnCGBaseDlg.h"
 
 #include "ZnFramelessHelper.h"
+#include "ZnEditorResources.h"
 
 ZnCGBaseDlg::ZnCGBaseDlg(QWidget* parent, int mode) : QDialog(parent), mode_(mode) {
+  EnsureEditorResources();
   setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
   helper_ = new ZnFramelessHelper(this);
   helper_->activate(this);

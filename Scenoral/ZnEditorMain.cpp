@@ -1,0 +1,58 @@
+#include "ZnEditorMain.h"
+
+#include "ZnCGEditGlobalSetting.h"
+#include "ZnEditorResources.h"
+#include "ZnOnair_Studio.h"
+#include "ZnSingleInstance.h"
+#include "dialogs/ZnMsgDlg.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTranslator>
+
+namespace {
+
+constexpr int kSplashMinimumMs = 1000;
+// A project named on the command line that cannot be opened.
+constexpr int kExitProjectNotOpened = 1;
+
+}  // namespace
+
+int RunEditor(QApplication& app) {
+  ZnSingleInstance single;
+  if (!single.tryAcquire()) {
+    ZnMsgDlg refusal(QStringLiteral("程序正在运行中,无法重复打开!"), 0);
+    refusal.exec();
+    return 0;
+  }
+  QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
+  EnsureEditorResources();
+  QTranslator widgetTexts;
+  if (widgetTexts.load(QStringLiteral(":/Resources/qm/widgets.qm")))
+    QApplication::installTranslator(&widgetTexts);
+  QTranslator qtTexts;
+  if (qtTexts.load(QStringLiteral(":/Resources/qm/qt_zh_CN.qm")))
+    QApplication::installTranslator(&qtTexts);
+
+  ZnOnair_Studio window;
+  if (window.isClosed())
+    return 0;
+
+  ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance();
+  settings->StartSplash();
+  const QStringList arguments = app.arguments();
+  const bool fileGiven = arguments.size() > 1;
+  settings->WaitSplash(kSplashMinimumMs);
+  settings->FinishSplash();
+
+  if (!fileGiven) {
+    if (!window.NewProject())
+      return 0;
+  } else {
+    if (!window.OpenCGFile(arguments.at(1)))
+      return kExitProjectNotOpened;
+    settings->SetFileChanged(false);
+  }
+  window.showMaximizedWindow();
+  return app.exec();
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "CGInfo.h"
+#include "ZnOnair_StudioUi.h"
+#include "dialogs/ZnCGBaseDlg.h"
+
+#include <ZnCG/ZnCGNamespace.h>
+
+#include <QIcon>
+#include <QMenu>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+class QProcess;
+class ZnCG;
+class ZnCGShowWidget;
+class ZnProSetDlg;
+
+// The new project's page format and name.
+struct ProjectInfo {
+  QSize size;
+  QString name;
+  int fps = 25;
+};
+
+// The editor's main window: a frameless dialog with its own title bar and
+// text menus, the toolbar, the page list, the canvas, the property and
+// animation tabs and the storyboard of the current page. It makes, opens and
+// saves projects, creates and switches pages and keeps exactly the page on
+// screen registered with the compositor.
+class ZnOnair_Studio : public ZnCGBaseDlg {
+  Q_OBJECT
+
+ public:
+  explicit ZnOnair_Studio(QWidget* parent = nullptr);
+  ~ZnOnair_Studio() override;
+
+  // Logging set-up; argv[0] names the program.
+  static void InitLog(int argc, char** argv);
+  static QIcon MakeHoverIcon(const QString& normal, const QString& hover);
+
+  bool isClosed() const { return closed_; }
+  // The start-up entry: the project dialog, then a new project or a file.
+  bool NewProject();
+  bool OpenCGFile(const QString& path);
+  bool SaveCGFile(const QString& path, QString& error);
+  void ResetProject();
+  void SetProjectInfo(const ProjectInfo& info);
+  CGInfo CreateCGInfo();
+  void SetCurrentCG(ZnCG* cg);
+  void UpdateSendButton();
+  // Shown maximized through the maximize toggle, so the window is fixed.
+  void showMaximizedWindow();
+
+  ZnCGShowWidget* canvas() const { return canvas_; }
+  const ZnOnair_StudioUi& form() const { return ui_; }
+  bool isPreviewRunning() const { return previewRunning_; }
+
+ signals:
+  void signalToNormal();
+  void signalToMax();
+  void signalSave();
+  void signaNewCG();
+
+ public slots:
+  // Project files.
+  void slotCreate();
+  void slotsOpen();
+  bool slotSave();
+  bool slotSaveOther();
+  bool slotClose();
+  void slotFileChanged(bool changed);
+  void slotFileNameChanged(const QString& name);
+
+  // Pages.
+  void SlotsNewCG();
+  void slotChangeCG(int index, ZnCG* cg, int oldIndex, ZnCG* oldcg);
+  void slotCGAddorDel();
+  void slotCheckExhibition(int row);
+  void slotPasteCG();
+  void slotRightClickCGList(const QPoint& pos);
+  void addCgTemplate(std::vector<QVariant> pages);
+  void slotItemChanged();
+  void slotFileModify(ZnCG_NS::CG_Update_Level level);
+  void slotGlobalPreview();
+  void slotPreviewCartoon(bool bGlobal);
+  void slotStopGlobalPreview();
+
+  // Window commands.
+  void slotHelp();
+  void slotConnectRet(bool connected);
+  void slotPublishState(ZnCG* cg);
+  void slotChangeWidthAndHeight(int iWidth, int iHeight);
+  void slotBMaxShow(bool maximized);
+  void slotToMax();
+  void slotToNormal();
+  void SlotRequestQuit();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void applyStyleSheets();
+  void connectWindow();
+  void buildCanvasArea();
+  bool CreateProject(const ZnProSetDlg& dialog);
+  bool hasProjectFile() const;
+  bool refuseWhileOutputConnected();
+  bool askToSaveBeforeReplacing();
+  void stopPreview();
+  void showConnectButton(bool connectShown);
+  void followRegistry();
+  void bindPageSignals(ZnCG* cg);
+  int typePanelHeight(ZnCG_NS::CSoureType type, int* panelIndex) const;
+
+  ZnOnair_StudioUi ui_;
+  ZnCGShowWidget* canvas_ = nullptr;
+  QProcess* help_ = nullptr;
+  QMenu loginMenu_;
+  QAction* logoutAction_ = nullptr;
+  bool previewRunning_ = false;
+  bool closed_ = false;
+  bool firstLogin_ = true;
+  bool firstShow_ = true;
+};
