@@ -142,7 +142,13 @@ ZnOnair_Studio::ZnOnair_Studio(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
 
 ZnOnair_Studio::~ZnOnair_Studio() {
   // Nothing of the window may run while the pages go.
-  QObject::disconnect(nullptr, nullptr, this, nullptr);
+  for (QObject* sender : {static_cast<QObject*>(registry()), static_cast<QObject*>(settings()),
+                          static_cast<QObject*>(canvas_)}) {
+    if (sender)
+      sender->disconnect(this);
+  }
+  for (const CGInfo& info : registry()->GetCGInfoList())
+    info.cg->disconnect(this);
   RenderSystem::Instance()->RemoveAllRender();
   if (ZnCGManager* pages = registry())
     pages->removeAll();

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 
 using ZnCG_NS::ResourcePool;
 
@@ -26,6 +27,22 @@ QString tooLargeText(const QString& pageName) {
              "CG页“%1”的素材超过了工程文件能容纳的大小,未保存!\n"
              "请减少该页的素材后再保存。")
       .arg(pageName);
+}
+
+// Unbuffered, so a write the disk refuses fails at once and the old file is
+// kept: a buffered QSaveFile would lose that failure in its final flush and
+// put a cut file in place.
+bool writeAtomically(const QString& path, const QSize& size, quint32 pageCount,
+                     const QByteArray& json, const QList<QByteArray>& resource) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    return false;
+  if (!ZnCG_NS::TemplateContainer::Write(&file, quint32(size.width()), quint32(size.height()),
+                                         pageCount, json, resource)) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
 }
 
 }  // namespace
@@ -77,8 +94,7 @@ bool ZnProjectFile::Save(const QString& path, const QList<ZnCG*>& pages, const Q
     error = QStringLiteral("工程内容超过了工程文件能容纳的大小,未保存!");
     return false;
   }
-  if (!ZnCG_NS::TemplateContainer::Save(path, quint32(size.width()), quint32(size.height()),
-                                        quint32(pages.size()), json, resource)) {
+  if (!writeAtomically(path, size, quint32(pages.size()), json, resource)) {
     ZN_LOG("save cg file failed, name = %s", path.toUtf8().constData());
     error = QStringLiteral("文件写入失败,请重试或另存为! \n") + path;
     return false;

@@ -27,6 +27,8 @@ ZnCG* ZnCGThumbnailListWidget::pageOf(const QListWidgetItem* row) {
 void ZnCGThumbnailListWidget::slotAddExhibitionPage(int, ZnCG* pCG) {
   if (!pCG)
     return;
+  // The registry decides which page is current, not the rows coming and going.
+  const QSignalBlocker quiet(this);
   auto* row = new QListWidgetItem(pCG->GetCGName(), this);
   row->setData(kPageRole, QVariant::fromValue(static_cast<void*>(pCG)));
   connect(pCG, &ZnCG::signalDataChanged, this, [this, pCG](ZnCG_NS::CG_Update_Level level) {
@@ -42,6 +44,7 @@ void ZnCGThumbnailListWidget::slotAddExhibitionPage(int, ZnCG* pCG) {
 void ZnCGThumbnailListWidget::removeRowOf(ZnCG* page) {
   for (int i = 0; i < count(); ++i) {
     if (pageOf(item(i)) == page) {
+      const QSignalBlocker quiet(this);
       delete takeItem(i);
       return;
     }

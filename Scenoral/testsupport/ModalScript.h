@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+// Acts on the modal dialogs a command opens, one step each time a dialog
+// comes on top (again, when a message box over it closed), as a user would. Each act runs on its
+// own event after the dialog is on screen, so an act may open the next dialog.
+class ModalScript : public QObject {
+  Q_OBJECT
+
+ public:
+  ModalScript();
+
+  template <typename Dialog>
+  ModalScript& then(std::function<void(Dialog*)> act) {
+    steps_.append(Step{[](QWidget* w) { return qobject_cast<Dialog*>(w) != nullptr; },
+                       [act](QWidget* w) { act(qobject_cast<Dialog*>(w)); }});
+    return *this;
+  }
+
+  bool finished() const { return next_ == steps_.size(); }
+  // Every modal dialog seen, by class name, in order; message boxes with
+  // their text.
+  const QStringList& seen() const { return seen_; }
+
+ private:
+  struct Step {
+    std::function<bool(QWidget*)> matches;
+    std::function<void(QWidget*)> act;
+  };
+
+  void poll();
+
+  QList<Step> steps_;
+  int next_ = 0;
+  QPointer<QWidget> lastSeen_;  // the dialog on top at the last poll
+  QStringList seen_;
+  QTimer timer_;
+};
+
+// Clicks a button on its own event, so the click may start a modal loop.
+void clickLater(QWidget* button);

@@ -1,0 +1,433 @@
+#include "ZnCGEditGlobalSetting.h"
+#include "ZnCGManager.h"
+#include "ZnOnair_Studio.h"
+#include "canvas/ZnCGShowWidget.h"
+#include "canvas/commands/GlobalUndoGroup.h"
+#include "dialogs/ZnMsgDlg.h"
+#include "dialogs/ZnProSetDlg.h"
+#include "library/ZnCGThumbnailListWidget.h"
+#include "testsupport/ModalScript.h"
+
+#include <ZnCG/ZnCG.h>
+#include <ZnCG/ZnCGGlobalSetting.h>
+#include <ZnCG/render_system/RenderSystem.h>
+#include <ZnCG/resource_pool/ResourcePool.h>
+#include <testsupport/TestAppDir.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using ZnCG_NS::RenderSystem;
+using ZnCG_NS::ResourcePool;
+
+namespace {
+
+const QSize kPageSize(320, 180);
+
+ZnCGEditGlobalSetting* settings() {
+  return ZnCGEditGlobalSetting::instance();
+}
+
+QStringList pageNames() {
+  QStringList names;
+  for (const CGInfo& info : ZnCGManager::instance()->GetCGInfoList())
+    names << info.cg->GetCGName();
+  return names;
+}
+
+QStringList listRows(QListWidget* list) {
+  QStringList rows;
+  for (int i = 0; i < list->count(); ++i)
+    rows << list->item(i)->text();
+  return rows;
+}
+
+// Layer types of every page, bottom first, as one text per page.
+QStringList layerTypes() {
+  QStringList pages;
+  for (const CGInfo& info : ZnCGManager::instance()->GetCGInfoList()) {
+    QStringList types;
+    const QList<ZnCGSubItem*> layers = info.cg->GetItemList();
+    for (auto it = layers.crbegin(); it != layers.crend(); ++it)
+      types << QString::number((*it)->ItemType());
+    pages << types.join(',');
+  }
+  return pages;
+}
+
+// True when exactly this page is the one the compositor draws.
+bool onlyRegistered(ZnCG* page) {
+  RenderSystem* compositor = RenderSystem::Instance();
+  if (compositor->RenderCount() != 1)
+    return false;
+  compositor->AddToRender(page);  // ignored when it is the registered one
+  return compositor->RenderCount() == 1;
+}
+
+// Typed key by key; text no keyboard has (Chinese comes through an input
+// method) is put in as the input method would.
+void typeInto(QLineEdit* edit, const QString& text) {
+  edit->selectAll();
+  if (text.toLatin1() == text.toUtf8())
+    QTest::keyClicks(edit, text);
+  else
+    edit->insert(text);
+}
+
+}  // namespace
+
+class tst_ZnOnair_Studio : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void newProjectThroughTheDialogThenPaste();
+  void saveAndReopenInAFreshWindow();
+  void failedSaveKeepsTheOldFileAndTheStar_data();
+  void failedSaveKeepsTheOldFileAndTheStar();
+  void switchingPagesRegistersExactlyTheCurrentPage();
+  void keys();
+  void saveQuestionAnsweredYesWithoutASaveStops();
+  void openRefusals();
+  void closeQuestion();
+
+ private:
+  ZnOnair_Studio* makeWindow();
+  void newProject(const QString& name);
+  QString saveAs(const QString& path);
+
+  std::unique_ptr<ZnOnair_Studio> window_;
+  QTemporaryDir files_;
+};
+
+void tst_ZnOnair_Studio::initTestCase() {
+  ZnTest::PrepareAppDir();
+  QVERIFY(files_.isValid());
+}
+
+void tst_ZnOnair_Studio::init() {
+  makeWindow();
+}
+
+void tst_ZnOnair_Studio::cleanup() {
+  window_.reset();
+  settings()->SetOutputMode(0);
+}
+
+ZnOnair_Studio* tst_ZnOnair_Studio::makeWindow() {
+  window_.reset();
+  window_ = std::make_unique<ZnOnair_Studio>();
+  window_->show();
+  return window_.get();
+}
+
+// A new project of the test page size, through the project dialog.
+void tst_ZnOnair_Studio::newProject(const QString& name) {
+  ModalScript script;
+  script.then<ZnProSetDlg>([name](ZnProSetDlg* d) {
+    typeInto(d->m_uiCGName, name);
+    typeInto(d->m_widthEdit, QString::number(kPageSize.width()));
+    typeInto(d->m_heightEdit, QString::number(kPageSize.height()));
+    typeInto(d->m_fpsEdit, QStringLiteral("25"));
+    clickLater(d->m_pSure);
+  });
+  QVERIFY(window_->NewProject());
+  QVERIFY(script.finished());
+}
+
+// Save as through the file dialog; returns the message shown, if any.
+QString tst_ZnOnair_Studio::saveAs(const QString& path) {
+  ModalScript script;
+  script.then<QFileDialog>([path](QFileDialog* d) {
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setText(path);
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
+  window_->slotSaveOther();
+  const QStringList seen = script.seen();
+  return seen.size() > 1 ? seen.at(1) : QString();
+}
+
+void tst_ZnOnair_Studio::newProjectThroughTheDialogThenPaste() {
+  ModalScript script;
+  script.then<ZnProSetDlg>([](ZnProSetDlg* d) {
+    typeInto(d->m_widthEdit, QStringLiteral("320"));
+    typeInto(d->m_heightEdit, QStringLiteral("180"));
+    typeInto(d->m_fpsEdit, QStringLiteral("40"));
+    clickLater(d->m_pSure);
+  });
+  script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
+  script.then<ZnProSetDlg>([](ZnProSetDlg* d) {
+    typeInto(d->m_fpsEdit, QStringLiteral("39"));
+    clickLater(d->m_pSure);
+  });
+  // The refusal leaves the dialog open: it is met twice.
+  QVERIFY(window_->NewProject());
+  QCOMPARE(script.seen().value(1),
+           QStringLiteral("ZnMsgDlg: 视频帧率要求在10 - 40 之间，以保证CG质量！"));
+  QCOMPARE(settings()->GetCGFps(), 39);
+  QCOMPARE(settings()->GetCGResolution(), kPageSize);
+  QCOMPARE(pageNames(), QStringList{"CG页1"});
+  QCOMPARE(window_->form().m_stLabelCGFile->text(), QStringLiteral("未命名*"));
+  QCOMPARE(window_->form().m_pTotalPageNum->text(), QStringLiteral("1"));
+
+  int err = 0;
+  ZnCG* first = ZnCGManager::instance()->GetCurCG();
+  settings()->SetCopiedCGs({first->CGInfo2Json(err, false)});
+  QListWidget* list = window_->form().ThumbnailListWidget;
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+  const QStringList names{"CG页1", "CG页1 - 副本", "CG页1 - 副本 (2)"};
+  QCOMPARE(pageNames(), names);
+  QCOMPARE(listRows(list), names);
+  QCOMPARE(list->currentRow(), 2);
+  QCOMPARE(window_->form().m_pCurrentPageNum->text(), QStringLiteral("3"));
+}
+
+void tst_ZnOnair_Studio::saveAndReopenInAFreshWindow() {
+  newProject(QStringLiteral("演示"));
+  ZnCG* first = ZnCGManager::instance()->GetCurCG();
+  first->AddCGItem(ZnCG_NS::CSoureType_Clock);
+  first->AddCGItem(ZnCG_NS::CSoureType_Timer);
+  window_->SlotsNewCG();
+  ZnCGManager::instance()->GetCurCG()->AddCGItem(ZnCG_NS::CSoureType_Channel);
+  const QStringList names = pageNames();
+  const QStringList types = layerTypes();
+  QCOMPARE(types, QStringList({"6,5", "4"}));
+
+  const QString path = files_.filePath(QStringLiteral("reopen.zn"));
+  QCOMPARE(saveAs(path), QString());
+  QCOMPARE(settings()->GetFileName(), path);
+  QVERIFY(!settings()->IsFileChanged());
+  QCOMPARE(window_->form().m_stLabelCGFile->text(), path);
+
+  // The container's own reader takes the file as it is.
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray head = file.peek(21);
+  QCOMPARE(head.left(5), QByteArray::fromHex("111111ff00"));
+  // Width 320, height 180, two pages, a zero word.
+  QCOMPARE(head.mid(5, 16), QByteArray::fromHex("40010000b40000000200000000000000"));
+  const QJsonObject document =
+      QJsonDocument::fromBinaryData(ResourcePool::Instance()->GetResourceJson(&file),
+                                    QJsonDocument::Validate)
+          .object();
+  QCOMPARE(document.value("CGS").toArray().size(), 2);
+  QCOMPARE(document.value("CG_Size").toInt(), 2);
+  QVERIFY(ResourcePool::Instance()->AddResource(&file));
+  file.close();
+
+  makeWindow();
+  QVERIFY(pageNames().isEmpty());
+  QVERIFY(window_->OpenCGFile(path));
+  QCOMPARE(pageNames(), names);
+  QCOMPARE(layerTypes(), types);
+  QCOMPARE(settings()->GetCGResolution(), kPageSize);
+  QVERIFY(!settings()->IsFileChanged());
+  QCOMPARE(window_->form().m_stLabelCGFile->text(), path);
+
+  // Saved in place with Ctrl+S once something changed, without a dialog.
+  ZnCGManager::instance()->GetCurCG()->AddCGItem(ZnCG_NS::CSoureType_Clock);
+  QVERIFY(settings()->IsFileChanged());
+  QTest::keyClick(window_.get(), Qt::Key_S, Qt::ControlModifier);
+  QTRY_VERIFY(!settings()->IsFileChanged());
+  makeWindow();
+  QVERIFY(window_->OpenCGFile(path));
+  QCOMPARE(layerTypes().last(), QStringLiteral("4,6"));
+}
+
+void tst_ZnOnair_Studio::failedSaveKeepsTheOldFileAndTheStar_data() {
+  QTest::addColumn<bool>("readOnlyFolder");
+  QTest::newRow("read-only folder") << true;
+  QTest::newRow("disk full") << false;
+}
+
+void tst_ZnOnair_Studio::failedSaveKeepsTheOldFileAndTheStar() {
+  QFETCH(bool, readOnlyFolder);
+  if (readOnlyFolder && geteuid() == 0)
+    QSKIP("permissions do not hold for root; the disk-full row covers the failure");
+  newProject(QStringLiteral("只读"));
+  QDir folder(files_.filePath(QStringLiteral("kept%1").arg(readOnlyFolder)));
+  QVERIFY(folder.mkpath(QStringLiteral(".")));
+  const QString path = folder.filePath(QStringLiteral("kept.zn"));
+  QCOMPARE(saveAs(path), QString());
+  QFile saved(path);
+  QVERIFY(saved.open(QIODevice::ReadOnly));
+  const QByteArray before = saved.readAll();
+  saved.close();
+
+  // Longer than the old file: the write cannot end within the limit below.
+  ZnCG* page = ZnCGManager::instance()->GetCurCG();
+  for (int i = 0; i < 3; ++i)
+    page->AddCGItem(ZnCG_NS::CSoureType_Clock);
+  QVERIFY(settings()->IsFileChanged());
+
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto restore = qScopeGuard([&] {
+    setrlimit(RLIMIT_FSIZE, &old);
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  });
+  if (readOnlyFolder) {
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+  } else {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = rlim_t(before.size() / 2);
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ModalScript script;
+  script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
+  QVERIFY(!window_->slotSave());
+  restore.dismiss();
+  setrlimit(RLIMIT_FSIZE, &old);
+  QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+  QCOMPARE(script.seen().value(0),
+           QStringLiteral("ZnMsgDlg: 文件写入失败,请重试或另存为! \n") + path);
+  QVERIFY(settings()->IsFileChanged());
+  QVERIFY(window_->form().m_stLabelCGFile->text().endsWith(QLatin1Char('*')));
+  QVERIFY(saved.open(QIODevice::ReadOnly));
+  QCOMPARE(saved.readAll(), before);
+  QCOMPARE(folder.entryList(QDir::Files), QStringList{"kept.zn"});
+}
+
+void tst_ZnOnair_Studio::switchingPagesRegistersExactlyTheCurrentPage() {
+  newProject(QStringLiteral("切换"));
+  window_->SlotsNewCG();
+  window_->SlotsNewCG();
+  const QList<CGInfo> pages = ZnCGManager::instance()->GetCGInfoList();
+  QCOMPARE(pages.size(), 3);
+  QVERIFY(onlyRegistered(pages[2].cg));
+
+  QListWidget* list = window_->form().ThumbnailListWidget;
+  for (int row : {0, 1, 0}) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+    QTRY_COMPARE(ZnCGManager::instance()->GetCurCG(), pages[row].cg);
+    QVERIFY(onlyRegistered(pages[row].cg));
+    QCOMPARE(window_->canvas()->getCG(), pages[row].cg);
+    QCOMPARE(GlobalUndoGroup::instance()->activeStack(), pages[row].undoStack);
+    QCOMPARE(window_->form().m_pCurrentPageNum->text(), QString::number(row + 1));
+  }
+
+  // The current page removed: it leaves the compositor before it goes.
+  ZnCGManager::instance()->remove(pages[0].cg);
+  QCOMPARE(ZnCGManager::instance()->GetCurCG(), pages[1].cg);
+  QVERIFY(onlyRegistered(pages[1].cg));
+  QCOMPARE(listRows(list), QStringList({pages[1].cg->GetCGName(), pages[2].cg->GetCGName()}));
+  ZnCGManager::instance()->removeAll();
+  QCOMPARE(RenderSystem::Instance()->RenderCount(), 0);
+}
+
+void tst_ZnOnair_Studio::keys() {
+  newProject(QStringLiteral("按键"));
+  QTest::keyClick(window_.get(), Qt::Key_Escape);
+  QVERIFY(window_->isVisible());
+  QTest::keyClick(window_.get(), Qt::Key_N, Qt::ControlModifier);
+  QTRY_COMPARE(ZnCGManager::instance()->Count(), 2);
+  QTest::keyClick(window_.get(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(window_.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  QCoreApplication::processEvents();
+  QCOMPARE(ZnCGManager::instance()->Count(), 2);
+  QVERIFY(settings()->IsFileChanged());
+}
+
+// "是" to the save question with the save-as dialog cancelled: the new
+// project command stops, nothing is reset.
+void tst_ZnOnair_Studio::saveQuestionAnsweredYesWithoutASaveStops() {
+  newProject(QStringLiteral("保留"));
+  window_->SlotsNewCG();
+  const QStringList names = pageNames();
+  ModalScript script;
+  script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
+  script.then<QFileDialog>([](QFileDialog* d) { d->reject(); });
+  window_->form().actNew->trigger();
+  QVERIFY(script.finished());
+  QCOMPARE(script.seen().size(), 2);  // no project dialog
+  QCOMPARE(pageNames(), names);
+  QVERIFY(settings()->IsFileChanged());
+}
+
+void tst_ZnOnair_Studio::closeQuestion() {
+  newProject(QStringLiteral("关闭"));
+  QVERIFY(settings()->IsFileChanged());
+  {
+    ModalScript script;
+    script.then<ZnMsgDlg>([](ZnMsgDlg* d) {
+      QVERIFY(d->m_pCancle->isVisible());
+      clickLater(d->m_pCancle);
+    });
+    QTest::mouseClick(window_->form().m_bClose, Qt::LeftButton);
+    QVERIFY(script.finished());
+    QVERIFY(window_->isVisible());
+    QVERIFY(!window_->isClosed());
+  }
+  settings()->SetOutputMode(1);
+  {
+    ModalScript script;
+    script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
+    window_->form().actQuit->trigger();
+    QCOMPARE(script.seen(), QStringList{"ZnMsgDlg: 当前已经连接输出设备,请断开后重试!"});
+    QVERIFY(window_->isVisible());
+  }
+  settings()->SetOutputMode(0);
+  {
+    ModalScript script;
+    script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pNo); });
+    QTest::mouseClick(window_->form().m_bClose, Qt::LeftButton);
+    QVERIFY(window_->isClosed());
+    QVERIFY(!window_->isVisible());
+  }
+  // The window ended the application's loop; a loop of our own takes that
+  // back for the tests that follow.
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
+}
+
+void tst_ZnOnair_Studio::openRefusals() {
+  newProject(QStringLiteral("原样"));
+  const QStringList names = pageNames();
+  const QString text = files_.filePath(QStringLiteral("old-layout.zn"));
+  QFile old(text);
+  QVERIFY(old.open(QIODevice::WriteOnly));
+  old.write("{\"CGS\":[]}");
+  old.close();
+  struct Case {
+    QString path;
+    QString message;
+  };
+  const Case cases[] = {
+      {files_.filePath(QStringLiteral("missing.zn")), QStringLiteral("CG文件不存在！")},
+      {text, QStringLiteral("打开失败\n\n文件格式不兼容,您可以联系客服获取帮助!")},
+  };
+  for (const Case& c : cases) {
+    ModalScript script;
+    script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
+    QVERIFY(!window_->OpenCGFile(c.path));
+    QCOMPARE(script.seen(), QStringList{QStringLiteral("ZnMsgDlg: ") + c.message});
+    QCOMPARE(pageNames(), names);
+  }
+}
+
+QTEST_MAIN(tst_ZnOnair_Studio)
+#include "tst_ZnOnair_Studio.moc"
