@@ -9,6 +9,7 @@
 #include "ZnConfig.h"
 #include "ZnProjectFile.h"
 #include "ZnSplashScreen.h"
+#include "IpOutput/ZnCGTransClass.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/ZnCG_Canvas.h"
 #include "canvas/commands/GlobalUndoGroup.h"
@@ -45,7 +46,6 @@
 #include <QSplashScreen>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTextCodec>
 #include <QUndoStack>
 
 #include <string>
@@ -74,12 +74,13 @@ int showMessage(const QString& text, int buttons = 0) {
   return message.m_nResult;
 }
 
-// "qss/<file>" of the application directory; empty when it cannot be read.
+// "qss/<file>" of the application directory, UTF-8 as our sources are;
+// empty when it cannot be read.
 QString readStyleFile(const QString& file) {
   QFile qss(ZnPlatform::AppFilePath(QStringLiteral("qss/") + file));
   if (!qss.open(QIODevice::ReadOnly))
     return QString();
-  return QTextCodec::codecForLocale()->toUnicode(qss.readAll());
+  return QString::fromUtf8(qss.readAll());
 }
 
 }  // namespace
@@ -149,6 +150,10 @@ ZnOnair_Studio::~ZnOnair_Studio() {
   }
   for (const CGInfo& info : registry()->GetCGInfoList())
     info.cg->disconnect(this);
+  if (ZnCGTransClass* link = ZnCGTransClass::instance()) {
+    link->disconnect(this);
+    link->CloseConnection();
+  }
   RenderSystem::Instance()->RemoveAllRender();
   if (ZnCGManager* pages = registry())
     pages->removeAll();
@@ -184,9 +189,13 @@ QIcon ZnOnair_Studio::MakeHoverIcon(const QString& normal, const QString& hover)
 }
 
 void ZnOnair_Studio::applyStyleSheets() {
+  // Set once: Qt loses a replaced sheet below children that have sheets of
+  // their own while the window was not shown yet.
   const QString style = readStyleFile(QStringLiteral("default.qss"));
-  if (style.isEmpty())
+  if (style.isEmpty()) {
+    setStyleSheet(ZnOnair_StudioUi::fallbackStyleSheet());
     return;
+  }
   for (QWidget* w :
        {static_cast<QWidget*>(this), static_cast<QWidget*>(ui_.m_uiCGInfoStackedWidget),
         static_cast<QWidget*>(ui_.m_connectButton), static_cast<QWidget*>(ui_.disconnect_button_)})
@@ -196,6 +205,8 @@ void ZnOnair_Studio::applyStyleSheets() {
 void ZnOnair_Studio::connectWindow() {
   connect(settings(), &ZnCGEditGlobalSetting::signalFileChanged, this,
           &ZnOnair_Studio::slotFileChanged);
+  connect(ZnCGTransClass::instance(), &ZnCGTransClass::signalConnect, this,
+          &ZnOnair_Studio::slotConnectRet);
   connect(ui_.actNew, &QAction::triggered, this, &ZnOnair_Studio::slotCreate);
   connect(ui_.actOpen, &QAction::triggered, this, &ZnOnair_Studio::slotsOpen);
   connect(ui_.actSave, &QAction::triggered, this, &ZnOnair_Studio::slotSave);
@@ -213,6 +224,11 @@ void ZnOnair_Studio::connectWindow() {
   connect(list, &QWidget::customContextMenuRequested, this, &ZnOnair_Studio::slotRightClickCGList);
   followRegistry();
   connect(ui_.m_pNewCG, &QPushButton::clicked, this, &ZnOnair_Studio::SlotsNewCG);
+
+  connect(ui_.actIpConnect, &QAction::triggered, this, &ZnOnair_Studio::slotsIpConnect);
+  connect(ui_.disconnect_button_, &QPushButton::clicked, this,
+          &ZnOnair_Studio::SlotDisConnectClicked);
+  connect(ui_.m_sendButton, &QPushButton::clicked, this, &ZnOnair_Studio::slotSend);
 
   connect(ui_.m_bMax, &QPushButton::toggled, this, &ZnOnair_Studio::slotBMaxShow);
   connect(this, &ZnOnair_Studio::signalToMax, this, &ZnOnair_Studio::slotToMax);
@@ -261,11 +277,12 @@ bool ZnOnair_Studio::CreateProject(const ZnProSetDlg& dialog) {
 }
 
 void ZnOnair_Studio::ResetProject() {
-  UpdateSendButton();
+  SlotDisConnectClicked();
   registry()->removeAll();
   ui_.ThumbnailListWidget->clear();
   ui_.m_pTotalPageNum->setText(QStringLiteral("0"));
   ui_.m_pCurrentPageNum->setText(QStringLiteral("0"));
+  ZnCGTransClass::instance()->CloseConnection();
   settings()->SetFileChanged(false);
   canvas_->setRatio(1.0);
 }
@@ -628,7 +645,10 @@ void ZnOnair_Studio::slotItemChanged() {
 }
 
 void ZnOnair_Studio::slotFileModify(ZnCG_NS::CG_Update_Level level) {
-  if (level == ZnCG_NS::CG_Update_None)
+  // Layers inserted, removed or moved were counted by their own signals; the
+  // page reports them again with its next frame, also after a project was
+  // opened, which must not count as a change.
+  if ((level & ~ZnCG_NS::CG_Update_LayerList) == 0)
     return;
   stopPreview();
   settings()->SetFileChanged(true);
@@ -674,6 +694,36 @@ void ZnOnair_Studio::slotHelp() {
 void ZnOnair_Studio::showConnectButton(bool connectShown) {
   ui_.m_connectButton->setVisible(connectShown);
   ui_.disconnect_button_->setVisible(!connectShown);
+}
+
+void ZnOnair_Studio::slotsIpConnect() {
+  ZnCGTransClass* link = ZnCGTransClass::instance();
+  link->ToggleConnect();
+  const int state = link->GetState();
+  if (state == ZnCGTransClass::StateConnecting || state == ZnCGTransClass::StateLoggedIn)
+    showConnectButton(false);
+  UpdateSendButton();
+}
+
+void ZnOnair_Studio::SlotDisConnectClicked() {
+  if (settings()->GetOutputMode() == kOutputIp) {
+    ZnCGTransClass* link = ZnCGTransClass::instance();
+    link->ToggleConnect();
+    const int state = link->GetState();
+    if (state == ZnCGTransClass::StateIdle || state == ZnCGTransClass::StateDisconnecting)
+      showConnectButton(true);
+  }
+  UpdateSendButton();
+}
+
+void ZnOnair_Studio::slotSend() {
+  ZnCG* cg = registry()->GetCurCG();
+  if (!cg || settings()->GetOutputMode() != kOutputIp)
+    return;
+  if (cg->GetSend() != ZnCG_NS::SendNone)
+    ZnCGTransClass::instance()->CanclePublishCG(cg);
+  else
+    ZnCGTransClass::instance()->PublishCG(cg);
 }
 
 void ZnOnair_Studio::slotConnectRet(bool connected) {

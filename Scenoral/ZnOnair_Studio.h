@@ -90,6 +90,11 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   void slotPreviewCartoon(bool bGlobal);
   void slotStopGlobalPreview();
 
+  // Output.
+  void slotsIpConnect();
+  void SlotDisConnectClicked();
+  void slotSend();
+
   // Window commands.
   void slotHelp();
   void slotConnectRet(bool connected);

@@ -114,6 +114,10 @@ QScrollArea* makeRulerStrip(const char* name) {
 
 }  // namespace
 
+QString ZnOnair_StudioUi::fallbackStyleSheet() {
+  return QString::fromUtf8(kWindowStyle);
+}
+
 void ZnOnair_StudioUi::setupUi(QWidget* window) {
   if (window->objectName().isEmpty())
     window->setObjectName(QStringLiteral("ZnOnair_StudioClass"));
@@ -122,7 +126,6 @@ void ZnOnair_StudioUi::setupUi(QWidget* window) {
   font.setWeight(QFont::Normal);
   window->setFont(font);
   window->setWindowTitle(QStringLiteral("Scenoral"));
-  window->setStyleSheet(QString::fromUtf8(kWindowStyle));
 
   verticalLayout_15 = new QVBoxLayout(window);
   verticalLayout_15->setObjectName(QStringLiteral("verticalLayout_15"));

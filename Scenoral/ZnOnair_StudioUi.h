@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QAction;
 class QFrame;
 class QGridLayout;
@@ -19,7 +21,10 @@ class ZnCGThumbnailListWidget;
 // panels of the other parts of the editor address them with.
 class ZnOnair_StudioUi {
  public:
+  // Builds the widgets; the window's style sheet is the caller's to set.
   void setupUi(QWidget* window);
+  // The window's own look, for when "default.qss" cannot be read.
+  static QString fallbackStyleSheet();
 
   QVBoxLayout* verticalLayout_15 = nullptr;
 

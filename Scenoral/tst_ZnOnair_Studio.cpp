@@ -12,7 +12,7 @@
 #include <ZnCG/ZnCGGlobalSetting.h>
 #include <ZnCG/render_system/RenderSystem.h>
 #include <ZnCG/resource_pool/ResourcePool.h>
-#include <testsupport/TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
 #include <QFileDialog>

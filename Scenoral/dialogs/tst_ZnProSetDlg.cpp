@@ -3,7 +3,7 @@
 #include "testsupport/ModalScript.h"
 
 #include <ZnConfig.h>
-#include <testsupport/TestAppDir.h>
+#include <platform/testsupport/TestAppDir.h>
 
 #include <QComboBox>
 #include <QFile>
