@@ -424,6 +424,37 @@ void tst_ZnCGImageEnginePage::paintsWhatTheLayoutShows_data() {
                                                : QStringLiteral("%1 blue inside").arg(blue);
   });
 
+  // A thick outline and a shadow up and to the left keep their full reach
+  // inside the picture: the text is inset, never cut at an edge. The
+  // blocks' ink is the whole em box, so the reach is measured from it.
+  QTest::newRow("thick outline keeps its width at every edge") << PageSetup([](ZnWebEngineView& e) {
+    e.setTextStroke(8, QStringLiteral("#0000ff"), true, true);
+  }) << kBlocks << QSize(200, 80) << PictureCheck([](const QImage& image, const QImage&) {
+    const QRect white = inkOf(image, Qt::white), blue = inkOf(image, Qt::blue);
+    const int left = white.left() - blue.left(), top = white.top() - blue.top();
+    return left >= 7 && top >= 7 && blue.left() >= 0 && blue.top() >= 0
+               ? QString()
+               : QStringLiteral("outline reaches %1 left, %2 up").arg(left).arg(top);
+  });
+  QTest::newRow("thick outline right aligned") << PageSetup([](ZnWebEngineView& e) {
+    e.setAlignment(Qt::AlignRight);
+    e.setTextStroke(8, QStringLiteral("#0000ff"), true, true);
+  }) << kBlocks << QSize(200, 80) << PictureCheck([](const QImage& image, const QImage&) {
+    const QRect white = inkOf(image, Qt::white), blue = inkOf(image, Qt::blue);
+    const int right = blue.right() - white.right();
+    return right >= 7 && blue.right() < 199 ? QString()
+                                            : QStringLiteral("outline reaches %1 right").arg(right);
+  });
+  QTest::newRow("shadow up and left") << PageSetup([](ZnWebEngineView& e) {
+    e.setTextShadow(-6, -5, QStringLiteral("#ff0000"), true);
+  }) << kBlocks << QSize(200, 80) << PictureCheck([](const QImage& image, const QImage&) {
+    const QRect white = inkOf(image, Qt::white), red = inkOf(image, Qt::red);
+    const int left = white.left() - red.left(), top = white.top() - red.top();
+    return left >= 6 && top >= 5
+               ? QString()
+               : QStringLiteral("shadow reaches %1 left, %2 up").arg(left).arg(top);
+  });
+
   // Outline type 0 adds nothing outside the glyphs.
   QTest::newRow("outline over the glyphs") << PageSetup([](ZnWebEngineView& e) {
     e.setTextStroke(3, QStringLiteral("#0000ff"), true, false);
