@@ -2,12 +2,11 @@
 
 #include "ZnConfig.h"
 
-#include <QGlobalStatic>
-
-Q_GLOBAL_STATIC(WeiboInfo, g_weiboInfo)
+#include <platform/ProcessObject.h>
 
 WeiboInfo* WeiboInfo::instance() {
-  return g_weiboInfo();
+  using Record = ZnPlatform::ProcessObject<WeiboInfo, ZnPlatform::Lifetime::UntilExit>;
+  return Record::Get([] { return new WeiboInfo; });
 }
 
 WeiboInfo::WeiboInfo()

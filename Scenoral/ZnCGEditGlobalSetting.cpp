@@ -22,10 +22,6 @@ const char* const kSourcePlaceholder = "请选择数据源";
 const char* const kColumnPlaceholder = "请选择数据列";
 const char* const kTitleMarker = "##";
 
-QMutex g_instanceMutex;  // guards creation and destruction of the one object
-ZnCGEditGlobalSetting* g_instance = nullptr;
-bool g_destroyed = false;
-
 QStandardItemModel* columnModelOf(const QStandardItem* item) {
   return item ? item->data(kXDataColumnModelRole).value<QStandardItemModel*>() : nullptr;
 }
@@ -33,29 +29,14 @@ QStandardItemModel* columnModelOf(const QStandardItem* item) {
 }  // namespace
 
 ZnCGEditGlobalSetting* ZnCGEditGlobalSetting::instance() {
-  QMutexLocker lock(&g_instanceMutex);
-  if (g_destroyed)
+  // Widgets live in it (the splash): only with a widget application.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+      !ZnPlatform::ProcessObject<ZnCGEditGlobalSetting>::IfMade())
     return nullptr;
-  if (!g_instance) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-      return nullptr;
-    g_instance = new ZnCGEditGlobalSetting;
-    // Destroyed as the application object goes down, while the splash
-    // widget can still be deleted.
-    qAddPostRoutine(&ZnCGEditGlobalSetting::destroyInstance);
-  }
-  return g_instance;
-}
-
-void ZnCGEditGlobalSetting::destroyInstance() {
-  ZnCGEditGlobalSetting* doomed = nullptr;
-  {
-    QMutexLocker lock(&g_instanceMutex);
-    doomed = g_instance;
-    g_instance = nullptr;
-    g_destroyed = true;
-  }
-  delete doomed;
+  // Destroyed as the application object goes down, while the splash widget
+  // can still be deleted.
+  return ZnPlatform::ProcessObject<ZnCGEditGlobalSetting>::Get(
+      [] { return new ZnCGEditGlobalSetting; });
 }
 
 ZnCGEditGlobalSetting::ZnCGEditGlobalSetting() : QObject(nullptr) {

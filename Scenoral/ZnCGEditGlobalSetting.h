@@ -3,6 +3,7 @@
 #include "ZnXDataSourceInfo.h"
 
 #include <ZnCG/ZnCG.h>
+#include <platform/ProcessObject.h>
 
 #include <QColor>
 #include <QJsonObject>
@@ -140,8 +141,8 @@ class ZnCGEditGlobalSetting : public QObject {
   void signalDeleteXDataTableName(QString tableName);
 
  private:
+  friend class ZnPlatform::ProcessObject<ZnCGEditGlobalSetting>;
   ZnCGEditGlobalSetting();
-  static void destroyInstance();
 
   QStandardItemModel* newColumnModel(QObject* parent);
   static std::shared_ptr<STRU_XDATA_WIDGET_INFO> makeRecord();

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "ZnCGEffectLibrary.h"
 #include "ZnCG_global.h"
+
+#include <platform/ProcessObject.h>
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QSize>
-#include <QSqlDatabase>
 #include <QString>
 
 class QStandardItemModel;
@@ -24,8 +26,8 @@ class ZNCG_EXPORT ZnCGGlobalSetting : public QObject {
  public:
   enum CGDLLLoaderType { LoaderEditor = 0, LoaderOther = 1 };
 
-  static constexpr int kEffectIdRole = Qt::UserRole + 1;     // 257
-  static constexpr int kEffectGroupRole = Qt::UserRole + 2;  // 258
+  static constexpr int kEffectIdRole = ZnCGEffectLibrary::kEffectIdRole;        // 257
+  static constexpr int kEffectGroupRole = ZnCGEffectLibrary::kEffectGroupRole;  // 258
 
   static ZnCGGlobalSetting& instance();
 
@@ -49,8 +51,8 @@ class ZNCG_EXPORT ZnCGGlobalSetting : public QObject {
 
   const QByteArray& GetHLSLSourceCode() const { return shaderSource_; }
 
-  // The effect library.
-  QStandardItemModel* GetEffectModel() const { return effectModel_; }
+  // The effect library, handed on to ZnCGEffectLibrary.
+  QStandardItemModel* GetEffectModel() const;
   bool AddEffectToDB(const QString& id, const QString& name, const QString& group,
                      const QByteArray& content);
   bool UpdateEffectToDB(const QString& id, const QString& name, const QString& group,
@@ -69,21 +71,15 @@ class ZNCG_EXPORT ZnCGGlobalSetting : public QObject {
   void SignalCGFpsChanged(int fps);
 
  private:
+  friend class ZnPlatform::ProcessObject<ZnCGGlobalSetting>;
   ZnCGGlobalSetting();
   ~ZnCGGlobalSetting() override;
-  static void destroyInstance();
-
-  void openEffectDatabase();
-  void fillEffectModel();
-  void appendEffectRow(const QString& name, const QString& id, const QString& group);
-  int findEffectRow(const QString& id) const;
 
   QSize outputSize_{-1, -1};
   int fps_ = 0;
   bool started_ = false;
   QByteArray shaderSource_;
   ZnWebEngineView* webEngine_ = nullptr;
-  QStandardItemModel* effectModel_ = nullptr;
-  QSqlDatabase effectDb_;
+  ZnCGEffectLibrary* library_ = nullptr;  // process-wide; outlives the settings
   CGDLLLoaderType loaderType_ = LoaderEditor;
 };

@@ -18,9 +18,9 @@ constexpr int kDumpFolderNumber = 64;
 }  // namespace
 
 ZnExceptionHandler* ZnExceptionHandler::instance() {
-  // A function-local static is made once, under the compiler's own lock.
-  static ZnExceptionHandler handler;
-  return &handler;
+  // Until exit: a crash at any time of the process is reported.
+  using Handler = ZnPlatform::ProcessObject<ZnExceptionHandler, ZnPlatform::Lifetime::UntilExit>;
+  return Handler::Get([] { return new ZnExceptionHandler; });
 }
 
 QString ZnExceptionHandler::DumpFolder() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <platform/ProcessObject.h>
+
 #include <QString>
 
 // The editor's crash handler: while running, a crash of the process leaves a
@@ -19,5 +21,7 @@ class ZnExceptionHandler {
   bool isRunning() const;
 
  private:
+  friend class ZnPlatform::ProcessObject<ZnExceptionHandler, ZnPlatform::Lifetime::UntilExit>;
   ZnExceptionHandler() = default;
+  ~ZnExceptionHandler() = default;
 };

@@ -1,8 +1,7 @@
 #include "ZnBridge.h"
 
 ZnBridge* ZnBridge::instance() {
-  static ZnBridge* bridge = new ZnBridge();
-  return bridge;
+  return ZnPlatform::ProcessObject<ZnBridge>::Get([] { return new ZnBridge; });
 }
 
 void ZnBridge::XdataHeaders(const QString& headers) {

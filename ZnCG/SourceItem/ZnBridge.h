@@ -1,5 +1,7 @@
 #pragma once
 
+#include <platform/ProcessObject.h>
+
 #include <QObject>
 #include <QString>
 
@@ -17,5 +19,7 @@ class ZnBridge : public QObject {
   void SignalXdataHeaders(const QString& headers);
 
  private:
+  friend class ZnPlatform::ProcessObject<ZnBridge>;
   ZnBridge() = default;
+  ~ZnBridge() override = default;
 };

@@ -4,6 +4,7 @@
 #include "effects/loaders/CGEffectAlphaLoader.h"
 #include "effects/loaders/CGEffectMoveDirectLoader.h"
 #include "effects/segments/CGEffectBase.h"
+#include "ZnCGEffectLibrary.h"
 #include "ZnCGGlobalSetting.h"
 #include "ZnCGTables.h"
 
@@ -476,7 +477,7 @@ void ZnCartoon::JsonToObject(QJsonObject element) {
 }
 
 void ZnCartoon::registerInEffectLibrary() {
-  ZnCGGlobalSetting& library = ZnCGGlobalSetting::instance();
+  ZnCGEffectLibrary& library = ZnCGEffectLibrary::instance();
   const QString name = effectArgs_.value(kKeyEffectName).toString();
   const int conflict = library.EffectConflictTest(name, effectArgs_, kAnyEffectId);
   // The same effect is already there; the test gave us its object and id.

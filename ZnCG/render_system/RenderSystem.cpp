@@ -20,37 +20,20 @@ constexpr int kStartupSurfaces = 4;
 // Stands in for the failing result code in the log lines.
 constexpr unsigned int kFailureCode = 0x80004005;
 
-QMutex instanceMutex;
-RenderSystem* instancePointer = nullptr;
-
 }  // namespace
 
 RenderSystem* RenderSystem::Instance() {
-  QMutexLocker lock(&instanceMutex);
-  if (!instancePointer) {
-    instancePointer = new RenderSystem;
-  }
-  return instancePointer;
+  return ZnPlatform::ProcessObject<RenderSystem>::Get([] {
+    // The surface pool goes after the compositor at exit: its post routine
+    // must be registered first, since they run in reverse order.
+    ZnRender::GLBackend::PrepareSurfaces(0);
+    return new RenderSystem;
+  });
 }
 
 void RenderSystem::ForgetPage(ZnCG* page) {
-  RenderSystem* system = nullptr;
-  {
-    QMutexLocker lock(&instanceMutex);
-    system = instancePointer;
-  }
-  if (system)
+  if (RenderSystem* system = ZnPlatform::ProcessObject<RenderSystem>::IfMade())
     system->RemoveRender(page);
-}
-
-void RenderSystem::destroyInstance() {
-  RenderSystem* system = nullptr;
-  {
-    QMutexLocker lock(&instanceMutex);
-    system = instancePointer;
-    instancePointer = nullptr;
-  }
-  delete system;
 }
 
 RenderSystem::RenderSystem() = default;
@@ -69,12 +52,6 @@ int RenderSystem::SleepAfterPass(qint64 elapsedMs, int intervalMs) {
 void RenderSystem::Init() {
   // Surfaces for the thread must be made here, on the GUI thread.
   ZnRender::GLBackend::PrepareSurfaces(kStartupSurfaces);
-  static bool cleanupRegistered = false;
-  if (!cleanupRegistered) {
-    // Registered after the surfaces: the thread stops before they go.
-    cleanupRegistered = true;
-    qAddPostRoutine(&RenderSystem::destroyInstance);
-  }
   {
     QMutexLocker lock(&renderLock_);
     if (device_)

@@ -3,6 +3,7 @@
 #include "ZnCGNamespace.h"
 #include "ZnCG_global.h"
 
+#include <platform/ProcessObject.h>
 #include <platform/render/RenderDevice.h>
 
 #include <QColor>
@@ -92,9 +93,9 @@ class ZNCG_EXPORT RenderSystem : public QThread {
   };
   static constexpr int kShowTargets = 3;
 
+  friend class ZnPlatform::ProcessObject<RenderSystem>;
   RenderSystem();
   ~RenderSystem() override;
-  static void destroyInstance();
 
   void PaintOnce();
   void initD3D();

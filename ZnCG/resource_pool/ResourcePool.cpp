@@ -229,8 +229,9 @@ struct ResourcePool::RecordPlan {
 };
 
 ResourcePool* ResourcePool::Instance() {
-  static ResourcePool pool;
-  return &pool;
+  // Until exit: layers deleted late still let go of their entries.
+  using Pool = ZnPlatform::ProcessObject<ResourcePool, ZnPlatform::Lifetime::UntilExit>;
+  return Pool::Get([] { return new ResourcePool; });
 }
 
 ResourcePool::ResourcePool() {

@@ -2,6 +2,8 @@
 
 #include "ZnCGNamespace.h"
 
+#include <platform/ProcessObject.h>
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -103,6 +105,7 @@ class ZNCG_EXPORT ResourcePool {
   struct Entry;
   struct RecordPlan;
 
+  friend class ZnPlatform::ProcessObject<ResourcePool, ZnPlatform::Lifetime::UntilExit>;
   ResourcePool();
   ~ResourcePool();
 

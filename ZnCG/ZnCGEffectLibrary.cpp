@@ -1,0 +1,198 @@
+#include "ZnCGEffectLibrary.h"
+
+#include "ZnCGTables.h"
+
+#include <platform/AppDir.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+
+#include <limits>
+
+namespace {
+
+// The engine's own connection name, so that the host's default connection
+// to the same file stays intact.
+const char* const kEffectConnection = "ZnCG_effect";
+
+QJsonObject decodeEffect(const QByteArray& content) {
+  const QJsonDocument doc =
+      QJsonDocument::fromBinaryData(QByteArray::fromBase64(content), QJsonDocument::Validate);
+  return doc.object();
+}
+
+}  // namespace
+
+ZnCGEffectLibrary& ZnCGEffectLibrary::instance() {
+  return *ZnPlatform::ProcessObject<ZnCGEffectLibrary>::Get([] { return new ZnCGEffectLibrary; });
+}
+
+// The library owns its model: views of it see it go with the library at
+// exit.
+ZnCGEffectLibrary::ZnCGEffectLibrary() : effectModel_(std::make_unique<QStandardItemModel>()) {
+  openDatabase();
+  fillModel();
+}
+
+ZnCGEffectLibrary::~ZnCGEffectLibrary() {
+  effectDb_.close();
+  effectDb_ = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QLatin1String(kEffectConnection));
+}
+
+void ZnCGEffectLibrary::openDatabase() {
+  const QString connection = QLatin1String(kEffectConnection);
+  effectDb_ = QSqlDatabase::contains(connection)
+                  ? QSqlDatabase::database(connection, false)
+                  : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+  const QString path = ZnPlatform::AppFilePath(QStringLiteral("zncg.db"));
+  effectDb_.setDatabaseName(path);
+  // Never create the file (it ships with its tables): a missing database
+  // leaves only the presets and every statement fails.
+  if (QFile::exists(path))
+    effectDb_.open();
+}
+
+void ZnCGEffectLibrary::fillModel() {
+  for (const AnimationPreset& preset : AnimationPresetTable) {
+    appendRow(preset.name, preset.name, preset.group);
+  }
+  for (const QByteArray& content : GetAllEffectFromDB()) {
+    const QJsonObject effect = decodeEffect(content);
+    appendRow(effect.value(QStringLiteral("name")).toString(),
+              effect.value(QStringLiteral("id")).toString(),
+              effect.value(QStringLiteral("group")).toString());
+  }
+}
+
+void ZnCGEffectLibrary::appendRow(const QString& name, const QString& id, const QString& group) {
+  auto* item = new QStandardItem(name);
+  item->setData(id, kEffectIdRole);
+  item->setData(group, kEffectGroupRole);
+  effectModel_->appendRow(item);
+}
+
+int ZnCGEffectLibrary::findRow(const QString& id) const {
+  for (int row = 0; row < effectModel_->rowCount(); ++row) {
+    if (effectModel_->item(row)->data(kEffectIdRole).toString() == id)
+      return row;
+  }
+  return -1;
+}
+
+bool ZnCGEffectLibrary::AddEffectToDB(const QString& id, const QString& name, const QString& group,
+                                      const QByteArray& content) {
+  QSqlQuery query(effectDb_);
+  query.prepare(
+      QStringLiteral("INSERT INTO effect (id, name, content) VALUES (:id, :name, :content)"));
+  query.bindValue(QStringLiteral(":id"), id);
+  query.bindValue(QStringLiteral(":name"), name);
+  query.bindValue(QStringLiteral(":content"), content);
+  if (!query.exec())
+    return false;
+  appendRow(name, id, group);
+  return true;
+}
+
+bool ZnCGEffectLibrary::UpdateEffectToDB(const QString& id, const QString& name,
+                                         const QString& group, const QByteArray& content) {
+  QSqlQuery query(effectDb_);
+  query.prepare(QStringLiteral("UPDATE effect SET content=:content,name=:name WHERE id=:id"));
+  query.bindValue(QStringLiteral(":content"), content);
+  query.bindValue(QStringLiteral(":name"), name);
+  query.bindValue(QStringLiteral(":id"), id);
+  // An unknown id changes no row: that is a failure, not a success.
+  if (!query.exec() || query.numRowsAffected() <= 0)
+    return false;
+  const int row = findRow(id);
+  if (row >= 0) {
+    QStandardItem* item = effectModel_->item(row);
+    item->setText(name);
+    item->setData(group, kEffectGroupRole);
+  }
+  return true;
+}
+
+bool ZnCGEffectLibrary::DelEffectbyId(const QString& id) {
+  QSqlQuery query(effectDb_);
+  query.prepare(QStringLiteral("DELETE FROM effect WHERE id = :id"));
+  query.bindValue(QStringLiteral(":id"), id);
+  if (!query.exec())
+    return false;
+  const int row = findRow(id);
+  if (row >= 0)
+    effectModel_->removeRow(row);
+  return true;
+}
+
+QByteArray ZnCGEffectLibrary::GetEffectbyId(const QString& id) {
+  QSqlQuery query(effectDb_);
+  query.prepare(QStringLiteral("SELECT content FROM effect WHERE id = :id"));
+  query.bindValue(QStringLiteral(":id"), id);
+  if (!query.exec() || !query.next())
+    return QByteArray();
+  return query.value(0).toByteArray();
+}
+
+QList<QByteArray> ZnCGEffectLibrary::GetAllEffectFromDB() {
+  QList<QByteArray> result;
+  if (!effectDb_.isOpen())
+    return result;
+  QSqlQuery query(effectDb_);
+  if (!query.exec(QStringLiteral("SELECT content FROM effect")))
+    return result;
+  while (query.next())
+    result.append(query.value(0).toByteArray());
+  return result;
+}
+
+int ZnCGEffectLibrary::EffectConflictTest(const QString& name, QJsonObject& effect,
+                                          const QString& id) {
+  QSqlQuery query(effectDb_);
+  query.prepare(QStringLiteral("SELECT content FROM effect WHERE name = :name"));
+  query.bindValue(QStringLiteral(":name"), name);
+  if (!query.exec())
+    return -1;
+  while (query.next()) {
+    const QJsonObject stored = decodeEffect(query.value(0).toByteArray());
+    if (stored.value(QStringLiteral("id")).toString() == id)
+      continue;
+    for (const QString& key :
+         {kEffectKeyMove, kEffectKeyAlpha, kEffectKeyRotation, kEffectKeyMorph, kEffectKeyShader}) {
+      if (stored.value(key) != effect.value(key))
+        return 1;
+    }
+    effect = stored;
+    return 2;
+  }
+  return 0;
+}
+
+QString ZnCGEffectLibrary::EffectNameSuccessor(const QString& name) {
+  static const QRegularExpression numbered(QStringLiteral("^.*(\\(\\d+\\))$"));
+  if (numbered.match(name).hasMatch()) {
+    const int open = name.lastIndexOf(QLatin1Char('('));
+    const QString digits = name.mid(open + 1, name.size() - open - 2);
+    bool ok = false;
+    const int n = digits.toInt(&ok, 10);
+    // n + 1 must fit as well: a name ending in the largest number starts over.
+    if (ok && n < std::numeric_limits<int>::max()) {
+      return name.left(open) + QStringLiteral("(%1)").arg(n + 1);
+    }
+  }
+  return name + QStringLiteral("(1)");
+}
+
+QString ZnCGEffectLibrary::GetEffectUniqueName(const QString& name, const QString& id) {
+  QString current = name;
+  for (;;) {
+    QJsonObject empty;
+    const int result = EffectConflictTest(current, empty, id);
+    if (result != 1 && result != 2)
+      return current;
+    current = EffectNameSuccessor(current);
+  }
+}
