@@ -181,6 +181,8 @@ bool ZnCGMovieLayer::RefreshTextureByLock(qint64 layerMs) {
     }
     return true;
   }
+  // Frames overwrite the placeholder; it goes up again if the file is lost.
+  placeholderWritten_ = false;
   const bool previewing = getPreviewStatus() != 0;
   const qint64 out = player_->GetTimeOut();
   const MediaPlacement placement = MediaPlacement::At(layerMs, player_->GetTimeIn(), out, out,
