@@ -81,7 +81,7 @@ bool ZnFramelessRecord::handlePress(QMouseEvent* event) {
     return true;
   leftPressed_ = true;
   pressedInTitle_ = event->pos().y() < ZnFramelessHelper::titleHeight();
-  const QRect frame = widget_->frameGeometry();
+  const QRect frame = globalFrame();
   pressEdges_.update(event->globalPos(), frame, ZnFramelessHelper::borderWidth());
   dragOffset_ = event->globalPos() - frame.topLeft();
   if (pressEdges_.onEdges) {
@@ -107,7 +107,7 @@ void ZnFramelessRecord::handleRelease(QMouseEvent* event) {
   pressEdges_.reset();
   if (rubberBand_ && rubberBand_->isVisible()) {
     rubberBand_->hide();
-    widget_->setGeometry(rubberBand_->geometry());
+    setGlobalGeometry(rubberBand_->geometry());
   }
 }
 
@@ -127,13 +127,15 @@ void ZnFramelessRecord::moveTo(const QPoint& global) {
   const QPoint topLeft = global - dragOffset_;
   if (switches_.rubberBandOnMove && rubberBand_)
     rubberBand_->move(topLeft);
-  else
+  else if (widget_->isWindow() || !widget_->parentWidget())
     widget_->move(topLeft);
+  else
+    widget_->move(widget_->parentWidget()->mapFromGlobal(topLeft));
 }
 
 void ZnFramelessRecord::resizeTo(const QPoint& global) {
   const bool onBand = switches_.rubberBandOnResize && rubberBand_;
-  const QRect start = onBand ? rubberBand_->frameGeometry() : widget_->frameGeometry();
+  const QRect start = onBand ? rubberBand_->frameGeometry() : globalFrame();
   int left = start.left();
   int top = start.top();
   int right = start.right();
@@ -180,7 +182,7 @@ void ZnFramelessRecord::resizeTo(const QPoint& global) {
   if (onBand)
     rubberBand_->setGeometry(target);
   else
-    widget_->setGeometry(target);
+    setGlobalGeometry(target);
 }
 
 void ZnFramelessRecord::updateCursor(const QPoint& global) {
@@ -189,7 +191,7 @@ void ZnFramelessRecord::updateCursor(const QPoint& global) {
       widget_->unsetCursor();
     return;
   }
-  hoverEdges_.update(global, widget_->frameGeometry(), ZnFramelessHelper::borderWidth());
+  hoverEdges_.update(global, globalFrame(), ZnFramelessHelper::borderWidth());
   Qt::CursorShape shape = Qt::ArrowCursor;
   bool chosen = true;
   if (hoverEdges_.topLeft || hoverEdges_.bottomRight)
@@ -209,4 +211,19 @@ void ZnFramelessRecord::updateCursor(const QPoint& global) {
     widget_->unsetCursor();
     cursorChanged_ = false;
   }
+}
+
+QRect ZnFramelessRecord::globalFrame() const {
+  if (widget_->isWindow())
+    return widget_->frameGeometry();
+  return QRect(widget_->mapToGlobal(QPoint(0, 0)), widget_->size());
+}
+
+void ZnFramelessRecord::setGlobalGeometry(const QRect& frame) {
+  if (widget_->isWindow() || !widget_->parentWidget()) {
+    widget_->setGeometry(frame);
+    return;
+  }
+  widget_->setGeometry(
+      QRect(widget_->parentWidget()->mapFromGlobal(frame.topLeft()), frame.size()));
 }

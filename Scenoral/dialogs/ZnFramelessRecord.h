@@ -61,6 +61,10 @@ class ZnFramelessRecord {
   void moveTo(const QPoint& global);
   void resizeTo(const QPoint& global);
   void updateCursor(const QPoint& global);
+  // The widget's frame in global coordinates and its placement from them:
+  // a child widget's own geometry is in its parent's coordinates.
+  QRect globalFrame() const;
+  void setGlobalGeometry(const QRect& frame);
 
   const ZnFramelessSwitches& switches_;
   QRubberBand* rubberBand_ = nullptr;

@@ -192,6 +192,36 @@ class tst_ZnFramelessHelper : public QObject {
     QCOMPARE(dialog.titleBar(), &bar);
   }
 
+  // A box inside a window, resizable by its edges only, with a rubber band:
+  // the band shows where the edge is dragged to, and the box lands there in
+  // its parent's coordinates.
+  void childResizedByItsEdge() {
+    QWidget window;
+    window.setGeometry(100, 100, 600, 400);
+    auto* box = new QWidget(&window);
+    box->setGeometry(50, 60, 200, 100);
+    ZnFramelessHelper helper;
+    helper.activate(box);
+    helper.setMovable(false);
+    helper.setRubberBandOnResize(true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint rightEdge = box->mapToGlobal(QPoint(199, 80));
+    press(box, rightEdge);
+    QVERIFY(helper.rubberBandOfWidget(box)->isVisible());
+    QCOMPARE(helper.rubberBandOfWidget(box)->geometry().topLeft(), box->mapToGlobal(QPoint()));
+    moveHeld(box, rightEdge + QPoint(40, 0));
+    QCOMPARE(box->geometry(), QRect(50, 60, 200, 100));
+    release(box, rightEdge + QPoint(40, 0));
+    QCOMPARE(box->geometry(), QRect(50, 60, 240, 100));
+    // Not movable: a press inside the box and a drag leave it where it is.
+    const QPoint inside = box->mapToGlobal(QPoint(100, 10));
+    press(box, inside);
+    moveHeld(box, inside + QPoint(30, 30));
+    release(box, inside + QPoint(30, 30));
+    QCOMPARE(box->geometry(), QRect(50, 60, 240, 100));
+  }
+
   void letGoGivesTheWidgetBack() {
     QWidget plain;
     plain.setWindowFlags(Qt::Window);
