@@ -8,6 +8,7 @@
 #include "ZnCGManager.h"
 #include "ZnConfig.h"
 #include "ZnProjectFile.h"
+#include "ZnStyleSheet.h"
 #include "ZnSplashScreen.h"
 #include "IpOutput/ZnCGTransClass.h"
 #include "canvas/ZnCGShowWidget.h"
@@ -15,6 +16,9 @@
 #include "canvas/commands/GlobalUndoGroup.h"
 #include "dialogs/ZnMsgDlg.h"
 #include "dialogs/ZnProSetDlg.h"
+#include "dialogs/ZnCGAboutDlg.h"
+#include "dialogs/ZnCGSetDlg.h"
+#include "library/ZnCGTemplateDlg.h"
 #include "library/ZnCGThumbnailListWidget.h"
 #include "timeline/ZnCGUi.h"
 
@@ -72,15 +76,6 @@ int showMessage(const QString& text, int buttons = 0) {
   ZnMsgDlg message(text, buttons);
   message.exec();
   return message.m_nResult;
-}
-
-// "qss/<file>" of the application directory, UTF-8 as our sources are;
-// empty when it cannot be read.
-QString readStyleFile(const QString& file) {
-  QFile qss(ZnPlatform::AppFilePath(QStringLiteral("qss/") + file));
-  if (!qss.open(QIODevice::ReadOnly))
-    return QString();
-  return QString::fromUtf8(qss.readAll());
 }
 
 }  // namespace
@@ -191,7 +186,7 @@ QIcon ZnOnair_Studio::MakeHoverIcon(const QString& normal, const QString& hover)
 void ZnOnair_Studio::applyStyleSheets() {
   // Set once: Qt loses a replaced sheet below children that have sheets of
   // their own while the window was not shown yet.
-  const QString style = readStyleFile(QStringLiteral("default.qss"));
+  const QString style = ReadEditorStyleSheet(QStringLiteral("default.qss"));
   if (style.isEmpty()) {
     setStyleSheet(ZnOnair_StudioUi::fallbackStyleSheet());
     return;
@@ -217,6 +212,9 @@ void ZnOnair_Studio::connectWindow() {
   connect(this, &ZnOnair_Studio::signaNewCG, this, &ZnOnair_Studio::SlotsNewCG,
           Qt::QueuedConnection);
   connect(ui_.actHelp, &QAction::triggered, this, &ZnOnair_Studio::slotHelp);
+  connect(ui_.actAbout, &QAction::triggered, this, &ZnOnair_Studio::slotAbout);
+  connect(ui_.m_uiTemplet, &QPushButton::clicked, this, &ZnOnair_Studio::slotTemplet);
+  connect(ui_.m_bSet, &QPushButton::clicked, this, &ZnOnair_Studio::slotsSetElement);
 
   ZnCGThumbnailListWidget* list = ui_.ThumbnailListWidget;
   connect(list, &QListWidget::currentRowChanged, this, &ZnOnair_Studio::slotCheckExhibition);
@@ -298,22 +296,32 @@ void ZnOnair_Studio::SetProjectInfo(const ProjectInfo& info) {
   ui_.m_showwidget->setFixedSize(info.size);
 }
 
-bool ZnOnair_Studio::OpenCGFile(const QString& path) {
-  stopPreview();
-  QFile file(path);
-  QJsonObject document;
-  const int read = ZnProjectFile::ReadDocument(&file, document);
+int ZnOnair_Studio::ReadCGFileJson(QFile* file, QJsonObject& document) {
+  const int read = ZnProjectFile::ReadDocument(file, document);
   if (read == ZnProjectFile::ReadMissing) {
     showMessage(QStringLiteral("CG文件不存在！"));
-    return false;
+    return read;
   }
   if (read == ZnProjectFile::ReadIncompatible) {
     ZnSplashScreen* splash = settings()->GetSplash();
     if (splash && splash->widget()->isVisible())
       settings()->FinishSplash();
     showMessage(QStringLiteral("打开失败\n\n文件格式不兼容,您可以联系客服获取帮助!"));
-    return false;
   }
+  return read;
+}
+
+int ZnOnair_Studio::ReadCGFileJson(const QString& path, QJsonObject& document) {
+  QFile file(path);
+  return ReadCGFileJson(&file, document);
+}
+
+bool ZnOnair_Studio::OpenCGFile(const QString& path) {
+  stopPreview();
+  QFile file(path);
+  QJsonObject document;
+  if (ReadCGFileJson(&file, document) < 0)
+    return false;
   const QString fullPath = QFileInfo(path).absoluteFilePath();
   ZN_LOG("open cg file, name = %s", fullPath.toUtf8().constData());
   AddRecentFile(fullPath);
@@ -558,6 +566,28 @@ void ZnOnair_Studio::slotRightClickCGList(const QPoint&) {
   connect(create, &QAction::triggered, this, &ZnOnair_Studio::SlotsNewCG);
   connect(paste, &QAction::triggered, this, &ZnOnair_Studio::slotPasteCG);
   menu.exec(QCursor::pos());
+}
+
+void ZnOnair_Studio::slotTemplet() {
+  ZnCGTemplateDlg dialog;
+  connect(&dialog, &ZnCGTemplateDlg::addCgTemplate, this, &ZnOnair_Studio::addCgTemplate,
+          Qt::DirectConnection);
+  dialog.exec();
+}
+
+void ZnOnair_Studio::slotsSetElement() {
+  ZnCGSetDlg dialog(this);
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  settings()->SaveSafeFrame();
+  canvas_->setSafeFrame(settings()->GetSafeFrame());
+  RenderSystem::Instance()->SetBackgroundColor(settings()->GetBackColour());
+  canvas_->update();
+}
+
+void ZnOnair_Studio::slotAbout() {
+  ZnCGAboutDlg dialog;
+  dialog.exec();
 }
 
 void ZnOnair_Studio::addCgTemplate(std::vector<QVariant> pages) {

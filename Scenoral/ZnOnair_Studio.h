@@ -15,6 +15,8 @@
 
 #include <vector>
 
+class QFile;
+class QJsonObject;
 class QProcess;
 class ZnCG;
 class ZnCGShowWidget;
@@ -47,6 +49,10 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   // The start-up entry: the project dialog, then a new project or a file.
   bool NewProject();
   bool OpenCGFile(const QString& path);
+  // The document of a project or template file; a negative result, after
+  // the message saying why, when it is missing or no compatible container.
+  static int ReadCGFileJson(QFile* file, QJsonObject& document);
+  static int ReadCGFileJson(const QString& path, QJsonObject& document);
   bool SaveCGFile(const QString& path, QString& error);
   void ResetProject();
   void SetProjectInfo(const ProjectInfo& info);
@@ -84,6 +90,7 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   void slotPasteCG();
   void slotRightClickCGList(const QPoint& pos);
   void addCgTemplate(std::vector<QVariant> pages);
+  void slotTemplet();
   void slotItemChanged();
   void slotFileModify(ZnCG_NS::CG_Update_Level level);
   void slotGlobalPreview();
@@ -96,6 +103,8 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   void slotSend();
 
   // Window commands.
+  void slotsSetElement();
+  void slotAbout();
   void slotHelp();
   void slotConnectRet(bool connected);
   void slotPublishState(ZnCG* cg);

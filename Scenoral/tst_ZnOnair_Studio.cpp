@@ -6,6 +6,7 @@
 #include "dialogs/ZnMsgDlg.h"
 #include "dialogs/ZnProSetDlg.h"
 #include "library/ZnCGThumbnailListWidget.h"
+#include "library/ZnExhibitionPage.h"
 #include "testsupport/ModalScript.h"
 
 #include <ZnCG/ZnCG.h>
@@ -48,10 +49,12 @@ QStringList pageNames() {
   return names;
 }
 
+// The page names the page list's rows show.
 QStringList listRows(QListWidget* list) {
+  auto* pages = qobject_cast<ZnCGThumbnailListWidget*>(list);
   QStringList rows;
-  for (int i = 0; i < list->count(); ++i)
-    rows << list->item(i)->text();
+  for (int i = 0; pages && i < pages->count(); ++i)
+    rows << pages->pageItem(i)->nameLabel()->text();
   return rows;
 }
 

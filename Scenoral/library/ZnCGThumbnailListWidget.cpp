@@ -1,49 +1,90 @@
 #include "ZnCGThumbnailListWidget.h"
 
 #include "ZnCGManager.h"
+#include "ZnExhibitionPage.h"
+#include "ZnStyleSheet.h"
+#include "dialogs/ZnMsgDlg.h"
 
 #include <ZnCG/ZnCG.h>
 
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QPointer>
 
-namespace {
-constexpr int kPageRole = Qt::UserRole + 1;
-}  // namespace
+#include <algorithm>
 
-ZnCGThumbnailListWidget::ZnCGThumbnailListWidget(QWidget* parent) : QListWidget(parent) {
-  setObjectName(QStringLiteral("ThumbnailListWidget"));
+ZnCGThumbnailListWidget::ZnCGThumbnailListWidget(QWidget* parent)
+    : ZnListWidgetNoMouseEvent(parent) {
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  setDragEnabled(true);
+  setDefaultDropAction(Qt::MoveAction);
+  setDropIndicatorShown(true);
+  setDragDropMode(QAbstractItemView::InternalMove);
   ZnCGManager* registry = ZnCGManager::instance();
   connect(registry, &ZnCGManager::signalCGAdd, this,
           &ZnCGThumbnailListWidget::slotAddExhibitionPage);
+  // A page deleted elsewhere takes its row along.
   connect(registry, &ZnCGManager::signalCGAbouttoDel, this,
           [this](int, ZnCG* page) { removeRowOf(page); });
-  connect(registry, &ZnCGManager::signalCGIndexChanged, this, &ZnCGThumbnailListWidget::moveRow);
+  setObjectName(QStringLiteral("ThumbnailListWidget"));
+  setStyleSheet(ReadEditorStyleSheet(QStringLiteral("default.qss")));
+  setAutoScrollMargin(35);
 }
 
-ZnCG* ZnCGThumbnailListWidget::pageOf(const QListWidgetItem* row) {
-  return row ? static_cast<ZnCG*>(row->data(kPageRole).value<void*>()) : nullptr;
+ZnExhibitionPage* ZnCGThumbnailListWidget::pageItem(int row) const {
+  QListWidgetItem* listRow = item(row);
+  return listRow ? qobject_cast<ZnExhibitionPage*>(itemWidget(listRow)) : nullptr;
+}
+
+ZnCG* ZnCGThumbnailListWidget::pageOf(int row) const {
+  ZnExhibitionPage* page = pageItem(row);
+  return page ? page->GetCG() : nullptr;
 }
 
 void ZnCGThumbnailListWidget::slotAddExhibitionPage(int, ZnCG* pCG) {
   if (!pCG)
     return;
+  auto* page = new ZnExhibitionPage(this);
+  connect(page, &ZnExhibitionPage::signalDelExhibitionPage, this,
+          &ZnCGThumbnailListWidget::slotDel);
   // The registry decides which page is current, not the rows coming and going.
   const QSignalBlocker quiet(this);
-  auto* row = new QListWidgetItem(pCG->GetCGName(), this);
-  row->setData(kPageRole, QVariant::fromValue(static_cast<void*>(pCG)));
-  connect(pCG, &ZnCG::signalDataChanged, this, [this, pCG](ZnCG_NS::CG_Update_Level level) {
-    if (!(level & ZnCG_NS::CG_Update_CGName))
-      return;
-    for (int i = 0; i < count(); ++i) {
-      if (pageOf(item(i)) == pCG)
-        item(i)->setText(pCG->GetCGName());
-    }
-  });
+  auto* row = new QListWidgetItem(this);
+  page->SetCG(pCG, row);
+  row->setSizeHint(page->sizeHint());
+  setItemWidget(row, page);
+}
+
+void ZnCGThumbnailListWidget::slotDel() {
+  auto* page = qobject_cast<ZnExhibitionPage*>(sender());
+  if (!page)
+    return;
+  QString question = QStringLiteral("该CG正在IP输出,确定删除吗(IP输出不会停止)?");
+  const int state = page->GetSendStatus();
+  if (state == ZnCG_NS::SendType(0))
+    question = QStringLiteral("确定删除该CG页吗?");
+  else if (state == 4)
+    question = QStringLiteral("该CG正在SDI/HDMI输出,删除会停止输出,确定继续吗?");
+  QPointer<ZnExhibitionPage> guard(page);
+  ZnMsgDlg dialog(question, 1);
+  dialog.exec();
+  if (!guard || dialog.m_nResult != ZnMsgDlg::ResultYes)
+    return;
+  if (state == 4)
+    page->slotCancelPublish();
+  ZnCG* cg = page->GetCG();
+  {
+    const QSignalBlocker quiet(this);
+    delete takeItem(row(page->GetListWidgetItem()));
+  }
+  if (cg)
+    ZnCGManager::instance()->remove(cg);
 }
 
 void ZnCGThumbnailListWidget::removeRowOf(ZnCG* page) {
   for (int i = 0; i < count(); ++i) {
-    if (pageOf(item(i)) == page) {
+    if (pageOf(i) == page) {
       const QSignalBlocker quiet(this);
       delete takeItem(i);
       return;
@@ -51,15 +92,54 @@ void ZnCGThumbnailListWidget::removeRowOf(ZnCG* page) {
   }
 }
 
-void ZnCGThumbnailListWidget::moveRow(int from, int to) {
-  if (from == to || from < 0 || from >= count() || to < 0 || to >= count())
+int ZnCGThumbnailListWidget::dropTarget(int y) const {
+  if (count() == 0)
+    return -1;
+  if (QListWidgetItem* on = itemAt(QPoint(viewport()->width() / 2, y))) {
+    const int onRow = row(on);
+    return y > visualItemRect(on).top() + kDropAfterOffset ? onRow + 1 : onRow;
+  }
+  if (y < visualItemRect(item(0)).top())
+    return 0;
+  if (y > visualItemRect(item(count() - 1)).top())
+    return count();
+  return -1;
+}
+
+void ZnCGThumbnailListWidget::dropEvent(QDropEvent* event) {
+  QList<int> sources;
+  for (QListWidgetItem* selected : selectedItems()) {
+    if (itemWidget(selected))
+      sources << row(selected);
+  }
+  if (sources.isEmpty())
     return;
-  const QSignalBlocker quiet(this);
-  insertItem(to, takeItem(from));
+  std::sort(sources.begin(), sources.end());
+  const int target = dropTarget(event->pos().y());
+  if (target < 0) {
+    event->ignore();
+    return;
+  }
+  const int below = int(std::count_if(sources.begin(), sources.end(),
+                                      [target](int source) { return source < target; }));
+  const int from = sources.first();
+  const int to = target - below;
+  // The rows move here by the same rule the registry is told, so the list
+  // and the registry stay in one order whatever the rows' heights.
+  model()->moveRow(QModelIndex(), from, QModelIndex(), to > from ? to + 1 : to);
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  ZnCGManager::instance()->move(from, to);
 }
 
 void ZnCGThumbnailListWidget::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_V && (event->modifiers() & Qt::ControlModifier))
+  const bool control = event->modifiers() & Qt::ControlModifier;
+  if (control && event->key() == Qt::Key_C) {
+    if (ZnExhibitionPage* page = pageItem(currentRow()))
+      page->slotCopy();
+    return;
+  }
+  if (control && event->key() == Qt::Key_V)
     emit pastCg();
-  // The current row never moves by keyboard.
+  // Every other key is swallowed: the current row never moves by keyboard.
 }

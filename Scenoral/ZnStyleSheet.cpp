@@ -1,0 +1,13 @@
+#include "ZnStyleSheet.h"
+
+#include <platform/AppDir.h>
+
+#include <QFile>
+
+QString ReadEditorStyleSheet(const QString& file) {
+  QFile qss(ZnPlatform::AppFilePath(QStringLiteral("qss/") + file));
+  if (!qss.open(QIODevice::ReadOnly))
+    return QString();
+  // Our sheets are UTF-8 whatever the locale.
+  return QString::fromUtf8(qss.readAll());
+}
