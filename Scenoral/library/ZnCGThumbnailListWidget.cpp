@@ -51,9 +51,10 @@ void ZnCGThumbnailListWidget::slotAddExhibitionPage(int, ZnCG* pCG) {
   // The registry decides which page is current, not the rows coming and going.
   const QSignalBlocker quiet(this);
   auto* row = new QListWidgetItem(this);
-  page->SetCG(pCG, row);
   row->setSizeHint(page->sizeHint());
+  // In place first: the item finds its number through the list.
   setItemWidget(row, page);
+  page->SetCG(pCG, row);
 }
 
 void ZnCGThumbnailListWidget::slotDel() {

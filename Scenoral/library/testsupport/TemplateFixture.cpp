@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,6 +40,7 @@ bool Write(const QString& path, const QList<Page>& pages) {
   }
   const QJsonObject document{
       {"width", 1920}, {"height", 1080}, {"fps", 25}, {"CG_Size", cgs.size()}, {"CGS", cgs}};
+  QDir().mkpath(QFileInfo(path).absolutePath());
   ZnCG_NS::ResourcePool::Instance()->StartProcedure();
   const QList<QByteArray> pool = ZnCG_NS::ResourcePool::Instance()->SerializationAdvance(false);
   ZnCG_NS::ResourcePool::Instance()->StopProcedure();
