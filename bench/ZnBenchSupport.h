@@ -3,9 +3,12 @@
 // What the benchmarks share: waiting for the text page, the GPU and medians.
 
 #include "SourceItem/ZnWebEngineView.h"
+#include "ZnCGNamespace.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QThread>
@@ -46,6 +49,22 @@ bool spin(Done done, qint64 waitMs = 20000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   return true;
+}
+
+// A picture layer's PNG file: a pattern that differs with seed, nearly
+// opaque.
+inline ZnCG_NS::CGImgInfo patternPng(const QSize& size, int seed) {
+  QImage image(size, QImage::Format_ARGB32);
+  for (int y = 0; y < size.height(); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < size.width(); ++x)
+      row[x] = qRgba((x + seed * 40) & 255, y & 255, seed * 13 & 255, 230);
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return ZnCG_NS::CGImgInfo{QStringLiteral("layer.png"), bytes, QStringLiteral("PNG")};
 }
 
 // True once the page has loaded: it echoes content back.

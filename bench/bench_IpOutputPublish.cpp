@@ -8,6 +8,7 @@
 #include "IpOutput/testsupport/ZnFakeCGServer.h"
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnCGManager.h"
+#include "ZnBenchSupport.h"
 
 #include <ZnCG/SourceItem/ZnCGSingleImage.h>
 #include <ZnCG/ZnCG.h>
@@ -26,7 +27,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -34,6 +34,9 @@ namespace {
 constexpr int kPictures = 10;
 const QSize kPicture(2560, 1000);  // 10 MB of pixels each, stored uncompressed
 constexpr int kRounds = 7;
+constexpr qint64 kWaitMs = 120000;
+
+using ZnBench::median;
 
 QByteArray noisePng(quint32 seed) {
   QImage image(kPicture, QImage::Format_ARGB32);
@@ -47,26 +50,10 @@ QByteArray noisePng(quint32 seed) {
   return bytes;
 }
 
-bool spin(const std::function<bool()>& done, qint64 waitMs = 120000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > waitMs)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
 QByteArray frame(const QByteArray& payload) {
   QByteArray header(4, 0);
   qToLittleEndian<quint32>(quint32(payload.size()), reinterpret_cast<uchar*>(header.data()));
   return header + payload;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace
@@ -118,7 +105,9 @@ int main(int argc, char** argv) {
   link->Connect(QStringLiteral("127.0.0.1"), QStringLiteral("bench"), linkServer.Port());
   QTcpSocket plain;
   plain.connectToHost(QStringLiteral("127.0.0.1"), plainServer.Port());
-  if (!spin([&] { return link->IsLogin() && plain.state() == QAbstractSocket::ConnectedState; })) {
+  if (!ZnBench::spin(
+          [&] { return link->IsLogin() && plain.state() == QAbstractSocket::ConnectedState; },
+          kWaitMs)) {
     std::printf("no connection\n");
     return 1;
   }
@@ -130,13 +119,13 @@ int main(int argc, char** argv) {
     timer.start();
     link->PublishCG(page);
     callMs.push_back(timer.nsecsElapsed() / 1e6);
-    spin([&] { return linkServer.Messages().size() >= linkBefore + 2; });
+    ZnBench::spin([&] { return linkServer.Messages().size() >= linkBefore + 2; }, kWaitMs);
     linkMs.push_back(timer.nsecsElapsed() / 1e6);
 
     const int plainBefore = plainServer.Messages().size();
     timer.start();
     plain.write(plainBytes);
-    spin([&] { return plainServer.Messages().size() >= plainBefore + 2; });
+    ZnBench::spin([&] { return plainServer.Messages().size() >= plainBefore + 2; }, kWaitMs);
     plainMs.push_back(timer.nsecsElapsed() / 1e6);
   }
   const bool same = linkServer.Messages().at(1).resource == plainServer.Messages().at(0).resource;

@@ -6,6 +6,7 @@
 // dropped, so every frame rendered was delivered).
 #include "SDIOutput/DeckLinkDeviceManager.h"
 #include "SDIOutput/SDI_CG_Runner.h"
+#include "ZnBenchSupport.h"
 #include "ZnCGEditGlobalSetting.h"
 
 #include <ZnCG/SourceItem/ZnCGSingleImage.h>
@@ -17,12 +18,10 @@
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 #include <sched.h>
@@ -34,20 +33,6 @@ const QSize kLayer(480, 270);
 constexpr int kLayers = 10;
 constexpr int kHp50Index = 2;
 constexpr int kRunSeconds = 60;
-
-ZnCG_NS::CGImgInfo png(int seed) {
-  QImage image(kLayer, QImage::Format_ARGB32);
-  for (int y = 0; y < kLayer.height(); ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < kLayer.width(); ++x)
-      row[x] = qRgba((x + seed * 40) & 255, y & 255, seed * 13 & 255, 230);
-  }
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return ZnCG_NS::CGImgInfo{QStringLiteral("layer.png"), bytes, QStringLiteral("PNG")};
-}
 
 std::unique_ptr<ZnCG> makePage() {
   ZnCG_NS::CG_Common_Info info;
@@ -61,7 +46,7 @@ std::unique_ptr<ZnCG> makePage() {
     auto* layer = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(ZnCG_NS::CSoureType_Image));
     if (!layer)
       return nullptr;
-    layer->SetImage(png(i));
+    layer->SetImage(ZnBench::patternPng(kLayer, i));
     layer->setNormalPos(QPointF((i % 4) * kLayer.width(), (i / 4) * (kLayer.height() + 60)));
     ZnCartoon* cartoon = layer->AddCartoon();
     if (!cartoon)
@@ -71,18 +56,6 @@ std::unique_ptr<ZnCG> makePage() {
     cartoon->SetRepeat(0);  // endless
   }
   return page;
-}
-
-bool spin(const std::function<bool()>& done, qint64 waitMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > waitMs)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(5);
-  }
-  return true;
 }
 
 }  // namespace
@@ -114,7 +87,7 @@ int main(int argc, char** argv) {
   runner->Start(page.get());
   // The first frames pay for start-up (textures, shaders): counted from the
   // first frame shown on.
-  if (!spin([&] { return card.FramesShown() >= 1; }, 60000)) {
+  if (!ZnBench::spin([&] { return card.FramesShown() >= 1; }, 60000)) {
     std::printf("no frame reached the card\n");
     return 1;
   }
@@ -123,12 +96,13 @@ int main(int argc, char** argv) {
   int deepest = 0;
   QElapsedTimer timer;
   timer.start();
-  spin(
-      [&] {
-        deepest = qMax(deepest, manager->QueuedFrames());
-        return timer.elapsed() >= kRunSeconds * 1000;
-      },
-      kRunSeconds * 1000 + 1000);
+  // Sleeps between looks: a spinning GUI thread would take a CPU from the
+  // renderer.
+  while (timer.elapsed() < kRunSeconds * 1000) {
+    QThread::msleep(20);
+    QCoreApplication::processEvents();
+    deepest = qMax(deepest, manager->QueuedFrames());
+  }
   const double seconds = timer.nsecsElapsed() / 1e9;
   const qint64 shown = card.FramesShown() - shown0;
   const qint64 late = card.LateFrames() - late0;

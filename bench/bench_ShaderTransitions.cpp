@@ -47,20 +47,6 @@ constexpr int kLayers = int(sizeof(kTransitions) / sizeof(kTransitions[0]));
 
 enum class Animations { None, WithoutTransition, WithTransition };
 
-ZnCG_NS::CGImgInfo png(int seed) {
-  QImage image(kLayer, QImage::Format_ARGB32);
-  for (int y = 0; y < kLayer.height(); ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < kLayer.width(); ++x)
-      row[x] = qRgba((x + seed * 40) & 255, y & 255, seed * 13 & 255, 230);
-  }
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return ZnCG_NS::CGImgInfo{QStringLiteral("layer.png"), bytes, QStringLiteral("PNG")};
-}
-
 QJsonObject shader(const Transition& t) {
   QJsonObject o{{"shader_type", t.code}};
   for (int i = 0; i < t.args.size(); ++i)
@@ -78,7 +64,7 @@ std::unique_ptr<ZnCG> makePage(Animations animations) {
     auto* layer = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(ZnCG_NS::CSoureType_Image));
     if (!layer)
       return nullptr;
-    layer->SetImage(png(i));
+    layer->SetImage(ZnBench::patternPng(kLayer, i));
     layer->setNormalPos(QPointF((i % 4) * kLayer.width(), (i / 4) * (kLayer.height() + 60)));
     if (animations == Animations::None)
       continue;
