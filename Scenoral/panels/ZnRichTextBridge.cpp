@@ -2,6 +2,10 @@
 
 #include <QMessageBox>
 
+ZnRichTextBridge* ZnRichTextBridge::instance() {
+  return ZnPlatform::ProcessObject<ZnRichTextBridge>::Get([] { return new ZnRichTextBridge; });
+}
+
 void ZnRichTextBridge::showMsgBox() {
   QMessageBox::aboutQt(nullptr, tr("Qt"));
 }

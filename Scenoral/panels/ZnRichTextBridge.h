@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZnProcessSingleton.h"
+#include <platform/ProcessObject.h>
 
 #include <QObject>
 #include <QSize>
@@ -13,7 +13,7 @@ class ZnRichTextBridge : public QObject {
   Q_OBJECT
 
  public:
-  static ZnRichTextBridge* instance() { return ZnProcessSingleton<ZnRichTextBridge>::instance(); }
+  static ZnRichTextBridge* instance();
 
   // The page's content area plus the editor's frame on each side.
   static constexpr int kFramePx = 16;
@@ -41,7 +41,7 @@ class ZnRichTextBridge : public QObject {
   void TextChanged2(QString content);
 
  private:
-  friend class ZnProcessSingleton<ZnRichTextBridge>;
+  friend class ZnPlatform::ProcessObject<ZnRichTextBridge>;
   ZnRichTextBridge() : QObject(nullptr) {}
   ~ZnRichTextBridge() override = default;
 };

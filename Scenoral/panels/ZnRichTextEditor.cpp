@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -66,7 +67,7 @@ ZnRichTextEditor::ZnRichTextEditor(QWidget* parent) : QLabel(parent) {
           &ZnRichTextEditor::SlotUpdateTextShadowStyle);
   connect(bridge, &ZnRichTextBridge::SignalUpdateTextStrokeStyle, this,
           &ZnRichTextEditor::SlotUpdateTextStrokeStyle);
-  connect(bridge, &ZnRichTextBridge::SignalResizeWidget, this, &ZnRichTextEditor::SlotResizeWidget);
+  connect(bridge, &ZnRichTextBridge::SignalResizeWidget, this, &ZnRichTextEditor::pageAsksForRoom);
   connect(bridge, &ZnRichTextBridge::SignalEditFinished, this, &ZnRichTextEditor::SlotEditFinished);
   connect(bridge, &ZnRichTextBridge::SignalClickedImageColumn, this,
           &ZnRichTextEditor::SignalClickedImageColumn);
@@ -400,6 +401,18 @@ void ZnRichTextEditor::SlotResizeWidget(int width, int height) {
   qDebug() << "SlotResizeWidget_w::" << width << "SlotResizeWidget_h::" << editorSize_.height();
 }
 
+// The page asks for room from the size it last heard of and keeps the
+// other side as it is. A request made before the page heard of the present
+// size (the box was just placed or dragged) is dropped: the page asks again
+// once the new size reaches it. The page never asks to shrink.
+void ZnRichTextEditor::pageAsksForRoom(int width, int height) {
+  const bool vertical = writingMode_ == 1 || writingMode_ == 2;
+  const bool keptSideCurrent = vertical ? height == this->height() : width == this->width();
+  const bool grows = vertical ? width > this->width() : height > this->height();
+  if (keptSideCurrent && grows)
+    SlotResizeWidget(width, height);
+}
+
 void ZnRichTextEditor::SlotEditFinished(QString pixmap_data) {
   Q_UNUSED(pixmap_data);
 }
@@ -449,6 +462,10 @@ void ZnRichTextEditor::resizeEvent(QResizeEvent* event) {
   editorSize_ = event->size();
   sendEditorSize();
   qDebug() << "resizeEvent_w::" << editorSize_.width() << "resizeEvent_h::" << editorSize_.height();
+}
+
+void ZnRichTextEditor::mousePressEvent(QMouseEvent* event) {
+  event->accept();
 }
 
 void ZnRichTextEditor::showEvent(QShowEvent* event) {

@@ -129,11 +129,15 @@ class ZnRichTextEditor : public QLabel {
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  // A press on the box's own frame stays here: the canvas ends the edit on
+  // every press that reaches it.
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   void loadPage();
   void call(const QString& script);
   void sendEditorSize();
+  void pageAsksForRoom(int width, int height);
   void signalStyleIfInSight();
 
   int writingMode_ = 0;

@@ -287,18 +287,28 @@ void tst_ZnRichTextEditor::panelsHearOnlyAnEditorInSight() {
 
 void tst_ZnRichTextEditor::resizeOnRequest_data() {
   QTest::addColumn<int>("mode");
+  QTest::addColumn<QSize>("request");
   QTest::addColumn<QRect>("geometry");
-  QTest::newRow("vertical text grows to the left") << 1 << QRect(50, 100, 250, 100);
-  QTest::newRow("the other vertical mode too") << 2 << QRect(50, 100, 250, 100);
-  QTest::newRow("across, the left edge stays") << 0 << QRect(100, 100, 250, 100);
+  // The box is 200 by 80: the page's area 184 by 64.
+  QTest::newRow("vertical text grows to the left")
+      << 1 << QSize(234, 64) << QRect(50, 100, 250, 80);
+  QTest::newRow("the other vertical mode too") << 2 << QSize(234, 64) << QRect(50, 100, 250, 80);
+  QTest::newRow("across, the left edge stays") << 0 << QSize(184, 84) << QRect(100, 100, 200, 100);
+  QTest::newRow("made for another width: dropped") << 0 << QSize(1, 84) << QRect(100, 100, 200, 80);
+  QTest::newRow("made for another height: dropped")
+      << 1 << QSize(234, 30) << QRect(100, 100, 200, 80);
+  QTest::newRow("made for a bigger box: dropped")
+      << 0 << QSize(184, 40) << QRect(100, 100, 200, 80);
 }
 
-// The page asks for its content area; the box adds its frame.
+// The page asks for its content area; the box adds its frame. A request
+// the page made for an earlier size of the box would undo its placement.
 void tst_ZnRichTextEditor::resizeOnRequest() {
   QFETCH(int, mode);
+  QFETCH(QSize, request);
   QFETCH(QRect, geometry);
   editor_->setWritingMode(mode);
-  ZnRichTextBridge::instance()->ResizeWidget(234, 84);
+  ZnRichTextBridge::instance()->ResizeWidget(request.width(), request.height());
   QCOMPARE(editor_->geometry(), geometry);
 }
 
