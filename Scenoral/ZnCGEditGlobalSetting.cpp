@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kSplashDurationMs = 3000;
 const char* const kSourcePlaceholder = "请选择数据源";
-const char* const kColumnPlaceholder = "请选择数据列";
 const char* const kTitleMarker = "##";
 
 QStandardItemModel* columnModelOf(const QStandardItem* item) {
@@ -165,7 +164,7 @@ void ZnCGEditGlobalSetting::FinishSplash() {
 
 QStandardItemModel* ZnCGEditGlobalSetting::newColumnModel(QObject* parent) {
   auto* model = new QStandardItemModel(parent);
-  auto* placeholder = new QStandardItem(QString::fromUtf8(kColumnPlaceholder));
+  auto* placeholder = new QStandardItem(QString::fromUtf8(kXDataColumnPlaceholder));
   placeholder->setData(0, kXDataRowCountRole);
   model->appendRow(placeholder);
   return model;

@@ -15,6 +15,8 @@ class ZnCGXDataSelectBTN;
 // source's number of rows.
 constexpr int kXDataColumnModelRole = Qt::UserRole + 1000;
 constexpr int kXDataRowCountRole = Qt::UserRole + 999;
+// The first entry of a blank source's column model (UTF-8).
+constexpr const char* kXDataColumnPlaceholder = "请选择数据列";
 
 // Data-source types.
 enum XDataType {
@@ -66,3 +68,10 @@ struct STRU_XDATA_WIDGET_INFO {
     return -1;
   }
 };
+
+// Type of the first column titled exactly title (1 picture, 0 text); 0 when
+// no column has that title or there is no source.
+inline int getXDataFieldType(const STRU_XDATA_WIDGET_INFO* source, const QString& title) {
+  const int column = source ? source->columnIndex(title) : -1;
+  return column < 0 ? 0 : source->columns.at(column).type;
+}

@@ -6,6 +6,8 @@ namespace {
 
 // The installation sets the real cloud address; the default names no host.
 const char* const kDefaultCloudUrl = "https://cloud.zenara.example";
+const char* const kDefaultCloudWebUrl = "https://www.zenara.example";
+const char* const kDefaultCloudAdminUrl = "https://admin.zenara.example";
 const char* const kDefaultWeiboApiUrl = "https://api.weibo.com";
 const char* const kDefaultProbeHost = "www.baidu.com";
 constexpr int kDefaultFetchTimeoutMs = 20000;
@@ -24,6 +26,14 @@ QString readOr(const char* key, const char* fallback) {
 
 QString CloudServiceBaseUrl() {
   return readOr("cloud_url", kDefaultCloudUrl);
+}
+
+QString CloudWebSiteUrl() {
+  return readOr("cloud_web_url", kDefaultCloudWebUrl);
+}
+
+QString CloudAdminSiteUrl() {
+  return readOr("cloud_admin_url", kDefaultCloudAdminUrl);
 }
 
 QString WeiboApiBaseUrl() {

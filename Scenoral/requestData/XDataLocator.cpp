@@ -22,4 +22,12 @@ QList<Pair> pairs(const QString& query, QList<bool>* hasValue) {
   return result;
 }
 
+QString value(const QString& query, const QString& name) {
+  for (const Pair& pair : pairs(query)) {
+    if (pair.first == name)
+      return pair.second;
+  }
+  return QString();
+}
+
 }  // namespace XDataLocator

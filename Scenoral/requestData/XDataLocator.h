@@ -15,5 +15,7 @@ void splitAtFirstMark(const QString& locator, QString* address, QString* query);
 // The name=value pairs of a query, in order; a pair without "=" has an
 // empty value and hasValue false.
 QList<Pair> pairs(const QString& query, QList<bool>* hasValue = nullptr);
+// The value of the first pair of that name; empty when there is none.
+QString value(const QString& query, const QString& name);
 
 }  // namespace XDataLocator

@@ -1,0 +1,945 @@
+#include "ZnCGXDataWidget.h"
+
+#include "CGEventManager.h"
+#include "IconDelegate.h"
+#include "XDataDialogRules.h"
+#include "ZnCGEditGlobalSetting.h"
+#include "ZnCGXDataSelectBTN.h"
+#include "ZnXDataImageManager.h"
+#include "ZnXDataSetDlg.h"
+#include "ZnXMicroLiveDataLoadDlg.h"
+#include "ZnXWeatherDataSetDlg.h"
+#include "ZnXWeiboDataLoadDlg.h"
+#include "ZnXWeiboDataLogin.h"
+#include "ZnXWeiboDataLoginDlg.h"
+#include "dialogs/ZnMsgDlg.h"
+#include "dialogs/ZnTextEdit.h"
+
+#include <platform/memory/PhysicalMemory.h>
+
+#include <QAction>
+#include <QCursor>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const char* const kPanelStyle =
+    "QDialog#ZnCGXDataWidget{background-color:rgb(99,99,99);}"
+    "QWidget{color:rgb(183,183,183);}"
+    "QPushButton,QLabel,QMenu{font-size:12px;font-family:\"宋体\";}"
+    "QScrollBar:horizontal{height:6px;background:rgb(70,70,70);border:none;}"
+    "QScrollBar:vertical{width:6px;background:rgb(70,70,70);border:none;}"
+    "QScrollBar::handle{background:rgb(40,40,40);min-width:20px;min-height:20px;}"
+    "QScrollBar::add-line,QScrollBar::sub-line{width:0px;height:0px;}"
+    "QPushButton#m_pClose{border:none;image:url(:/ZnOnair_Studio/Resources/common/Close_1.png);}"
+    "QPushButton#m_pClose:hover{image:url(:/ZnOnair_Studio/Resources/common/Close_2.png);}"
+    "QPushButton#m_pClose:pressed{image:url(:/ZnOnair_Studio/Resources/common/Close_3.png);}";
+
+const char* const kTableStyle =
+    "QTableView{gridline-color:#6A6A6A;background-color:#444444;"
+    "alternate-background-color:rgb(64,64,64);selection-background-color:#4e9dee;}"
+    "QHeaderView::section{background-color:#535353;color:rgb(183,183,183);"
+    "border:1px solid #6A6A6A;}"
+    "QTableCornerButton::section{background-color:#535353;}";
+
+const char* const kRefreshText = "刷新";
+const char* const kRefreshingText = "刷新ing";
+const char* const kResource = ":/ZnOnair_Studio/Resources/common/";
+
+ZnCGEditGlobalSetting* store() {
+  return ZnCGEditGlobalSetting::instance();
+}
+
+QPushButton* iconButton(const char* objectName, const QString& text, const char* picture,
+                        QSize size, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QString::fromLatin1(objectName));
+  button->setIcon(QIcon(QString::fromLatin1(kResource) + QString::fromLatin1(picture)));
+  button->setFixedSize(size);
+  button->setFlat(true);
+  return button;
+}
+
+// Edit dialogs of every type: made by the caller, read the same way.
+template <typename Dialog>
+bool runEdit(Dialog& dialog, QString* name, QString* url) {
+  dialog.setEditMode(true);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  *name = dialog.getName();
+  *url = dialog.getUrl();
+  return true;
+}
+
+bool isNetworkType(int type) {
+  return type == XDataRss || type == XDataWeibo || type == XDataLiveComments ||
+         type == XDataWeather;
+}
+
+}  // namespace
+
+ZnCGXDataWidget::ZnCGXDataWidget(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
+  buildForm();
+  buildMenus();
+  setTitleBar(m_pTitleBar);
+  m_uiXDataTitleArea->horizontalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
+  connect(m_pClose, &QPushButton::clicked, this, &QWidget::close);
+  connect(m_uiAddXData, &QPushButton::clicked, this, &ZnCGXDataWidget::slotAddXDataSource);
+  connect(m_uiXDataSet, &QPushButton::clicked, this, &ZnCGXDataWidget::slotSetPage);
+  connect(m_AddRow, &QPushButton::clicked, this, &ZnCGXDataWidget::slotAddRow);
+  connect(m_uiRefresh, &QPushButton::clicked, this, &ZnCGXDataWidget::slotRefreshXData);
+  connect(ZnXDataImageManager::instance(), &ZnXDataImageManager::update, this,
+          &ZnCGXDataWidget::updataTableView);
+}
+
+ZnCGXDataWidget::~ZnCGXDataWidget() {
+  for (auto& entry : fetchers_)
+    delete entry.second;
+  fetchers_.clear();
+  // The store outlives the panel: its records must not keep the pages.
+  if (ZnCGEditGlobalSetting* settings = store()) {
+    for (const QUuid& uid : qAsConst(pages_)) {
+      if (STRU_XDATA_WIDGET_INFO* source = settings->GetXDataTable(uid)) {
+        source->tableView = nullptr;
+        source->sourceButton = nullptr;
+      }
+    }
+  }
+}
+
+void ZnCGXDataWidget::buildForm() {
+  setObjectName(QStringLiteral("ZnCGXDataWidget"));
+  setWindowTitle(QStringLiteral("数据源"));
+  resize(642, 507);
+  setStyleSheet(QString::fromUtf8(kPanelStyle));
+
+  m_pTitleBar = new QWidget(this);
+  m_pTitleBar->setObjectName(QStringLiteral("m_pTitleBar"));
+  m_pTitleBar->setFixedHeight(38);
+  label_7 = new QLabel(QStringLiteral("数据源"), m_pTitleBar);
+  label_7->setObjectName(QStringLiteral("label_7"));
+  m_pClose = new QPushButton(m_pTitleBar);
+  m_pClose->setObjectName(QStringLiteral("m_pClose"));
+  m_pClose->setFixedSize(26, 26);
+  auto* titleLayout = new QHBoxLayout(m_pTitleBar);
+  titleLayout->setContentsMargins(10, 0, 6, 0);
+  titleLayout->addWidget(label_7);
+  titleLayout->addStretch();
+  titleLayout->addWidget(m_pClose);
+
+  auto* topRow = new QWidget(this);
+  topRow->setObjectName(QStringLiteral("widget"));
+  topRow->setMinimumHeight(30);
+  topRow->setMaximumHeight(40);
+  m_uiAddXData =
+      iconButton("m_uiAddXData", QStringLiteral("添加"), "add.png", QSize(80, 30), topRow);
+  m_uiXDataTitleArea = new QScrollArea(topRow);
+  m_uiXDataTitleArea->setObjectName(QStringLiteral("m_uiXDataTitleArea"));
+  m_uiXDataTitleArea->setFrameShape(QFrame::NoFrame);
+  m_uiXDataTitleArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_uiXDataTitleArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_uiXDataTitleArea->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  m_uiXDataTitleArea->setFixedHeight(40);
+  m_uiXDataTitleArea->setWidgetResizable(true);
+  auto* strip = new QWidget(m_uiXDataTitleArea);
+  stripLayout_ = new QHBoxLayout(strip);
+  stripLayout_->setSpacing(2);
+  stripLayout_->setContentsMargins(0, 0, 0, 0);
+  stripLayout_->addStretch();
+  m_uiXDataTitleArea->setWidget(strip);
+  m_uiXDataSet = iconButton("m_uiXDataSet", QString(), "info.png", QSize(30, 30), topRow);
+  m_uiXDataSet->setIconSize(QSize(22, 22));
+  auto* topLayout = new QHBoxLayout(topRow);
+  topLayout->setContentsMargins(5, 0, 5, 0);
+  topLayout->addWidget(m_uiAddXData);
+  topLayout->addWidget(m_uiXDataTitleArea, 1);
+  topLayout->addWidget(m_uiXDataSet);
+
+  m_uiStackedXDataTable = new QStackedWidget(this);
+  m_uiStackedXDataTable->setObjectName(QStringLiteral("m_uiStackedXDataTable"));
+
+  auto* bottomRow = new QWidget(this);
+  bottomRow->setObjectName(QStringLiteral("widget_2"));
+  bottomRow->setMinimumHeight(30);
+  bottomRow->setMaximumHeight(100);
+  m_AddColumn =
+      iconButton("m_AddColumn", QStringLiteral("添加列"), "cloums.png", QSize(95, 30), bottomRow);
+  m_AddRow = iconButton("m_AddRow", QStringLiteral("添加行"), "rows.png", QSize(80, 30), bottomRow);
+  m_uiRefresh = iconButton("m_uiRefresh", QString::fromUtf8(kRefreshText), "refresh.png",
+                           QSize(80, 30), bottomRow);
+  auto* bottomLayout = new QHBoxLayout(bottomRow);
+  bottomLayout->setContentsMargins(5, 0, 5, 0);
+  bottomLayout->addWidget(m_AddColumn);
+  bottomLayout->addWidget(m_AddRow);
+  bottomLayout->addStretch();
+  bottomLayout->addWidget(m_uiRefresh);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(1, 0, 1, 1);
+  layout->setSpacing(0);
+  layout->addWidget(m_pTitleBar);
+  layout->addWidget(topRow);
+  layout->addWidget(m_uiStackedXDataTable, 1);
+  layout->addWidget(bottomRow);
+}
+
+void ZnCGXDataWidget::buildMenus() {
+  addMenu_ = new QMenu(this);
+  const struct {
+    const char* text;
+    void (ZnCGXDataWidget::*slot)();
+  } adds[] = {
+      {"空白页面", &ZnCGXDataWidget::slotAddBlank},
+      {"RSS", &ZnCGXDataWidget::slotAddRss},
+      {"新浪微博", &ZnCGXDataWidget::slotAddWeibo},
+      {"zaz", &ZnCGXDataWidget::slotMicroLive},
+      {"天气数据", &ZnCGXDataWidget::slotAddWeather},
+      {"Excel", &ZnCGXDataWidget::slotExcel},
+      {"Csv", &ZnCGXDataWidget::slotCsv},
+  };
+  for (const auto& add : adds)
+    connect(addMenu_->addAction(QString::fromUtf8(add.text)), &QAction::triggered, this, add.slot);
+
+  contextMenu_ = new QMenu(this);
+  const struct {
+    ContextAction action;
+    const char* text;
+    void (ZnCGXDataWidget::*slot)();
+  } entries[] = {
+      {ImportImage, "导入图片", &ZnCGXDataWidget::importImage},
+      {DeleteImage, "删除图片", &ZnCGXDataWidget::deleteImage},
+      {ApplyToBlank, "应用到本列空白单元格", &ZnCGXDataWidget::appliedToBlankLine},
+      {EditText, "编辑", &ZnCGXDataWidget::slotEdit},
+      {AddRow, "添加行", &ZnCGXDataWidget::slotAddRow},
+      {AddTextColumn, "添加文本列", &ZnCGXDataWidget::slotAddTextColum},
+      {AddImageColumn, "添加图片列", &ZnCGXDataWidget::slotAddImageColum},
+      {DeleteRow, "删除行", &ZnCGXDataWidget::slotDelRow},
+      {DeleteColumn, "删除列", &ZnCGXDataWidget::slotDelCloum},
+  };
+  for (const auto& entry : entries) {
+    QAction* action = contextMenu_->addAction(QString::fromUtf8(entry.text));
+    connect(action, &QAction::triggered, this, entry.slot);
+    contextActions_[entry.action] = action;
+  }
+
+  columnMenu_ = new QMenu(m_AddColumn);
+  connect(columnMenu_->addAction(QStringLiteral("图片列")), &QAction::triggered, this,
+          &ZnCGXDataWidget::slotAddImageColum);
+  connect(columnMenu_->addAction(QStringLiteral("文字列")), &QAction::triggered, this,
+          &ZnCGXDataWidget::slotAddTextColum);
+  m_AddColumn->setMenu(columnMenu_);
+}
+
+// ---- sources and their pages ----
+
+STRU_XDATA_WIDGET_INFO* ZnCGXDataWidget::currentSource() const {
+  return store()->GetXDataTable(currentUid_);
+}
+
+QStandardItemModel* ZnCGXDataWidget::pageModel(const STRU_XDATA_WIDGET_INFO* source) const {
+  return source && source->tableView ? qobject_cast<QStandardItemModel*>(source->tableView->model())
+                                     : nullptr;
+}
+
+void ZnCGXDataWidget::buildPage(STRU_XDATA_WIDGET_INFO* source) {
+  auto* button = new ZnCGXDataSelectBTN(source->uid, source->Name, m_uiXDataTitleArea->widget());
+  auto* view = new QTableView(m_uiStackedXDataTable);
+  view->setStyleSheet(QString::fromUtf8(kTableStyle));
+  view->setAlternatingRowColors(true);
+  view->setItemDelegate(new IconDelegate(source->uid, view));
+  auto* model = new QStandardItemModel(view);
+  fillModel(model, source);
+  view->setModel(model);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  for (QWidget* widget :
+       {static_cast<QWidget*>(view), static_cast<QWidget*>(view->horizontalHeader()),
+        static_cast<QWidget*>(view->verticalHeader())}) {
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(widget, &QWidget::customContextMenuRequested, this,
+            &ZnCGXDataWidget::clicked_rightMenu);
+  }
+  connect(view, &QTableView::doubleClicked, this, &ZnCGXDataWidget::slotTableViewDoubleClicked);
+  connect(view->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+          &ZnCGXDataWidget::slotHeadView);
+  connect(button, &ZnCGXDataSelectBTN::signalPressed, this, &ZnCGXDataWidget::slotChangePage);
+  connect(button, &ZnCGXDataSelectBTN::signalDelclicked, this, &ZnCGXDataWidget::slotDelPage);
+  stripLayout_->insertWidget(stripLayout_->count() - 1, button);
+  m_uiStackedXDataTable->addWidget(view);
+  source->tableView = view;
+  source->sourceButton = button;
+  pages_.insert(source->uid);
+  button->setFailed(failed_.contains(source->uid));
+  setCurrentPage(source->uid);
+}
+
+void ZnCGXDataWidget::fillModel(QStandardItemModel* model, const STRU_XDATA_WIDGET_INFO* source) {
+  model->clear();
+  const int columns = source->columns.size();
+  model->setColumnCount(columns);
+  for (int c = 0; c < columns; ++c) {
+    const STRU_XDATA_COLUMN_INFO& column = source->columns.at(c);
+    model->setHorizontalHeaderItem(
+        c, new QStandardItem(column.title.isEmpty() ? column.key : column.title));
+  }
+  model->setRowCount(source->rows.size());
+  for (int r = 0; r < source->rows.size(); ++r) {
+    const QMap<int, QString>& row = source->rows.at(r);
+    for (auto cell = row.constBegin(); cell != row.constEnd(); ++cell) {
+      if (cell.key() < 0 || cell.key() >= columns)
+        continue;
+      // A picture cell holds a key; the delegate draws its picture.
+      const bool picture = source->columns.at(cell.key()).type == 1;
+      model->setItem(r, cell.key(),
+                     new QStandardItem(picture ? QString() : cell.value().left(kCellTextChars)));
+    }
+  }
+}
+
+void ZnCGXDataWidget::announce(const STRU_XDATA_WIDGET_INFO* source) const {
+  emit CGEventManager::instance()->signalUpdateXData(source->Name.toUtf8().toStdString());
+}
+
+void ZnCGXDataWidget::setCurrentPage(const QUuid& uid) {
+  if (STRU_XDATA_WIDGET_INFO* old = currentSource()) {
+    if (old->sourceButton)
+      old->sourceButton->setChecked(false);
+  }
+  currentUid_ = uid;
+  if (STRU_XDATA_WIDGET_INFO* source = currentSource()) {
+    if (source->sourceButton)
+      source->sourceButton->setChecked(true);
+    if (source->tableView)
+      m_uiStackedXDataTable->setCurrentWidget(source->tableView);
+  }
+  update();
+}
+
+void ZnCGXDataWidget::slotChangePage(QUuid id) {
+  setCurrentPage(id);
+}
+
+void ZnCGXDataWidget::slotDelPage(QUuid id) {
+  STRU_XDATA_WIDGET_INFO* source = store()->GetXDataTable(id);
+  if (!source)
+    return;
+  if (id == currentUid_) {
+    if (STRU_XDATA_WIDGET_INFO* next = store()->GetNextXDataTable(id))
+      setCurrentPage(next->uid);
+  }
+  if (QTableView* view = source->tableView) {
+    m_uiStackedXDataTable->removeWidget(view);
+    view->deleteLater();
+  }
+  if (ZnCGXDataSelectBTN* button = source->sourceButton) {
+    stripLayout_->removeWidget(button);
+    button->hide();
+    button->deleteLater();
+  }
+  pages_.remove(id);
+  failed_.remove(id);
+  store()->RemoveXDataTable(id);
+}
+
+void ZnCGXDataWidget::updataTableView() {
+  if (STRU_XDATA_WIDGET_INFO* source = currentSource()) {
+    if (source->tableView)
+      source->tableView->viewport()->update();
+  }
+}
+
+// ---- loading, fetching and refreshing ----
+
+void ZnCGXDataWidget::loadXDataSources() {
+  for (const STRU_XDATA_WIDGET_INFO& stored : store()->LoadXDataTables()) {
+    if (stored.dataType != XDataWeibo && stored.dataType != XDataLiveComments)
+      addXDataSource(stored.Name, stored.Url, stored.dataType, stored.uid.toString(), QString());
+  }
+}
+
+void ZnCGXDataWidget::loadCloudXDataSources() {
+  for (const STRU_XDATA_WIDGET_INFO& stored : store()->LoadXDataTables()) {
+    if (stored.dataType == XDataWeibo || stored.dataType == XDataLiveComments) {
+      addXDataSource(stored.Name, stored.Url, stored.dataType, stored.uid.toString(),
+                     stored.weiboName);
+    }
+  }
+}
+
+void ZnCGXDataWidget::addXDataSource(QString name, QString url, int type, const QString& uid,
+                                     const QString& weiboName) {
+  STRU_XDATA_WIDGET_INFO* source = store()->AddXDataTable(name, url, type, uid, weiboName);
+  if (!source) {
+    XDataDialogRules::showMessage(QStringLiteral("添加源失败，请重试！"));
+    return;
+  }
+  if (type == XDataBlank) {
+    onRequestFinished(source, true);
+    return;
+  }
+  refreshXData(source);
+}
+
+bool ZnCGXDataWidget::cloudReady(const STRU_XDATA_WIDGET_INFO* source) const {
+  ZnXWeiboDataLogin* session = ZnXWeiboDataLogin::instance();
+  if (source->dataType == XDataWeibo)
+    return !session->getWeiboAccessToken().isEmpty();
+  if (source->dataType == XDataLiveComments)
+    return session->isLogin();
+  return true;
+}
+
+IRequest* ZnCGXDataWidget::fetcherFor(int type) {
+  auto found = fetchers_.find(type);
+  if (found == fetchers_.end())
+    found = fetchers_.emplace(type, createRequest(type)).first;
+  return found->second;
+}
+
+void ZnCGXDataWidget::refreshXData(STRU_XDATA_WIDGET_INFO* record) {
+  if (!record)
+    return;
+  const QUuid uid = record->uid;
+  if (!cloudReady(record)) {
+    if (uid == manualRefreshUid_) {
+      XDataDialogRules::showMessage(QStringLiteral("刷新失败！"));
+      record = store()->GetXDataTable(uid);  // the message box ran the event loop
+    }
+    onRequestFinished(record, false);
+    return;
+  }
+  IRequest* fetcher = fetcherFor(record->dataType);
+  if (!fetcher)
+    return;
+  fetcher->request(record->Url, uid,
+                   [this](STRU_XDATA_WIDGET_INFO* done, bool ok) { onRequestFinished(done, ok); });
+}
+
+void ZnCGXDataWidget::onRequestFinished(STRU_XDATA_WIDGET_INFO* record, bool ok) {
+  if (!record) {
+    // A fetch whose source went away; a manual refresh ends with its source.
+    if (isManualRefreshRunning() && !store()->GetXDataTable(manualRefreshUid_))
+      endManualRefresh();
+    return;
+  }
+  const QUuid uid = record->uid;
+  const bool hadPage = record->tableView != nullptr;
+  // A failure keeps the source with its last rows; the next refresh retries.
+  markFailed(record, !ok);
+  if (!hadPage) {
+    buildPage(record);
+  } else if (ok) {
+    fillModel(pageModel(record), record);
+    announce(record);
+  }
+  if (uid == manualRefreshUid_)
+    endManualRefresh();
+}
+
+void ZnCGXDataWidget::markFailed(STRU_XDATA_WIDGET_INFO* source, bool failed) {
+  if (failed)
+    failed_.insert(source->uid);
+  else
+    failed_.remove(source->uid);
+  if (source->sourceButton)
+    source->sourceButton->setFailed(failed);
+}
+
+void ZnCGXDataWidget::endManualRefresh() {
+  manualRefreshUid_ = QUuid();
+  m_uiRefresh->setText(QString::fromUtf8(kRefreshText));
+  m_uiRefresh->setEnabled(true);
+}
+
+void ZnCGXDataWidget::slotRefreshXData() {
+  STRU_XDATA_WIDGET_INFO* source = currentSource();
+  if (!source || isManualRefreshRunning())
+    return;
+  // Workbooks are read again after an edit, or when their last read failed.
+  const bool workbook = source->dataType == XDataExcel || source->dataType == XDataCsv;
+  if (!isNetworkType(source->dataType) && !(workbook && isFailed(source->uid)))
+    return;
+  manualRefreshUid_ = source->uid;
+  m_uiRefresh->setText(QString::fromUtf8(kRefreshingText));
+  m_uiRefresh->setEnabled(false);
+  refreshXData(source);
+}
+
+// ---- add and edit flows ----
+
+void ZnCGXDataWidget::slotAddXDataSource() {
+  addMenu_->exec(QCursor::pos());
+}
+
+void ZnCGXDataWidget::addWorkbookOrFeed(int type) {
+  ZnXDataSetDlg dialog{type, QString(), QString()};
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  addXDataSource(dialog.getName(), dialog.getUrl(), type, QString(), QString());
+}
+
+void ZnCGXDataWidget::slotAddBlank() {
+  addWorkbookOrFeed(XDataBlank);
+}
+
+void ZnCGXDataWidget::slotExcel() {
+  addWorkbookOrFeed(XDataExcel);
+}
+
+void ZnCGXDataWidget::slotCsv() {
+  addWorkbookOrFeed(XDataCsv);
+}
+
+void ZnCGXDataWidget::slotAddRss() {
+  addWorkbookOrFeed(XDataRss);
+}
+
+bool ZnCGXDataWidget::ensureCloudLogin() {
+  if (ZnXWeiboDataLogin::instance()->isLogin())
+    return true;
+  ZnXWeiboDataLoginDlg login(this);
+  return login.exec() == QDialog::Accepted;
+}
+
+void ZnCGXDataWidget::placeSmallDialog(QWidget* dialog) const {
+  dialog->setGeometry(x() + width() / 2 - 140, y() + height() / 2 - 100, 280, 207);
+}
+
+void ZnCGXDataWidget::slotAddWeibo() {
+  if (!ensureCloudLogin())
+    return;
+  ZnXWeiboDataLoadDlg dialog{QString(), QString(), QString()};
+  if (ZnXWeiboDataLogin::instance()->getWeiboAccessToken().isEmpty() && !dialog.fetchAccessToken())
+    return;
+  if (!dialog.loadTimeline() || dialog.exec() != QDialog::Accepted)
+    return;
+  addXDataSource(dialog.getName(), dialog.getUrl(), XDataWeibo, QString(), dialog.getWeiboName());
+}
+
+void ZnCGXDataWidget::slotMicroLive() {
+  if (!ensureCloudLogin())
+    return;
+  ZnXMicroLiveDataLoadDlg dialog{QString(), QString()};
+  if (!dialog.loadActivities())
+    return;
+  placeSmallDialog(&dialog);
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  addXDataSource(dialog.getName(), dialog.getUrl(), XDataLiveComments, QString(), QString());
+}
+
+void ZnCGXDataWidget::slotAddWeather() {
+  ZnXWeatherDataSetDlg dialog{XDataWeather, QString(), QString()};
+  placeSmallDialog(&dialog);
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  addXDataSource(dialog.getName(), dialog.getUrl(), XDataWeather, QString(), QString());
+}
+
+bool ZnCGXDataWidget::runEditDialog(const STRU_XDATA_WIDGET_INFO* source, QString* name,
+                                    QString* url, QString* weiboName) {
+  switch (source->dataType) {
+    case XDataWeibo: {
+      ZnXWeiboDataLoadDlg dialog(source->Name, source->Url, source->weiboName);
+      dialog.loadTimeline();
+      if (!runEdit(dialog, name, url))
+        return false;
+      *weiboName = dialog.getWeiboName();
+      return true;
+    }
+    case XDataLiveComments: {
+      ZnXMicroLiveDataLoadDlg dialog(source->Name, source->Url);
+      dialog.loadActivities();
+      placeSmallDialog(&dialog);
+      return runEdit(dialog, name, url);
+    }
+    case XDataWeather: {
+      ZnXWeatherDataSetDlg dialog(XDataWeather, source->Name, source->Url);
+      return runEdit(dialog, name, url);
+    }
+    default: {
+      ZnXDataSetDlg dialog(source->dataType, source->Name, source->Url);
+      return runEdit(dialog, name, url);
+    }
+  }
+}
+
+void ZnCGXDataWidget::slotSetPage() {
+  STRU_XDATA_WIDGET_INFO* source = currentSource();
+  if (!source)
+    return;
+  const QUuid uid = source->uid;
+  const bool microblog = source->dataType == XDataWeibo;
+  QString name;
+  QString url;
+  QString weiboName;
+  if (!runEditDialog(source, &name, &url, &weiboName))
+    return;
+  // The dialog ran the event loop: the source may have gone meanwhile.
+  if (!(source = store()->GetXDataTable(uid)))
+    return;
+  source->Url = url;
+  refreshXData(source);
+  if (!(source = store()->GetXDataTable(uid)))
+    return;
+  source->weiboName = microblog ? weiboName : QString();
+  store()->RenameXDataTable(uid, name);
+  if ((source = store()->GetXDataTable(uid)) && source->sourceButton)
+    source->sourceButton->setName(source->Name);
+}
+
+// ---- columns and rows ----
+
+bool ZnCGXDataWidget::beginsWithPlaceholder(const STRU_XDATA_WIDGET_INFO* source) {
+  const QStandardItemModel* columns = source->columnModel;
+  return columns && columns->rowCount() > 0 &&
+         columns->item(0)->text() == QString::fromUtf8(kXDataColumnPlaceholder);
+}
+
+int ZnCGXDataWidget::columnModelRow(const STRU_XDATA_WIDGET_INFO* source, int column) const {
+  return beginsWithPlaceholder(source) ? column + 1 : column;
+}
+
+void ZnCGXDataWidget::updateRowCount(STRU_XDATA_WIDGET_INFO* source) {
+  source->rowCount = source->rows.size();
+  if (source->columnModel && source->columnModel->rowCount() > 0)
+    source->columnModel->item(0)->setData(source->rows.size(), kXDataRowCountRole);
+}
+
+void ZnCGXDataWidget::addColumn(int type) {
+  STRU_XDATA_WIDGET_INFO* source = currentSource();
+  QStandardItemModel* model = pageModel(source);
+  if (!model)
+    return;
+  const QString title = QStringLiteral("标题%1").arg(source->nextColumnNumber);
+  const int column = source->columns.size();
+  model->insertColumn(column);
+  model->setHorizontalHeaderItem(column, new QStandardItem(title));
+  if (source->columnModel)
+    source->columnModel->appendRow(new QStandardItem(title));
+  STRU_XDATA_COLUMN_INFO info;
+  info.key = title;
+  info.title = title;
+  info.type = type;
+  source->columns.append(info);
+  ++source->nextColumnNumber;
+}
+
+void ZnCGXDataWidget::slotAddTextColum() {
+  addColumn(0);
+}
+
+void ZnCGXDataWidget::slotAddImageColum() {
+  addColumn(1);
+}
+
+QModelIndex ZnCGXDataWidget::currentCell() const {
+  const STRU_XDATA_WIDGET_INFO* source = currentSource();
+  return source && source->tableView ? source->tableView->currentIndex() : QModelIndex();
+}
+
+void ZnCGXDataWidget::slotAddRow() {
+  STRU_XDATA_WIDGET_INFO* source = currentSource();
+  QStandardItemModel* model = pageModel(source);
+  if (!model)
+    return;
+  if (source->columns.isEmpty()) {
+    ZnMsgDlg box(QStringLiteral("表格为空，请先添加数据列"), 1);
+    box.exec();
+    return;
+  }
+  const QModelIndex cell = currentCell();
+  if (!cell.isValid()) {
+    model->appendRow(new QStandardItem);
+    source->rows.append(QMap<int, QString>());
+  } else {
+    model->insertRow(cell.row() + 1);
+    source->rows.insert(std::min(cell.row() + 1, int(source->rows.size())), QMap<int, QString>());
+  }
+  updateRowCount(source);
+}
+
+void ZnCGXDataWidget::slotDelRow() {
+  STRU_XDATA_WIDGET_INFO* source = currentSource();
+  QStandardItemModel* model = pageModel(source);
+  if (!model)
+    return;
+  QList<int> rows;
+  for (const QModelIndex& index : source->tableView->selectionModel()->selectedIndexes()) {
+    if (!rows.contains(index.row()))
+      rows.append(index.row());
+    if (isPictureCell(source, index))
+      ZnXDataImageManager::instance()->removeImage(cellText(source, index));
+  }
+  std::sort(rows.begin(), rows.end(), std::greater<int>());
+  for (int row : qAsConst(rows)) {
+    if (row < source->rows.size())
+      source->rows.removeAt(row);
+    model->removeRow(row);
+  }
+  updateRowCount(source);
+}
+
+void ZnCGXDataWidget::slotDelCloum() {
+  STRU_XDATA_WIDGET_INFO* source = currentSource();
+  QStandardItemModel* model = pageModel(source);
+  const QModelIndex cell = currentCell();
+  if (!model || !cell.isValid() || cell.column() >= source->columns.size())
+    return;
+  const int column = cell.column();
+  const int columnsBefore = source->columns.size();
+  model->removeColumn(column);
+  if (source->columns.at(column).type == 1) {
+    for (const auto& row : qAsConst(source->rows))
+      ZnXDataImageManager::instance()->removeImage(row.value(column));
+  }
+  // The remaining cells are renumbered; a missing cell becomes empty text.
+  for (auto& row : source->rows) {
+    QMap<int, QString> renumbered;
+    for (int old = 0, now = 0; old < columnsBefore; ++old) {
+      if (old != column)
+        renumbered.insert(now++, row.value(old));
+    }
+    row = renumbered;
+  }
+  source->columns.removeAt(column);
+  const bool placeholder = beginsWithPlaceholder(source);
+  if (source->columnModel)
+    source->columnModel->removeRow(placeholder ? column + 1 : column);
+  if (placeholder) {
+    if (column == columnsBefore - 1)
+      --source->nextColumnNumber;
+    if (source->columnModel->rowCount() == 1)
+      source->nextColumnNumber = 0;
+  }
+}
+
+void ZnCGXDataWidget::slotHeadView(int section) {
+  STRU_XDATA_WIDGET_INFO* source = currentSource();
+  if (!pageModel(source) || section < 0 || section >= source->columns.size())
+    return;
+  const QUuid uid = source->uid;
+  ZnTextEdit edit(pageModel(source)->headerData(section, Qt::Horizontal).toString(), this);
+  if (edit.exec() != QDialog::Accepted)
+    return;
+  source = store()->GetXDataTable(uid);
+  if (!pageModel(source) || section >= source->columns.size())
+    return;
+  const QString title = edit.text();
+  pageModel(source)->setHorizontalHeaderItem(section, new QStandardItem(title));
+  source->columns[section].title = title;
+  if (source->columnModel) {
+    if (QStandardItem* entry = source->columnModel->item(columnModelRow(source, section)))
+      entry->setText(title);
+  }
+}
+
+// ---- cells ----
+
+bool ZnCGXDataWidget::isPictureCell(const STRU_XDATA_WIDGET_INFO* source,
+                                    const QModelIndex& index) const {
+  return index.isValid() && index.column() < source->columns.size() &&
+         source->columns.at(index.column()).type == 1;
+}
+
+QString ZnCGXDataWidget::cellText(const STRU_XDATA_WIDGET_INFO* source,
+                                  const QModelIndex& index) const {
+  return index.row() < source->rows.size() ? source->rows.at(index.row()).value(index.column())
+                                           : QString();
+}
+
+void ZnCGXDataWidget::setCellText(STRU_XDATA_WIDGET_INFO* source, const QModelIndex& index,
+                                  const QString& text) {
+  QStandardItemModel* model = pageModel(source);
+  if (!model || index.row() >= source->rows.size() || index.column() >= source->columns.size())
+    return;
+  source->rows[index.row()][index.column()] = text;
+  const QString shown = isPictureCell(source, index) ? QString() : text.left(kCellTextChars);
+  if (QStandardItem* item = model->item(index.row(), index.column()))
+    item->setText(shown);
+  else
+    model->setItem(index.row(), index.column(), new QStandardItem(shown));
+}
+
+bool ZnCGXDataWidget::namesStoredPicture(const QString& key) const {
+  ZnCG_NS::ImageInfo unused;
+  return ZnXDataImageManager::instance()->getImage(key, unused);
+}
+
+int ZnCGXDataWidget::blankPictureCellCount(const STRU_XDATA_WIDGET_INFO* source, int column) const {
+  int blanks = 0;
+  for (const auto& row : source->rows) {
+    if (!namesStoredPicture(row.value(column)))
+      ++blanks;
+  }
+  return blanks;
+}
+
+void ZnCGXDataWidget::slotTableViewDoubleClicked(QModelIndex index) {
+  const STRU_XDATA_WIDGET_INFO* source = currentSource();
+  if (!source || !index.isValid())
+    return;
+  if (isPictureCell(source, index))
+    importImageToCell(index);
+  else
+    editTextCell(index, true);
+}
+
+void ZnCGXDataWidget::slotEdit() {
+  editTextCell(currentCell(), false);
+}
+
+void ZnCGXDataWidget::editTextCell(const QModelIndex& index, bool announceChange) {
+  STRU_XDATA_WIDGET_INFO* source = currentSource();
+  if (!source || !index.isValid())
+    return;
+  const QUuid uid = source->uid;
+  const QModelIndex cell = index;
+  const QString old = cellText(source, cell);
+  ZnTextEdit edit(old, this);
+  if (edit.exec() != QDialog::Accepted)
+    return;
+  // A refresh inside the dialog's loop may have replaced the table.
+  source = store()->GetXDataTable(uid);
+  if (!pageModel(source) || cell.row() >= pageModel(source)->rowCount())
+    return;
+  const QString text = edit.text();
+  setCellText(source, cell, text);
+  if (announceChange && text != old)
+    announce(source);
+}
+
+QString ZnCGXDataWidget::imageFormatOf(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return QString();
+  const QByteArray head = file.read(8);
+  if (head == QByteArray("\x89PNG\r\n\x1a\n", 8))
+    return QStringLiteral("png");
+  if (head.startsWith("\xFF\xD8"))
+    return QStringLiteral("jpg");
+  return QFileInfo(path).suffix();
+}
+
+void ZnCGXDataWidget::importImage() {
+  importImageToCell(currentCell());
+}
+
+void ZnCGXDataWidget::importImageToCell(const QModelIndex& index) {
+  STRU_XDATA_WIDGET_INFO* source = currentSource();
+  if (!source || !index.isValid())
+    return;
+  const QUuid uid = source->uid;
+  const QString file = QFileDialog::getOpenFileName(
+      this, QStringLiteral("选择文件"),
+      lastPictureFolder_.isEmpty() ? QStringLiteral(".") : lastPictureFolder_,
+      QStringLiteral("Image Files(*.jpg *.png *.bmp)"));
+  if (file.isEmpty())
+    return;
+  lastPictureFolder_ = QFileInfo(file).absolutePath();
+  QPixmap pixmap;
+  if (!pixmap.load(file, imageFormatOf(file).toLatin1().constData()))
+    return;
+  source = store()->GetXDataTable(uid);
+  if (!source || !isPictureCell(source, index) || index.row() >= source->rows.size())
+    return;
+  // The store finds a column's pictures by its title.
+  const QString title = source->columns.at(index.column()).title;
+  const QString key = cellText(source, index);
+  ZnXDataImageManager* images = ZnXDataImageManager::instance();
+  if (namesStoredPicture(key)) {
+    images->setImage(
+        source->Name, title, key,
+        ZnXDataImageManager::makeImageInfo(pixmap, ZnXDataImageManager::kDefaultAlign));
+  } else {
+    setCellText(source, index, images->addImage(source->Name, title, pixmap, QSize()));
+  }
+  announce(source);
+}
+
+void ZnCGXDataWidget::deleteImage() {
+  STRU_XDATA_WIDGET_INFO* source = currentSource();
+  const QModelIndex cell = currentCell();
+  if (!source || !isPictureCell(source, cell))
+    return;
+  ZnXDataImageManager::instance()->removeImage(cellText(source, cell));
+  setCellText(source, cell, QString());
+}
+
+void ZnCGXDataWidget::appliedToBlankLine() {
+  STRU_XDATA_WIDGET_INFO* source = currentSource();
+  const QModelIndex cell = currentCell();
+  if (!source || !isPictureCell(source, cell))
+    return;
+  const QUuid uid = source->uid;
+  ZnMsgDlg question(QStringLiteral("确认要应用到本列空白单元格吗！"), 1);
+  question.exec();
+  if (question.m_nResult != ZnMsgDlg::ResultYes)
+    return;
+  source = store()->GetXDataTable(uid);
+  ZnCG_NS::ImageInfo picture;
+  if (!source || !isPictureCell(source, cell) ||
+      !ZnXDataImageManager::instance()->getImage(cellText(source, cell), picture))
+    return;
+  const int column = cell.column();
+  const quint64 need = quint64(picture.pixmap.toImage().sizeInBytes()) *
+                       quint64(blankPictureCellCount(source, column));
+  ZnPlatform::PhysicalMemory memory;
+  if (ZnPlatform::ReadPhysicalMemory(&memory) &&
+      ZnPlatform::WouldExceedMemoryShare(memory, need, kMemoryShareLimit)) {
+    XDataDialogRules::showMessage(QStringLiteral("图片分辨率过大，继续当前操作可能导致程序异常。"));
+    return;
+  }
+  const QString title = source->columns.at(column).title;
+  const int rows = std::min(pageModel(source)->rowCount(), int(source->rows.size()));
+  for (int row = 0; row < rows; ++row) {
+    const QModelIndex target = pageModel(source)->index(row, column);
+    if (!namesStoredPicture(cellText(source, target))) {
+      setCellText(
+          source, target,
+          ZnXDataImageManager::instance()->addImage(source->Name, title, picture.pixmap, QSize()));
+    }
+  }
+}
+
+void ZnCGXDataWidget::clicked_rightMenu(QPoint) {
+  const STRU_XDATA_WIDGET_INFO* source = currentSource();
+  if (!source || !source->tableView)
+    return;
+  QTableView* view = source->tableView;
+  QList<ContextAction> shown;
+  if (sender() == view->verticalHeader()) {
+    shown = {AddRow, DeleteRow};
+  } else if (sender() == view->horizontalHeader()) {
+    shown = {AddTextColumn, AddImageColumn, DeleteColumn};
+  } else {
+    const QModelIndex cell = view->currentIndex();
+    if (!cell.isValid())
+      return;
+    if (isPictureCell(source, cell))
+      shown = {ImportImage, DeleteImage, ApplyToBlank};
+    else
+      shown = {EditText};
+    if (view->selectionModel()->isRowSelected(cell.row(), QModelIndex()))
+      shown << AddRow << DeleteRow;
+  }
+  for (int action = 0; action < ContextActionCount; ++action)
+    contextActions_[action]->setVisible(shown.contains(ContextAction(action)));
+  contextMenu_->exec(QCursor::pos());
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "dialogs/ZnCGBaseDlg.h"
+#include "requestData/IRequest.h"
+
+#include <QModelIndex>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <map>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QHBoxLayout;
+class QStackedWidget;
+class QStandardItemModel;
+class QTableView;
+struct STRU_XDATA_WIDGET_INFO;
+
+// The data-source panel: one page per source (a select button in the strip
+// and a table), the add, edit and delete flows of every source type, editing
+// of a table's columns, rows, texts and pictures, and refreshing. A source
+// whose fetch fails keeps its definition and its last rows, is marked failed
+// and is fetched again by the next refresh. Made once by the main window and
+// kept for the run. GUI thread only; the dialogs it runs are modal, and fetch
+// completions may arrive inside them.
+class ZnCGXDataWidget : public ZnCGBaseDlg {
+  Q_OBJECT
+
+ public:
+  // Shown share of a cell text, in characters.
+  static constexpr int kCellTextChars = 30;
+  // Edge of a cell picture that nothing else sizes.
+  static constexpr int kDefaultPictureEdge = 30;
+  // Copying a picture into blank cells may not take the used share of
+  // physical memory above this.
+  static constexpr double kMemoryShareLimit = 0.9;
+
+  explicit ZnCGXDataWidget(QWidget* parent = nullptr);
+  ~ZnCGXDataWidget() override;
+
+  // The stored sources other than microblog and live comments, at start.
+  void loadXDataSources();
+  // The stored microblog and live comments sources, after the first login
+  // result of the run.
+  void loadCloudXDataSources();
+  // Stores a source (an empty uid text gives a fresh uid) and fetches it; a
+  // blank source gets its page at once.
+  void addXDataSource(QString name, QString url, int type, const QString& uid,
+                      const QString& weiboName);
+  void refreshXData(STRU_XDATA_WIDGET_INFO* record);
+  // The completion of every fetch.
+  void onRequestFinished(STRU_XDATA_WIDGET_INFO* record, bool ok);
+
+  void setCurrentPage(const QUuid& uid);
+  QUuid currentUid() const { return currentUid_; }
+  // Whether the last fetch of the source failed.
+  bool isFailed(const QUuid& uid) const { return failed_.contains(uid); }
+  bool isManualRefreshRunning() const { return !manualRefreshUid_.isNull(); }
+
+  // A double-click edit that changes the text announces the table.
+  void editTextCell(const QModelIndex& index, bool announceChange);
+  void importImageToCell(const QModelIndex& index);
+  // "png" or "jpg" by the file's first bytes, else its suffix; empty when
+  // the file cannot be opened.
+  static QString imageFormatOf(const QString& path);
+  // Rows whose cell in the column names no stored picture.
+  int blankPictureCellCount(const STRU_XDATA_WIDGET_INFO* source, int column) const;
+
+  QMenu* addMenu() const { return addMenu_; }
+  QMenu* contextMenu() const { return contextMenu_; }
+  QMenu* columnMenu() const { return columnMenu_; }
+
+  // The form.
+  QWidget* m_pTitleBar = nullptr;
+  QLabel* label_7 = nullptr;
+  QPushButton* m_pClose = nullptr;
+  QPushButton* m_uiAddXData = nullptr;
+  QScrollArea* m_uiXDataTitleArea = nullptr;
+  QPushButton* m_uiXDataSet = nullptr;
+  QStackedWidget* m_uiStackedXDataTable = nullptr;
+  QPushButton* m_AddColumn = nullptr;
+  QPushButton* m_AddRow = nullptr;
+  QPushButton* m_uiRefresh = nullptr;
+
+ public slots:
+  void slotAddXDataSource();
+  void slotAddBlank();
+  void slotExcel();
+  void slotCsv();
+  void slotAddRss();
+  void slotAddWeibo();
+  void slotMicroLive();
+  void slotAddWeather();
+  void slotSetPage();
+  void slotChangePage(QUuid id);
+  void slotDelPage(QUuid id);
+  void slotAddRow();
+  void slotAddTextColum();
+  void slotAddImageColum();
+  void slotDelRow();
+  void slotDelCloum();
+  void slotHeadView(int section);
+  void slotEdit();
+  void slotTableViewDoubleClicked(QModelIndex index);
+  void importImage();
+  void deleteImage();
+  void appliedToBlankLine();
+  void clicked_rightMenu(QPoint pos);
+  void updataTableView();
+  void slotRefreshXData();
+
+ private:
+  enum ContextAction {
+    ImportImage,
+    DeleteImage,
+    ApplyToBlank,
+    EditText,
+    AddRow,
+    AddTextColumn,
+    AddImageColumn,
+    DeleteRow,
+    DeleteColumn,
+    ContextActionCount
+  };
+
+  void buildForm();
+  void buildMenus();
+  STRU_XDATA_WIDGET_INFO* currentSource() const;
+  QStandardItemModel* pageModel(const STRU_XDATA_WIDGET_INFO* source) const;
+  void buildPage(STRU_XDATA_WIDGET_INFO* source);
+  static void fillModel(QStandardItemModel* model, const STRU_XDATA_WIDGET_INFO* source);
+  void announce(const STRU_XDATA_WIDGET_INFO* source) const;
+  void markFailed(STRU_XDATA_WIDGET_INFO* source, bool failed);
+  void endManualRefresh();
+  bool cloudReady(const STRU_XDATA_WIDGET_INFO* source) const;
+  IRequest* fetcherFor(int type);
+  void addWorkbookOrFeed(int type);
+  // Runs the cloud login dialog when the session is logged out; true when
+  // logged in afterwards.
+  bool ensureCloudLogin();
+  // Runs the edit dialog of the source's type; false when it was not
+  // accepted.
+  bool runEditDialog(const STRU_XDATA_WIDGET_INFO* source, QString* name, QString* url,
+                     QString* weiboName);
+  void placeSmallDialog(QWidget* dialog) const;
+  void addColumn(int type);
+  // Entry of a column in the column model, which may begin with the
+  // placeholder.
+  int columnModelRow(const STRU_XDATA_WIDGET_INFO* source, int column) const;
+  static bool beginsWithPlaceholder(const STRU_XDATA_WIDGET_INFO* source);
+  void updateRowCount(STRU_XDATA_WIDGET_INFO* source);
+  QModelIndex currentCell() const;
+  bool isPictureCell(const STRU_XDATA_WIDGET_INFO* source, const QModelIndex& index) const;
+  QString cellText(const STRU_XDATA_WIDGET_INFO* source, const QModelIndex& index) const;
+  void setCellText(STRU_XDATA_WIDGET_INFO* source, const QModelIndex& index, const QString& text);
+  bool namesStoredPicture(const QString& key) const;
+
+  QUuid currentUid_;
+  QMenu* addMenu_ = nullptr;
+  QMenu* contextMenu_ = nullptr;
+  QMenu* columnMenu_ = nullptr;
+  QAction* contextActions_[ContextActionCount] = {};
+  std::map<int, IRequest*> fetchers_;
+  QString lastPictureFolder_;
+  QHBoxLayout* stripLayout_ = nullptr;
+  QSet<QUuid> failed_;
+  QSet<QUuid> pages_;
+  QUuid manualRefreshUid_;
+};

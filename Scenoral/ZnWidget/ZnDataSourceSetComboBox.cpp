@@ -1,0 +1,46 @@
+#include "ZnDataSourceSetComboBox.h"
+
+#include "ZnXDataSourceInfo.h"
+
+#include <HNsNmLayout.h>
+#include <ZnComboBoxListView.h>
+#include <ZnGrayButton.h>
+
+ZnDataSourceSetComboBox::ZnDataSourceSetComboBox(QWidget* parent) : QWidget(parent) {
+  choice_ = new ZnComboBoxListView(nullptr);
+  add_ = new ZnGrayButton(this);
+  add_->setText(QStringLiteral("添加"));
+  auto* layout = new HNsNmLayout(this);
+  layout->setSpacing(5);
+  layout->addWidget(choice_);
+  layout->addWidget(add_);
+  connect(choice_, &QComboBox::currentTextChanged, this,
+          &ZnDataSourceSetComboBox::SlotCurrentTextChanged);
+  connect(add_, &QPushButton::clicked, this, [this] { emit addItem(choice_->currentText()); });
+  SlotCurrentTextChanged(choice_->currentText());
+}
+
+void ZnDataSourceSetComboBox::setModel(QAbstractItemModel* model) {
+  choice_->setModel(model);
+}
+
+QAbstractItemModel* ZnDataSourceSetComboBox::model() const {
+  return choice_->model();
+}
+
+QString ZnDataSourceSetComboBox::currentText() const {
+  return choice_->currentText();
+}
+
+void ZnDataSourceSetComboBox::setCurrentIndex(int index) {
+  choice_->setCurrentIndex(index);
+}
+
+void ZnDataSourceSetComboBox::setCurrentText(QString text) {
+  choice_->setCurrentText(text);
+}
+
+void ZnDataSourceSetComboBox::SlotCurrentTextChanged(QString text) {
+  add_->setEnabled(!text.isEmpty() && text != QString::fromUtf8(kXDataColumnPlaceholder));
+  emit currentTextChanged(text);
+}

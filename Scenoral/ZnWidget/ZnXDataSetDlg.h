@@ -1,0 +1,51 @@
+#pragma once
+
+#include "dialogs/ZnCGBaseDlg.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class ZnComboBoxListView;
+
+// The modal dialog in which a blank (0), Excel (1), CSV (2) or RSS (3)
+// source is added or edited: its name and its locator, checked before the
+// dialog accepts. Workbook sources pick one of the file's sheets. It stores
+// and fetches nothing.
+class ZnXDataSetDlg : public ZnCGBaseDlg {
+  Q_OBJECT
+
+ public:
+  ZnXDataSetDlg(int type, QString name, QString url, QWidget* parent = nullptr);
+
+  // Fields that name the source's address become read-only.
+  void setEditMode(bool edit);
+  QString getName() const;
+  QString getUrl() const;
+
+  QWidget* m_pTitleBar = nullptr;
+  QPushButton* m_pClose = nullptr;
+  QLineEdit* m_uiXDataName = nullptr;
+  QLineEdit* m_uiRss = nullptr;
+  QLineEdit* m_uiOpenfilePath = nullptr;
+  QPushButton* m_uiOpenBtn = nullptr;
+  QLabel* labelSelectSheet = nullptr;
+  ZnComboBoxListView* m_comboBox = nullptr;
+  QFrame* line = nullptr;
+  QPushButton* m_uiSure = nullptr;
+  QPushButton* m_uiCancle = nullptr;
+
+ public slots:
+  void slotAddXData();
+  void slotOpenFile();
+
+ private:
+  void setupUi();
+  // Lists the file's sheets in workbook order, the first selected; empty
+  // when the file cannot be read.
+  void loadSheetNames(const QString& path);
+
+  int type_;
+  QString openingName_;
+  QString lastFolder_;
+};
