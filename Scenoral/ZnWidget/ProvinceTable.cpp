@@ -55,9 +55,16 @@ void load() {
 
 }  // namespace
 
+// Outside any namespace, as Qt's resource initialiser needs.
+static void initRegionResource() {
+  Q_INIT_RESOURCE(XDataResources);
+}
+
 void ProvinceTable::ensureLoaded() {
-  if (tables().names.isEmpty())
-    load();
+  if (!tables().names.isEmpty())
+    return;
+  initRegionResource();
+  load();
 }
 
 QStringList ProvinceTable::provinceNames() {

@@ -52,9 +52,6 @@ void ZnXWeiboDataLoadDlg::buildForm() {
 
   kind_ = new ZnComboBox(this);
   kind_->setProperty("type", variant);
-  connect(kind_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-          &ZnXWeiboDataLoadDlg::currentIndexChanged);
-  kind_->addItem(QStringLiteral("指定微博的评论列表"));
 
   name_ = new ZnLineEdit(this);
   name_->setMaxLength(XDataDialogRules::kNameMaxLength);
@@ -101,6 +98,10 @@ void ZnXWeiboDataLoadDlg::buildForm() {
   outer->setSpacing(0);
   outer->addWidget(titlebar);
   outer->addLayout(form);
+
+  connect(kind_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+          &ZnXWeiboDataLoadDlg::currentIndexChanged);
+  kind_->addItem(QStringLiteral("指定微博的评论列表"));
 }
 
 bool ZnXWeiboDataLoadDlg::fetchAccessToken() {
