@@ -735,7 +735,8 @@ void ZnCGXDataWidget::slotHeadView(int section) {
   if (!pageModel(source) || section < 0 || section >= source->columns.size())
     return;
   const QUuid uid = source->uid;
-  ZnTextEdit edit(pageModel(source)->headerData(section, Qt::Horizontal).toString(), this);
+  // Without a parent: a frameless dialog with one would sit inside the panel.
+  ZnTextEdit edit(pageModel(source)->headerData(section, Qt::Horizontal).toString());
   if (edit.exec() != QDialog::Accepted)
     return;
   source = store()->GetXDataTable(uid);
@@ -812,7 +813,7 @@ void ZnCGXDataWidget::editTextCell(const QModelIndex& index, bool announceChange
   const QUuid uid = source->uid;
   const QModelIndex cell = index;
   const QString old = cellText(source, cell);
-  ZnTextEdit edit(old, this);
+  ZnTextEdit edit(old);
   if (edit.exec() != QDialog::Accepted)
     return;
   // A refresh inside the dialog's loop may have replaced the table.
