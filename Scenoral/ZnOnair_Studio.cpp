@@ -11,6 +11,9 @@
 #include "ZnStyleSheet.h"
 #include "ZnSplashScreen.h"
 #include "IpOutput/ZnCGTransClass.h"
+#include "SDIOutput/SDI_CG_Runner.h"
+#include "ZnWidget/ZnDeviceConnectDlg.h"
+#include "ZnWidget/ZnLinkSetDlg.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/ZnCG_Canvas.h"
 #include "canvas/commands/GlobalUndoGroup.h"
@@ -63,6 +66,7 @@ int g_pageCounter = 0;
 
 constexpr int kOutputNone = 0;
 constexpr int kOutputIp = 1;
+constexpr int kOutputSdi = 2;
 
 ZnCGEditGlobalSetting* settings() {
   return ZnCGEditGlobalSetting::instance();
@@ -223,7 +227,9 @@ void ZnOnair_Studio::connectWindow() {
   followRegistry();
   connect(ui_.m_pNewCG, &QPushButton::clicked, this, &ZnOnair_Studio::SlotsNewCG);
 
+  ZnCGTransClass::SetConnectionDialog(&ZnLinkSetDlg::Ask);
   connect(ui_.actIpConnect, &QAction::triggered, this, &ZnOnair_Studio::slotsIpConnect);
+  connect(ui_.actSdiConnect, &QAction::triggered, this, &ZnOnair_Studio::slotsDeviceConnect);
   connect(ui_.disconnect_button_, &QPushButton::clicked, this,
           &ZnOnair_Studio::SlotDisConnectClicked);
   connect(ui_.m_sendButton, &QPushButton::clicked, this, &ZnOnair_Studio::slotSend);
@@ -735,25 +741,52 @@ void ZnOnair_Studio::slotsIpConnect() {
   UpdateSendButton();
 }
 
+void ZnOnair_Studio::slotsDeviceConnect() {
+  ZnDeviceConnectDlg dialog(nullptr);
+  if (dialog.exec() == QDialog::Accepted) {
+    settings()->SetOutputMode(kOutputSdi);
+    showConnectButton(false);
+  }
+  UpdateSendButton();
+}
+
 void ZnOnair_Studio::SlotDisConnectClicked() {
-  if (settings()->GetOutputMode() == kOutputIp) {
+  const int mode = settings()->GetOutputMode();
+  if (mode == kOutputIp) {
     ZnCGTransClass* link = ZnCGTransClass::instance();
     link->ToggleConnect();
     const int state = link->GetState();
     if (state == ZnCGTransClass::StateIdle || state == ZnCGTransClass::StateDisconnecting)
       showConnectButton(true);
+  } else if (mode == kOutputSdi) {
+    if (showMessage(QStringLiteral("断开连接将会停止输出,是否继续?"), 1) != ZnMsgDlg::ResultYes)
+      return;
+    SDI_CG_Runner* sdi = SDI_CG_Runner::instance();
+    if (ZnCG* onAir = sdi->GetCurrentCG())
+      sdi->Stop(onAir);
+    showConnectButton(true);
+    settings()->SetOutputMode(kOutputNone);
   }
   UpdateSendButton();
 }
 
 void ZnOnair_Studio::slotSend() {
   ZnCG* cg = registry()->GetCurCG();
-  if (!cg || settings()->GetOutputMode() != kOutputIp)
+  const int mode = settings()->GetOutputMode();
+  if (!cg || mode == kOutputNone)
     return;
-  if (cg->GetSend() != ZnCG_NS::SendNone)
-    ZnCGTransClass::instance()->CanclePublishCG(cg);
+  const bool onAir = cg->GetSend() != ZnCG_NS::SendNone;
+  if (mode == kOutputIp) {
+    if (onAir)
+      ZnCGTransClass::instance()->CanclePublishCG(cg);
+    else
+      ZnCGTransClass::instance()->PublishCG(cg);
+    return;
+  }
+  if (onAir)
+    SDI_CG_Runner::instance()->Stop(cg);
   else
-    ZnCGTransClass::instance()->PublishCG(cg);
+    SDI_CG_Runner::instance()->Start(cg);
 }
 
 void ZnOnair_Studio::slotConnectRet(bool connected) {

@@ -99,6 +99,7 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
 
   // Output.
   void slotsIpConnect();
+  void slotsDeviceConnect();
   void SlotDisConnectClicked();
   void slotSend();
 

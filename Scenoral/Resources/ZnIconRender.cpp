@@ -1,13 +1,15 @@
 // Draws the editor's pictures from the line icons of this folder at build
 // time: one line of the list per picture, the icon's colour put in for
-// "currentColor", optionally on a rounded backdrop.
+// "currentColor", optionally on a rounded backdrop, optionally with a label
+// beside the icon (buttons whose text is part of their picture).
 //
-// list line: <output> <icon.svg> <width>x<height> <colour> <backdrop|none> <icon size>
+// list line: <output> <icon.svg> <width>x<height> <colour> <backdrop|none> <icon size> [label]
 #include <QByteArray>
 #include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -41,9 +43,18 @@ bool renderOne(const QString& iconDir, const QString& outDir, const QStringList&
     painter.setBrush(QColor(fields.at(4)));
     painter.drawRoundedRect(QRectF(QPointF(1, 1), QSizeF(canvas) - QSizeF(2, 2)), 4, 4);
   }
-  const QRectF target((canvas.width() - iconSize) / 2.0, (canvas.height() - iconSize) / 2.0,
-                      iconSize, iconSize);
+  const QString label = fields.value(6);
+  const qreal iconLeft = label.isEmpty() ? (canvas.width() - iconSize) / 2.0 : 14.0;
+  const QRectF target(iconLeft, (canvas.height() - iconSize) / 2.0, iconSize, iconSize);
   renderer.render(&painter, target);
+  if (!label.isEmpty()) {
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(14);
+    painter.setFont(font);
+    painter.setPen(QColor(fields.at(3)));
+    const QRectF text(target.right() + 8, 0, canvas.width() - target.right() - 12, canvas.height());
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, label);
+  }
   painter.end();
   QDir().mkpath(QFileInfo(output).absolutePath());
   return image.save(output, "PNG");
@@ -73,7 +84,7 @@ int main(int argc, char** argv) {
     // The output may hold a blank ("movie _hover.png"): fields are separated
     // by a tab.
     const QStringList fields = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
-    if (fields.size() != 6 || !renderOne(iconDir, outDir, fields)) {
+    if (fields.size() < 6 || fields.size() > 7 || !renderOne(iconDir, outDir, fields)) {
       std::fprintf(stderr, "cannot draw: %s\n", qPrintable(line));
       ++failures;
     }
