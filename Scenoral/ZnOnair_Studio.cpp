@@ -23,6 +23,7 @@
 #include "dialogs/ZnCGSetDlg.h"
 #include "library/ZnCGTemplateDlg.h"
 #include "library/ZnCGThumbnailListWidget.h"
+#include "library/ZnExhibitionPage.h"
 #include "timeline/ZnCGUi.h"
 
 #include <ZnCG/ZnCG.h>
@@ -514,6 +515,11 @@ void ZnOnair_Studio::slotChangeCG(int index, ZnCG* cg, int, ZnCG* oldcg) {
     compositor->RemoveAllRender();
   stopPreview();
   compositor->AddToRender(cg);
+  ZnCGThumbnailListWidget* pages = ui_.ThumbnailListWidget;
+  if (ZnExhibitionPage* left = pages->itemOf(oldcg))
+    left->SetSelected(false);
+  if (ZnExhibitionPage* current = pages->itemOf(cg))
+    current->SetSelected(true);
   SetCurrentCG(cg);
   if (!cg)
     return;

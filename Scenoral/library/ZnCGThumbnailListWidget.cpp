@@ -42,6 +42,14 @@ ZnCG* ZnCGThumbnailListWidget::pageOf(int row) const {
   return page ? page->GetCG() : nullptr;
 }
 
+ZnExhibitionPage* ZnCGThumbnailListWidget::itemOf(const ZnCG* page) const {
+  for (int i = 0; page && i < count(); ++i) {
+    if (pageOf(i) == page)
+      return pageItem(i);
+  }
+  return nullptr;
+}
+
 void ZnCGThumbnailListWidget::slotAddExhibitionPage(int, ZnCG* pCG) {
   if (!pCG)
     return;

@@ -22,6 +22,8 @@ class ZnCGThumbnailListWidget : public ZnListWidgetNoMouseEvent {
   ZnExhibitionPage* pageItem(int row) const;
   // The page a row shows; null for a row without one.
   ZnCG* pageOf(int row) const;
+  // The item showing page; null when no row shows it.
+  ZnExhibitionPage* itemOf(const ZnCG* page) const;
 
  signals:
   void pastCg();

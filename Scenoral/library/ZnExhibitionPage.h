@@ -1,20 +1,34 @@
 #pragma once
 
+#include <ZnCG/ZnCGNamespace.h>
+
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
+class QImage;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class ZnCG;
+class ZnCGLineEditLabel;
+class ZnLabel;
+class ZnYellowButton;
 
-// The page-list item of one open page: its thumbnail, number, name and send
-// state, with a context menu to copy or delete the page.
+// The page-list item of one open page: number, name (renamed in place), a
+// thumbnail of the page's output whose look tells its send state, and over
+// it a send button shown on the selected item under the mouse. Sends and
+// withdraws through the output the editor is connected to; follows its page
+// through the page's signals only.
 class ZnExhibitionPage : public QWidget {
   Q_OBJECT
 
  public:
+  static constexpr int kThumbnailWidth = 160;
+  static constexpr int kThumbnailHeight = 90;
+
   explicit ZnExhibitionPage(QWidget* parent = nullptr);
+  ~ZnExhibitionPage() override;
 
   // Binds the item to the page and to the list row that holds it; a null
   // page leaves it unbound.
@@ -22,33 +36,56 @@ class ZnExhibitionPage : public QWidget {
   ZnCG* GetCG() const { return page_; }
   QListWidgetItem* GetListWidgetItem() const { return row_; }
   void SetSelected(bool selected);
-  // The page's send state; 0 when no page is bound.
-  int GetSendStatus() const;
+  bool IsSelected() const { return selected_; }
+
+  QString GetName() const { return name_; }
+  int GetIndex() const { return index_; }
+  void SetName(const QString& name);
 
   QLabel* numberLabel() const { return number_; }
-  QLabel* nameLabel() const { return name_; }
-  QLabel* thumbnailLabel() const { return thumbnail_; }
+  QLabel* nameLabel() const;
+  ZnCGLineEditLabel* nameEditLabel() const { return nameLabel_; }
+  QLabel* thumbnailLabel() const;
+  QWidget* sendButton() const;
 
  signals:
   void signalDelExhibitionPage(int iIndex);
 
  public slots:
-  void slotCopy();
+  void slotRightClickCGList(QPoint pos);
+  void slotDelExhibitionPage();
   void slotPublish();
   void slotCancelPublish();
+  void slotItemNameEditfinished(QString itemName);
+  void slotCopy();
+  void slotDetachCG();
+  void slotCGUpdate(ZnCG_NS::CG_Update_Level level);
+  void SetDisPlayPicture();
+  int GetSendStatus();
 
  protected:
-  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void enterEvent(QEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
-  void refresh();
+  void ShowPicture(const QImage& image);
+  void ShowSendStatus(int state);
+  void send();
+  void withdraw();
+  void refreshNumber();
   int number() const;
 
+  bool selected_ = false;
+  int index_ = -1;
+  QString name_;
   QPointer<ZnCG> page_;
+  ZnCGLineEditLabel* nameLabel_ = nullptr;
+  QLabel* number_ = nullptr;
+  ZnLabel* thumbnail_ = nullptr;
+  ZnYellowButton* sendButton_ = nullptr;
+  QPixmap sendingPicture_;
+  bool sending_ = false;
   QListWidgetItem* row_ = nullptr;
   QPointer<QListWidget> list_;
-  QLabel* thumbnail_ = nullptr;
-  QLabel* number_ = nullptr;
-  QLabel* name_ = nullptr;
-  QLabel* state_ = nullptr;
 };
