@@ -17,6 +17,7 @@ class QFile;
 
 namespace ZnCG_NS {
 
+class HugePageArray;
 class MySerialReader;
 
 // Process-wide, reference-counted store of the media that layers show. It
@@ -37,6 +38,9 @@ class ZNCG_EXPORT ResourcePool {
     QString path;                 // empty for bytes
     std::unique_ptr<QFile> file;  // open read-only; null when it did not open
     QByteArray data;              // bytes of a memory location
+    // Owns data's bytes when they were read into huge pages (data refers to
+    // them then).
+    std::shared_ptr<const HugePageArray> storage;
     // A file on disk is embedded into published blocks only when a layer put
     // it into the pool itself (SaveToPoolByNames) or its bytes came from a
     // template: a by-path record of a foreign template can name any file.
@@ -54,7 +58,9 @@ class ZNCG_EXPORT ResourcePool {
   // err: 0 when every file opened, -1 otherwise; the entry is made regardless.
   void* SaveToPoolByNames(ResourceType type, const QStringList& files, int& err);
   // Type 2: the first location's path (UTF-8); other types: every location's
-  // bytes. Empty for an unknown handle.
+  // bytes. Empty for an unknown handle. Large media read from a template are
+  // not copied: their arrays refer to the entry's memory and are valid while
+  // the entry exists (copy what is kept longer).
   QList<QByteArray> GetResourceFromPool(void* handle);
 
   // New count, or -1 for null or an unknown handle.
@@ -82,8 +88,9 @@ class ZNCG_EXPORT ResourcePool {
   // the header) when the block cannot be built: a file too large to read or
   // a block beyond what its 32-bit lengths or one array can hold.
   QByteArray Serialization(bool embed);
-  // The same bytes as chunks, so large media are not copied into one array;
-  // an empty list on the same failures.
+  // The same bytes as chunks, so large media are not copied into one array
+  // (chunks may refer to entries' memory: write them before the pool
+  // changes); an empty list on the same failures.
   QList<QByteArray> SerializationAdvance(bool embed);
 
   // Reads the pool block of a template file into the pool. False, with the
