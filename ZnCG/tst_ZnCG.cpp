@@ -1,4 +1,5 @@
 #include "SourceItem/ZnCGSingleImage.h"
+#include "testsupport/FakeLayer.h"
 #include "testsupport/ZnCGTestHelpers.h"
 #include "ZnCG.h"
 #include "ZnCGGlobalSetting.h"
@@ -94,21 +95,15 @@ QJsonObject layerElement(int type, int layerIndex, const QString& name) {
 }
 
 // A layer that always draws and notes when the page's preview reaches it.
-class ProbeLayer : public ZnCGSubItem {
+class ProbeLayer : public ZnCGTest::FakeLayer {
  public:
-  explicit ProbeLayer(ZnRender::RenderDevice* device)
-      : ZnCGSubItem(device, ZnCG_NS::CSoureType_Image, nullptr) {
-    ResetTexture(QSize(4, 4), false);
+  explicit ProbeLayer(ZnRender::RenderDevice* device) : FakeLayer(device) {
+    MakeTexture(QSize(4, 4));
   }
-  QJsonObject ObjectToJsonImpl() override { return QJsonObject(); }
-  void JsonToObjectImpl(const QJsonObject&) override {}
   void ResetStatusImpl(bool previewing) override {
     events << QStringLiteral("reset %1 state %2").arg(previewing).arg(getPreviewStatus());
   }
   QStringList events;
-
- protected:
-  bool RefreshTextureByLock(qint64) override { return true; }
 };
 
 // Inserted at the top of page, which then owns it.

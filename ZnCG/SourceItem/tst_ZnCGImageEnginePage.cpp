@@ -1,6 +1,7 @@
 // The real text page under Xvfb: it must answer at once and really paint.
 #include "SourceItem/ZnCGImageGenerator.h"
 #include "SourceItem/ZnWebEngineView.h"
+#include "testsupport/ImageChecks.h"
 
 #include <platform/testsupport/TestAppDir.h>
 
@@ -9,21 +10,11 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+using ZnCGTest::inkBounds;
+
 namespace {
 
 const QString kId = QStringLiteral("42");
-
-QRect inkBounds(const QImage& image) {
-  QRect bounds;
-  for (int y = 0; y < image.height(); ++y) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      if (qAlpha(line[x]) > 0)
-        bounds |= QRect(x, y, 1, 1);
-    }
-  }
-  return bounds;
-}
 
 QString pngDataUrl(const QImage& image) {
   QByteArray png;

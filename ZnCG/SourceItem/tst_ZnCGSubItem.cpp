@@ -1,5 +1,6 @@
 #include "SourceItem/ZnCGSubItem.h"
 #include "render_system/LayerFrame.h"
+#include "testsupport/FakeLayer.h"
 #include "testsupport/ZnCGTestHelpers.h"
 #include "effects/ZnCartoon.h"
 #include "resource_pool/ResourcePool.h"
@@ -20,40 +21,12 @@ using ZnCGTest::levels;
 
 namespace {
 
-// The smallest concrete layer: draws when told to, remembers what the base
-// hands it.
-class TestLayer : public ZnCGSubItem {
+// The shared fake layer, storing settings of its own.
+class TestLayer : public ZnCGTest::FakeLayer {
  public:
   TestLayer(ZnRender::RenderDevice* device, ZnCG_NS::CSoureType type = ZnCG_NS::CSoureType_Image)
-      : ZnCGSubItem(device, type, nullptr) {}
-
-  QJsonObject ObjectToJsonImpl() override { return QJsonObject{{QStringLiteral("own"), 7}}; }
-  void JsonToObjectImpl(const QJsonObject& advancedSet) override { loadedAdvanced = advancedSet; }
-  void ResetStatusImpl(bool previewing) override { resets << previewing; }
-
-  void MakeTexture(const QSize& size) { ResetTexture(size, false); }
-  void SetChosen(bool chosen) { Choose(chosen); }
-  // Whether another thread finds the layer mutex taken.
-  bool LockedElsewhere() {
-    bool got = false;
-    std::thread other([&] {
-      got = mutex_.try_lock();
-      if (got)
-        mutex_.unlock();
-    });
-    other.join();
-    return !got;
-  }
-
-  bool drawable = true;
-  qint64 lastLocalMs = -1;
-  QJsonObject loadedAdvanced;
-  QList<bool> resets;
-
- protected:
-  bool RefreshTextureByLock(qint64 layerMs) override {
-    lastLocalMs = layerMs;
-    return drawable;
+      : FakeLayer(device, type) {
+    advanced = QJsonObject{{QStringLiteral("own"), 7}};
   }
 };
 

@@ -3,6 +3,7 @@
 #include "SourceItem/ZnWebEngineView.h"
 #include "ZnCG.h"
 #include "ZnCGGlobalSetting.h"
+#include "testsupport/ImageChecks.h"
 
 #include <platform/render/RecordingDevice.h>
 #include <platform/testsupport/TestAppDir.h>
@@ -16,22 +17,11 @@
 #include <memory>
 
 using ZnCG_NS::CG_Update_Level;
+using ZnCGTest::inkBounds;
 
 namespace {
 
 constexpr int kAnswerWaitMs = 15000;
-
-QRect inkBounds(const QImage& image) {
-  QRect bounds;
-  for (int y = 0; y < image.height(); ++y) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      if (qAlpha(line[x]) > 0)
-        bounds |= QRect(x, y, 1, 1);
-    }
-  }
-  return bounds;
-}
 
 // The picture the layer installed, as its stored form carries it.
 QImage installedPicture(ZnCGWord& layer) {

@@ -3,6 +3,7 @@
 #include "SourceItem/ZnCGSubItem.h"
 #include "ZnCGGlobalSetting.h"
 #include "ZnCGLog.h"
+#include "testsupport/FakeLayer.h"
 
 #include <platform/render/RecordingDevice.h>
 #include <platform/testsupport/TestAppDir.h>
@@ -23,40 +24,7 @@ using ZnRender::RenderDevice;
 namespace {
 
 // A layer that shows a picture of its own at its rectangle.
-class PictureLayer : public ZnCGSubItem {
- public:
-  PictureLayer(RenderDevice* device, CSoureType type = CSoureType_Image)
-      : ZnCGSubItem(device, type, nullptr) {}
-
-  QJsonObject ObjectToJsonImpl() override { return {}; }
-  void JsonToObjectImpl(const QJsonObject&) override {}
-  void ResetStatusImpl(bool) override {}
-
-  void SetPicture(const QImage& picture, const QRectF& rect) {
-    ResetTexture(picture.size(), false);
-    WriteTexture(picture);
-    setNormalRect(rect, false);
-  }
-  void SetChosen(bool chosen) { Choose(chosen); }
-  bool LockedElsewhere() {
-    bool got = false;
-    std::thread other([&] {
-      got = mutex_.try_lock();
-      if (got)
-        mutex_.unlock();
-    });
-    other.join();
-    return !got;
-  }
-
-  int refreshes = 0;
-
- protected:
-  bool RefreshTextureByLock(qint64) override {
-    ++refreshes;
-    return true;
-  }
-};
+using PictureLayer = ZnCGTest::FakeLayer;
 
 QImage filled(const QSize& size, QRgb argb) {
   QImage image(size, QImage::Format_ARGB32);

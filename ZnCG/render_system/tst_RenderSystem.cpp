@@ -6,6 +6,7 @@
 #include "ZnCGItemSelector.h"
 #include "ZnCGLog.h"
 #include "render_system/RenderView.h"
+#include "testsupport/FakeLayer.h"
 
 #include <platform/render/GLDevice.h>
 #include <platform/render/RecordingDevice.h>
@@ -261,38 +262,29 @@ void tst_RenderSystem::deletedPageLeavesTheCompositor() {
 
 void tst_RenderSystem::markingDirtyDoesNotWaitForAPass() {
   // A layer that holds the pass (and with it the render lock) until let go.
-  class HoldingLayer : public ZnCGSubItem {
-   public:
-    explicit HoldingLayer(ZnRender::RenderDevice* device)
-        : ZnCGSubItem(device, CSoureType_Image, nullptr) {}
-    QJsonObject ObjectToJsonImpl() override { return QJsonObject(); }
-    void JsonToObjectImpl(const QJsonObject&) override {}
-    void ResetStatusImpl(bool) override {}
-    QSemaphore entered;
-    QSemaphore release;
-
-   protected:
-    bool RefreshTextureByLock(qint64) override {
-      entered.release();
-      release.tryAcquire(1, 30000);
-      return false;
-    }
-  };
+  QSemaphore entered;
+  QSemaphore release;
   std::unique_ptr<ZnCG> page(makePage());
   QVERIFY(page);
-  auto* layer = new HoldingLayer(nullptr);
+  auto* layer = new ZnCGTest::FakeLayer(nullptr);
+  layer->drawable = false;
+  layer->onRefresh = [&] {
+    entered.release();
+    release.tryAcquire(1, 30000);
+  };
   page->insertCGItem(0, layer);
   system_->AddToRender(page.get());
-  QVERIFY(layer->entered.tryAcquire(1, 10000));
+  QVERIFY(entered.tryAcquire(1, 10000));
   std::atomic<bool> marked{false};
   std::thread edit([this, &marked] {
     system_->SlotDataChanged(CG_Update_Pos);
     marked.store(true);
   });
   QTRY_VERIFY_WITH_TIMEOUT(marked.load(), 10000);
-  layer->release.release(1000);
+  release.release(1000);
   edit.join();
   system_->RemoveRender(page.get());
+  layer->onRefresh = nullptr;
 }
 
 void tst_RenderSystem::previewShowsBackgroundWithoutPages() {
