@@ -3,6 +3,7 @@
 #include "ZnCGTables.h"
 
 #include <platform/AppDir.h>
+#include <platform/GuiThread.h>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -85,6 +86,7 @@ int ZnCGEffectLibrary::findRow(const QString& id) const {
 
 bool ZnCGEffectLibrary::AddEffectToDB(const QString& id, const QString& name, const QString& group,
                                       const QByteArray& content) {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   QSqlQuery query(effectDb_);
   query.prepare(
       QStringLiteral("INSERT INTO effect (id, name, content) VALUES (:id, :name, :content)"));
@@ -99,6 +101,7 @@ bool ZnCGEffectLibrary::AddEffectToDB(const QString& id, const QString& name, co
 
 bool ZnCGEffectLibrary::UpdateEffectToDB(const QString& id, const QString& name,
                                          const QString& group, const QByteArray& content) {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   QSqlQuery query(effectDb_);
   query.prepare(QStringLiteral("UPDATE effect SET content=:content,name=:name WHERE id=:id"));
   query.bindValue(QStringLiteral(":content"), content);
@@ -117,6 +120,7 @@ bool ZnCGEffectLibrary::UpdateEffectToDB(const QString& id, const QString& name,
 }
 
 bool ZnCGEffectLibrary::DelEffectbyId(const QString& id) {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   QSqlQuery query(effectDb_);
   query.prepare(QStringLiteral("DELETE FROM effect WHERE id = :id"));
   query.bindValue(QStringLiteral(":id"), id);
@@ -129,6 +133,7 @@ bool ZnCGEffectLibrary::DelEffectbyId(const QString& id) {
 }
 
 QByteArray ZnCGEffectLibrary::GetEffectbyId(const QString& id) {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   QSqlQuery query(effectDb_);
   query.prepare(QStringLiteral("SELECT content FROM effect WHERE id = :id"));
   query.bindValue(QStringLiteral(":id"), id);
@@ -138,6 +143,7 @@ QByteArray ZnCGEffectLibrary::GetEffectbyId(const QString& id) {
 }
 
 QList<QByteArray> ZnCGEffectLibrary::GetAllEffectFromDB() {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   QList<QByteArray> result;
   if (!effectDb_.isOpen())
     return result;
@@ -151,6 +157,7 @@ QList<QByteArray> ZnCGEffectLibrary::GetAllEffectFromDB() {
 
 int ZnCGEffectLibrary::EffectConflictTest(const QString& name, QJsonObject& effect,
                                           const QString& id) {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   QSqlQuery query(effectDb_);
   query.prepare(QStringLiteral("SELECT content FROM effect WHERE name = :name"));
   query.bindValue(QStringLiteral(":name"), name);

@@ -280,7 +280,7 @@ void ZnCGImpl::slotUpdateImage(ZnCG_NS::CG_Update_Level level) {
     macroLevel_.fetch_or(level);
     return;
   }
-  if (previewState_.load() != 0 && level == 0)
+  if (previewState_.load() != ZnCG_NS::PreviewOff && level == 0)
     return;
   addPending(level);
 }
@@ -368,18 +368,18 @@ void ZnCGImpl::SetCurTick(qint64 ms) {
 void ZnCGImpl::SetPreView(bool on, bool global) {
   QMutexLocker lock(&pageMutex_);
   if (on) {
-    previewState_.store(global ? 1 : 2);
+    previewState_.store(global ? ZnCG_NS::PreviewGlobal : ZnCG_NS::PreviewSelected);
     for (ZnCGSubItem* layer : qAsConst(layers_))
       layer->SetCartoonPreView(true, global);
     lock.unlock();
     emit signalPreviewStarted();
     return;
   }
-  if (previewState_.load() == 0)
+  if (previewState_.load() == ZnCG_NS::PreviewOff)
     return;
   for (ZnCGSubItem* layer : qAsConst(layers_))
     layer->SetCartoonPreView(false, global);
-  previewState_.store(0);
+  previewState_.store(ZnCG_NS::PreviewOff);
   previewAnchorMs_ = -1;
   lock.unlock();
   emit signalPreviewStoped();
@@ -389,12 +389,12 @@ void ZnCGImpl::SetPreView(bool on, bool global) {
 
 void ZnCGImpl::ProcessCore(qint64 nowMs) {
   qint64 tick = 0;
-  int previewState = 0;
+  int previewState = ZnCG_NS::PreviewOff;
   bool tickChanged = false;
   {
     QMutexLocker lock(&pageMutex_);
     previewState = previewState_.load();
-    if (previewState != 0) {
+    if (previewState != ZnCG_NS::PreviewOff) {
       if (previewAnchorMs_ == -1)
         previewAnchorMs_ = nowMs - currentTick_;
       tick = nowMs - previewAnchorMs_;
@@ -411,7 +411,7 @@ void ZnCGImpl::ProcessCore(qint64 nowMs) {
     readBack();
     emit signalDataChanged(ZnCG_NS::CG_Update_Level(int(quint32(pending & kLevelMask))));
   }
-  if (previewState != 0 || tickChanged)
+  if (previewState != ZnCG_NS::PreviewOff || tickChanged)
     emit signalPreviewTick(tick);
 }
 

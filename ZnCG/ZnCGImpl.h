@@ -27,9 +27,11 @@ using ZnCGLayerMove = QPair<ZnCGSubItem*, int>;
 using ZnCGLayerMoves = QVector<ZnCGLayerMove>;
 
 // All state and logic of one page; ZnCG forwards to it. The page mutex
-// guards the layer list, the current tick, the preview state and anchor, the
-// shown image and the device during a frame. Name, identity, send state,
-// resolution and selected rectangle belong to the GUI thread.
+// guards the current tick, the preview anchor, the shown image, the device
+// during a frame, and changes of the layer list, which only the GUI thread
+// makes and also reads without it (lookups by layer index). The preview
+// state, size, pending level and flags are atomics. Name, identity, send
+// state and selected rectangle belong to the GUI thread.
 class ZnCGImpl : public QObject {
   Q_OBJECT
 
@@ -134,7 +136,7 @@ class ZnCGImpl : public QObject {
   QList<ZnCGSubItem*> layers_;
   std::unique_ptr<ZnCGItemSelector> selector_;
   int highestLayerIndex_ = 0;
-  std::atomic<int> previewState_{0};
+  std::atomic<int> previewState_{ZnCG_NS::PreviewOff};
   ZnCG_NS::SendType send_ = ZnCG_NS::SendNone;
   qint64 currentTick_ = 0;
   qint64 previewAnchorMs_ = -1;

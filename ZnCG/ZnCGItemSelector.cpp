@@ -2,12 +2,15 @@
 
 #include "SourceItem/ZnCGSubItem.h"
 
+#include <platform/GuiThread.h>
+
 ZnCGItemSelector::ZnCGItemSelector() : QObject(nullptr) {}
 
 // The layers belong to the page; their chosen flags are left as they are.
 ZnCGItemSelector::~ZnCGItemSelector() = default;
 
 void ZnCGItemSelector::setSelectItem(ZnCGSubItem* layer, bool select, SelectionMode mode) {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   if (!select) {
     if (layer)
       layer->Choose(false);
@@ -29,6 +32,7 @@ void ZnCGItemSelector::setSelectItem(ZnCGSubItem* layer, bool select, SelectionM
 }
 
 void ZnCGItemSelector::setSelectItem(const QList<ZnCGSubItem*>& layers) {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   if (layers == selected_)
     return;
   QList<ZnCGSubItem*> newcomers = layers;
@@ -45,6 +49,7 @@ void ZnCGItemSelector::setSelectItem(const QList<ZnCGSubItem*>& layers) {
 }
 
 void ZnCGItemSelector::clearSelected(bool emitSignal) {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   const bool hadAny = !selected_.isEmpty();
   for (ZnCGSubItem* layer : qAsConst(selected_)) {
     if (layer)

@@ -53,6 +53,14 @@ enum CG_Update_Level {
 
 enum SubItemShowModel { SubItemShow = 0, SubItemHide = 1 };
 
+// Preview state of a page, told to its layers and animations (the values
+// the preview status getters return).
+enum PreviewState {
+  PreviewOff = 0,
+  PreviewGlobal = 1,    // the whole page plays
+  PreviewSelected = 2,  // only the selected animation plays
+};
+
 enum SendType {
   SendNone = 0,
   SendRequest = 1,

@@ -157,7 +157,7 @@ void ZnCGImageSerise::set_null_image() {
 // ---- per frame ----
 
 bool ZnCGImageSerise::RefreshTextureByLock(qint64 layerMs) {
-  const bool previewing = getPreviewStatus() != 0;
+  const bool previewing = getPreviewStatus() != ZnCG_NS::PreviewOff;
   // Keeping the last frame while editing shows the out frame, as a preview
   // does; an out-point at the very end belongs to the last frame.
   const qint64 out = reader_->GetEndTime();

@@ -183,7 +183,7 @@ bool ZnCGMovieLayer::RefreshTextureByLock(qint64 layerMs) {
   }
   // Frames overwrite the placeholder; it goes up again if the file is lost.
   placeholderWritten_ = false;
-  const bool previewing = getPreviewStatus() != 0;
+  const bool previewing = getPreviewStatus() != ZnCG_NS::PreviewOff;
   const qint64 out = player_->GetTimeOut();
   const MediaPlacement placement = MediaPlacement::At(layerMs, player_->GetTimeIn(), out, out,
                                                       player_->IsLoop(), IsKeepLast(), previewing);

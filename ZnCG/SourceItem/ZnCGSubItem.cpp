@@ -469,7 +469,7 @@ void ZnCGSubItem::SetCartoonPreView(bool on, bool global) {
   if (on) {
     {
       QMutexLocker lock(&mutex_);
-      previewState_ = global ? 1 : 2;
+      previewState_ = global ? ZnCG_NS::PreviewGlobal : ZnCG_NS::PreviewSelected;
     }
     emit signalBeginPreview();
   }
@@ -486,7 +486,7 @@ void ZnCGSubItem::SetCartoonPreView(bool on, bool global) {
   if (!on) {
     {
       QMutexLocker lock(&mutex_);
-      previewState_ = 0;
+      previewState_ = ZnCG_NS::PreviewOff;
     }
     emit signalStopedPreview();
   }

@@ -165,7 +165,11 @@ class ZNCG_EXPORT ZnCGSubItem : public QObject {
   void emitDataChanged(int level) { emit signalDataChanged(ZnCG_NS::CG_Update_Level(level)); }
 
   QImage layerImage_;
-  // Guards every field below except the device.
+  // Guards what a frame reads: every field below is written under it,
+  // except the device, the page id (set once), and the resource handle and
+  // its text (GUI-thread state). The GUI thread, the only writer, also reads
+  // the type, the timing, the animation-track flag, the selected animation
+  // and the animation list without it.
   QRecursiveMutex mutex_;
 
  private:
@@ -179,7 +183,7 @@ class ZNCG_EXPORT ZnCGSubItem : public QObject {
   void applyCartoon(ZnCG_NS::ZnCGItemImage& item);
   std::unique_ptr<ZnCartoon> takeOwned(ZnCartoon* cartoon);
 
-  int previewState_ = 0;
+  int previewState_ = ZnCG_NS::PreviewOff;
   ZnCG_NS::CSoureType type_;
   double transparency_ = 0.0;
   QPointF normalPos_;

@@ -529,7 +529,7 @@ void ZnCGWord::SetPixmap(QImage image, bool notify) {
     autoRenders_ = 0;
     layerImage_ = image.convertToFormat(QImage::Format_ARGB32);
     // A previewing data layer shows nothing of its own: its rows are drawn.
-    if (getPreviewStatus() != 0 && ItemType() == ZnCG_NS::CSoureType_XData)
+    if (getPreviewStatus() != ZnCG_NS::PreviewOff && ItemType() == ZnCG_NS::CSoureType_XData)
       layerImage_.fill(0x00ffffffu);
     const QSize size = layerImage_.size();
     if (size != getTextureSize())

@@ -682,7 +682,7 @@ void ZnXData::createTableImage() {
 
 void ZnXData::createPaomaImage() {
   clearLayerImage();
-  if (getPreviewStatus() != 0 && !layerImage_.isNull())
+  if (getPreviewStatus() != ZnCG_NS::PreviewOff && !layerImage_.isNull())
     marquee_->paint(layerImage_);
   writeLayerImage();
 }

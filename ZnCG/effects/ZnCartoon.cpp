@@ -135,7 +135,8 @@ QString ZnCartoon::GetEffectName() const {
 }
 
 bool ZnCartoon::IsOnPreView() const {
-  return previewStatus_ == 1 || (previewStatus_ == 2 && previewMark_);
+  return previewStatus_ == ZnCG_NS::PreviewGlobal ||
+         (previewStatus_ == ZnCG_NS::PreviewSelected && previewMark_);
 }
 
 float ZnCartoon::GetTotalTime() const {
@@ -243,9 +244,9 @@ void ZnCartoon::SetPreviewMark(bool mark) {
 
 void ZnCartoon::slotParentPreView(bool on, bool global) {
   if (on) {
-    previewStatus_ = global ? 1 : 2;
+    previewStatus_ = global ? ZnCG_NS::PreviewGlobal : ZnCG_NS::PreviewSelected;
   } else {
-    previewStatus_ = 0;
+    previewStatus_ = ZnCG_NS::PreviewOff;
     previewMark_ = false;
   }
   emit SignalRunningStatus();

@@ -124,7 +124,7 @@ class ZNCG_EXPORT ZnCartoon : public QObject {
   void registerInEffectLibrary();
   static bool isOldStraightMove(int code);
 
-  int previewStatus_ = 0;
+  int previewStatus_ = ZnCG_NS::PreviewOff;
   bool previewMark_ = false;
   QString id_;
   QString name_;

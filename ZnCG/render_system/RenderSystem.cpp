@@ -170,7 +170,7 @@ void RenderSystem::Show() {
     if (outputTexture_)
       device_->DrawSprite(outputTexture_.get(), scaled(outputTexture_.get()), 1.0f);
     // The host's overlay is hidden while the page on screen previews.
-    if (overlay_ && entries_.first().page->GetPreviewStatus() == 0) {
+    if (overlay_ && entries_.first().page->GetPreviewStatus() == PreviewOff) {
       device_->DrawSprite(overlay_.get(), QRectF(QPointF(0, 0), overlay_->Size()), 1.0f);
     }
     if (dragging_ && dragTexture_)

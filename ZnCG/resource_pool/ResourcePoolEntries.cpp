@@ -3,6 +3,8 @@
 #include "PoolIo.h"
 #include "ResourcePoolEntry.h"
 
+#include <platform/GuiThread.h>
+
 #include <QUuid>
 
 #include <algorithm>
@@ -65,6 +67,7 @@ void ResourcePool::Remove(Entry* entry) {
 }
 
 void* ResourcePool::SaveToPool(ResourceType type, const QByteArray& data) {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   auto entry = std::make_unique<Entry>();
   entry->type = type;
   entry->name = QUuid::createUuid().toString();
@@ -76,6 +79,7 @@ void* ResourcePool::SaveToPool(ResourceType type, const QByteArray& data) {
 }
 
 void* ResourcePool::SaveToPoolByNames(ResourceType type, const QStringList& files, int& err) {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   auto entry = std::make_unique<Entry>();
   entry->type = type;
   entry->name = QUuid::createUuid().toString();
@@ -97,6 +101,7 @@ void* ResourcePool::SaveToPoolByNames(ResourceType type, const QStringList& file
 }
 
 QList<QByteArray> ResourcePool::GetResourceFromPool(void* handle) {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   QList<QByteArray> result;
   Entry* entry = Find(handle);
   if (!entry)
@@ -114,11 +119,13 @@ QList<QByteArray> ResourcePool::GetResourceFromPool(void* handle) {
 }
 
 int ResourcePool::AddResourceRef(void* handle) {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   Entry* entry = Find(handle);
   return entry ? ++entry->refCount : -1;
 }
 
 int ResourcePool::ReleaseResourceRef(void* handle) {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   Entry* entry = Find(handle);
   if (!entry)
     return -1;
@@ -143,6 +150,7 @@ void* ResourcePool::StringToHandle(const QString& name) const {
 }
 
 void ResourcePool::CleanResource() {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   auto unused = [this](const std::unique_ptr<Entry>& entry) {
     if (entry->refCount > 0)
       return false;
@@ -153,6 +161,7 @@ void ResourcePool::CleanResource() {
 }
 
 bool ResourcePool::StartProcedure() {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   for (const auto& entry : m_entries)
     entry->marked = false;
   m_inProcedure = true;
@@ -160,10 +169,12 @@ bool ResourcePool::StartProcedure() {
 }
 
 void ResourcePool::StopProcedure() {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   m_inProcedure = false;
 }
 
 QString ResourcePool::MarkResource(void* handle) {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   if (!m_inProcedure)
     return QString();
   Entry* entry = Find(handle);

@@ -7,6 +7,7 @@
 #include "ZnCGLog.h"
 
 #include <platform/AppDir.h>
+#include <platform/GuiThread.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -287,6 +288,7 @@ std::unique_ptr<ResourcePool::Entry> ResourcePool::Materialise(MySerialReader& r
 }
 
 bool ResourcePool::UnSerialization(MySerialReader& reader) {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   std::vector<RecordPlan> plans;
   if (!PlanBlock(reader, plans)) {
     ZNCG_LOG_WARNING("damaged resource block, nothing read");
@@ -339,6 +341,7 @@ bool OpenForReading(QFile* file) {
 }  // namespace
 
 bool ResourcePool::AddResource(QFile* file) {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   if (!OpenForReading(file) || !file->seek(0))
     return false;
   MySerialReader reader(file);
@@ -358,6 +361,7 @@ bool ResourcePool::AddResource(QFile* file) {
 }
 
 QByteArray ResourcePool::GetResourceJson(QFile* file) {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   if (!OpenForReading(file) || !file->seek(0))
     return QByteArray();
   MySerialReader reader(file);

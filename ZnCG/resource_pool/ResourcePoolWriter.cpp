@@ -4,6 +4,8 @@
 #include "ResourcePoolEntry.h"
 #include "ZnCGLog.h"
 
+#include <platform/GuiThread.h>
+
 namespace ZnCG_NS {
 
 using PoolIo::AppendUInt32;
@@ -106,6 +108,7 @@ int ResourcePool::WriteOneFileAdvance(QList<QByteArray>& out, FileLocation& loca
 }
 
 QList<QByteArray> ResourcePool::SerializationAdvance(bool embed) {
+  Q_ASSERT(ZnPlatform::OnGuiThread());
   m_writeFailed = false;
   QList<QByteArray> chunks;
   chunks.append(m_header);
