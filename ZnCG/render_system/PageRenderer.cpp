@@ -285,19 +285,24 @@ QImage PageRenderer::MakeNoiseImage(quint64 seed) {
 void PageRenderer::DrawFrame(const PageFrame& frame) {
   if (!initialized_)
     return;
-  BeginFrame();
-  frame.ForEach([&](const LayerFrame& layer) {
-    drawRecord(frameTarget_.get(), layer.Record(), frame.PageSize(), layer.IsVideoChannel());
-  });
+  drawLayers(frameTarget_.get(), frame);
   EndFrame();
 }
 
 bool PageRenderer::DrawFrameTo(const PageFrame& frame, ZnRender::Texture* target) {
-  if (!initialized_ || !target || !clear(target))
+  return initialized_ && target && drawLayers(target, frame);
+}
+
+bool PageRenderer::drawLayers(ZnRender::Texture* target, const PageFrame& frame) {
+  // One scene for the clear and every layer: each scene ends with a flush,
+  // on which the software rasteriser's threads wait for each other.
+  if (!device_->BeginScene(target))
     return false;
+  device_->Clear(0x00000000);
   frame.ForEach([&](const LayerFrame& layer) {
-    drawRecord(target, layer.Record(), frame.PageSize(), layer.IsVideoChannel());
+    drawQuad(layer.Record(), frame.PageSize(), layer.IsVideoChannel());
   });
+  device_->EndScene();
   return true;
 }
 
@@ -329,11 +334,16 @@ void PageRenderer::DrawLayerRecord(const ZnCGItemImage& record, const QSize& pag
 
 void PageRenderer::drawRecord(ZnRender::Texture* target, const ZnCGItemImage& record,
                               const QSize& pageSize, bool videoChannel) {
+  if (!record.texture || pageSize.isEmpty() || !device_->BeginScene(target))
+    return;
+  drawQuad(record, pageSize, videoChannel);
+  device_->EndScene();
+}
+
+void PageRenderer::drawQuad(const ZnCGItemImage& record, const QSize& pageSize, bool videoChannel) {
   if (!record.texture || pageSize.isEmpty())
     return;
   const QRectF rect = SnapRect(record.displayRect);
-  if (!device_->BeginScene(target))
-    return;
   const bool flip = record.shaderType == kFlipShaderType;
   const double progress = finiteOr(record.progress, 1.0);
   const std::array<float, 16> matrix = LayerMatrix(pageSize, rect, finiteOr(record.angle, 0.0),
@@ -357,7 +367,6 @@ void PageRenderer::drawRecord(ZnRender::Texture* target, const ZnCGItemImage& re
   device_->DrawQuad(kQuad);
   if (record.postDraw)
     record.postDraw();
-  device_->EndScene();
 }
 
 bool PageRenderer::ReadBack(const QSize& pageSize, QImage* shown) {

@@ -101,6 +101,10 @@ class ZNCG_EXPORT PageRenderer {
   bool clear(ZnRender::Texture* target);
   void drawRecord(ZnRender::Texture* target, const ZnCGItemImage& record, const QSize& pageSize,
                   bool videoChannel);
+  // Draws one record into the scene that is open.
+  void drawQuad(const ZnCGItemImage& record, const QSize& pageSize, bool videoChannel);
+  // Clears target and draws every layer of frame in one scene.
+  bool drawLayers(ZnRender::Texture* target, const PageFrame& frame);
   void drawDragLayer(const ZnCGItemImage& record, const QSize& pageSize, const QPoint& offset);
 
   ZnRender::RenderDevice* device_ = nullptr;

@@ -8,7 +8,7 @@
 #include <platform/render/GLBackend.h>
 
 #include <QCoreApplication>
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QMutexLocker>
 
@@ -97,7 +97,8 @@ void RenderSystem::initD3D() {
 }
 
 void RenderSystem::run() {
-  qint64 t0 = QDateTime::currentMSecsSinceEpoch();
+  QElapsedTimer pass;
+  pass.start();
   renderLock_.lock();
   while (running_) {
     PaintOnce();
@@ -105,35 +106,40 @@ void RenderSystem::run() {
     const bool changed = dirty_.exchange(false);
     const int interval = passInterval_;
     renderLock_.unlock();
+    lastPassUs_.store(pass.nsecsElapsed() / 1000);
     if (changed)
       emit SignalOutputUpdate();
     passes_.fetch_add(1);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const int rest = SleepAfterPass(now - t0, interval);
+    const int rest = SleepAfterPass(pass.elapsed(), interval);
     if (rest > 0)
       QThread::msleep(ulong(rest));
-    t0 = QDateTime::currentMSecsSinceEpoch();
+    pass.restart();
     renderLock_.lock();
   }
   renderLock_.unlock();
 }
 
 void RenderSystem::PaintOnce() {
-  const bool composing = outputTarget_ && device_->BeginScene(outputTarget_.get());
-  if (composing)
-    device_->Clear(0x00000000);
-  for (Entry& entry : entries_) {
+  // Pages draw first: a page's frame is a scene of its own, which would end
+  // the compositor's scene if it were open.
+  for (Entry& entry : entries_)
     entry.page->ProcessCartoon();
-    if (composing)
-      device_->DrawSprite(entry.opened.get(), QRectF(QPointF(0, 0), entry.opened->Size()), 1.0f);
-  }
-  if (!composing)
+  if (!outputTarget_ || !outputTexture_)
     return;
-  device_->EndScene();
-  if (outputTexture_) {
-    const QRect whole(QPoint(0, 0), outputSize_);
-    device_->CopyTexture(outputTarget_.get(), whole, outputTexture_.get(), whole);
+  const QRect whole(QPoint(0, 0), outputSize_);
+  // A single page of the output size is the output: one plain copy instead
+  // of a clear, a full-frame draw and a copy.
+  if (entries_.size() == 1 && entries_.first().opened->Size() == outputSize_) {
+    device_->CopyTexture(entries_.first().opened.get(), whole, outputTexture_.get(), whole);
+    return;
   }
+  if (!device_->BeginScene(outputTarget_.get()))
+    return;
+  device_->Clear(0x00000000);
+  for (const Entry& entry : qAsConst(entries_))
+    device_->DrawSprite(entry.opened.get(), QRectF(QPointF(0, 0), entry.opened->Size()), 1.0f);
+  device_->EndScene();
+  device_->CopyTexture(outputTarget_.get(), whole, outputTexture_.get(), whole);
 }
 
 ZnRender::TexturePtr RenderSystem::freeShowTargetLocked() {

@@ -70,6 +70,9 @@ class ZNCG_EXPORT RenderSystem : public QThread {
   // Passes ended so far, each after its SignalOutputUpdate: a pass that
   // began after a call has ended once this grew by two since the call.
   quint64 PassCount() const { return passes_.load(); }
+  // Microseconds the last pass worked, its sleep not counted; set before the
+  // pass's SignalOutputUpdate.
+  qint64 LastPassUs() const { return lastPassUs_.load(); }
   ZnRender::RenderDevice* Device() const { return device_.get(); }
 
  signals:
@@ -121,6 +124,7 @@ class ZNCG_EXPORT RenderSystem : public QThread {
   std::atomic<bool> dirty_{false};    // set from any thread, taken by the pass
   std::atomic<bool> preview_{false};  // no pass reads it
   std::atomic<quint64> passes_{0};
+  std::atomic<qint64> lastPassUs_{0};
 
   QMutex showLock_;
   // Frames posted for an earlier binding of the view are dropped on arrival.
