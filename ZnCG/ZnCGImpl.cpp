@@ -1,6 +1,7 @@
 #include "ZnCGImpl.h"
 
 #include "SourceItem/ZnCGLayerFactory.h"
+#include "SourceItem/ZnCGPictureBatch.h"
 #include "ZnCG.h"
 #include "ZnCGGlobalSetting.h"
 #include "ZnCGItemSelector.h"
@@ -488,6 +489,7 @@ void ZnCGImpl::JsonToCGObject(const QJsonObject& page) {
   name_ = page.value(QStringLiteral("CG_Name")).toString().simplified();
   ZNCG_LOG_WARNING("zncg json to object,in");
   const QJsonArray array = page.value(QStringLiteral("LayerS")).toArray();
+  const ZnCGPictureBatch pictures(array, device_.get());
   for (const QJsonValue& value : array) {
     const QJsonObject element = value.toObject();
     const QJsonObject base = element.value(QStringLiteral("BaseSet")).toObject();

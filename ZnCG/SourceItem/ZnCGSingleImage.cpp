@@ -2,6 +2,7 @@
 
 #include "ZnCGLayerFactory.h"
 #include "ZnCGLog.h"
+#include "ZnCGPictureBatch.h"
 #include "resource_pool/ImageBlob.h"
 #include "resource_pool/ResourcePool.h"
 
@@ -23,49 +24,78 @@ const bool registered = ZnCGLayerFactory::Register(
 ZnCGSingleImage::ZnCGSingleImage(ZnRender::RenderDevice* device, QObject* parent)
     : ZnCGSubItem(device, ZnCG_NS::CSoureType_Image, parent) {}
 
-ZnCGSingleImage::~ZnCGSingleImage() = default;
+ZnCGSingleImage::~ZnCGSingleImage() {
+  pinEntry(nullptr);
+}
+
+void ZnCGSingleImage::pinEntry(void* handle) {
+  if (handle == pinnedEntry_)
+    return;
+  ZnCG_NS::ResourcePool* pool = ZnCG_NS::ResourcePool::Instance();
+  if (handle)
+    pool->AddResourceRef(handle);
+  if (pinnedEntry_)
+    pool->ReleaseResourceRef(pinnedEntry_);
+  pinnedEntry_ = handle;
+}
 
 void ZnCGSingleImage::SetImage(const ZnCG_NS::CGImgInfo& info) {
   image_ = info;
+  pinEntry(nullptr);
   ReadImage();
 }
 
-void ZnCGSingleImage::ReadImage() {
-  QBuffer buffer(&image_.bytes);
+QImage ZnCGSingleImage::DecodePicture(const ZnCG_NS::CGImgInfo& info) {
+  QByteArray bytes = info.bytes;  // shares the bytes: the buffer only reads
+  QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, image_.format.toUtf8());
+  QImageReader reader(&buffer, info.format.toUtf8());
   reader.setDecideFormatFromContent(true);
-  if (reader.imageCount() < 0) {
-    ZNCG_LOG_ERROR("read image failed,filename = %s", image_.name.toUtf8().constData());
-    return;
-  }
-  QImage picture = reader.read();
-  // A damaged picture leaves the layer as it was, geometry included, so a
-  // save does not lose it.
+  QImage picture = reader.imageCount() < 0 ? QImage() : reader.read();
   if (picture.isNull()) {
-    ZNCG_LOG_ERROR("read image failed,filename = %s", image_.name.toUtf8().constData());
-    return;
+    ZNCG_LOG_ERROR("read image failed,filename = %s", info.name.toUtf8().constData());
+    return QImage();
+  }
+  // Opaque pixels carry an alpha of 0xff already: the same bytes.
+  if (picture.format() == QImage::Format_RGB32) {
+    picture.reinterpretAsFormat(QImage::Format_ARGB32);
+    return picture;
   }
   const bool keepsAlphaFormat =
       picture.hasAlphaChannel() && (picture.format() == QImage::Format_ARGB32 ||
                                     picture.format() == QImage::Format_ARGB32_Premultiplied);
-  if (!keepsAlphaFormat)
-    picture = picture.convertToFormat(QImage::Format_ARGB32);
+  return keepsAlphaFormat ? picture : picture.convertToFormat(QImage::Format_ARGB32);
+}
 
+void ZnCGSingleImage::ReadImage() {
+  InstallPicture(DecodePicture(image_));
+}
+
+void ZnCGSingleImage::InstallPicture(const QImage& picture, ZnRender::TexturePtr texture,
+                                     bool keepPicture) {
+  // A damaged picture leaves the layer as it was, geometry included, so a
+  // save does not lose it.
+  const QSize size = texture ? texture->Size() : picture.size();
+  if (size.isEmpty())
+    return;
   int level = ZnCG_NS::CG_Update_Content;
   {
     QMutexLocker lock(&mutex_);
-    layerImage_ = picture;
-    if (getTextureSize() != picture.size())
-      ResetTexture(picture.size(), false);
-    const QSizeF pictureSize(picture.size());
+    layerImage_ = keepPicture ? picture : QImage();
+    const bool written = texture != nullptr;
+    if (written)
+      AdoptTexture(std::move(texture));
+    else if (getTextureSize() != size)
+      ResetTexture(size, false);
+    const QSizeF pictureSize(size);
     const QSizeF normal = GetNormalSize();
     if (!qFuzzyCompare(normal.width(), pictureSize.width()) ||
         !qFuzzyCompare(normal.height(), pictureSize.height())) {
       level |= ZnCG_NS::CG_Update_Size;
       SetNormalSize(pictureSize, false);
     }
-    WriteTexture(picture.copy());
+    if (!written)
+      WriteTexture(picture);
   }
   emitDataChanged(level);
 }
@@ -83,11 +113,21 @@ QJsonObject ZnCGSingleImage::ObjectToJsonImpl() {
 
 void ZnCGSingleImage::JsonToObjectImpl(const QJsonObject& advancedSet) {
   if (void* handle = GetResourceHandle()) {
+    ZnCGPictureBatch::Picture decoded;
+    ZnCGPictureBatch* batch = ZnCGPictureBatch::Current();
+    if (batch && batch->Take(handle, &decoded) && decoded.found) {
+      // The file stays in the pool entry, not copied into the layer.
+      image_ = decoded.file;
+      pinEntry(handle);
+      InstallPicture(decoded.image, std::move(decoded.texture), false);
+      return;
+    }
     const QList<QByteArray> data = ZnCG_NS::ResourcePool::Instance()->GetResourceFromPool(handle);
     QList<ZnCG_NS::CGImgInfo> records;
     if (!data.isEmpty() && ZnCG_NS::ImageBlob::Decode(data.first(), &records) &&
         !records.isEmpty()) {
       image_ = records.last();
+      pinEntry(nullptr);
     }
   } else {
     // Older stored forms carry the file inline, one byte per character.
@@ -97,6 +137,7 @@ void ZnCGSingleImage::JsonToObjectImpl(const QJsonObject& advancedSet) {
       image_.name = record.value(QStringLiteral("imagepath")).toString();
       image_.format = record.value(QStringLiteral("imageformat")).toString();
       image_.bytes = record.value(QStringLiteral("imagedata")).toString().toLatin1();
+      pinEntry(nullptr);
     }
   }
   ReadImage();

@@ -16,12 +16,26 @@ class ZNCG_EXPORT ZnCGSingleImage : public ZnCGSubItem {
   void ResetStatusImpl(bool previewing) override;
 
   void SetImage(const ZnCG_NS::CGImgInfo& info);
+  // The picture of info as the layer shows it; null (and logged) when it
+  // does not decode. Any thread.
+  static QImage DecodePicture(const ZnCG_NS::CGImgInfo& info);
 
  protected:
   bool RefreshTextureByLock(qint64 layerMs) override;
 
  private:
   void ReadImage();
+  // Shows picture, or texture when it was written with the picture
+  // elsewhere (picture may then be null). A
+  // layer whose file stays in the pool need not keep the decoded picture:
+  // the texture is then its only copy.
+  void InstallPicture(const QImage& picture, ZnRender::TexturePtr texture = nullptr,
+                      bool keepPicture = true);
+
+  // Holds the pool entry whose memory image_'s file refers to (null when
+  // image_ owns its bytes).
+  void pinEntry(void* handle);
 
   ZnCG_NS::CGImgInfo image_;
+  void* pinnedEntry_ = nullptr;
 };

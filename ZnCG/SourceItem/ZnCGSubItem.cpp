@@ -505,6 +505,13 @@ void ZnCGSubItem::ResetTexture(const QSize& size, bool renderTarget) {
     initD3d();
 }
 
+void ZnCGSubItem::AdoptTexture(ZnRender::TexturePtr texture) {
+  QMutexLocker lock(&mutex_);
+  textureSize_ = texture ? texture->Size() : QSize();
+  renderTarget_ = false;
+  texture_ = std::move(texture);
+}
+
 // Caller holds the mutex.
 void ZnCGSubItem::initD3d() {
   if (!device_)

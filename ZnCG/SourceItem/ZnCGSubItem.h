@@ -157,6 +157,9 @@ class ZNCG_EXPORT ZnCGSubItem : public QObject {
   void Choose(bool chosen);
 
   void ResetTexture(const QSize& size, bool renderTarget);
+  // Takes a texture of the layer's device made and written on another
+  // thread, in place of ResetTexture and WriteTexture.
+  void AdoptTexture(ZnRender::TexturePtr texture);
   // The image must have the texture's size (32-bit ARGB bytes).
   void WriteTexture(const QImage& image);
   // GPU copy of source (sourceRect, or all of it for null) onto the texture.

@@ -34,6 +34,14 @@ QByteArray ImageBlob::Encode(const QList<CGImgInfo>& images) {
 }
 
 bool ImageBlob::Decode(const QByteArray& blob, QList<CGImgInfo>* out) {
+  return decode(blob, out, false);
+}
+
+bool ImageBlob::DecodeInPlace(const QByteArray& blob, QList<CGImgInfo>* out) {
+  return decode(blob, out, true);
+}
+
+bool ImageBlob::decode(const QByteArray& blob, QList<CGImgInfo>* out, bool inPlace) {
   MySerialReader reader(blob);
   const quint32 count = reader.ReadUInt32();
   QList<CGImgInfo> images;
@@ -42,7 +50,8 @@ bool ImageBlob::Decode(const QByteArray& blob, QList<CGImgInfo>* out) {
     image.name = QString::fromUtf8(reader.Read(reader.ReadUInt32()));
     image.format = QString::fromUtf8(reader.Read(reader.ReadUInt32()));
     reader.ReadUInt32();  // reserved
-    image.bytes = reader.Read(reader.ReadUInt32());
+    const quint32 length = reader.ReadUInt32();
+    image.bytes = inPlace ? reader.View(length) : reader.Read(length);
     if (reader.Ok())
       images.append(image);
   }

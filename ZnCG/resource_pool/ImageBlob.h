@@ -16,6 +16,12 @@ class ZNCG_EXPORT ImageBlob {
   // Reads every record; false (and out untouched) when the blob is damaged or
   // truncated, so a layer keeps what it showed before.
   static bool Decode(const QByteArray& blob, QList<CGImgInfo>* out);
+  // The same, with each record's file referring to blob's memory instead of
+  // a copy: valid while that memory is.
+  static bool DecodeInPlace(const QByteArray& blob, QList<CGImgInfo>* out);
+
+ private:
+  static bool decode(const QByteArray& blob, QList<CGImgInfo>* out, bool inPlace);
 };
 
 }  // namespace ZnCG_NS

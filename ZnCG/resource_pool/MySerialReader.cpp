@@ -33,6 +33,18 @@ QByteArray MySerialReader::Read(qint64 n) {
   return bytes;
 }
 
+QByteArray MySerialReader::View(qint64 n) {
+  if (m_device || n <= 0)
+    return Read(n);
+  if (n > Remaining()) {
+    n = qMax<qint64>(0, Remaining());
+    m_ok = false;
+  }
+  const QByteArray bytes = QByteArray::fromRawData(m_data.constData() + m_pos, int(n));
+  m_pos += n;
+  return bytes;
+}
+
 bool MySerialReader::ReadInto(char* out, qint64 n) {
   if (n <= 0)
     return n == 0;

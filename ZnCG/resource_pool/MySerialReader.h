@@ -20,6 +20,9 @@ class ZNCG_EXPORT MySerialReader {
 
   // The next n bytes (fewer at the end); advances.
   QByteArray Read(qint64 n);
+  // Like Read, but in memory mode the bytes are not copied: they refer to
+  // the array the reader was made with and are valid while its memory is.
+  QByteArray View(qint64 n);
   // Reads the next n bytes into out, which holds at least n; advances. False
   // (and the reader failed) on a short read.
   bool ReadInto(char* out, qint64 n);

@@ -1,0 +1,103 @@
+#include "ZnCGPictureBatch.h"
+
+#include "ZnCGSingleImage.h"
+#include "resource_pool/ImageBlob.h"
+#include "resource_pool/ResourcePool.h"
+
+#include <platform/render/GLBackend.h>
+
+#include <QJsonObject>
+#include <QPair>
+#include <QVector>
+#include <QThreadPool>
+
+namespace {
+
+thread_local ZnCGPictureBatch* current = nullptr;
+
+ZnRender::TexturePtr upload(ZnRender::RenderDevice* device, const QImage& image) {
+  if (!device || image.isNull())
+    return nullptr;
+  ZnRender::TexturePtr texture =
+      device->CreateTexture(image.size(), ZnRender::TextureUsage::Dynamic, false);
+  if (!texture || texture->Size() != image.size())
+    return nullptr;
+  // Layer textures hold straight alpha.
+  const QImage pixels = image.format() == QImage::Format_ARGB32_Premultiplied
+                            ? image.convertToFormat(QImage::Format_ARGB32)
+                            : image;
+  return device->WriteTexture(texture.get(), pixels) ? texture : nullptr;
+}
+
+ZnCGPictureBatch::Picture decode(const QByteArray& blob, ZnRender::RenderDevice* device) {
+  ZnCGPictureBatch::Picture picture;
+  QList<ZnCG_NS::CGImgInfo> records;
+  if (!ZnCG_NS::ImageBlob::DecodeInPlace(blob, &records) || records.isEmpty())
+    return picture;
+  picture.found = true;
+  picture.file = records.last();
+  picture.image = ZnCGSingleImage::DecodePicture(picture.file);
+  picture.texture = upload(device, picture.image);
+  // The texture is the picture now: no decoded copy waits for the layer.
+  if (picture.texture)
+    picture.image = QImage();
+  return picture;
+}
+
+}  // namespace
+
+ZnCGPictureBatch::ZnCGPictureBatch(const QJsonArray& layers, ZnRender::RenderDevice* device)
+    : previous_(current) {
+  current = this;
+  ZnCG_NS::ResourcePool* pool = ZnCG_NS::ResourcePool::Instance();
+  QVector<QPair<void*, QByteArray>> blobs;
+  for (const QJsonValue& value : layers) {
+    const QJsonObject base = value.toObject().value(QStringLiteral("BaseSet")).toObject();
+    if (base.value(QStringLiteral("type")).toInt() != ZnCG_NS::CSoureType_Image)
+      continue;
+    void* handle = pool->StringToHandle(base.value(QStringLiteral("handle_str")).toString());
+    if (!handle || pictures_.count(handle))
+      continue;
+    const QList<QByteArray> data = pool->GetResourceFromPool(handle);
+    if (data.isEmpty())
+      continue;
+    // The blob's bytes may be the entry's own memory: the entry is held
+    // until every task has ended.
+    pool->AddResourceRef(handle);
+    pictures_[handle];
+    blobs.append({handle, data.first()});
+  }
+  // Threads without a window render on surfaces that only the GUI thread
+  // can make: one for each pool thread, so none has to ask for one while
+  // the GUI thread waits for it.
+  if (device && !blobs.isEmpty())
+    ZnRender::GLBackend::PrepareSurfaces(QThreadPool::globalInstance()->maxThreadCount());
+  for (const auto& blob : qAsConst(blobs)) {
+    auto task = std::make_shared<std::packaged_task<Picture()>>(
+        [bytes = blob.second, device] { return decode(bytes, device); });
+    pictures_[blob.first] = task->get_future();
+    QThreadPool::globalInstance()->start([task] { (*task)(); });
+  }
+}
+
+ZnCGPictureBatch::~ZnCGPictureBatch() {
+  ZnCG_NS::ResourcePool* pool = ZnCG_NS::ResourcePool::Instance();
+  for (auto& picture : pictures_) {
+    if (picture.second.valid())
+      picture.second.wait();
+    pool->ReleaseResourceRef(picture.first);
+  }
+  current = previous_;
+}
+
+ZnCGPictureBatch* ZnCGPictureBatch::Current() {
+  return current;
+}
+
+bool ZnCGPictureBatch::Take(void* handle, Picture* out) {
+  const auto it = pictures_.find(handle);
+  if (it == pictures_.end() || !it->second.valid())
+    return false;
+  *out = it->second.get();
+  return true;
+}
