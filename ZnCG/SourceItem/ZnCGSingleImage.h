@@ -26,9 +26,8 @@ class ZNCG_EXPORT ZnCGSingleImage : public ZnCGSubItem {
  private:
   void ReadImage();
   // Shows picture, or texture when it was written with the picture
-  // elsewhere (picture may then be null). A
-  // layer whose file stays in the pool need not keep the decoded picture:
-  // the texture is then its only copy.
+  // elsewhere (picture may then be null). A layer whose file stays in the
+  // pool need not keep the decoded picture: the texture is its only copy.
   void InstallPicture(const QImage& picture, ZnRender::TexturePtr texture = nullptr,
                       bool keepPicture = true);
 
