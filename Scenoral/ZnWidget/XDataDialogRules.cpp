@@ -7,11 +7,13 @@
 #include <HNsNmLayout.h>
 #include <ZnGrayButton.h>
 #include <ZnLabel.h>
+#include <ZnLineEdit.h>
 #include <ZnYellowButton.h>
 
 #include <QDialog>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QVBoxLayout>
 #include <QVariant>
 
 namespace XDataDialogRules {
@@ -95,6 +97,39 @@ ButtonRow addButtonRow(QDialog* dialog, const QString& variantPrefix, int leftMa
   layout->addWidget(row.cancel);
   row.layout = layout;
   return row;
+}
+
+ZnLineEdit* newCountEdit(QWidget* parent, const QString& variant) {
+  auto* edit = new ZnLineEdit(parent);
+  edit->setPlaceholderText(QStringLiteral("建议输入值1-200(未填写则不限制数量)"));
+  edit->setValidator(newCountValidator(edit));
+  edit->setProperty("type", variant);
+  return edit;
+}
+
+void layOutCommentForm(QDialog* dialog, QWidget* titlebar, const QList<QBoxLayout*>& rows,
+                       const QString& choiceText, QWidget* choice, QWidget* count,
+                       QBoxLayout* buttons) {
+  auto* panel = new QWidget(dialog);
+  auto* panelLayout = new QVBoxLayout(panel);
+  panelLayout->setContentsMargins(0, 0, 0, 0);
+  panelLayout->setSpacing(10);
+  panelLayout->addLayout(labelledRow(choiceText, choice, dialog));
+  panelLayout->addLayout(labelledRow(QStringLiteral("最大评论载入量"), count, dialog));
+
+  auto* form = new QVBoxLayout;
+  form->setContentsMargins(10, 20, 10, 30);
+  form->setSpacing(10);
+  for (QBoxLayout* row : rows)
+    form->addLayout(row);
+  form->addWidget(panel);
+  form->addStretch();
+  form->addLayout(buttons);
+  auto* outer = new QVBoxLayout(dialog);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->addWidget(titlebar);
+  outer->addLayout(form);
 }
 
 }  // namespace XDataDialogRules

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QBoxLayout;
@@ -9,6 +10,7 @@ class QValidator;
 class QWidget;
 class ZnGrayButton;
 class ZnLabel;
+class ZnLineEdit;
 class ZnTitlebar;
 class ZnYellowButton;
 
@@ -52,5 +54,15 @@ struct ButtonRow {
   ZnGrayButton* cancel = nullptr;
 };
 ButtonRow addButtonRow(QDialog* dialog, const QString& variantPrefix, int leftMargin = 60);
+
+// The maximum count field of the comment sources: digits only, empty for no
+// limit.
+ZnLineEdit* newCountEdit(QWidget* parent, const QString& variant);
+
+// The form of the comment sources under their title bar: the rows, then the
+// choice and the count on a panel of their own, a stretch and the buttons.
+void layOutCommentForm(QDialog* dialog, QWidget* titlebar, const QList<QBoxLayout*>& rows,
+                       const QString& choiceText, QWidget* choice, QWidget* count,
+                       QBoxLayout* buttons);
 
 }  // namespace XDataDialogRules

@@ -18,6 +18,19 @@ struct STRU_XDATA_WIDGET_INFO;
 // size and alignment of its pictures. It holds no data of its own: the panel
 // gives it the store's models, reads the choices back and turns its signals
 // into layer settings.
+//
+// How a data-layer panel drives it:
+//   setTableModel(store's GetXDataModel())    once; the sources by name
+//   setCurrentTable(layer's table name)        for the shown layer
+//   setColumnModel(that entry's data under kXDataColumnModelRole)
+//   setImageWidth/Height, setPictureAlignType  from the layer's settings of
+//                                              currentColumnText()
+//   setColumnData(source, "##title##")         when the user points at a
+//                                              column in the layer's content
+// and listens to tableNameChanged (another table chosen: give it that
+// table's column model), addItem_s (put the chosen column into the layer),
+// updateImageSize and updatePictureAlignType (the picture settings of a
+// column changed: make them undoable layer commands).
 class ZnDataSourceSetWidget : public QWidget {
   Q_OBJECT
 
@@ -59,10 +72,15 @@ class ZnDataSourceSetWidget : public QWidget {
   ZnComboBox* alignmentChoice() const { return alignment_; }
 
  signals:
+  // The index of the table choice changed.
   void tableNameChanged(int index);
+  // Declared for the panel; never emitted.
   void tableRowChanged(QStandardItemModel* model, int rows);
+  // "添加" was pressed with this column current.
   void addItem_s(QString currentText);
+  // A size field of the current picture column was finished (empty is 0).
   void updateImageSize(QString fieldName, QSize size);
+  // The alignment of the current picture column was chosen.
   void updatePictureAlignType(QString fieldName, ZnCG_NS::PictureAlignType pictureAlignType);
 
  public slots:

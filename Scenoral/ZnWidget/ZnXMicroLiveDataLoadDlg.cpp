@@ -15,7 +15,6 @@
 #include <ZnYellowButton.h>
 
 #include <QJsonArray>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -48,19 +47,7 @@ void ZnXMicroLiveDataLoadDlg::buildForm() {
   name_->setProperty("type", QStringLiteral("ZnXWeiboDataLoadDlg"));
   activity_ = new ZnComboBox(this);
   activity_->setProperty("type", variant);
-  maximum_ = new ZnLineEdit(this);
-  maximum_->setPlaceholderText(QStringLiteral("建议输入值1-200(未填写则不限制数量)"));
-  maximum_->setValidator(XDataDialogRules::newCountValidator(maximum_));
-  maximum_->setProperty("type", variant);
-
-  auto* activityPanel = new QWidget(this);
-  auto* activityLayout = new QVBoxLayout(activityPanel);
-  activityLayout->setContentsMargins(0, 0, 0, 0);
-  activityLayout->setSpacing(10);
-  activityLayout->addLayout(
-      XDataDialogRules::labelledRow(QStringLiteral("请选择直播活动"), activity_, this));
-  activityLayout->addLayout(
-      XDataDialogRules::labelledRow(QStringLiteral("最大评论载入量"), maximum_, this));
+  maximum_ = XDataDialogRules::newCountEdit(this, variant);
 
   const XDataDialogRules::ButtonRow buttons = XDataDialogRules::addButtonRow(this, variant);
   errorLabel_ = buttons.errorLabel;
@@ -68,18 +55,10 @@ void ZnXMicroLiveDataLoadDlg::buildForm() {
   cancel_ = buttons.cancel;
   connect(ok_, &QPushButton::clicked, this, &ZnXMicroLiveDataLoadDlg::slotAddXData);
 
-  auto* form = new QVBoxLayout;
-  form->setContentsMargins(10, 20, 10, 30);
-  form->setSpacing(10);
-  form->addLayout(XDataDialogRules::labelledRow(QStringLiteral("请输入数据源名称"), name_, this));
-  form->addWidget(activityPanel);
-  form->addStretch();
-  form->addLayout(buttons.layout);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  outer->addWidget(titlebar);
-  outer->addLayout(form);
+  XDataDialogRules::layOutCommentForm(
+      this, titlebar,
+      {XDataDialogRules::labelledRow(QStringLiteral("请输入数据源名称"), name_, this)},
+      QStringLiteral("请选择直播活动"), activity_, maximum_, buttons.layout);
 }
 
 bool ZnXMicroLiveDataLoadDlg::loadActivities() {

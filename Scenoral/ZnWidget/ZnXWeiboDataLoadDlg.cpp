@@ -20,7 +20,6 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -65,19 +64,7 @@ void ZnXWeiboDataLoadDlg::buildForm() {
   connect(post_, QOverload<int>::of(&QComboBox::activated), this,
           &ZnXWeiboDataLoadDlg::selectAppointWeibo);
 
-  maximum_ = new ZnLineEdit(this);
-  maximum_->setPlaceholderText(QStringLiteral("建议输入值1-200(未填写则不限制数量)"));
-  maximum_->setValidator(XDataDialogRules::newCountValidator(maximum_));
-  maximum_->setProperty("type", variant);
-
-  auto* postPanel = new QWidget(this);
-  auto* postLayout = new QVBoxLayout(postPanel);
-  postLayout->setContentsMargins(0, 0, 0, 0);
-  postLayout->setSpacing(10);
-  postLayout->addLayout(
-      XDataDialogRules::labelledRow(QStringLiteral("请选择指定微博"), post_, this));
-  postLayout->addLayout(
-      XDataDialogRules::labelledRow(QStringLiteral("最大评论载入量"), maximum_, this));
+  maximum_ = XDataDialogRules::newCountEdit(this, variant);
 
   const XDataDialogRules::ButtonRow buttons = XDataDialogRules::addButtonRow(this, variant);
   errorLabel_ = buttons.errorLabel;
@@ -85,19 +72,11 @@ void ZnXWeiboDataLoadDlg::buildForm() {
   cancel_ = buttons.cancel;
   connect(ok_, &QPushButton::clicked, this, &ZnXWeiboDataLoadDlg::slotAddXData);
 
-  auto* form = new QVBoxLayout;
-  form->setContentsMargins(10, 20, 10, 30);
-  form->setSpacing(10);
-  form->addLayout(XDataDialogRules::labelledRow(QStringLiteral("请选择微博数据内容"), kind_, this));
-  form->addLayout(XDataDialogRules::labelledRow(QStringLiteral("请输入数据源名称"), name_, this));
-  form->addWidget(postPanel);
-  form->addStretch();
-  form->addLayout(buttons.layout);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  outer->addWidget(titlebar);
-  outer->addLayout(form);
+  XDataDialogRules::layOutCommentForm(
+      this, titlebar,
+      {XDataDialogRules::labelledRow(QStringLiteral("请选择微博数据内容"), kind_, this),
+       XDataDialogRules::labelledRow(QStringLiteral("请输入数据源名称"), name_, this)},
+      QStringLiteral("请选择指定微博"), post_, maximum_, buttons.layout);
 
   connect(kind_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
           &ZnXWeiboDataLoadDlg::currentIndexChanged);

@@ -2,6 +2,7 @@
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnWidget/ZnXMicroLiveDataLoadDlg.h"
 #include "ZnWidget/ZnXWeiboDataLogin.h"
+#include "ZnWidget/testsupport/SourceNameRules.h"
 #include "testsupport/FakeCloudService.h"
 #include "testsupport/XDataTestSupport.h"
 
@@ -180,29 +181,11 @@ class tst_ZnXMicroLiveDataLoadDlg : public QObject {
         dialog.getUrl().endsWith(QStringLiteral("?liveId=") + id + QStringLiteral("&count=9999")));
   }
 
-  void names_data() {
-    QTest::addColumn<QString>("opening");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("empty") << ""
-                           << "" << QStringLiteral("请输入数据源名称！");
-    QTest::newRow("taken") << ""
-                           << "已有" << QStringLiteral("名称重复！");
-    QTest::newRow("own name") << "已有"
-                              << "已有"
-                              << "";
-  }
+  void names_data() { ZnTest::AddSourceNameRows(); }
   void names() {
     QFETCH(QString, opening);
-    QFETCH(QString, name);
-    QFETCH(QString, message);
-    ZnMsgDlgAnswerer messages;
     ZnXMicroLiveDataLoadDlg dialog(opening, QString());
-    dialog.show();
-    dialog.nameEdit()->setText(name);
-    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
-    QTRY_COMPARE(messages.Texts(), message.isEmpty() ? QStringList() : QStringList{message});
-    QCOMPARE(dialog.result(), int(message.isEmpty() ? QDialog::Accepted : QDialog::Rejected));
+    ZnTest::CheckSourceName(dialog);
   }
 
  private:

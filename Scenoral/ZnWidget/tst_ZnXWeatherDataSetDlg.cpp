@@ -1,6 +1,6 @@
-#include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnWidget/ZnXWeatherDataSetDlg.h"
+#include "ZnWidget/testsupport/SourceNameRules.h"
 #include "testsupport/XDataTestSupport.h"
 
 #include <platform/testsupport/TestAppDir.h>
@@ -101,29 +101,11 @@ class tst_ZnXWeatherDataSetDlg : public QObject {
     QCOMPARE(dialog.provinceChoice()->isVisible(), provinceShown);
   }
 
-  void names_data() {
-    QTest::addColumn<QString>("opening");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("empty") << ""
-                           << "" << QStringLiteral("请输入数据源名称！");
-    QTest::newRow("taken") << ""
-                           << "已有" << QStringLiteral("名称重复！");
-    QTest::newRow("own name") << "已有"
-                              << "已有"
-                              << "";
-  }
+  void names_data() { ZnTest::AddSourceNameRows(); }
   void names() {
     QFETCH(QString, opening);
-    QFETCH(QString, name);
-    QFETCH(QString, message);
-    ZnMsgDlgAnswerer messages;
     ZnXWeatherDataSetDlg dialog(6, opening, QString());
-    dialog.show();
-    dialog.nameEdit()->setText(name);
-    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
-    QTRY_COMPARE(messages.Texts(), message.isEmpty() ? QStringList() : QStringList{message});
-    QCOMPARE(dialog.result(), int(message.isEmpty() ? QDialog::Accepted : QDialog::Rejected));
+    ZnTest::CheckSourceName(dialog);
   }
 };
 
