@@ -1,6 +1,9 @@
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnCGManager.h"
 #include "ZnOnair_Studio.h"
+#include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
+#include "SDIOutput/SDI_CG_Runner.h"
+#include "ZnWidget/ZnDeviceConnectDlg.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/commands/GlobalUndoGroup.h"
 #include "dialogs/ZnMsgDlg.h"
@@ -13,6 +16,7 @@
 #include <ZnCG/ZnCGGlobalSetting.h>
 #include <ZnCG/render_system/RenderSystem.h>
 #include <ZnCG/resource_pool/ResourcePool.h>
+#include <platform/sdi/VirtualCardConfig.h>
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
@@ -109,6 +113,7 @@ class tst_ZnOnair_Studio : public QObject {
   void saveQuestionAnsweredYesWithoutASaveStops();
   void openRefusals();
   void closeQuestion();
+  void sdiOutputConnectsSendsAndDisconnects();
 
  private:
   ZnOnair_Studio* makeWindow();
@@ -331,6 +336,9 @@ void tst_ZnOnair_Studio::switchingPagesRegistersExactlyTheCurrentPage() {
     QCOMPARE(window_->canvas()->getCG(), pages[row].cg);
     QCOMPARE(GlobalUndoGroup::instance()->activeStack(), pages[row].undoStack);
     QCOMPARE(window_->form().m_pCurrentPageNum->text(), QString::number(row + 1));
+    auto* items = qobject_cast<ZnCGThumbnailListWidget*>(list);
+    for (const CGInfo& info : pages)
+      QCOMPARE(items->itemOf(info.cg)->IsSelected(), info.cg == pages[row].cg);
   }
 
   // The current page removed: it leaves the compositor before it goes.
@@ -430,6 +438,44 @@ void tst_ZnOnair_Studio::openRefusals() {
     QCOMPARE(script.seen(), QStringList{QStringLiteral("ZnMsgDlg: ") + c.message});
     QCOMPARE(pageNames(), names);
   }
+}
+
+void tst_ZnOnair_Studio::sdiOutputConnectsSendsAndDisconnects() {
+  ZnSdi::VirtualCardConfig card;
+  card.cards = QStringList{QStringLiteral("Card A")};
+  card.paced = false;
+  ZnSdi::VirtualCardConfig::SetOverride(card);
+  newProject(QStringLiteral("SDI"));
+  ZnCG* page = ZnCGManager::instance()->GetCurCG();
+  const ZnOnair_StudioUi& ui = window_->form();
+
+  ModalScript connect;
+  connect.then<ZnDeviceConnectDlg>([](ZnDeviceConnectDlg* d) { clickLater(d->confirmButton()); });
+  window_->slotsDeviceConnect();
+  QVERIFY(connect.finished());
+  QCOMPARE(settings()->GetOutputMode(), 2);
+  QVERIFY(ui.disconnect_button_->isVisible());
+  QVERIFY(ui.m_sendButton->isVisible());
+
+  QTest::mouseClick(ui.m_sendButton, Qt::LeftButton);
+  QTRY_COMPARE(page->GetSend(), ZnCG_NS::SendType(4));
+  QCOMPARE(SDI_CG_Runner::instance()->GetCurrentCG(), page);
+
+  // Declined: the page stays on air.
+  ZnMsgDlgAnswerer answerer;
+  answerer.SetPolicy([](const QString&) { return false; });
+  QTest::mouseClick(ui.disconnect_button_, Qt::LeftButton);
+  QCOMPARE(answerer.Texts(), QStringList{QStringLiteral("断开连接将会停止输出,是否继续?")});
+  QCOMPARE(settings()->GetOutputMode(), 2);
+  QCOMPARE(page->GetSend(), ZnCG_NS::SendType(4));
+
+  answerer.SetPolicy([](const QString&) { return true; });
+  QTest::mouseClick(ui.disconnect_button_, Qt::LeftButton);
+  QCOMPARE(settings()->GetOutputMode(), 0);
+  QTRY_COMPARE(page->GetSend(), ZnCG_NS::SendNone);
+  QVERIFY(!SDI_CG_Runner::instance()->GetCurrentCG());
+  QVERIFY(ui.m_connectButton->isVisible());
+  QVERIFY(!ui.m_sendButton->isVisible());
 }
 
 QTEST_MAIN(tst_ZnOnair_Studio)

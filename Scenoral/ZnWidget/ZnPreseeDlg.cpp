@@ -1,11 +1,12 @@
 #include "ZnPreseeDlg.h"
 
+#include "dialogs/ZnDialogForm.h"
+
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QVBoxLayout>
 
 ZnPreseeDlg::ZnPreseeDlg(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
@@ -30,15 +31,13 @@ void ZnPreseeDlg::setupUi() {
   layout->setSpacing(0);
   layout->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
 
-  m_pTitleBar = new QWidget(this);
-  m_pTitleBar->setObjectName(QStringLiteral("m_pTitleBar"));
+  const ZnDialogForm::TitleRow title = ZnDialogForm::MakeTitleRow(this, QStringLiteral("预览"), 6);
+  m_pTitleBar = title.bar;
   m_pTitleBar->setFixedHeight(kTitleHeight);
-  m_pTitleBar->setAttribute(Qt::WA_StyledBackground);
-  m_pTitleBar->setStyleSheet(
-      QStringLiteral("QWidget#m_pTitleBar{background-color:rgb(83,83,83);}"));
-  auto* titleRow = new QHBoxLayout(m_pTitleBar);
-  titleRow->setSpacing(6);
-  titleRow->setContentsMargins(5, 0, 5, 0);
+  title.layout->setContentsMargins(5, 0, 5, 0);
+  label_7 = title.title;
+  label_7->setObjectName(QStringLiteral("label_7"));
+  m_pClose = title.close;
   m_bTitle = new QPushButton(m_pTitleBar);
   m_bTitle->setObjectName(QStringLiteral("m_bTitle"));
   m_bTitle->setFlat(true);
@@ -46,22 +45,7 @@ void ZnPreseeDlg::setupUi() {
   m_bTitle->setIcon(QIcon(QStringLiteral(":/ZnOnair_Studio/Resources/small_ico.png")));
   m_bTitle->setIconSize(QSize(22, 22));
   m_bTitle->setFixedSize(22, 22);
-  titleRow->addWidget(m_bTitle);
-  label_7 = new QLabel(QStringLiteral("预览"), m_pTitleBar);
-  label_7->setObjectName(QStringLiteral("label_7"));
-  label_7->setStyleSheet(QStringLiteral("color:rgb(183,183,183);"));
-  titleRow->addWidget(label_7);
-  titleRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  m_pClose = new QPushButton(m_pTitleBar);
-  m_pClose->setObjectName(QStringLiteral("m_pClose"));
-  m_pClose->setFocusPolicy(Qt::NoFocus);
-  m_pClose->setFixedSize(26, 26);
-  m_pClose->setStyleSheet(QStringLiteral(
-      "QPushButton{border:none;image:url(:/ZnOnair_Studio/Resources/common/Close_1.png);}"
-      "QPushButton:hover{image:url(:/ZnOnair_Studio/Resources/common/Close_2.png);}"
-      "QPushButton:pressed{image:url(:/ZnOnair_Studio/Resources/common/Close_3.png);}"));
-  connect(m_pClose, &QPushButton::clicked, this, &QWidget::close);
-  titleRow->addWidget(m_pClose);
+  title.layout->insertWidget(0, m_bTitle);
   layout->addWidget(m_pTitleBar);
 
   m_pPresee = new QWidget(this);
