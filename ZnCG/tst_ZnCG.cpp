@@ -155,6 +155,7 @@ class tst_ZnCG : public QObject {
   void storedFormRoundTrip();
   void storedFormKeys();
   void saveWithoutImageKeepsTemplateImage();
+  void picturesOfALoadedPage();
   void templateWithTwoPicturesInFreshProcess();
   void childLoadsSavedTemplate();
 
@@ -789,6 +790,60 @@ void tst_ZnCG::storedFormKeys() {
   QCOMPARE(page->GetCGName(), QStringLiteral("two words"));
   QCOMPARE(namesOf(page->GetItemList()), QStringList{"pic"});
   QCOMPARE(page->GetCurTick(), qint64(0));
+}
+
+// Pictures of a page load ahead of their layers: shared, damaged and
+// missing files, the pool bytes a later save writes, and the entries held
+// only while layers need them.
+void tst_ZnCG::picturesOfALoadedPage() {
+  ResourcePool* pool = ResourcePool::Instance();
+  const int entriesBefore = pool->EntryCount();
+  const ZnCG_NS::CGImgInfo picture = testPicture(QStringLiteral("a.png"), QSize(16, 8), 0xff204060);
+  void* good = pool->SaveToPool(ZnCG_NS::ResourceImage, ZnCG_NS::ImageBlob::Encode({picture}));
+  void* damaged = pool->SaveToPool(
+      ZnCG_NS::ResourceImage,
+      ZnCG_NS::ImageBlob::Encode({{QStringLiteral("b.png"), "not a picture", "png"}}));
+  auto element = [pool](const QString& name, void* handle, const QSize& stored) {
+    return QJsonObject{{"BaseSet", QJsonObject{{"type", 1},
+                                               {"Layer_Name", name},
+                                               {"handle_str", pool->HandleToString(handle)},
+                                               {"width", stored.width()},
+                                               {"height", stored.height()}}}};
+  };
+  PagePtr page = makePage();
+  page->JsonToCGObject(
+      QJsonObject{{"LayerS", QJsonArray{element("first", good, QSize(16, 8)),
+                                        element("second", good, QSize(16, 8)),
+                                        element("damaged", damaged, QSize(5, 7)),
+                                        element("missing", nullptr, QSize(3, 3))}}},
+      false);
+  const QList<ZnCGSubItem*> layers = page->GetItemList();
+  QCOMPARE(namesOf(layers), (QStringList{"missing", "damaged", "second", "first"}));
+  QCOMPARE(layers.at(3)->getTextureSize(), QSize(16, 8));
+  QCOMPARE(layers.at(2)->getTextureSize(), QSize(16, 8));  // the same entry twice
+  QVERIFY(layers.at(1)->getTextureSize().isEmpty());
+  QCOMPARE(layers.at(1)->getNormalRect(), QRectF(0, 0, 5, 7));
+  QVERIFY(layers.at(0)->getTextureSize().isEmpty());
+
+  // A save writes the loaded files as they were, under the same names.
+  QVERIFY(pool->StartProcedure());
+  int err = -1;
+  const QJsonArray saved = page->CGInfo2Json(err, false).value("LayerS").toArray();
+  const QByteArray block = pool->Serialization(false);
+  pool->StopProcedure();
+  QCOMPARE(err, 0);
+  QCOMPARE(saved.size(), 4);
+  QCOMPARE(saved.at(0).toObject().value("BaseSet").toObject().value("handle_str").toString(),
+           pool->HandleToString(good));
+  QVERIFY(block.contains(picture.bytes));
+  QList<ZnCG_NS::CGImgInfo> records;
+  QVERIFY(ZnCG_NS::ImageBlob::Decode(pool->GetResourceFromPool(good).value(0), &records));
+  QCOMPARE(records.value(0).bytes, picture.bytes);
+
+  page.reset();
+  QVERIFY(!pool->EnsureResource(good));
+  QVERIFY(!pool->EnsureResource(damaged));
+  QCOMPARE(pool->EntryCount(), entriesBefore);
 }
 
 void tst_ZnCG::templateWithTwoPicturesInFreshProcess() {
