@@ -11,36 +11,69 @@
 #include <QVector>
 #include <QThreadPool>
 
+#include <mutex>
+#include <vector>
+
 namespace {
 
 thread_local ZnCGPictureBatch* current = nullptr;
 
-ZnRender::TexturePtr upload(ZnRender::RenderDevice* device, const QImage& image) {
-  if (!device || image.isNull())
+// Decode buffers handed back by the pool threads once their picture is in
+// a texture: the next picture of the same size and format is decoded into
+// memory that is already touched, where fresh memory costs a fault a page.
+class BufferShelf {
+ public:
+  QImage Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty())
+      return QImage();
+    QImage buffer = std::move(free_.back());
+    free_.pop_back();
+    return buffer;
+  }
+  void Put(QImage buffer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(std::move(buffer));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<QImage> free_;
+};
+
+ZnRender::TexturePtr upload(ZnRender::RenderDevice* device, const QImage& decoded) {
+  if (!device)
     return nullptr;
   ZnRender::TexturePtr texture =
-      device->CreateTexture(image.size(), ZnRender::TextureUsage::Dynamic, false);
-  if (!texture || texture->Size() != image.size())
+      device->CreateTexture(decoded.size(), ZnRender::TextureUsage::Dynamic, false);
+  if (!texture || texture->Size() != decoded.size())
     return nullptr;
-  // Layer textures hold straight alpha.
-  const QImage pixels = image.format() == QImage::Format_ARGB32_Premultiplied
-                            ? image.convertToFormat(QImage::Format_ARGB32)
-                            : image;
+  // Opaque pictures go as they are (the same bytes as the layer's picture);
+  // layer textures hold straight alpha.
+  QImage pixels =
+      decoded.format() == QImage::Format_RGB32 ? decoded : ZnCGSingleImage::ShownPicture(decoded);
+  if (pixels.format() == QImage::Format_ARGB32_Premultiplied)
+    pixels = pixels.convertToFormat(QImage::Format_ARGB32);
   return device->WriteTexture(texture.get(), pixels) ? texture : nullptr;
 }
 
-ZnCGPictureBatch::Picture decode(const QByteArray& blob, ZnRender::RenderDevice* device) {
+ZnCGPictureBatch::Picture decode(const QByteArray& blob, ZnRender::RenderDevice* device,
+                                 BufferShelf* shelf) {
   ZnCGPictureBatch::Picture picture;
   QList<ZnCG_NS::CGImgInfo> records;
   if (!ZnCG_NS::ImageBlob::DecodeInPlace(blob, &records) || records.isEmpty())
     return picture;
   picture.found = true;
   picture.file = records.last();
-  picture.image = ZnCGSingleImage::DecodePicture(picture.file);
-  picture.texture = upload(device, picture.image);
+  QImage decoded = shelf->Take();
+  if (!ZnCGSingleImage::DecodeInto(picture.file, &decoded))
+    return picture;
+  picture.texture = upload(device, decoded);
   // The texture is the picture now: no decoded copy waits for the layer.
   if (picture.texture)
-    picture.image = QImage();
+    shelf->Put(std::move(decoded));
+  else
+    picture.image = ZnCGSingleImage::ShownPicture(std::move(decoded));
   return picture;
 }
 
@@ -72,9 +105,10 @@ ZnCGPictureBatch::ZnCGPictureBatch(const QJsonArray& layers, ZnRender::RenderDev
   // the GUI thread waits for it.
   if (device && !blobs.isEmpty())
     ZnRender::GLBackend::PrepareSurfaces(QThreadPool::globalInstance()->maxThreadCount());
+  auto shelf = std::make_shared<BufferShelf>();
   for (const auto& blob : qAsConst(blobs)) {
     auto task = std::make_shared<std::packaged_task<Picture()>>(
-        [bytes = blob.second, device] { return decode(bytes, device); });
+        [bytes = blob.second, device, shelf] { return decode(bytes, device, shelf.get()); });
     pictures_[blob.first] = task->get_future();
     QThreadPool::globalInstance()->start([task] { (*task)(); });
   }

@@ -45,17 +45,19 @@ void ZnCGSingleImage::SetImage(const ZnCG_NS::CGImgInfo& info) {
   ReadImage();
 }
 
-QImage ZnCGSingleImage::DecodePicture(const ZnCG_NS::CGImgInfo& info) {
+bool ZnCGSingleImage::DecodeInto(const ZnCG_NS::CGImgInfo& info, QImage* picture) {
   QByteArray bytes = info.bytes;  // shares the bytes: the buffer only reads
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, info.format.toUtf8());
   reader.setDecideFormatFromContent(true);
-  QImage picture = reader.imageCount() < 0 ? QImage() : reader.read();
-  if (picture.isNull()) {
-    ZNCG_LOG_ERROR("read image failed,filename = %s", info.name.toUtf8().constData());
-    return QImage();
-  }
+  if (reader.imageCount() >= 0 && reader.read(picture) && !picture->isNull())
+    return true;
+  ZNCG_LOG_ERROR("read image failed,filename = %s", info.name.toUtf8().constData());
+  return false;
+}
+
+QImage ZnCGSingleImage::ShownPicture(QImage picture) {
   // Opaque pixels carry an alpha of 0xff already: the same bytes.
   if (picture.format() == QImage::Format_RGB32) {
     picture.reinterpretAsFormat(QImage::Format_ARGB32);
@@ -65,6 +67,11 @@ QImage ZnCGSingleImage::DecodePicture(const ZnCG_NS::CGImgInfo& info) {
       picture.hasAlphaChannel() && (picture.format() == QImage::Format_ARGB32 ||
                                     picture.format() == QImage::Format_ARGB32_Premultiplied);
   return keepsAlphaFormat ? picture : picture.convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage ZnCGSingleImage::DecodePicture(const ZnCG_NS::CGImgInfo& info) {
+  QImage picture;
+  return DecodeInto(info, &picture) ? ShownPicture(std::move(picture)) : QImage();
 }
 
 void ZnCGSingleImage::ReadImage() {

@@ -19,6 +19,12 @@ class ZNCG_EXPORT ZnCGSingleImage : public ZnCGSubItem {
   // The picture of info as the layer shows it; null (and logged) when it
   // does not decode. Any thread.
   static QImage DecodePicture(const ZnCG_NS::CGImgInfo& info);
+  // The decoder's picture of info into picture, whose memory is reused when
+  // its size and format fit; false (and logged) when info does not decode.
+  // Any thread.
+  static bool DecodeInto(const ZnCG_NS::CGImgInfo& info, QImage* picture);
+  // A decoded picture in the format the layer keeps.
+  static QImage ShownPicture(QImage picture);
 
  protected:
   bool RefreshTextureByLock(qint64 layerMs) override;
