@@ -9,7 +9,7 @@
 #include <QJsonObject>
 #include <QPair>
 #include <QVector>
-#include <QThreadPool>
+#include <QThread>
 
 #include <mutex>
 #include <vector>
@@ -103,14 +103,15 @@ ZnCGPictureBatch::ZnCGPictureBatch(const QJsonArray& layers, ZnRender::RenderDev
   // Threads without a window render on surfaces that only the GUI thread
   // can make: one for each pool thread, so none has to ask for one while
   // the GUI thread waits for it.
+  threads_.setMaxThreadCount(qMax(1, qMin(QThread::idealThreadCount(), blobs.size())));
   if (device && !blobs.isEmpty())
-    ZnRender::GLBackend::PrepareSurfaces(QThreadPool::globalInstance()->maxThreadCount());
+    ZnRender::GLBackend::PrepareSurfaces(threads_.maxThreadCount());
   auto shelf = std::make_shared<BufferShelf>();
   for (const auto& blob : qAsConst(blobs)) {
     auto task = std::make_shared<std::packaged_task<Picture()>>(
         [bytes = blob.second, device, shelf] { return decode(bytes, device, shelf.get()); });
     pictures_[blob.first] = task->get_future();
-    QThreadPool::globalInstance()->start([task] { (*task)(); });
+    threads_.start([task] { (*task)(); });
   }
 }
 
@@ -122,6 +123,8 @@ ZnCGPictureBatch::~ZnCGPictureBatch() {
     pool->ReleaseResourceRef(picture.first);
   }
   current = previous_;
+  // The threads end with the pool, and the rendering contexts they made
+  // with them, while the application still runs.
 }
 
 ZnCGPictureBatch* ZnCGPictureBatch::Current() {

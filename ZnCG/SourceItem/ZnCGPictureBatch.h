@@ -6,13 +6,14 @@
 
 #include <QImage>
 #include <QJsonArray>
+#include <QThreadPool>
 
 #include <future>
 #include <memory>
 #include <unordered_map>
 
 // The pictures of a page's still-image layers, decoded and uploaded into
-// textures of the page's device ahead, on the thread pool, while the page
+// textures of the page's device ahead, on threads of its own, while the page
 // loads: each layer takes its picture and texture when its turn comes
 // instead of doing that work on the loading thread, so it runs on all
 // cores. Lives on the loading thread for the length of one page load.
@@ -43,6 +44,9 @@ class ZnCGPictureBatch {
   bool Take(void* handle, Picture* out);
 
  private:
-  std::unordered_map<void*, std::future<Picture>> pictures_;
   ZnCGPictureBatch* previous_;
+  // Declared before the tasks' results: its threads, which render, end
+  // last.
+  QThreadPool threads_;
+  std::unordered_map<void*, std::future<Picture>> pictures_;
 };
