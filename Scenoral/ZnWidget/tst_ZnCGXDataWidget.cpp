@@ -10,6 +10,7 @@
 #include "ZnWidget/ZnDataSourceSetWidget.h"
 #include "ZnWidget/ZnXDataImageManager.h"
 #include "ZnWidget/ZnXDataSetDlg.h"
+#include "ZnWidget/ZnXMicroLiveDataLoadDlg.h"
 #include "ZnWidget/ZnXWeatherDataSetDlg.h"
 #include "ZnWidget/ZnXWeiboDataLogin.h"
 #include "ZnWidget/ZnXWeiboDataLoginDlg.h"
@@ -157,6 +158,7 @@ class tst_ZnCGXDataWidget : public QObject {
   void deletingTheLastSourceLeavesNoneCurrent();
   void deletingRowsRemovesTheirPictures();
   void refreshOfLiveCommentsNeedsTheLogin();
+  void liveCommentsAreAddedAndEditedInOnePlace();
   void microblogAsksForTheLoginFirst();
   void weatherNeedsNoLogin();
 
@@ -682,6 +684,55 @@ void tst_ZnCGXDataWidget::refreshOfLiveCommentsNeedsTheLogin() {
   panel_->m_uiRefresh->click();
   QTRY_VERIFY(!panel_->isFailed(source->uid));
   QCOMPARE(source->rows.size(), 1);
+}
+
+void tst_ZnCGXDataWidget::liveCommentsAreAddedAndEditedInOnePlace() {
+  cloud_.activities = {{QStringLiteral("7"), QStringLiteral("晚会")}};
+  cloud_.comments = QJsonArray{QJsonObject{{"msg", "好"}, {"userName", "甲"}}};
+  ZnXWeiboDataLogin::instance()->login(QStringLiteral("u"), QStringLiteral("p"));
+  QVERIFY(ZnXWeiboDataLogin::instance()->isLogin());
+  // Over the panel's centre; the form may keep a pixel more than 207 high.
+  const QPoint corner(panel_->x() + panel_->width() / 2 - 140,
+                      panel_->y() + panel_->height() / 2 - 100);
+
+  QRect added;
+  ModalSteps steps;
+  steps.then<ZnXMicroLiveDataLoadDlg>([&added](ZnXMicroLiveDataLoadDlg* dialog) {
+    added = dialog->geometry();
+    dialog->nameEdit()->setText(QStringLiteral("直播"));
+    dialog->okButton()->click();
+  });
+  actionOf(panel_->addMenu(), QStringLiteral("zaz"))->trigger();
+  QVERIFY(steps.done());
+  QCOMPARE(added.topLeft(), corner);
+  QCOMPARE(added.width(), 280);
+  STRU_XDATA_WIDGET_INFO* source = store()->GetXDataTableByName(QStringLiteral("直播"));
+  QVERIFY(source);
+  QCOMPARE(source->Url,
+           cloud_.baseUrl() +
+               QStringLiteral("/cloud/services/comment/getNewComments?liveId=7&count=9999"));
+  QTRY_VERIFY(source->tableView);
+  QCOMPARE(source->rows.size(), 1);
+
+  // Editing opens the same dialog at the same place, with the stored name.
+  QRect edited;
+  QString shownName;
+  ModalSteps edit;
+  edit.then<ZnXMicroLiveDataLoadDlg>([&edited, &shownName](ZnXMicroLiveDataLoadDlg* dialog) {
+    edited = dialog->geometry();
+    shownName = dialog->nameEdit()->text();
+    dialog->nameEdit()->setText(QStringLiteral("晚会评论"));
+    dialog->okButton()->click();
+  });
+  panel_->m_uiXDataSet->click();
+  QVERIFY(edit.done());
+  QCOMPARE(edited, added);
+  QCOMPARE(shownName, QStringLiteral("直播"));
+  QCOMPARE(source->Name, QStringLiteral("晚会评论"));
+  QCOMPARE(source->sourceButton->name(), QStringLiteral("晚会评论"));
+  QCOMPARE(storedNames(), QStringList{QStringLiteral("晚会评论")});
+  QTRY_COMPARE(announcements_->count(), 1);
+  QCOMPARE(announced(*announcements_, 0), QStringLiteral("晚会评论"));
 }
 
 void tst_ZnCGXDataWidget::microblogAsksForTheLoginFirst() {
