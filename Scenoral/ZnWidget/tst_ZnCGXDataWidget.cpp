@@ -11,6 +11,7 @@
 #include "ZnWidget/ZnXDataImageManager.h"
 #include "ZnWidget/ZnXDataSetDlg.h"
 #include "ZnWidget/ZnXMicroLiveDataLoadDlg.h"
+#include "ZnWidget/ZnXWeiboDataLoadDlg.h"
 #include "ZnWidget/ZnXWeatherDataSetDlg.h"
 #include "ZnWidget/ZnXWeiboDataLogin.h"
 #include "ZnWidget/ZnXWeiboDataLoginDlg.h"
@@ -18,6 +19,7 @@
 #include "dialogs/ZnTextEdit.h"
 #include "testsupport/FakeCloudService.h"
 #include "testsupport/FakeHttpServer.h"
+#include "testsupport/FakeMicroblogApi.h"
 #include "testsupport/XDataTestSupport.h"
 
 #include <ZnCG/SourceItem/ZnXData.h>
@@ -26,6 +28,7 @@
 #include <platform/testsupport/TestAppDir.h>
 #include <platform/testsupport/WorkbookTestWriter.h>
 
+#include <ZnComboBox.h>
 #include <ZnGrayButton.h>
 #include <ZnLineEdit.h>
 #include <ZnYellowButton.h>
@@ -160,6 +163,7 @@ class tst_ZnCGXDataWidget : public QObject {
   void refreshOfLiveCommentsNeedsTheLogin();
   void liveCommentsAreAddedAndEditedInOnePlace();
   void microblogAsksForTheLoginFirst();
+  void microblogIsAddedAfterTheLogin();
   void weatherNeedsNoLogin();
 
  private:
@@ -174,6 +178,7 @@ class tst_ZnCGXDataWidget : public QObject {
   QTemporaryDir dir_;
   FakeHttpServer feeds_;
   FakeCloudService cloud_;
+  FakeMicroblogApi microblog_;
   std::unique_ptr<ZnCGXDataWidget> panel_;
   std::unique_ptr<ZnMsgDlgAnswerer> messages_;
   std::unique_ptr<QSignalSpy> announcements_;
@@ -189,6 +194,9 @@ void tst_ZnCGXDataWidget::initTestCase() {
   QVERIFY(cloud_.start());
   cloud_.addAccount(QStringLiteral("u"), QStringLiteral("p"));
   ZnTest::SetConfig(QStringLiteral("cloud_url"), cloud_.baseUrl());
+  QVERIFY(microblog_.start());
+  ZnTest::SetConfig(QStringLiteral("weibo_api_url"), microblog_.baseUrl());
+  cloud_.microblogAccessToken = microblog_.accessToken;
 }
 
 void tst_ZnCGXDataWidget::init() {
@@ -759,6 +767,42 @@ void tst_ZnCGXDataWidget::weatherNeedsNoLogin() {
            cloud_.baseUrl() +
                QStringLiteral("/cloud/services/client/weather/inProvince?date=0&province=北京市"));
   QTRY_VERIFY(source->tableView);
+}
+
+// Logged out: the login comes first, then the bound account's token and
+// posts, then the dialog; the source reads the chosen post's comments.
+void tst_ZnCGXDataWidget::microblogIsAddedAfterTheLogin() {
+  microblog_.timeline = QJsonArray{QJsonObject{{"idstr", "200"}, {"text", "第二条"}},
+                                   QJsonObject{{"idstr", "100"}, {"text", "第一条"}}};
+  const QJsonObject user{{"idstr", "1"}, {"name", "甲"}, {"profile_image_url", ""}};
+  microblog_.commentsOfPost[QStringLiteral("100")] =
+      QJsonArray{QJsonObject{{"text", "评论"}, {"user", user}}};
+  ModalSteps steps;
+  steps
+      .then<ZnXWeiboDataLoginDlg>([](ZnXWeiboDataLoginDlg* login) {
+        login->accountEdit()->setText(QStringLiteral("u"));
+        login->passwordEdit()->setText(QStringLiteral("p"));
+        login->confirmButton()->click();
+      })
+      .then<ZnXWeiboDataLoadDlg>([](ZnXWeiboDataLoadDlg* dialog) {
+        dialog->nameEdit()->setText(QStringLiteral("评论"));
+        dialog->postChoice()->setCurrentIndex(1);
+        dialog->maximumEdit()->setText(QStringLiteral("20"));
+        dialog->okButton()->click();
+      });
+  actionOf(panel_->addMenu(), QStringLiteral("新浪微博"))->trigger();
+  QVERIFY(steps.done());
+  QCOMPARE(steps.acted(), (QStringList{"ZnXWeiboDataLoginDlg", "ZnXWeiboDataLoadDlg"}));
+  QCOMPARE(ZnXWeiboDataLogin::instance()->getWeiboAccessToken(), microblog_.accessToken);
+  STRU_XDATA_WIDGET_INFO* source = store()->GetXDataTableByName(QStringLiteral("评论"));
+  QVERIFY(source);
+  QCOMPARE(source->dataType, int(XDataWeibo));
+  QCOMPARE(source->weiboName, QStringLiteral("第一条"));
+  QCOMPARE(source->Url,
+           microblog_.baseUrl() + QStringLiteral("/2/comments/show.json?id=100&count=20"));
+  QTRY_VERIFY(source->tableView);
+  QVERIFY(!panel_->isFailed(source->uid));
+  QCOMPARE(source->rows.size(), 1);
 }
 
 QTEST_MAIN(tst_ZnCGXDataWidget)
