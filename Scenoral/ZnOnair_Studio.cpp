@@ -481,6 +481,10 @@ CGInfo ZnOnair_Studio::CreateCGInfo() {
   info.undoStack = new QUndoStack(info.cg);
   ZN_LOG("open cg file, step 1.1");
   ui_.m_uiCGInfoStackedWidget->addWidget(info.ui->getStoryboard());
+  connect(info.ui->getStoryboard(), &ZnScenoral::Storyboard::signalPreViewStart, this,
+          &ZnOnair_Studio::slotGlobalPreview);
+  connect(info.ui->getStoryboard(), &ZnScenoral::Storyboard::signalPreViewStop, this,
+          &ZnOnair_Studio::slotStopGlobalPreview);
   bindPageSignals(info.cg);
   ZN_LOG("open cg file, step 1.2");
   registry()->insert(info);

@@ -2,12 +2,22 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
+#include <QString>
 
+#include <map>
+#include <string>
+
+#include "Storyboard.h"
+
+class QWidget;
 class ZnCG;
+class ZnCGSubItem;
+class ZnCGSubItemUi;
 
-// The page controller: keeps a page's storyboard (shown in the main
-// window's storyboard stack while the page is current) bound to the page.
+// The page controller: owns the page's storyboard (shown in the main
+// window's storyboard stack while the page is current), keeps one companion
+// per layer of the page, and keeps the page's data layers bound to the data
+// sources when a source is renamed, deleted or gets new content.
 class ZnCGUi : public QObject {
   Q_OBJECT
 
@@ -19,9 +29,21 @@ class ZnCGUi : public QObject {
   void setCG(ZnCG* page);
   void clearCG();
   ZnCG* getCG() const { return page_; }
-  QWidget* getStoryboard() const { return storyboard_; }
+  ZnScenoral::Storyboard* getStoryboard() const { return storyboard_; }
+  ZnCGSubItemUi* getSubItemUi(ZnCGSubItem* layer) const;
+
+ public slots:
+  void slotItemInserted(int i, ZnCGSubItem* pItem);
+  void slotItemDel(int i, ZnCGSubItem* p);
+  void slotUpdateXDataTableName(QString oldTableName, QString newTableName);
+  void slotDeleteXDataTableName(QString tableName);
+  void slotUpdateXData(std::string tableName);
 
  private:
+  template <typename F>
+  void forDataLayersOf(const QString& tableName, F f);
+
   ZnCG* page_ = nullptr;
-  QPointer<QWidget> storyboard_;  // its parent may delete it first
+  QPointer<ZnScenoral::Storyboard> storyboard_;  // its parent may delete it first
+  std::map<ZnCGSubItem*, ZnCGSubItemUi*> companions_;
 };

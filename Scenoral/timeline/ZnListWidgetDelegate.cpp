@@ -1,0 +1,8 @@
+#include "ZnListWidgetDelegate.h"
+
+void ZnListWidgetDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+  QStyleOptionViewItem plain(option);
+  plain.state &= ~QStyle::State_HasFocus;
+  QStyledItemDelegate::paint(painter, plain, index);
+}
