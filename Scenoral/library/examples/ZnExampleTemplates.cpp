@@ -30,6 +30,7 @@ namespace {
 const QSize kPageSize(1920, 1080);
 constexpr int kFps = 25;
 constexpr qint64 kWaitMs = 60000;
+constexpr qint64 kAskAgainMs = 10000;
 
 using ZnCG_NS::CSoureType;
 
@@ -114,7 +115,7 @@ class PageMaker {
     if (!layer)
       return nullptr;
     layer->SetWord2(html, rect.size().toSize());
-    texts_ << qMakePair(layer, rect.size());
+    texts_.append(Text{layer, rect.size(), html});
     return layer;
   }
 
@@ -129,13 +130,19 @@ class PageMaker {
   // Waits for the text pictures and a frame drawn after them, for the
   // thumbnail the writer stores.
   bool settle(qint64 showTickMs) {
-    if (!spin([this] {
-          for (const auto& text : texts_) {
-            if (text.first->GetNormalSize() != text.second)
-              return false;
-          }
-          return true;
-        }))
+    // A loaded machine can answer a picture after the layer stopped waiting
+    // for it; such a text is asked again.
+    QElapsedTimer waited;
+    waited.start();
+    bool drawn = false;
+    while (!drawn && waited.elapsed() < kWaitMs) {
+      drawn = spin([this] { return textsDrawn(); }, kAskAgainMs);
+      for (const Text& text : texts_) {
+        if (!drawn && text.layer->GetNormalSize() != text.size)
+          text.layer->SetWord2(text.html, text.size.toSize());
+      }
+    }
+    if (!drawn)
       return false;
     // A tick change draws the page again even when nothing else changes.
     int frames = 0;
@@ -148,8 +155,22 @@ class PageMaker {
   }
 
  private:
+  struct Text {
+    ZnCGWord* layer;
+    QSizeF size;
+    QString html;
+  };
+
+  bool textsDrawn() const {
+    for (const Text& text : texts_) {
+      if (text.layer->GetNormalSize() != text.size)
+        return false;
+    }
+    return true;
+  }
+
   std::unique_ptr<ZnCG> page_;
-  QList<QPair<ZnCGWord*, QSizeF>> texts_;
+  QList<Text> texts_;
 };
 
 bool save(const QString& library, const QString& category, PageMaker& maker) {
