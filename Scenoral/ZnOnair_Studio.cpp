@@ -13,6 +13,7 @@
 #include "IpOutput/ZnCGTransClass.h"
 #include "SDIOutput/SDI_CG_Runner.h"
 #include "ZnWidget/ZnDeviceConnectDlg.h"
+#include "ZnWidget/ZnEasySubtitlesDlg.h"
 #include "ZnWidget/ZnLinkSetDlg.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/ZnCG_Canvas.h"
@@ -68,6 +69,7 @@ int g_pageCounter = 0;
 constexpr int kOutputNone = 0;
 constexpr int kOutputIp = 1;
 constexpr int kOutputSdi = 2;
+constexpr int kEasySubtitlePage = 10001;
 
 ZnCGEditGlobalSetting* settings() {
   return ZnCGEditGlobalSetting::instance();
@@ -135,6 +137,13 @@ ZnOnair_Studio::ZnOnair_Studio(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
   ZN_LOG("Scenoral界面初始5.2...");
   ZN_LOG("Scenoral界面初始5.3...");
 
+  easySubtitles_ = new ZnEasySubtitlesDlg(nullptr);
+  easySubtitles_->installEventFilter(this);
+  connect(easySubtitles_, &ZnEasySubtitlesDlg::SignalConnect, this,
+          &ZnOnair_Studio::slotsIpConnect);
+  connect(easySubtitles_, &ZnEasySubtitlesDlg::SignalDisconnect, this,
+          &ZnOnair_Studio::slotsIpConnect);
+
   ui_.disconnect_button_->hide();
   UpdateSendButton();
   ZN_LOG("Scenoral界面初始6...");
@@ -158,6 +167,8 @@ ZnOnair_Studio::~ZnOnair_Studio() {
   if (ZnCGManager* pages = registry())
     pages->removeAll();
   ZnExceptionHandler::instance()->stop();
+  delete easySubtitles_;
+  easySubtitles_ = nullptr;
   delete help_;
   help_ = nullptr;
 }
@@ -220,6 +231,7 @@ void ZnOnair_Studio::connectWindow() {
   connect(ui_.actAbout, &QAction::triggered, this, &ZnOnair_Studio::slotAbout);
   connect(ui_.m_uiTemplet, &QPushButton::clicked, this, &ZnOnair_Studio::slotTemplet);
   connect(ui_.m_bSet, &QPushButton::clicked, this, &ZnOnair_Studio::slotsSetElement);
+  connect(ui_.m_pEasyCGButton, &QPushButton::clicked, this, &ZnOnair_Studio::slotsEasyCG);
 
   ZnCGThumbnailListWidget* list = ui_.ThumbnailListWidget;
   connect(list, &QListWidget::currentRowChanged, this, &ZnOnair_Studio::slotCheckExhibition);
@@ -288,6 +300,7 @@ void ZnOnair_Studio::ResetProject() {
   ui_.m_pTotalPageNum->setText(QStringLiteral("0"));
   ui_.m_pCurrentPageNum->setText(QStringLiteral("0"));
   ZnCGTransClass::instance()->CloseConnection();
+  delete easySubtitles_->DetachCG();
   settings()->SetFileChanged(false);
   canvas_->setRatio(1.0);
 }
@@ -799,6 +812,23 @@ void ZnOnair_Studio::slotSend() {
     SDI_CG_Runner::instance()->Start(cg);
 }
 
+// The tool's page is the tool's alone: outside the registry and the
+// compositor, never saved.
+void ZnOnair_Studio::slotsEasyCG() {
+  if (!easySubtitles_->HasCG()) {
+    ZnCG* page =
+        ZnCG::createCg({kEasySubtitlePage, settings()->GetCGFps(), QStringLiteral("简单字幕")});
+    if (!page) {
+      showMessage(GetCGErrorText(-1));
+      return;
+    }
+    easySubtitles_->AttachCG(page);
+  }
+  easySubtitles_->UpdatePreseeSize();
+  hide();
+  easySubtitles_->show();
+}
+
 void ZnOnair_Studio::slotConnectRet(bool connected) {
   UpdateSendButton();
   if (!connected)
@@ -863,6 +893,8 @@ void ZnOnair_Studio::SlotRequestQuit() {
 }
 
 bool ZnOnair_Studio::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == easySubtitles_ && event->type() == QEvent::Close)
+    showMaximizedWindow();
   if (watched == this && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
     return true;

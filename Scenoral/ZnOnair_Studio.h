@@ -20,6 +20,7 @@ class QJsonObject;
 class QProcess;
 class ZnCG;
 class ZnCGShowWidget;
+class ZnEasySubtitlesDlg;
 class ZnProSetDlg;
 
 // The new project's page format and name.
@@ -64,6 +65,7 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
 
   ZnCGShowWidget* canvas() const { return canvas_; }
   const ZnOnair_StudioUi& form() const { return ui_; }
+  ZnEasySubtitlesDlg* easySubtitles() const { return easySubtitles_; }
   bool isPreviewRunning() const { return previewRunning_; }
 
  signals:
@@ -102,6 +104,7 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   void slotsDeviceConnect();
   void SlotDisConnectClicked();
   void slotSend();
+  void slotsEasyCG();
 
   // Window commands.
   void slotsSetElement();
@@ -139,6 +142,8 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   ZnOnair_StudioUi ui_;
   ZnCGShowWidget* canvas_ = nullptr;
   QProcess* help_ = nullptr;
+  // Lives as long as the window; owns the tool's private page.
+  ZnEasySubtitlesDlg* easySubtitles_ = nullptr;
   QMenu loginMenu_;
   QAction* logoutAction_ = nullptr;
   bool previewRunning_ = false;

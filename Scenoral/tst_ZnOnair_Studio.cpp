@@ -4,6 +4,7 @@
 #include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
 #include "SDIOutput/SDI_CG_Runner.h"
 #include "ZnWidget/ZnDeviceConnectDlg.h"
+#include "ZnWidget/ZnEasySubtitlesDlg.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/commands/GlobalUndoGroup.h"
 #include "dialogs/ZnMsgDlg.h"
@@ -114,6 +115,7 @@ class tst_ZnOnair_Studio : public QObject {
   void openRefusals();
   void closeQuestion();
   void sdiOutputConnectsSendsAndDisconnects();
+  void subtitlesToolPageStaysOutOfTheProject();
 
  private:
   ZnOnair_Studio* makeWindow();
@@ -476,6 +478,49 @@ void tst_ZnOnair_Studio::sdiOutputConnectsSendsAndDisconnects() {
   QVERIFY(!SDI_CG_Runner::instance()->GetCurrentCG());
   QVERIFY(ui.m_connectButton->isVisible());
   QVERIFY(!ui.m_sendButton->isVisible());
+}
+
+void tst_ZnOnair_Studio::subtitlesToolPageStaysOutOfTheProject() {
+  newProject(QStringLiteral("字幕工具"));
+  ZnCG* projectPage = ZnCGManager::instance()->GetCurCG();
+  ZnEasySubtitlesDlg* tool = window_->easySubtitles();
+  QVERIFY(!tool->HasCG());
+
+  QTest::mouseClick(window_->form().m_pEasyCGButton, Qt::LeftButton);
+  QTRY_VERIFY(tool->isVisible());
+  QVERIFY(!window_->isVisible());
+  ZnCG* toolPage = tool->page();
+  QVERIFY(toolPage);
+  QCOMPARE(toolPage->GetCGName(), QStringLiteral("简单字幕"));
+  QCOMPARE(toolPage->GetCGIndex(), 10001);
+  QCOMPARE(pageNames(), QStringList{projectPage->GetCGName()});
+  QVERIFY(onlyRegistered(projectPage));
+
+  // Closing the tool brings the window back; opening it again reuses the page.
+  QTest::mouseClick(tool->m_pClose, Qt::LeftButton);
+  QTRY_VERIFY(window_->isVisible());
+  QVERIFY(!tool->isVisible());
+  window_->slotsEasyCG();
+  QCOMPARE(tool->page(), toolPage);
+  tool->close();
+  QTRY_VERIFY(window_->isVisible());
+
+  const QString path = files_.filePath(QStringLiteral("tool.zn"));
+  QCOMPARE(saveAs(path), QString());
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QJsonObject document =
+      QJsonDocument::fromBinaryData(ResourcePool::Instance()->GetResourceJson(&file),
+                                    QJsonDocument::Validate)
+          .object();
+  QCOMPARE(document.value("CGS").toArray().size(), 1);
+  const QByteArray text = QJsonDocument(document).toJson();
+  QVERIFY(!text.contains("easysubtitle_word_layer"));
+  QVERIFY(!text.contains(QStringLiteral("简单字幕").toUtf8()));
+
+  // A new project takes the page back from the tool.
+  window_->ResetProject();
+  QVERIFY(!tool->HasCG());
 }
 
 QTEST_MAIN(tst_ZnOnair_Studio)
