@@ -4,6 +4,7 @@
 #include "ZnEditorResources.h"
 #include "ZnOnair_Studio.h"
 #include "ZnSingleInstance.h"
+#include "ZnWidget/ZnXWeiboDataLogin.h"
 #include "dialogs/ZnMsgDlg.h"
 
 #include <QApplication>
@@ -15,6 +16,12 @@ namespace {
 constexpr int kSplashMinimumMs = 1000;
 // A project named on the command line that cannot be opened.
 constexpr int kExitProjectNotOpened = 1;
+
+void logOutOfTheCloud() {
+  ZnXWeiboDataLogin* account = ZnXWeiboDataLogin::instance();
+  if (account && account->isLogin())
+    account->logout();
+}
 
 }  // namespace
 
@@ -45,12 +52,17 @@ int RunEditor(QApplication& app) {
   settings->WaitSplash(kSplashMinimumMs);
   settings->FinishSplash();
 
+  window.AutoLogin();
   if (!fileGiven) {
-    if (!window.NewProject())
+    if (!window.NewProject()) {
+      logOutOfTheCloud();
       return 0;
+    }
   } else {
-    if (!window.OpenCGFile(arguments.at(1)))
+    if (!window.OpenCGFile(arguments.at(1))) {
+      logOutOfTheCloud();
       return kExitProjectNotOpened;
+    }
     settings->SetFileChanged(false);
   }
   window.showMaximizedWindow();

@@ -11,10 +11,12 @@
 #include "ZnStyleSheet.h"
 #include "ZnSplashScreen.h"
 #include "IpOutput/ZnCGTransClass.h"
+#include "IpOutput/ZnNetworkDiscovery.h"
 #include "SDIOutput/SDI_CG_Runner.h"
 #include "ZnWidget/ZnDeviceConnectDlg.h"
 #include "ZnWidget/ZnEasySubtitlesDlg.h"
 #include "ZnWidget/ZnLinkSetDlg.h"
+#include "ZnWidget/ZnXWeiboDataLogin.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/ZnCG_Canvas.h"
 #include "canvas/commands/GlobalUndoGroup.h"
@@ -109,6 +111,7 @@ ZnOnair_Studio::ZnOnair_Studio(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
   connectWindow();
   ZN_LOG("Scenoral界面初始1...");
   firstLogin_ = true;
+  followCloudAccount();
   ui_.m_uiUserName->setVisible(true);
   settings()->ReadVersionInfo(QCoreApplication::applicationFilePath());
   ZN_LOG("Scenoral界面初始2...");
@@ -123,6 +126,8 @@ ZnOnair_Studio::ZnOnair_Studio(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
     settings()->DeleteXDataByType(4);
     settings()->DeleteXDataByType(5);
   }
+  if (ZnXWeiboDataLogin::instance()->isLogin())
+    ShowLoggedIn();
   ZnCGEditGlobalSetting* s = settings();
   connect(s, &ZnCGEditGlobalSetting::signalCGResolutionChanged, this, [this](QSize size) {
     ZnCGGlobalSetting::instance().setCGFileSize(size);
@@ -134,6 +139,8 @@ ZnOnair_Studio::ZnOnair_Studio(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
   connect(s, &ZnCGEditGlobalSetting::signalFileNameChanged, this,
           &ZnOnair_Studio::slotFileNameChanged);
   ZN_LOG("Scenoral界面初始5.1...");
+  // Binds its port and announces the editor to the CG servers.
+  ZnNetworkDiscovery::instance();
   ZN_LOG("Scenoral界面初始5.2...");
   ZN_LOG("Scenoral界面初始5.3...");
 
@@ -159,6 +166,8 @@ ZnOnair_Studio::~ZnOnair_Studio() {
   }
   for (const CGInfo& info : registry()->GetCGInfoList())
     info.cg->disconnect(this);
+  if (ZnXWeiboDataLogin* account = ZnXWeiboDataLogin::instance())
+    account->disconnect(this);
   if (ZnCGTransClass* link = ZnCGTransClass::instance()) {
     link->disconnect(this);
     link->CloseConnection();
@@ -755,6 +764,61 @@ void ZnOnair_Studio::showConnectButton(bool connectShown) {
   ui_.disconnect_button_->setVisible(!connectShown);
 }
 
+void ZnOnair_Studio::followCloudAccount() {
+  ZnXWeiboDataLogin* account = ZnXWeiboDataLogin::instance();
+  connect(account, &ZnXWeiboDataLogin::signalLogin, this, &ZnOnair_Studio::onLoginResult);
+  connect(account, &ZnXWeiboDataLogin::signalKeepAlive, this, &ZnOnair_Studio::onLoginEnded);
+}
+
+void ZnOnair_Studio::AutoLogin() {
+  WeiboInfo* saved = WeiboInfo::instance();
+  ZnXWeiboDataLogin* account = ZnXWeiboDataLogin::instance();
+  if (saved->isAutoLogin() && !account->isLogin())
+    account->login(saved->account(), saved->password());
+}
+
+void ZnOnair_Studio::onLoginResult(bool success, const QString& text) {
+  if (success) {
+    ShowLoggedIn();
+    ZnXWeiboDataLogin::instance()->getAccessToken();
+  } else {
+    showMessage(text);
+    if (ui_.m_uiUserName->text() != QStringLiteral("登录"))
+      showLoggedOut();
+  }
+  firstLogin_ = false;
+}
+
+void ZnOnair_Studio::onLoginEnded(const QString& text) {
+  showMessage(text);
+  if (isVisible())
+    showLoggedOut();
+}
+
+void ZnOnair_Studio::ShowLoggedIn() {
+  ui_.m_uiUserName->setText(ZnXWeiboDataLogin::instance()->getUserName());
+  if (!logoutAction_) {
+    logoutAction_ = loginMenu_.addAction(QStringLiteral("注销"));
+    connect(logoutAction_, &QAction::triggered, this, &ZnOnair_Studio::Logout);
+  }
+  ui_.m_uiUserName->setMenu(&loginMenu_);
+}
+
+void ZnOnair_Studio::showLoggedOut() {
+  ui_.m_uiUserName->setMenu(nullptr);
+  ui_.m_uiUserName->setText(QStringLiteral("登录"));
+}
+
+void ZnOnair_Studio::Logout() {
+  if (showMessage(QStringLiteral("确定要注销吗？"), 1) != ZnMsgDlg::ResultYes)
+    return;
+  if (!ZnXWeiboDataLogin::instance()->logout()) {
+    showMessage(QStringLiteral("注销失败"));
+    return;
+  }
+  showLoggedOut();
+}
+
 void ZnOnair_Studio::slotsIpConnect() {
   ZnCGTransClass* link = ZnCGTransClass::instance();
   link->ToggleConnect();
@@ -918,6 +982,8 @@ void ZnOnair_Studio::keyPressEvent(QKeyEvent* event) {
 }
 
 void ZnOnair_Studio::closeEvent(QCloseEvent* event) {
+  if (ZnXWeiboDataLogin::instance()->isLogin())
+    ZnXWeiboDataLogin::instance()->logout();
   ZnCGBaseDlg::closeEvent(event);
   QCoreApplication::quit();
   closed_ = true;

@@ -99,6 +99,11 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   void slotPreviewCartoon(bool bGlobal);
   void slotStopGlobalPreview();
 
+  // Cloud account.
+  void AutoLogin();
+  void ShowLoggedIn();
+  void Logout();
+
   // Output.
   void slotsIpConnect();
   void slotsDeviceConnect();
@@ -135,6 +140,10 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   bool askToSaveBeforeReplacing();
   void stopPreview();
   void showConnectButton(bool connectShown);
+  void followCloudAccount();
+  void onLoginResult(bool success, const QString& text);
+  void onLoginEnded(const QString& text);
+  void showLoggedOut();
   void followRegistry();
   void bindPageSignals(ZnCG* cg);
   int typePanelHeight(ZnCG_NS::CSoureType type, int* panelIndex) const;

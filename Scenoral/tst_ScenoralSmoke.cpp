@@ -133,6 +133,8 @@ class tst_ScenoralSmoke : public QObject {
     // The single-instance key lives beside the temporary folder.
     env.insert(QStringLiteral("TMPDIR"), appDir_);
     env.insert(QStringLiteral("DISPLAY"), display_.name());
+    // Announcements to CG servers go to this machine only.
+    env.insert(QStringLiteral("ZN_DISCOVERY_ADDRESS"), QStringLiteral("127.0.0.1"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(programPath(), arguments);

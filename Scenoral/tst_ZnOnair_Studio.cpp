@@ -113,6 +113,7 @@ class tst_ZnOnair_Studio : public QObject {
   void keys();
   void saveQuestionAnsweredYesWithoutASaveStops();
   void openRefusals();
+  void outputButtons();
   void closeQuestion();
   void sdiOutputConnectsSendsAndDisconnects();
   void subtitlesToolPageStaysOutOfTheProject();
@@ -128,6 +129,8 @@ class tst_ZnOnair_Studio : public QObject {
 
 void tst_ZnOnair_Studio::initTestCase() {
   ZnTest::PrepareAppDir();
+  // The window announces itself to CG servers: here only to this machine.
+  qputenv("ZN_DISCOVERY_ADDRESS", "127.0.0.1");
   QVERIFY(files_.isValid());
 }
 
@@ -379,6 +382,37 @@ void tst_ZnOnair_Studio::saveQuestionAnsweredYesWithoutASaveStops() {
   QCOMPARE(script.seen().size(), 2);  // no project dialog
   QCOMPARE(pageNames(), names);
   QVERIFY(settings()->IsFileChanged());
+}
+
+// The send button shows only with a page and an output; disconnecting SDI
+// asks first and, on "是", gives the connect button back.
+void tst_ZnOnair_Studio::outputButtons() {
+  newProject(QStringLiteral("输出"));
+  const ZnOnair_StudioUi& ui = window_->form();
+  QVERIFY(!ui.m_sendButton->isVisible());
+  QVERIFY(ui.m_connectButton->isVisible() && !ui.disconnect_button_->isVisible());
+
+  settings()->SetOutputMode(2);
+  ZnCG* page = ZnCGManager::instance()->GetCurCG();
+  page->SetSend(ZnCG_NS::SendOnAirSdi);
+  window_->UpdateSendButton();
+  QVERIFY(ui.m_sendButton->isVisible());
+  QVERIFY(ui.m_sendButton->isChecked());
+  QCOMPARE(ui.disconnect_button_->property("type").toInt(), 2);
+  page->SetSend(ZnCG_NS::SendNone);
+  window_->slotPublishState(page);
+  QVERIFY(!ui.m_sendButton->isChecked());
+
+  for (const bool yes : {false, true}) {
+    ModalScript script;
+    script.then<ZnMsgDlg>([yes](ZnMsgDlg* d) { clickLater(yes ? d->m_pYes : d->m_pNo); });
+    window_->SlotDisConnectClicked();
+    QCOMPARE(script.seen(),
+             QStringList{QStringLiteral("ZnMsgDlg: 断开连接将会停止输出,是否继续?")});
+    QCOMPARE(settings()->GetOutputMode(), yes ? 0 : 2);
+    QCOMPARE(ui.m_sendButton->isVisible(), !yes);
+  }
+  QVERIFY(ui.m_connectButton->isVisible() && !ui.disconnect_button_->isVisible());
 }
 
 void tst_ZnOnair_Studio::closeQuestion() {
