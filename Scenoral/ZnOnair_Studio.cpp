@@ -53,6 +53,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplashScreen>
 #include <QStackedWidget>
@@ -361,6 +362,11 @@ bool ZnOnair_Studio::OpenCGFile(const QString& path) {
   // Layers name their media by the pool entries: those come first.
   ZnCG_NS::ResourcePool::Instance()->AddResource(&file);
   const QJsonArray pages = document.value(QStringLiteral("CGS")).toArray();
+  loadingPages_ = true;
+  auto loaded = qScopeGuard([this] {
+    loadingPages_ = false;
+    RenderSystem::Instance()->AddToRender(registry()->GetCurCG());
+  });
   for (const QJsonValue& value : pages) {
     const QJsonObject page = value.toObject();
     ZN_LOG("open cg file, step 1,name = %s",
@@ -535,12 +541,15 @@ void ZnOnair_Studio::SlotsNewCG() {
 
 void ZnOnair_Studio::slotChangeCG(int index, ZnCG* cg, int, ZnCG* oldcg) {
   RenderSystem* compositor = RenderSystem::Instance();
-  if (oldcg)
-    compositor->RemoveRender(oldcg);
-  else if (!cg)
-    compositor->RemoveAllRender();
+  if (!loadingPages_) {
+    if (oldcg)
+      compositor->RemoveRender(oldcg);
+    else if (!cg)
+      compositor->RemoveAllRender();
+  }
   stopPreview();
-  compositor->AddToRender(cg);
+  if (!loadingPages_)
+    compositor->AddToRender(cg);
   ZnCGThumbnailListWidget* pages = ui_.ThumbnailListWidget;
   if (ZnExhibitionPage* left = pages->itemOf(oldcg))
     left->SetSelected(false);

@@ -156,6 +156,9 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   QMenu loginMenu_;
   QAction* logoutAction_ = nullptr;
   bool previewRunning_ = false;
+  // While a project's pages are made one after the other, none of them but
+  // the last is ever on screen: the compositor gets only that one.
+  bool loadingPages_ = false;
   bool closed_ = false;
   bool firstLogin_ = true;
   bool firstShow_ = true;

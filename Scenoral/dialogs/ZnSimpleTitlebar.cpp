@@ -1,15 +1,10 @@
 #include "ZnSimpleTitlebar.h"
 
-#include "TitleMouseMoveState.h"
-
 #include <HNsNmLayout.h>
 #include <ZnButton.h>
 #include <ZnLabel.h>
 
-#include <QMouseEvent>
-
-ZnSimpleTitlebar::ZnSimpleTitlebar(QWidget* parent)
-    : QFrame(parent), dragState_(TitleMouseMoveReleaseState::shared()) {
+ZnSimpleTitlebar::ZnSimpleTitlebar(QWidget* parent) : ZnTitleDragFrame(parent) {
   setObjectName(QStringLiteral("ZnSimpleTitlebar"));
   title_ = new ZnLabel(QStringLiteral("ZnSimpleTitlebar_m_title"), this);
   close_ = new ZnButton(QStringLiteral("close"), this);
@@ -31,20 +26,4 @@ void ZnSimpleTitlebar::setTitle(const QString& title) {
 void ZnSimpleTitlebar::onClose() {
   if (parentWidget())
     parentWidget()->close();
-}
-
-void ZnSimpleTitlebar::mousePressEvent(QMouseEvent* event) {
-  dragState_ = TitleMouseMovePressState::begin(this, event);
-  QWidget::mousePressEvent(event);
-}
-
-void ZnSimpleTitlebar::mouseReleaseEvent(QMouseEvent* event) {
-  dragState_ = TitleMouseMoveReleaseState::shared();
-  QWidget::mouseReleaseEvent(event);
-}
-
-void ZnSimpleTitlebar::mouseMoveEvent(QMouseEvent* event) {
-  if (!dragState_->handleMove(parentWidget(), event))
-    return;
-  QWidget::mouseMoveEvent(event);
 }

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QFrame>
+#include "ZnTitleDragFrame.h"
 
-class ITitleMouseMoveState;
 class ZnButton;
 class ZnLabel;
 
 // Title bar with a title and a close button; looks from the style sheet,
 // drags its parent window.
-class ZnSimpleTitlebar : public QFrame {
+class ZnSimpleTitlebar : public ZnTitleDragFrame {
   Q_OBJECT
 
  public:
@@ -24,13 +23,7 @@ class ZnSimpleTitlebar : public QFrame {
  signals:
   void newScene();
 
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-
  private:
-  ITitleMouseMoveState* dragState_ = nullptr;
   ZnButton* close_ = nullptr;
   ZnLabel* title_ = nullptr;
 };

@@ -1,17 +1,13 @@
 #include "ZnTitlebar.h"
 
-#include "TitleMouseMoveState.h"
-
 #include <HNsNmLayout.h>
 #include <ZnButton.h>
 #include <ZnLabel.h>
 
-#include <QMouseEvent>
 #include <QStyle>
 #include <QVariant>
 
-ZnTitlebar::ZnTitlebar(QWidget* parent)
-    : QFrame(parent), dragState_(TitleMouseMoveReleaseState::shared()) {
+ZnTitlebar::ZnTitlebar(QWidget* parent) : ZnTitleDragFrame(parent) {
   setObjectName(QStringLiteral("ZnTitlebar"));
   icon_ = new ZnLabel(QStringLiteral("ZnTitlebar_m_icon"), this);
   title_ = new ZnLabel(QStringLiteral("ZnTitlebar_m_title"), this);
@@ -65,20 +61,4 @@ void ZnTitlebar::onClose() {
   }
   if (parentWidget())
     parentWidget()->close();
-}
-
-void ZnTitlebar::mousePressEvent(QMouseEvent* event) {
-  dragState_ = TitleMouseMovePressState::begin(this, event);
-  QWidget::mousePressEvent(event);
-}
-
-void ZnTitlebar::mouseReleaseEvent(QMouseEvent* event) {
-  dragState_ = TitleMouseMoveReleaseState::shared();
-  QWidget::mouseReleaseEvent(event);
-}
-
-void ZnTitlebar::mouseMoveEvent(QMouseEvent* event) {
-  if (movable_ && !dragState_->handleMove(parentWidget(), event))
-    return;
-  QWidget::mouseMoveEvent(event);
 }

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QFrame>
+#include "ZnTitleDragFrame.h"
 
-class ITitleMouseMoveState;
 class ZnButton;
 class ZnLabel;
 
 // Title bar of dialogs built in code: icon, title, minimize, maximize and
 // close. It has no look of its own (style sheet by object names) and drags
 // its parent window.
-class ZnTitlebar : public QFrame {
+class ZnTitlebar : public ZnTitleDragFrame {
   Q_OBJECT
 
  public:
@@ -18,7 +17,7 @@ class ZnTitlebar : public QFrame {
   void setTitle(const QString& title);
   void hideMinimizeButton();
   void hideMaximizeButton();
-  void setMovable(bool movable) { movable_ = movable; }
+  void setMovable(bool movable) { setDragsWindow(movable); }
   void setEmitCloseSignal(bool on) { closeEmitsSignal_ = on; }
   // "max" of the maximize button tells the style sheet which picture to use.
   void updateMaximizeState();
@@ -37,18 +36,11 @@ class ZnTitlebar : public QFrame {
   void newScene();
   void closeWidget();
 
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-
  private:
-  ITitleMouseMoveState* dragState_ = nullptr;
   ZnButton* minimize_ = nullptr;
   ZnButton* maximize_ = nullptr;
   ZnButton* close_ = nullptr;
   ZnLabel* icon_ = nullptr;
   ZnLabel* title_ = nullptr;
-  bool movable_ = true;
   bool closeEmitsSignal_ = false;
 };

@@ -5,6 +5,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <QByteArray>
+
 #include <memory>
 
 #include <csignal>
@@ -20,40 +22,37 @@ struct DisplayCloser {
 };
 using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
-QString titleOf(Display* display, ::Window window) {
-  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-  const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+// A window property of that type: its items and their format (8 or 32).
+QByteArray propertyOf(Display* display, ::Window window, const char* name, Atom wanted,
+                      int* format) {
   Atom type = None;
-  int format = 0;
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  QString title;
-  if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
-                         &after, &data) == Success &&
-      data) {
-    title = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
-    XFree(data);
-  }
-  return title;
+  QByteArray bytes;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, wanted,
+                         &type, format, &count, &after, &data) != Success ||
+      !data)
+    return bytes;
+  // Items of format 32 are longs in memory, whatever their size on the wire.
+  const int itemBytes = *format == 32 ? int(sizeof(long)) : *format / 8;
+  bytes = QByteArray(reinterpret_cast<const char*>(data), int(count) * itemBytes);
+  XFree(data);
+  return bytes;
+}
+
+QString titleOf(Display* display, ::Window window) {
+  int format = 0;
+  return QString::fromUtf8(propertyOf(display, window, "_NET_WM_NAME",
+                                      XInternAtom(display, "UTF8_STRING", False), &format));
 }
 
 qint64 pidOf(Display* display, ::Window window) {
-  const Atom netPid = XInternAtom(display, "_NET_WM_PID", False);
-  Atom type = None;
   int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  qint64 pid = 0;
-  if (XGetWindowProperty(display, window, netPid, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                         &after, &data) == Success &&
-      data) {
-    if (count == 1 && format == 32)
-      pid = qint64(*reinterpret_cast<unsigned long*>(data));
-    XFree(data);
-  }
-  return pid;
+  const QByteArray pid = propertyOf(display, window, "_NET_WM_PID", XA_CARDINAL, &format);
+  if (format != 32 || pid.size() != int(sizeof(long)))
+    return 0;
+  return qint64(*reinterpret_cast<const long*>(pid.constData()));
 }
 
 void collect(Display* display, ::Window window, const QString& title, qint64 pid,
