@@ -1,59 +1,300 @@
 #include "ZnCGShowWidget.h"
 
+#include "Dump/ZnLog.h"
+#include "TextEditing.h"
+#include "ZnCGManager.h"
+
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/render_system/RenderSystem.h>
 #include <ZnCG/render_system/RenderView.h>
 
-#include <QMouseEvent>
+#include <QMetaObject>
+#include <QPainter>
 #include <QResizeEvent>
+#include <QUndoStack>
+#include <QWheelEvent>
+
+namespace {
+
+const QSize kInitialOverlay(1280, 720);
+const QPointF kHiddenHandle(-100, -100);
+const QColor kHandleFill(QStringLiteral("#f9db7e"));
+const QColor kBandPen(69, 177, 233);
+const QColor kBandFill(QStringLiteral("#55e5f5fb"));
+
+ZnCG_NS::RenderSystem* compositor() {
+  return ZnCG_NS::RenderSystem::Instance();
+}
+
+QRectF centredHandle(const QPointF& centre) {
+  const double size = ZnCGShowWidget::kHandleSize;
+  return QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size);
+}
+
+QPolygonF scaled(const QPolygonF& polygon, double factor) {
+  QPolygonF out;
+  out.reserve(polygon.size());
+  for (const QPointF& p : polygon)
+    out.append(p * factor);
+  return out;
+}
+
+QRectF scaled(const QRectF& r, double factor) {
+  return QRectF(r.x() * factor, r.y() * factor, r.width() * factor, r.height() * factor);
+}
+
+}  // namespace
 
 ZnCGShowWidget::ZnCGShowWidget(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ZnCGShowWidget"));
+  setAttribute(Qt::WA_MouseTracking);
   setMouseTracking(true);
-  setFocusPolicy(Qt::StrongFocus);
+  setAcceptDrops(true);
+  setFocusPolicy(Qt::WheelFocus);
+  // The compositor's picture; the canvas itself takes mouse and drops.
   view_ = new ZnCG_NS::RenderView(this);
-  // The canvas itself takes the mouse; the view only shows.
   view_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  view_->setFocusPolicy(Qt::NoFocus);
+  handleRects.fill(QRectF(kHiddenHandle, QSizeF(kHandleSize, kHandleSize)), 8);
+  buildMenu();
+  overlayImage = QImage(kInitialOverlay, QImage::Format_ARGB32_Premultiplied);
+  overlayImage.fill(Qt::transparent);
+  if (overlay_.hasDevice())
+    initD3d_size();
 }
 
 ZnCGShowWidget::~ZnCGShowWidget() {
-  ZnCG_NS::RenderSystem::Instance()->ReleaseShowWnd();
+  pendingClick = nullptr;
+  releaseD3d();
 }
+
+// ---- binding ----
 
 void ZnCGShowWidget::setCG(ZnCG* page) {
-  page_ = page;
-  fitToPage();
+  EndTextEditing();
+  if (cg) {
+    disconnect(cg, nullptr, this, nullptr);
+    cg = nullptr;
+    undoStack = nullptr;
+  }
+  requestOverlay();
+  cg = page;
+  if (!page)
+    return;
+  ZnCGManager* registry = ZnCGManager::instance();
+  undoStack = registry ? registry->GetUndoStack(page) : nullptr;
+  connect(page, &ZnCG::signalLayerChoosed, this, [this] {
+    slotUpdataSelect();
+    requestOverlay();
+  });
+  connect(page, &ZnCG::signalDataChanged, this, &ZnCGShowWidget::slotModelUpdate);
+  connect(page, &ZnCG::signalItemInserted, this, &ZnCGShowWidget::SlotLayerAddorDelFromModel);
+  connect(page, &ZnCG::signalItemMoved2, this, &ZnCGShowWidget::slotUpdataSelect);
+  connect(page, &ZnCG::signalItemAboutToBeRemoved, this,
+          &ZnCGShowWidget::SlotLayerAddorDelFromModel);
+  connect(page, &ZnCG::signalPreviewStoped, this, &ZnCGShowWidget::slotUpdataSelect);
+  connect(page, &QObject::destroyed, this, &ZnCGShowWidget::clearCG);
+  updateLayout();
 }
 
-void ZnCGShowWidget::setRatio(double ratio) {
-  if (!(ratio > 0))
-    return;
-  ratio_ = ratio;
-  fitToPage();
+void ZnCGShowWidget::clearCG() {
+  EndTextEditing();
+  if (cg)
+    disconnect(cg, nullptr, this, nullptr);
+  cg = nullptr;
+  undoStack = nullptr;
+  hoverLayer = nullptr;
+  hoverState = -1;
+  pendingClick = nullptr;
+  requestOverlay();
 }
 
-void ZnCGShowWidget::fitToPage() {
-  if (!page_)
+// ---- zoom and layout ----
+
+void ZnCGShowWidget::setRatio(double newRatio) {
+  if (newRatio == ratio)
     return;
-  const QSize shown = page_->getCGResolution() * ratio_;
-  if (shown.isEmpty())
-    return;
-  setFixedSize(shown);
-  emit signalSizeChanged(shown, ratio_);
+  ratio = newRatio;
+  updateLayout();
 }
 
-void ZnCGShowWidget::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+void ZnCGShowWidget::updateLayout() {
+  if (!cg)
+    return;
+  const QSize page = cg->getCGResolution();
+  const QSizeF size(page.width() * ratio, page.height() * ratio);
+  EndTextEditing();
+  const QSize fixed(qRound(size.width()), qRound(size.height()));
+  setFixedSize(fixed);
+  if (overlayImage.size() != fixed) {
+    overlayImage = QImage(fixed, QImage::Format_ARGB32_Premultiplied);
+    overlayImage.fill(Qt::transparent);
+  }
+  updateSafeFrame();
+  slotUpdataSelect();
+}
+
+void ZnCGShowWidget::setSafeFrame(const SafeFrameSetting& setting) {
+  safeFrame = setting;
+  updateSafeFrame();
+  requestOverlay();
+}
+
+void ZnCGShowWidget::updateSafeFrame() {
+  if (!cg || !safeFrame.isLine)
+    return;
+  const QSize page = cg->getCGResolution();
+  safeRect = QRectF(safeFrame.LeftWidth, safeFrame.TopWidth, page.width() - 2 * safeFrame.LeftWidth,
+                    page.height() - 2 * safeFrame.TopWidth);
+  safeLineWidth = safeFrame.LineWidth * ratio;
+}
+
+void ZnCGShowWidget::wheelEvent(QWheelEvent* e) {
+  if (!cg || e->modifiers() != Qt::ControlModifier) {
+    QWidget::wheelEvent(e);
+    return;
+  }
+  EndTextEditing();
+  double next = e->angleDelta().y() < 0 ? ratio - kWheelStep : ratio + kWheelStep;
+  next = qBound(kMinRatio, next, kMaxRatio);
+  ratio = next;
+  updateLayout();
+  e->accept();
+}
+
+void ZnCGShowWidget::resizeEvent(QResizeEvent* e) {
   view_->setGeometry(rect());
-  ZnCG_NS::RenderSystem::Instance()->SetShowWndHandle(view_, event->size(), nullptr);
+  if (!cg)
+    return;
+  releaseD3d();
+  initD3d_size();
+  emit signalSizeChanged(e->size(), ratio);
 }
 
-void ZnCGShowWidget::mousePressEvent(QMouseEvent* event) {
-  emit signalClicked();
-  QWidget::mousePressEvent(event);
+// ---- overlay texture ----
+
+void ZnCGShowWidget::initD3d_size() {
+  if (overlay_.exists() || !overlay_.hasDevice())
+    return;
+  const QSize shown = size();
+  if (!overlay_.create(shown)) {
+    ZN_LOG_ERROR("CreateTexture ZnCGShowWidget shared texture failed! size =%d*%d", shown.width(),
+                 shown.height());
+    return;
+  }
+  compositor()->SetShowWndHandle(view_, shown, overlay_.sharedHandle());
+  requestOverlay();
 }
 
-void ZnCGShowWidget::mouseMoveEvent(QMouseEvent* event) {
-  emit signalPos(event->pos());
-  QWidget::mouseMoveEvent(event);
+void ZnCGShowWidget::releaseD3d() {
+  if (!overlay_.exists())
+    return;
+  compositor()->ReleaseShowWnd();
+  overlay_.release();
+}
+
+// ---- painting ----
+
+void ZnCGShowWidget::requestOverlay() {
+  if (overlayPending_)
+    return;
+  overlayPending_ = true;
+  QMetaObject::invokeMethod(this, &ZnCGShowWidget::flushOverlay, Qt::QueuedConnection);
+}
+
+void ZnCGShowWidget::flushOverlay() {
+  if (!overlayPending_)
+    return;
+  overlayPending_ = false;
+  paintOverlay();
+}
+
+void ZnCGShowWidget::paintOverlay() {
+  // While the page previews the compositor hides the overlay; it keeps its
+  // last content.
+  if (!cg || cg->GetPreviewStatus() != 0)
+    return;
+  overlayImage.fill(Qt::transparent);
+  QPainter painter(&overlayImage);
+  if (safeFrame.isLine) {
+    QPen pen = painter.pen();
+    pen.setWidthF(safeLineWidth);
+    pen.setColor(safeFrame.LineColour);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(scaled(safeRect, ratio));
+  }
+  painter.setPen(QPen(Qt::green, 1, Qt::DashLine));
+  painter.setBrush(Qt::NoBrush);
+  for (ZnCGSubItem* layer : cg->SelectedLayer()) {
+    if (!layer->IsInEdit())
+      painter.drawPolygon(scaled(layer->getNormalPolygon(), ratio), Qt::OddEvenFill);
+  }
+  if (selectionRect.width() > 0 && selectionRect.height() > 0) {
+    painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+    painter.setBrush(kHandleFill);
+    painter.drawRects(handleRects);
+  }
+  if (rubberBand.isValid()) {
+    painter.setPen(QPen(kBandPen, 1, Qt::SolidLine));
+    painter.setBrush(kBandFill);
+    painter.drawRect(rubberBand);
+  }
+  painter.end();
+  overlay_.upload(overlayImage);
+}
+
+// ---- following the page ----
+
+void ZnCGShowWidget::slotUpdataSelect() {
+  if (!cg)
+    return;
+  selectionRect = scaled(cg->GetSelectedRect(), ratio);
+  const QList<ZnCGSubItem*>& selected = cg->SelectedLayer();
+  if (selectionRect.width() > 0 && selectionRect.height() > 0) {
+    if (selected.size() == 1 && selected.first()->IsInEdit()) {
+      handleRects.fill(QRectF(kHiddenHandle, QSizeF(kHandleSize, kHandleSize)));
+    } else if (selected.size() == 1) {
+      QPolygonF p = scaled(selected.first()->getNormalPolygon(), ratio);
+      while (p.size() < 5)
+        p.append(p.isEmpty() ? QPointF() : p.first());
+      for (int i = 0; i < 4; ++i) {
+        handleRects[i] = centredHandle(p[i]);
+        handleRects[i + 4] = centredHandle((p[i] + p[i + 1]) / 2);
+      }
+    } else {
+      const QRectF& r = selectionRect;
+      const QPointF centres[8] = {r.topLeft(),
+                                  QPointF(r.x() + r.width(), r.y()),
+                                  QPointF(r.x() + r.width(), r.y() + r.height()),
+                                  QPointF(r.x(), r.y() + r.height()),
+                                  QPointF(r.x() + r.width() / 2, r.y()),
+                                  QPointF(r.x() + r.width(), r.y() + r.height() / 2),
+                                  QPointF(r.x() + r.width() / 2, r.y() + r.height()),
+                                  QPointF(r.x(), r.y() + r.height() / 2)};
+      for (int i = 0; i < 8; ++i)
+        handleRects[i] = centredHandle(centres[i]);
+    }
+  } else {
+    handleRects.fill(centredHandle(QPointF(-5, -5)));
+  }
+  requestOverlay();
+}
+
+void ZnCGShowWidget::slotModelUpdate(ZnCG_NS::CG_Update_Level level) {
+  constexpr int kResolution = 0x1000000;
+  constexpr int kIgnored = 0x20 | 0x10000;  // names and animation settings
+  if (level & kResolution) {
+    releaseD3d();
+    initD3d_size();
+    slotUpdataSelect();
+  }
+  if (level != 0 && (level & ~kIgnored) == 0)
+    return;
+  slotUpdataSelect();
+}
+
+void ZnCGShowWidget::SlotLayerAddorDelFromModel() {
+  hitTest(mapFromGlobal(QCursor::pos()));
+  slotUpdataSelect();
 }

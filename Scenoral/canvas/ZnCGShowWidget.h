@@ -1,48 +1,192 @@
 #pragma once
 
 #include "ZnCGEditGlobalSetting.h"
+#include "ZnCGOverlayTexture.h"
 
+#include <ZnCG/ZnCGNamespace.h>
+
+#include <QImage>
+#include <QList>
 #include <QPointer>
+#include <QRectF>
+#include <QUrl>
+#include <QVector>
 #include <QWidget>
 
+#include <functional>
+
+class QAction;
+class QMenu;
+class QMimeData;
+class QUndoCommand;
+class QUndoStack;
 class ZnCG;
+class ZnCGSubItem;
+class ZnCGWordWindow;
+struct LayerDescriptor;
 
 namespace ZnCG_NS {
 class RenderView;
 }
 
-// The canvas of the current page: shows what the compositor draws for the
-// page on screen, at the page size times the zoom.
+// The canvas of the current page. The compositor shows the page in a view
+// that fills the canvas; the canvas paints its overlay (safe frame, outlines
+// of the selected layers, resize handles, rubber band) into a picture that
+// the compositor blends over the page from a shared texture. Mouse and keys
+// select, move and resize layers through undo commands.
 class ZnCGShowWidget : public QWidget {
   Q_OBJECT
 
  public:
+  static constexpr int kHandleSize = 5;
+  static constexpr int kBodyState = 8;
+  static constexpr double kMinRatio = 0.25;
+  static constexpr double kMaxRatio = 1.5;
+  static constexpr double kWheelStep = 0.1;
+  static constexpr int kDragThreshold = 3;
+  // The marker of the canvas's layer copy on the clipboard.
+  static const char* const kLayerCopyMime;
+
   explicit ZnCGShowWidget(QWidget* parent = nullptr);
   ~ZnCGShowWidget() override;
 
-  void setCG(ZnCG* page);
-  ZnCG* getCG() const { return page_; }
+  void setCG(ZnCG* cg);
+  ZnCG* getCG() const { return cg; }
   void setRatio(double ratio);
-  double getRatio() const { return ratio_; }
-  void setSafeFrame(const SafeFrameSetting& frame) { safeFrame_ = frame; }
-  SafeFrameSetting getSafeFrame() const { return safeFrame_; }
+  double getRatio() const { return ratio; }
+  void setSafeFrame(const SafeFrameSetting& setting);
+  SafeFrameSetting getSafeFrame() const { return safeFrame; }
+  // The in-place text editor; null until the program has one.
+  ZnCGWordWindow* getWordWindow() const { return wordWindow; }
   ZnCG_NS::RenderView* view() const { return view_; }
 
+  // What the overlay shows, for the rulers, the tests and the benchmarks.
+  QRectF selectionBounds() const { return selectionRect; }
+  QRectF handleRect(int index) const { return handleRects.value(index); }
+  QRect rubberBandRect() const { return rubberBand; }
+  int hoverStateAt() const { return hoverState; }
+  // The last overlay picture handed to the compositor.
+  const QImage& overlayPicture() const { return overlayImage; }
+  // Paints and uploads the overlay now if a repaint is pending.
+  void flushOverlay();
+
+  // Whether every URL names a picture file (empty lists included).
+  static bool hasPictureUrl(const QList<QUrl>& urls);
+  static QIcon makeHoverIcon(const QString& normal, const QString& hover);
+
  signals:
-  void signalPos(QPoint pos);
   void signalSizeChanged(QSize size, double ratio);
+  void signalPos(QPoint pos);
   void signalClicked();
 
+ public slots:
+  void slotUpdataSelect();
+  void slotCopyLayer();
+  void slotPasteLayer(const QMimeData* mime = nullptr);
+  void slotDelteLayer();
+  void slotChangeSpeed(int framerate);
+  void slotModelUpdate(ZnCG_NS::CG_Update_Level level);
+  void SlotReplaceToGif();
+  void SlotReplaceToImage();
+  void SlotReplaceToImages();
+  void SlotReplaceToMovie();
+  void SlotLayerAddorDelFromModel();
+  void SlotMoviefileRedirect();
+
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
-  void fitToPage();
+  void clearCG();
+  void updateLayout();
+  void updateSafeFrame();
+  void initD3d_size();
+  void releaseD3d();
+  // Schedules one overlay repaint for when the event loop is next free.
+  void requestOverlay();
+  void paintOverlay();
 
-  QPointer<ZnCG> page_;
+  // Editing (mouse and keys).
+  void hitTest(const QPoint& pos);
+  void pressOnLayer(ZnCGSubItem* layer);
+  void updateSelectionRects();
+  void setHandleCursor(int state);
+  void liveResizeStep(const QPoint& pos);
+  void releaseMove(const QPoint& pos);
+  void releaseRubberBand();
+  void setSelection(const QList<ZnCGSubItem*>& layers);
+  bool isInPage(ZnCGSubItem* layer) const;
+  void handleKey(QKeyEvent* e);
+  void pushKeyMove(const QPoint& delta);
+
+  // Context menu, clipboard and drops.
+  void buildMenu();
+  void showContextMenu(const QPoint& pos, const QPoint& globalPos);
+  void addRateMenu(const QList<ZnCGSubItem*>& selected);
+  void addProgramMenu(ZnCGSubItem* layer);
+  void replaceHovered(const LayerDescriptor& descriptor);
+  void importFiles(const QList<QUrl>& urls, const QPoint& point);
+  QPoint pastePoint() const;
+  void pasteMime(const QMimeData* mime, const QPoint& point);
+  void push(QUndoCommand* command);
+
+  QVector<QRectF> handleRects;
+  QRectF selectionRect;
+  QPointer<ZnCGSubItem> hoverLayer;
+  int hoverState = -1;
+  std::function<void()> pendingClick;
+  QPoint pressPos;
+  QPointer<ZnCG> cg;
+  QPointer<QUndoStack> undoStack;
+  struct StepItem {
+    QRectF rect;
+    QPointer<ZnCGSubItem> layer;
+  };
+  QList<StepItem> stepItems;
+  QRectF stepBounds;
+  QRectF pressBounds;
+  // Each selected layer's rectangle at a handle press, in selection order.
+  QVector<QRectF> pressRects;
+
+  QMenu* menu = nullptr;
+  QAction* copyAction = nullptr;
+  QAction* pasteAction = nullptr;
+  QAction* deleteAction = nullptr;
+  QMenu* rateMenu = nullptr;
+  QMenu* programMenu = nullptr;
+  QMenu* replaceMenu = nullptr;
+  QAction* replaceImageAction = nullptr;
+  QAction* replaceGifAction = nullptr;
+  QAction* replaceSequenceAction = nullptr;
+  QAction* replaceMovieAction = nullptr;
+  QAction* redirectMovieAction = nullptr;
+  ZnCGWordWindow* wordWindow = nullptr;
+
+  QRect rubberBand;
+  bool rubberBandActive = false;
+  QImage overlayImage;
+  double ratio = 1.0;
+  bool resizing = false;
+  int resizeHandle = 0;
+  bool dragging = false;
+  bool shiftDown = false;
+  SafeFrameSetting safeFrame;
+  QRectF safeRect;
+  double safeLineWidth = 1.0;
+
   ZnCG_NS::RenderView* view_ = nullptr;
-  double ratio_ = 1.0;
-  SafeFrameSetting safeFrame_;
+  ZnCGOverlayTexture overlay_;
+  bool overlayPending_ = false;
+  bool rightPressed_ = false;
 };

@@ -91,6 +91,9 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
   // the leftmost, short lines padded with spaces.
   static QString VerticalForm(const QString& text);
 
+  // Brings a text of an older form into the current one and renders it.
+  virtual void adaptOldText();
+
  protected:
   bool RefreshTextureByLock(qint64 layerMs) override;
 
@@ -98,7 +101,6 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
   bool CreateShowImage2(bool notify);
   void SetPixmap(QImage image, bool notify);
   void ReceviceData(const QString& html, bool notify);
-  virtual void adaptOldText();
 
   // Stores the text without rendering it.
   void setTextOnly(const QString& text);

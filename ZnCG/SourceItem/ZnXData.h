@@ -71,6 +71,7 @@ class ZNCG_EXPORT ZnXData : public ZnCGWord {
   QJsonObject ObjectToJsonImpl() override;
   void JsonToObjectImpl(const QJsonObject& advancedSet) override;
   void ResetStatusImpl(bool previewing) override;
+  void adaptOldText() override;
 
  signals:
   // The layer wants its content refreshed; a listener answers at once with
@@ -85,7 +86,6 @@ class ZNCG_EXPORT ZnXData : public ZnCGWord {
  protected:
   bool RefreshTextureByLock(qint64 layerMs) override;
   bool CreateShowImage(bool notify) override;
-  void adaptOldText() override;
 
  private:
   ZnCG_NS::ImageInfo getPixmap(const QString& key);

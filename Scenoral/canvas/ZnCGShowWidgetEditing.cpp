@@ -1,0 +1,464 @@
+// Mouse and keyboard editing of the canvas.
+#include "ZnCGShowWidget.h"
+
+#include "TextEditing.h"
+#include "ZnCGManager.h"
+#include "commands/GlobalUndoGroup.h"
+#include "commands/KeyMoveCommand.h"
+#include "commands/ResizeLayerCommand.h"
+
+#include <ZnCG/ZnCG.h>
+#include <ZnCG/ZnCGItemSelector.h>
+#include <ZnCG/render_system/RenderSystem.h>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QUndoStack>
+
+namespace {
+
+constexpr double kMinStepFactor = 0.1;
+
+bool isTimerOrClock(ZnCGSubItem* layer) {
+  const int type = layer->ItemType();
+  return type == ZnCG_NS::CSoureType_Timer || type == ZnCG_NS::CSoureType_Clock;
+}
+
+bool isTextLike(ZnCGSubItem* layer) {
+  const int type = layer->ItemType();
+  return type == ZnCG_NS::CSoureType_Text || type == ZnCG_NS::CSoureType_XData;
+}
+
+// Ctrl alone or Shift alone: the keys that add to or take from the selection.
+bool isExtending(Qt::KeyboardModifiers modifiers) {
+  return modifiers == Qt::ControlModifier || modifiers == Qt::ShiftModifier;
+}
+
+QRectF divided(const QRectF& r, double ratio) {
+  return QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio);
+}
+
+// The factor of one axis for a handle step; 1 for an axis without extent.
+double stepFactor(double extent, double change) {
+  if (extent <= 0)
+    return 1.0;
+  const double factor = (extent + change) / extent;
+  return factor <= kMinStepFactor ? kMinStepFactor : factor;
+}
+
+}  // namespace
+
+void ZnCGShowWidget::push(QUndoCommand* command) {
+  if (undoStack) {
+    undoStack->push(command);
+    return;
+  }
+  // A page outside the registry has no stack: the edit is still done once.
+  command->redo();
+  delete command;
+}
+
+void ZnCGShowWidget::setSelection(const QList<ZnCGSubItem*>& list) {
+  if (cg)
+    cg->getSelector()->setSelectItem(list);
+}
+
+bool ZnCGShowWidget::isInPage(ZnCGSubItem* layer) const {
+  return layer && cg && cg->GetItemList().contains(layer);
+}
+
+// ---- hit test ----
+
+void ZnCGShowWidget::hitTest(const QPoint& pos) {
+  for (int i = 0; i < handleRects.size(); ++i) {
+    const QRectF& r = handleRects[i];
+    if (pos.x() >= r.left() && pos.x() <= r.right() && pos.y() >= r.top() &&
+        pos.y() <= r.bottom()) {
+      hoverState = i;
+      hoverLayer = nullptr;
+      setHandleCursor(i);
+      return;
+    }
+  }
+  if (cg) {
+    const QPointF page = QPointF(pos) / ratio;
+    for (ZnCGSubItem* layer : cg->GetItemList()) {
+      // A hidden layer can be hit only while it is selected.
+      if (!layer->Choose() && layer->GetShowModel() != ZnCG_NS::SubItemShow)
+        continue;
+      if (layer->getNormalPolygon().containsPoint(page, Qt::OddEvenFill)) {
+        hoverState = kBodyState;
+        hoverLayer = layer;
+        setHandleCursor(kBodyState);
+        return;
+      }
+    }
+  }
+  hoverState = -1;
+  hoverLayer = nullptr;
+  setHandleCursor(-1);
+}
+
+void ZnCGShowWidget::setHandleCursor(int state) {
+  switch (state) {
+    case 0:
+    case 2:
+      setCursor(Qt::SizeFDiagCursor);
+      break;
+    case 1:
+    case 3:
+      setCursor(Qt::SizeBDiagCursor);
+      break;
+    case 4:
+    case 6:
+      setCursor(Qt::SizeVerCursor);
+      break;
+    case 5:
+    case 7:
+      setCursor(Qt::SizeHorCursor);
+      break;
+    case kBodyState:
+      setCursor(Qt::SizeAllCursor);
+      break;
+    default:
+      setCursor(Qt::ArrowCursor);
+  }
+}
+
+// ---- press ----
+
+void ZnCGShowWidget::mousePressEvent(QMouseEvent* e) {
+  emit signalClicked();
+  if (!cg)
+    return;
+  if (childAt(e->pos())) {
+    e->accept();  // the open text editor takes its own clicks
+    return;
+  }
+  QWidget::mousePressEvent(e);
+  hitTest(e->pos());
+  rightPressed_ = false;
+  if (e->button() == Qt::LeftButton) {
+    EndTextEditing();
+    pendingClick = nullptr;
+    pressPos = e->pos();
+    if (hoverState == -1) {
+      rubberBand = QRect(e->pos(), QSize(-1, -1));
+      rubberBandActive = true;
+      if (!isExtending(QGuiApplication::keyboardModifiers()))
+        setSelection({});
+    } else if (hoverState == kBodyState) {
+      pressOnLayer(hoverLayer);
+    } else {
+      updateSelectionRects();
+      pressBounds = stepBounds;
+      pressRects.clear();
+      bool resizable = false;
+      for (const StepItem& item : qAsConst(stepItems)) {
+        pressRects.append(item.rect);
+        resizable = resizable || (item.layer && !isTimerOrClock(item.layer));
+      }
+      if (resizable) {
+        resizeHandle = hoverState;
+        resizing = true;
+      }
+    }
+  } else if (e->button() == Qt::RightButton) {
+    EndTextEditing();
+    pendingClick = nullptr;
+    rightPressed_ = true;
+    if (hoverState == -1) {
+      setSelection({});
+    } else if (!(hoverLayer && hoverLayer->Choose())) {
+      pendingClick = [this] {
+        if (isInPage(hoverLayer))
+          setSelection({hoverLayer.data()});
+      };
+    }
+  } else {
+    pressPos = QPoint();
+  }
+}
+
+void ZnCGShowWidget::pressOnLayer(ZnCGSubItem* layer) {
+  QPointer<ZnCGSubItem> target = layer;
+  QList<ZnCGSubItem*> selected = cg->SelectedLayer();
+  if (!isExtending(QGuiApplication::keyboardModifiers())) {
+    if (!layer) {
+      setSelection({});
+      return;
+    }
+    pendingClick = [this, target] {
+      if (target)
+        setSelection({target.data()});
+    };
+    // A click on one layer of several selects it alone at the release; a
+    // drag moves them all.
+    if (layer->Choose() && selected.size() > 1)
+      return;
+    auto run = std::move(pendingClick);
+    pendingClick = nullptr;
+    run();
+    return;
+  }
+  if (!layer)
+    return;
+  if (layer->Choose()) {
+    pendingClick = [this, target] {
+      if (!isInPage(target))
+        return;
+      QList<ZnCGSubItem*> rest = cg->SelectedLayer();
+      rest.removeAll(target.data());
+      setSelection(rest);
+    };
+    return;
+  }
+  selected.append(layer);
+  setSelection(selected);
+}
+
+// ---- move ----
+
+void ZnCGShowWidget::mouseMoveEvent(QMouseEvent* e) {
+  if (!cg)
+    return;
+  emit signalPos(e->pos());
+  if (!(e->buttons() & Qt::LeftButton)) {
+    hitTest(e->pos());
+    return;
+  }
+  if (rubberBandActive) {
+    rubberBand = QRect(pressPos, e->pos()).normalized();
+    e->accept();
+    requestOverlay();
+    return;
+  }
+  if (hoverState == kBodyState) {
+    if (pressPos.isNull())
+      return;
+    const QPoint d = e->pos() - pressPos;
+    if (d.manhattanLength() < kDragThreshold)
+      return;
+    pendingClick = nullptr;
+    dragging = true;
+    // Only the offset travels: the engine draws the selection shifted into
+    // its drag picture, and no layer changes until the release.
+    cg->updatePickOffset((QPointF(d) / ratio).toPoint());
+    ZnCG_NS::RenderSystem::Instance()->SetShowWndDraging(true);
+    return;
+  }
+  if (resizing)
+    liveResizeStep(e->pos());
+}
+
+void ZnCGShowWidget::liveResizeStep(const QPoint& pos) {
+  const QPoint d = (QPointF(pos - pressPos) / ratio).toPoint();
+  const QRectF& b = stepBounds;
+  const double w = b.width();
+  const double h = b.height();
+  double sx = 1.0;
+  double sy = 1.0;
+  // Which side stays: -1 the left or top edge, 1 the right or bottom edge.
+  int ax = 0;
+  int ay = 0;
+  switch (resizeHandle) {
+    case 0:
+      sx = stepFactor(w, -d.x()), sy = stepFactor(h, -d.y()), ax = 1, ay = 1;
+      if (shiftDown)
+        sy = sx;
+      break;
+    case 1:
+      sx = stepFactor(w, d.x()), sy = stepFactor(h, -d.y()), ax = -1, ay = 1;
+      if (shiftDown)
+        sx = sy;
+      break;
+    case 2:
+      sx = stepFactor(w, d.x()), sy = stepFactor(h, d.y()), ax = -1, ay = -1;
+      if (shiftDown)
+        sy = sx;
+      break;
+    case 3:
+      sx = stepFactor(w, -d.x()), sy = stepFactor(h, d.y()), ax = 1, ay = -1;
+      if (shiftDown)
+        sx = sy;
+      break;
+    case 4:
+      sy = stepFactor(h, -d.y()), ay = 1;
+      break;
+    case 5:
+      sx = stepFactor(w, d.x()), ax = -1;
+      break;
+    case 6:
+      sy = stepFactor(h, d.y()), ay = -1;
+      break;
+    case 7:
+      sx = stepFactor(w, -d.x()), ax = 1;
+      break;
+  }
+  const double anchorX = ax < 0 ? b.x() : b.x() + w;
+  const double anchorY = ay < 0 ? b.y() : b.y() + h;
+  cg->beginMacro();
+  for (const StepItem& item : qAsConst(stepItems)) {
+    if (!item.layer || isTimerOrClock(item.layer))
+      continue;
+    double left = item.rect.left(), right = item.rect.left() + item.rect.width();
+    double top = item.rect.top(), bottom = item.rect.top() + item.rect.height();
+    if (ax != 0) {
+      left = anchorX + (left - anchorX) * sx;
+      right = anchorX + (right - anchorX) * sx;
+    }
+    if (ay != 0) {
+      top = anchorY + (top - anchorY) * sy;
+      bottom = anchorY + (bottom - anchorY) * sy;
+    }
+    // Text is rendered again once, by the command at the release.
+    item.layer->setNormalRect(QRectF(QPointF(left, top), QPointF(right, bottom)),
+                              !isTextLike(item.layer));
+  }
+  cg->endMacro();
+  pressPos = pos;
+  updateSelectionRects();
+}
+
+void ZnCGShowWidget::updateSelectionRects() {
+  stepItems.clear();
+  if (cg) {
+    for (ZnCGSubItem* layer : cg->SelectedLayer())
+      stepItems.append(StepItem{layer->getNormalRect(), layer});
+  }
+  stepBounds = divided(selectionRect, ratio);
+}
+
+// ---- release ----
+
+void ZnCGShowWidget::mouseReleaseEvent(QMouseEvent* e) {
+  if (!cg)
+    return;
+  if (pendingClick) {
+    auto run = std::move(pendingClick);
+    pendingClick = nullptr;
+    run();
+  }
+  if (rubberBandActive)
+    releaseRubberBand();
+  if (resizing) {
+    resizing = false;
+    push(new ResizeLayerCommand(cg, resizeHandle, pressBounds, cg->GetSelectedRect(), true,
+                                pressRects));
+    resizeHandle = 0;
+  }
+  if (dragging)
+    releaseMove(e->pos());
+  pressPos = QPoint();
+  requestOverlay();
+  // X11 asks for the menu at the press; it opens at the release, after the
+  // click's selection change.
+  if (e->button() == Qt::RightButton && rightPressed_) {
+    rightPressed_ = false;
+    showContextMenu(e->pos(), e->globalPos());
+  }
+}
+
+void ZnCGShowWidget::releaseRubberBand() {
+  const QRectF band = divided(QRectF(rubberBand), ratio);
+  QList<ZnCGSubItem*> inside;
+  for (ZnCGSubItem* layer : cg->GetItemList()) {
+    if (layer->GetShowModel() == ZnCG_NS::SubItemShow && layer->getNormalRect().intersects(band))
+      inside.append(layer);
+  }
+  rubberBandActive = false;
+  rubberBand = QRect();
+  setSelection(inside);
+}
+
+void ZnCGShowWidget::releaseMove(const QPoint& pos) {
+  dragging = false;
+  const QPoint offset = pos - pressPos;
+  ZnCG_NS::RenderSystem::Instance()->SetShowWndDraging(false);
+  const QRectF from = divided(selectionRect, ratio);
+  const QRectF to = divided(selectionRect.translated(offset), ratio);
+  push(new ResizeLayerCommand(cg, ResizeLayerCommand::kMoveHandle, from, to, true));
+}
+
+// ---- double click ----
+
+void ZnCGShowWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  Q_UNUSED(e);
+  if (!cg || !hoverLayer)
+    return;
+  if (isTextLike(hoverLayer)) {
+    StartTextEditing(hoverLayer, selectionRect.toRect(), ratio);
+    return;
+  }
+  // A channel opens its crop dialog through its layer companion, which the
+  // page controller does not offer yet: nothing happens.
+}
+
+// ---- keys ----
+
+void ZnCGShowWidget::keyPressEvent(QKeyEvent* e) {
+  if (!cg)
+    return;
+  if (e->modifiers() == Qt::ControlModifier) {
+    switch (e->key()) {
+      case Qt::Key_C:
+        slotCopyLayer();
+        return;
+      case Qt::Key_V:
+        slotPasteLayer(nullptr);
+        return;
+      case Qt::Key_Z:
+        if (!UndoTextEditing() && GlobalUndoGroup::instance())
+          GlobalUndoGroup::instance()->undo();
+        return;
+      case Qt::Key_Y:
+        if (!RedoTextEditing() && GlobalUndoGroup::instance())
+          GlobalUndoGroup::instance()->redo();
+        return;
+      case Qt::Key_A:
+        setSelection(cg->GetItemList());
+        return;
+      default:
+        break;
+    }
+  }
+  handleKey(e);
+}
+
+void ZnCGShowWidget::handleKey(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Delete:
+      if (!IsTextEditing())
+        slotDelteLayer();
+      return;
+    case Qt::Key_Shift:
+      shiftDown = true;
+      QWidget::keyPressEvent(e);
+      return;
+    case Qt::Key_Up:
+      pushKeyMove(QPoint(0, -1));
+      return;
+    case Qt::Key_Down:
+      pushKeyMove(QPoint(0, 1));
+      return;
+    case Qt::Key_Left:
+      pushKeyMove(QPoint(-1, 0));
+      return;
+    case Qt::Key_Right:
+      pushKeyMove(QPoint(1, 0));
+      return;
+    default:
+      QWidget::keyPressEvent(e);
+  }
+}
+
+void ZnCGShowWidget::pushKeyMove(const QPoint& delta) {
+  push(new KeyMoveCommand(cg, delta));
+}
+
+void ZnCGShowWidget::keyReleaseEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Shift)
+    shiftDown = false;
+  QWidget::keyReleaseEvent(e);
+}

@@ -1,0 +1,369 @@
+// Context menu, clipboard and drops of the canvas.
+#include "ZnCGShowWidget.h"
+
+#include "LayerFilePickers.h"
+#include "ZnCGEditGlobalSetting.h"
+#include "commands/AddLayerCommand.h"
+#include "commands/DeleteLayerCommand.h"
+#include "commands/ImageSeriesLayerCommand.h"
+#include "commands/PasteLayerCommand.h"
+#include "commands/PasteTextLayerCommad.h"
+#include "commands/ReplaceLayerCommand.h"
+#include "commands/ResizeLayerCommand.h"
+#include "dialogs/ZnMsgDlg.h"
+
+#include <ZnCG/SourceItem/ZnCGImageSerise.h>
+#include <ZnCG/SourceItem/ZnCGMovieLayer.h>
+#include <ZnCG/ZnCG.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDataStream>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+
+const char* const ZnCGShowWidget::kLayerCopyMime = "application/x-zncg-layer-copy";
+
+namespace {
+
+const char* const kChildInfoMime = "application/x-childinfo";
+const QString kIconFolder = QStringLiteral(":/ZnOnair_Studio/Resources/toolbar/");
+constexpr int kMaxMenuRate = 40;
+
+QString icon(const char* name) {
+  return kIconFolder + QLatin1String(name);
+}
+
+// The marker bytes: the string as QDataStream writes a C string (Qt 5.6
+// stream, big-endian): length with the NUL, the characters, the NUL.
+QByteArray layerCopyMarker() {
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out.setVersion(QDataStream::Qt_5_6);
+  out << "ZnCG_LAYER_COPY";
+  return bytes;
+}
+
+bool isPictureFile(const QUrl& url) {
+  const QString name = url.toLocalFile().toLower();
+  for (const char* suffix : {".png", ".bmp", ".jpg", ".jpeg", ".gif"}) {
+    if (name.endsWith(QLatin1String(suffix)))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+QIcon ZnCGShowWidget::makeHoverIcon(const QString& normal, const QString& hover) {
+  QIcon made(normal);
+  made.addFile(hover, QSize(), QIcon::Active, QIcon::Off);
+  return made;
+}
+
+bool ZnCGShowWidget::hasPictureUrl(const QList<QUrl>& urls) {
+  for (const QUrl& url : urls) {
+    if (!isPictureFile(url))
+      return false;
+  }
+  return true;
+}
+
+// ---- menu ----
+
+void ZnCGShowWidget::buildMenu() {
+  menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("IconMenu"));
+  copyAction = menu->addAction(makeHoverIcon(icon("copy.png"), icon("copy_hover.png")),
+                               QStringLiteral("复制"), this, &ZnCGShowWidget::slotCopyLayer);
+  copyAction->setShortcut(QKeySequence::Copy);
+  pasteAction = menu->addAction(makeHoverIcon(icon("paste.png"), icon("paste_hover.png")),
+                                QStringLiteral("粘贴"), this, [this] { slotPasteLayer(nullptr); });
+  pasteAction->setShortcut(QKeySequence::Paste);
+  deleteAction = menu->addAction(makeHoverIcon(icon("delete.png"), icon("delete_hover.png")),
+                                 QStringLiteral("删除"), this, &ZnCGShowWidget::slotDelteLayer);
+  deleteAction->setShortcut(QKeySequence::Delete);
+  // Shown only: the canvas's own key handling does the work.
+  for (QAction* action : {copyAction, pasteAction, deleteAction})
+    action->setShortcutContext(Qt::WidgetShortcut);
+  menu->addSeparator();
+  replaceMenu = menu->addMenu(QStringLiteral("替换素材为:"));
+  replaceImageAction =
+      replaceMenu->addAction(makeHoverIcon(icon("add_pic.png"), icon("add_pic_hover.png")),
+                             QStringLiteral(" 图片"), this, &ZnCGShowWidget::SlotReplaceToImage);
+  replaceGifAction =
+      replaceMenu->addAction(makeHoverIcon(icon("add_gif.png"), icon("gif_hover.png")),
+                             QStringLiteral(" GIF图片"), this, &ZnCGShowWidget::SlotReplaceToGif);
+  replaceSequenceAction = replaceMenu->addAction(
+      makeHoverIcon(icon("add_pics.png"), icon("add_pics_hover.png")), QStringLiteral(" 序列图片"),
+      this, &ZnCGShowWidget::SlotReplaceToImages);
+  replaceMovieAction = replaceMenu->addAction(
+      makeHoverIcon(icon("channel.png"), icon("channel_hover.png")), QStringLiteral(" 本地视频"),
+      this, &ZnCGShowWidget::SlotReplaceToMovie);
+  redirectMovieAction = menu->addAction(
+      makeHoverIcon(icon("channel.png"), icon("channel_hover.png")),
+      QStringLiteral(" 重定向视频文件"), this, &ZnCGShowWidget::SlotMoviefileRedirect);
+}
+
+void ZnCGShowWidget::contextMenuEvent(QContextMenuEvent* e) {
+  e->accept();
+  // A mouse asks at the release (mouseReleaseEvent); the menu key here.
+  if (e->reason() != QContextMenuEvent::Mouse)
+    showContextMenu(e->pos(), e->globalPos());
+}
+
+void ZnCGShowWidget::showContextMenu(const QPoint& pos, const QPoint& globalPos) {
+  if (!cg || childAt(pos))
+    return;
+  delete rateMenu;
+  rateMenu = nullptr;
+  if (programMenu)
+    programMenu->menuAction()->setVisible(false);
+  const QList<ZnCGSubItem*> selected = cg->SelectedLayer();
+  replaceMenu->setEnabled(hoverLayer && selected.size() == 1);
+  redirectMovieAction->setVisible(false);
+  const bool onLayer = hoverLayer != nullptr;
+  copyAction->setEnabled(onLayer);
+  deleteAction->setEnabled(onLayer);
+  if (onLayer && !selected.isEmpty()) {
+    const int type = selected.first()->ItemType();
+    if (type == ZnCG_NS::CSoureType_Gif || type == ZnCG_NS::CSoureType_ImageSerise) {
+      addRateMenu(selected);
+    } else if (selected.size() == 1 && type == ZnCG_NS::CSoureType_Movie) {
+      addProgramMenu(selected.first());
+    }
+  }
+  menu->exec(globalPos);
+}
+
+void ZnCGShowWidget::addRateMenu(const QList<ZnCGSubItem*>& selected) {
+  int rate = static_cast<ZnCGImageSerise*>(selected.first())->GetFrameRate();
+  for (ZnCGSubItem* layer : selected) {
+    auto* sequence = qobject_cast<ZnCGImageSerise*>(layer);
+    if (!sequence || sequence->GetImageCount() <= 1)
+      return;
+    if (sequence->GetFrameRate() != rate)
+      rate = 0;
+  }
+  rateMenu = new QMenu(QStringLiteral("修改播放速率（N张每秒）"), menu);
+  rateMenu->setObjectName(QStringLiteral("IconMenu"));
+  rateMenu->setIcon(makeHoverIcon(icon("frameRate.png"), icon("frameRate_hover.png")));
+  for (int n = 1; n <= kMaxMenuRate; ++n) {
+    QAction* action = rateMenu->addAction(QString::number(n));
+    action->setCheckable(true);
+    action->setChecked(n == rate);
+    connect(action, &QAction::triggered, this, [this, n] { slotChangeSpeed(n); });
+  }
+  menu->addMenu(rateMenu);
+}
+
+void ZnCGShowWidget::addProgramMenu(ZnCGSubItem* layer) {
+  auto* movie = qobject_cast<ZnCGMovieLayer*>(layer);
+  if (!movie)
+    return;
+  const QVector<QString> names = movie->GetProgramNames();
+  if (names.size() > 1) {
+    if (!programMenu) {
+      programMenu = new QMenu(QStringLiteral("切换节目流"), menu);
+      programMenu->setIcon(makeHoverIcon(icon("frameRate.png"), icon("frameRate_hover.png")));
+      menu->addMenu(programMenu);
+    }
+    programMenu->clear();
+    programMenu->menuAction()->setVisible(true);
+    const int current = movie->GetCurProgram();
+    QPointer<ZnCGMovieLayer> target = movie;
+    for (int i = 0; i < names.size(); ++i) {
+      QAction* action = programMenu->addAction(names[i]);
+      action->setCheckable(true);
+      action->setChecked(i == current);
+      connect(action, &QAction::triggered, this, [target, i] {
+        if (target)
+          target->ChangeToProgram(i);
+      });
+    }
+  }
+  if (!movie->IsOpened())
+    redirectMovieAction->setVisible(true);
+}
+
+// ---- commands of the menu ----
+
+void ZnCGShowWidget::slotDelteLayer() {
+  if (cg && !cg->SelectedLayer().isEmpty())
+    push(new DeleteLayerCommand(cg, cg->SelectedLayer()));
+}
+
+void ZnCGShowWidget::slotChangeSpeed(int framerate) {
+  if (cg)
+    push(new ImageSeriesLayerCommand(cg, framerate));
+}
+
+void ZnCGShowWidget::replaceHovered(const LayerDescriptor& descriptor) {
+  if (!cg || !hoverLayer || descriptor.type <= 0)
+    return;
+  auto* command = new ReplaceLayerCommand(cg, hoverLayer, descriptor);
+  if (command->hasNewLayer()) {
+    push(command);
+    return;
+  }
+  delete command;
+  ZnMsgDlg message(QStringLiteral("无法读取所选文件,素材未替换!"), 0);
+  message.exec();
+}
+
+void ZnCGShowWidget::SlotReplaceToImage() {
+  replaceHovered(ChooseImageLayer(this));
+}
+
+void ZnCGShowWidget::SlotReplaceToGif() {
+  replaceHovered(ChooseGifLayer(this));
+}
+
+void ZnCGShowWidget::SlotReplaceToImages() {
+  replaceHovered(ChooseImageSeriseLayer(this));
+}
+
+void ZnCGShowWidget::SlotReplaceToMovie() {
+  replaceHovered(ChooseMovieLayer(this));
+}
+
+void ZnCGShowWidget::SlotMoviefileRedirect() {
+  if (!cg || cg->SelectedLayer().isEmpty())
+    return;
+  QPointer<ZnCGMovieLayer> movie = qobject_cast<ZnCGMovieLayer*>(cg->SelectedLayer().first());
+  if (!movie)
+    return;
+  const LayerDescriptor chosen = ChooseMovieLayer(this);
+  if (chosen.type > 0 && movie)
+    movie->ReDirectFile(chosen.movieFile);
+}
+
+// ---- clipboard ----
+
+void ZnCGShowWidget::slotCopyLayer() {
+  if (!cg)
+    return;
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear(QClipboard::Clipboard);
+  auto* mime = new QMimeData;
+  mime->setData(QLatin1String(kLayerCopyMime), layerCopyMarker());
+  clipboard->setMimeData(mime, QClipboard::Clipboard);
+  ZnCG_NS::_copySubItem copied;
+  cg->CopyCurLayers(copied);
+  if (ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance())
+    settings->SetCopiedLayers(copied);
+}
+
+QPoint ZnCGShowWidget::pastePoint() const {
+  const QPoint at = mapFromGlobal(QCursor::pos());
+  if (!rect().contains(at, true))
+    return QPoint(0, 0);
+  return (QPointF(at) / ratio).toPoint();
+}
+
+void ZnCGShowWidget::slotPasteLayer(const QMimeData* mime) {
+  if (!cg)
+    return;
+  if (!mime)
+    mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+  if (!mime)
+    return;
+  pasteMime(mime, pastePoint());
+}
+
+void ZnCGShowWidget::pasteMime(const QMimeData* mime, const QPoint& point) {
+  if (mime->hasFormat(QLatin1String(kLayerCopyMime))) {
+    ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance();
+    push(new PasteLayerCommand(cg, settings ? settings->GetCopiedLayers() : ZnCG_NS::_copySubItem(),
+                               point));
+    return;
+  }
+  const QList<QUrl> urls = mime->urls();
+  if (urls.isEmpty()) {
+    // A picture or an empty clipboard has no text to give the layers.
+    const QString text = mime->text();
+    if (!text.isEmpty())
+      push(new PasteTextLayerCommad(cg, text));
+    return;
+  }
+  if (hasPictureUrl(urls))
+    importFiles(urls, point);
+}
+
+void ZnCGShowWidget::importFiles(const QList<QUrl>& urls, const QPoint& point) {
+  QList<LayerDescriptor> descriptors;
+  for (const QUrl& url : urls) {
+    LayerDescriptor d;
+    const QString path = url.toLocalFile();
+    d.type = QFileInfo(path).suffix().toLower() == QLatin1String("gif") ? ZnCG_NS::CSoureType_Gif
+                                                                        : ZnCG_NS::CSoureType_Image;
+    d.imageFiles.append(ZnCG_NS::CGImgInfo{path, {}, {}});
+    d.pos = point;
+    descriptors.append(d);
+  }
+  push(new AddLayerCommand(cg, descriptors));
+}
+
+// ---- drops ----
+
+void ZnCGShowWidget::dragEnterEvent(QDragEnterEvent* e) {
+  if (!cg) {
+    e->ignore();
+    return;
+  }
+  const QMimeData* mime = e->mimeData();
+  if (mime->hasFormat(QLatin1String(kChildInfoMime))) {
+    if (e->source() == this) {
+      e->setDropAction(Qt::MoveAction);
+      e->accept();
+    } else {
+      e->acceptProposedAction();
+    }
+    return;
+  }
+  if (mime->hasUrls() && hasPictureUrl(mime->urls())) {
+    e->acceptProposedAction();
+    return;
+  }
+  e->ignore();
+}
+
+void ZnCGShowWidget::dragMoveEvent(QDragMoveEvent* e) {
+  if (e->mimeData()->hasFormat(QLatin1String(kChildInfoMime)) && e->source() == this) {
+    e->setDropAction(Qt::MoveAction);
+    e->accept();
+    emit signalPos(e->pos());
+    return;
+  }
+  e->acceptProposedAction();
+}
+
+void ZnCGShowWidget::dropEvent(QDropEvent* e) {
+  const QMimeData* mime = e->mimeData();
+  if (!cg) {
+    e->ignore();
+    return;
+  }
+  if (mime->hasFormat(QLatin1String(kChildInfoMime))) {
+    QDataStream in(mime->data(QLatin1String(kChildInfoMime)));
+    QPoint grab;
+    in >> grab;
+    const QPoint offset = e->pos() - grab;
+    const QRectF from(selectionRect.topLeft() / ratio, selectionRect.size() / ratio);
+    const QRectF moved = selectionRect.translated(offset);
+    const QRectF to(moved.topLeft() / ratio, moved.size() / ratio);
+    push(new ResizeLayerCommand(cg, ResizeLayerCommand::kMoveHandle, from, to, true));
+    e->setDropAction(Qt::MoveAction);
+    e->accept();
+    return;
+  }
+  if (mime->hasUrls()) {
+    // The drop point is where the cursor is when the files are let go.
+    pasteMime(mime, (QPointF(e->pos()) / ratio).toPoint());
+    e->accept();
+    return;
+  }
+  e->ignore();
+}
