@@ -19,6 +19,10 @@
 #include "ZnWidget/ZnXWeiboDataLogin.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/ZnCG_Canvas.h"
+#include "canvas/alignWidget.h"
+#include "canvas/scaleWidget.h"
+#include "canvas/undoWidget.h"
+#include "canvas/zoomWidget.h"
 #include "canvas/commands/GlobalUndoGroup.h"
 #include "dialogs/ZnMsgDlg.h"
 #include "dialogs/ZnProSetDlg.h"
@@ -121,6 +125,7 @@ ZnOnair_Studio::ZnOnair_Studio(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
   ui_.scrollArea->horizontalScrollBar()->hide();
   ui_.m_pPositionStackedWidget->hide();
   ui_.m_pUtilityStackedWidget->hide();
+  buildCanvasBars();
 
   // Microblog and live-comment sources are kept only for an automatic login.
   if (!WeiboInfo::instance()->isAutoLogin()) {
@@ -283,6 +288,47 @@ void ZnOnair_Studio::buildCanvasArea() {
   connect(canvas_, &ZnCGShowWidget::signalSizeChanged, ui_.scrollAreaWidgetContents,
           [this](QSize size, double) { ui_.m_showwidget->setFixedSize(size); });
   connect(canvas_, &ZnCGShowWidget::signalClicked, this, &ZnOnair_Studio::slotStopGlobalPreview);
+
+  hRuler_ = new ZnScenoral::scaleWidget(0, 1.0, nullptr);
+  vRuler_ = new ZnScenoral::scaleWidget(1, 1.0, nullptr);
+  ui_.m_pHScaleArea->setWidget(hRuler_);
+  ui_.m_pVScaleArea->setWidget(vRuler_);
+  hRuler_->show();
+  vRuler_->show();
+  connect(canvas_, &ZnCGShowWidget::signalPos, hRuler_, &ZnScenoral::scaleWidget::slotUpdatePos);
+  connect(canvas_, &ZnCGShowWidget::signalPos, vRuler_, &ZnScenoral::scaleWidget::slotUpdatePos);
+  for (auto signal : {&ZnOnair_Studio::signalToMax, &ZnOnair_Studio::signalToNormal})
+    connect(
+        this, signal, ui_.scrollAreaWidgetContents, [this] { followCanvasWithRulers(); },
+        Qt::QueuedConnection);
+  connect(
+      ui_.m_showwidget, &ZnCG_Canvas::signalSizeChanged, ui_.scrollAreaWidgetContents,
+      [this] { followCanvasWithRulers(); }, Qt::QueuedConnection);
+}
+
+void ZnOnair_Studio::followCanvasWithRulers() {
+  const QSize shown = ui_.m_showwidget->size();
+  hRuler_->setShowSize(shown);
+  vRuler_->setShowSize(shown);
+  QCoreApplication::processEvents();
+  const QPoint origin = ui_.m_showwidget->mapToGlobal(QPoint(0, 0)) -
+                        ui_.scrollAreaWidgetContents->mapToGlobal(QPoint(0, 0));
+  hRuler_->setOrigin(origin);
+  vRuler_->setOrigin(origin);
+}
+
+// The alignment, undo and zoom bars of the tool row, after the buttons that
+// add layers; the text style bar goes before them.
+void ZnOnair_Studio::buildCanvasBars() {
+  constexpr int kFirstBarPosition = 6;
+  alignBar_ = new alignWidget(this);
+  undoBar_ = new undoWidget(nullptr);
+  zoomBar_ = new zoomWidget(nullptr);
+  ui_.m_pToolbarLayout->insertWidget(kFirstBarPosition, alignBar_);
+  ui_.m_pToolbarLayout->insertWidget(kFirstBarPosition + 1, undoBar_);
+  ui_.m_pToolbarLayout->insertWidget(kFirstBarPosition + 2, zoomBar_);
+  // Keys given to the bar go to the canvas's copy, paste, undo and arrows.
+  alignBar_->setFocusProxy(canvas_);
 }
 
 // ---- Project files ----
@@ -572,6 +618,9 @@ void ZnOnair_Studio::SetCurrentCG(ZnCG* cg) {
     return;
   }
   canvas_->setCG(cg);
+  hRuler_->setCGSize(cg->getCGResolution());
+  vRuler_->setCGSize(cg->getCGResolution());
+  alignBar_->setCG(cg);
   slotItemChanged();
   if (GlobalUndoGroup* group = GlobalUndoGroup::instance())
     group->setActiveStack(registry()->GetUndoStack(cg));

@@ -22,6 +22,12 @@ class ZnCG;
 class ZnCGShowWidget;
 class ZnEasySubtitlesDlg;
 class ZnProSetDlg;
+class alignWidget;
+class undoWidget;
+class zoomWidget;
+namespace ZnScenoral {
+class scaleWidget;
+}
 
 // The new project's page format and name.
 struct ProjectInfo {
@@ -64,6 +70,11 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   void showMaximizedWindow();
 
   ZnCGShowWidget* canvas() const { return canvas_; }
+  ZnScenoral::scaleWidget* horizontalRuler() const { return hRuler_; }
+  ZnScenoral::scaleWidget* verticalRuler() const { return vRuler_; }
+  alignWidget* alignBar() const { return alignBar_; }
+  undoWidget* undoBar() const { return undoBar_; }
+  zoomWidget* zoomBar() const { return zoomBar_; }
   const ZnOnair_StudioUi& form() const { return ui_; }
   ZnEasySubtitlesDlg* easySubtitles() const { return easySubtitles_; }
   bool isPreviewRunning() const { return previewRunning_; }
@@ -134,6 +145,9 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   void applyStyleSheets();
   void connectWindow();
   void buildCanvasArea();
+  void buildCanvasBars();
+  // The rulers take the canvas container's size and place.
+  void followCanvasWithRulers();
   bool CreateProject(const ZnProSetDlg& dialog);
   bool hasProjectFile() const;
   bool refuseWhileOutputConnected();
@@ -150,6 +164,11 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
 
   ZnOnair_StudioUi ui_;
   ZnCGShowWidget* canvas_ = nullptr;
+  ZnScenoral::scaleWidget* hRuler_ = nullptr;
+  ZnScenoral::scaleWidget* vRuler_ = nullptr;
+  alignWidget* alignBar_ = nullptr;
+  undoWidget* undoBar_ = nullptr;
+  zoomWidget* zoomBar_ = nullptr;
   QProcess* help_ = nullptr;
   // Lives as long as the window; owns the tool's private page.
   ZnEasySubtitlesDlg* easySubtitles_ = nullptr;

@@ -6,6 +6,12 @@
 #include "ZnWidget/ZnDeviceConnectDlg.h"
 #include "ZnWidget/ZnEasySubtitlesDlg.h"
 #include "canvas/ZnCGShowWidget.h"
+#include "canvas/alignWidget.h"
+#include "canvas/scaleWidget.h"
+#include "canvas/undoWidget.h"
+#include "canvas/zoomWidget.h"
+#include "canvas/commands/KeyMoveCommand.h"
+#include "canvas/testsupport/CanvasFixture.h"
 #include "canvas/commands/GlobalUndoGroup.h"
 #include "dialogs/ZnMsgDlg.h"
 #include "dialogs/ZnProSetDlg.h"
@@ -21,7 +27,10 @@
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
+#include <QScrollArea>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -111,6 +120,7 @@ class tst_ZnOnair_Studio : public QObject {
   void failedSaveKeepsTheOldFileAndTheStar();
   void switchingPagesRegistersExactlyTheCurrentPage();
   void keys();
+  void canvasBarsAndRulersFollowThePage();
   void saveQuestionAnsweredYesWithoutASaveStops();
   void openRefusals();
   void outputButtons();
@@ -366,6 +376,33 @@ void tst_ZnOnair_Studio::keys() {
   QCoreApplication::processEvents();
   QCOMPARE(ZnCGManager::instance()->Count(), 2);
   QVERIFY(settings()->IsFileChanged());
+}
+
+void tst_ZnOnair_Studio::canvasBarsAndRulersFollowThePage() {
+  newProject(QStringLiteral("工具"));
+  QHBoxLayout* row = window_->form().m_pToolbarLayout;
+  QVERIFY(row->indexOf(window_->alignBar()) < row->indexOf(window_->undoBar()));
+  QVERIFY(row->indexOf(window_->undoBar()) < row->indexOf(window_->zoomBar()));
+  QCOMPARE(window_->form().m_pHScaleArea->widget(), window_->horizontalRuler());
+  QCOMPARE(window_->form().m_pVScaleArea->widget(), window_->verticalRuler());
+
+  // The zoom bar zooms the canvas; the rulers follow its shown size.
+  window_->zoomBar()->findChild<QComboBox*>()->setCurrentText(QStringLiteral("50%"));
+  QCOMPARE(window_->canvas()->getRatio(), 0.5);
+  QTRY_COMPARE(window_->horizontalRuler()->ratio(), 2.0);
+  QTRY_COMPARE(window_->verticalRuler()->ratio(), 2.0);
+
+  // The undo bar and the alignment bar work on the current page.
+  ZnCG* page = ZnCGManager::instance()->GetCurCG();
+  ZnCGSubItem* a = CanvasFixture::AddPicture(page, QRectF(10, 10, 20, 20));
+  ZnCGSubItem* b = CanvasFixture::AddPicture(page, QRectF(60, 40, 20, 20));
+  CanvasFixture::Select(page, {a, b});
+  QPushButton* left = window_->alignBar()->button(1);
+  QVERIFY(left->isEnabled());
+  QTest::mouseClick(left, Qt::LeftButton);
+  QCOMPARE(b->GetNormalPos(), QPointF(10, 40));
+  QTest::mouseClick(window_->undoBar()->undoButton(), Qt::LeftButton);
+  QCOMPARE(b->GetNormalPos(), QPointF(60, 40));
 }
 
 // "是" to the save question with the save-as dialog cancelled: the new
