@@ -55,16 +55,16 @@ ZnCGShowWidget::ZnCGShowWidget(QWidget* parent) : QWidget(parent) {
   view_ = new ZnCG_NS::RenderView(this);
   view_->setAttribute(Qt::WA_TransparentForMouseEvents);
   view_->setFocusPolicy(Qt::NoFocus);
-  handleRects.fill(QRectF(kHiddenHandle, QSizeF(kHandleSize, kHandleSize)), 8);
+  handleRects_.fill(QRectF(kHiddenHandle, QSizeF(kHandleSize, kHandleSize)), 8);
   buildMenu();
-  overlayImage = QImage(kInitialOverlay, QImage::Format_ARGB32_Premultiplied);
-  overlayImage.fill(Qt::transparent);
+  overlayImage_ = QImage(kInitialOverlay, QImage::Format_ARGB32_Premultiplied);
+  overlayImage_.fill(Qt::transparent);
   if (overlay_.hasDevice())
     initD3d_size();
 }
 
 ZnCGShowWidget::~ZnCGShowWidget() {
-  pendingClick = nullptr;
+  pendingClick_ = nullptr;
   releaseD3d();
 }
 
@@ -72,17 +72,17 @@ ZnCGShowWidget::~ZnCGShowWidget() {
 
 void ZnCGShowWidget::setCG(ZnCG* page) {
   EndTextEditing();
-  if (cg) {
-    disconnect(cg, nullptr, this, nullptr);
-    cg = nullptr;
-    undoStack = nullptr;
+  if (cg_) {
+    disconnect(cg_, nullptr, this, nullptr);
+    cg_ = nullptr;
+    undoStack_ = nullptr;
   }
   requestOverlay();
-  cg = page;
+  cg_ = page;
   if (!page)
     return;
   ZnCGManager* registry = ZnCGManager::instance();
-  undoStack = registry ? registry->GetUndoStack(page) : nullptr;
+  undoStack_ = registry ? registry->GetUndoStack(page) : nullptr;
   connect(page, &ZnCG::signalLayerChoosed, this, [this] {
     slotUpdataSelect();
     requestOverlay();
@@ -99,76 +99,77 @@ void ZnCGShowWidget::setCG(ZnCG* page) {
 
 void ZnCGShowWidget::clearCG() {
   EndTextEditing();
-  if (cg)
-    disconnect(cg, nullptr, this, nullptr);
-  cg = nullptr;
-  undoStack = nullptr;
-  hoverLayer = nullptr;
-  hoverState = -1;
-  pendingClick = nullptr;
+  if (cg_)
+    disconnect(cg_, nullptr, this, nullptr);
+  cg_ = nullptr;
+  undoStack_ = nullptr;
+  hoverLayer_ = nullptr;
+  hoverState_ = -1;
+  pendingClick_ = nullptr;
   requestOverlay();
 }
 
 // ---- zoom and layout ----
 
 void ZnCGShowWidget::setRatio(double newRatio) {
-  if (newRatio == ratio)
+  if (newRatio == ratio_)
     return;
-  ratio = newRatio;
+  ratio_ = newRatio;
   updateLayout();
 }
 
 void ZnCGShowWidget::updateLayout() {
-  if (!cg)
+  if (!cg_)
     return;
-  const QSize page = cg->getCGResolution();
-  const QSizeF size(page.width() * ratio, page.height() * ratio);
+  const QSize page = cg_->getCGResolution();
+  const QSizeF size(page.width() * ratio_, page.height() * ratio_);
   EndTextEditing();
   const QSize fixed(qRound(size.width()), qRound(size.height()));
   setFixedSize(fixed);
-  if (overlayImage.size() != fixed) {
-    overlayImage = QImage(fixed, QImage::Format_ARGB32_Premultiplied);
-    overlayImage.fill(Qt::transparent);
+  if (overlayImage_.size() != fixed) {
+    overlayImage_ = QImage(fixed, QImage::Format_ARGB32_Premultiplied);
+    overlayImage_.fill(Qt::transparent);
   }
   updateSafeFrame();
   slotUpdataSelect();
 }
 
 void ZnCGShowWidget::setSafeFrame(const SafeFrameSetting& setting) {
-  safeFrame = setting;
+  safeFrame_ = setting;
   updateSafeFrame();
   requestOverlay();
 }
 
 void ZnCGShowWidget::updateSafeFrame() {
-  if (!cg || !safeFrame.isLine)
+  if (!cg_ || !safeFrame_.isLine)
     return;
-  const QSize page = cg->getCGResolution();
-  safeRect = QRectF(safeFrame.LeftWidth, safeFrame.TopWidth, page.width() - 2 * safeFrame.LeftWidth,
-                    page.height() - 2 * safeFrame.TopWidth);
-  safeLineWidth = safeFrame.LineWidth * ratio;
+  const QSize page = cg_->getCGResolution();
+  safeRect_ =
+      QRectF(safeFrame_.LeftWidth, safeFrame_.TopWidth, page.width() - 2 * safeFrame_.LeftWidth,
+             page.height() - 2 * safeFrame_.TopWidth);
+  safeLineWidth_ = safeFrame_.LineWidth * ratio_;
 }
 
 void ZnCGShowWidget::wheelEvent(QWheelEvent* e) {
-  if (!cg || e->modifiers() != Qt::ControlModifier) {
+  if (!cg_ || e->modifiers() != Qt::ControlModifier) {
     QWidget::wheelEvent(e);
     return;
   }
   EndTextEditing();
-  double next = e->angleDelta().y() < 0 ? ratio - kWheelStep : ratio + kWheelStep;
+  double next = e->angleDelta().y() < 0 ? ratio_ - kWheelStep : ratio_ + kWheelStep;
   next = qBound(kMinRatio, next, kMaxRatio);
-  ratio = next;
+  ratio_ = next;
   updateLayout();
   e->accept();
 }
 
 void ZnCGShowWidget::resizeEvent(QResizeEvent* e) {
   view_->setGeometry(rect());
-  if (!cg)
+  if (!cg_)
     return;
   releaseD3d();
   initD3d_size();
-  emit signalSizeChanged(e->size(), ratio);
+  emit signalSizeChanged(e->size(), ratio_);
 }
 
 // ---- overlay texture ----
@@ -212,58 +213,58 @@ void ZnCGShowWidget::flushOverlay() {
 void ZnCGShowWidget::paintOverlay() {
   // While the page previews the compositor hides the overlay; it keeps its
   // last content.
-  if (!cg || cg->GetPreviewStatus() != 0)
+  if (!cg_ || cg_->GetPreviewStatus() != 0)
     return;
-  overlayImage.fill(Qt::transparent);
-  QPainter painter(&overlayImage);
-  if (safeFrame.isLine) {
+  overlayImage_.fill(Qt::transparent);
+  QPainter painter(&overlayImage_);
+  if (safeFrame_.isLine) {
     QPen pen = painter.pen();
-    pen.setWidthF(safeLineWidth);
-    pen.setColor(safeFrame.LineColour);
+    pen.setWidthF(safeLineWidth_);
+    pen.setColor(safeFrame_.LineColour);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(scaled(safeRect, ratio));
+    painter.drawRect(scaled(safeRect_, ratio_));
   }
   painter.setPen(QPen(Qt::green, 1, Qt::DashLine));
   painter.setBrush(Qt::NoBrush);
-  for (ZnCGSubItem* layer : cg->SelectedLayer()) {
+  for (ZnCGSubItem* layer : cg_->SelectedLayer()) {
     if (!layer->IsInEdit())
-      painter.drawPolygon(scaled(layer->getNormalPolygon(), ratio), Qt::OddEvenFill);
+      painter.drawPolygon(scaled(layer->getNormalPolygon(), ratio_), Qt::OddEvenFill);
   }
-  if (selectionRect.width() > 0 && selectionRect.height() > 0) {
+  if (selectionRect_.width() > 0 && selectionRect_.height() > 0) {
     painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
     painter.setBrush(kHandleFill);
-    painter.drawRects(handleRects);
+    painter.drawRects(handleRects_);
   }
-  if (rubberBand.isValid()) {
+  if (rubberBand_.isValid()) {
     painter.setPen(QPen(kBandPen, 1, Qt::SolidLine));
     painter.setBrush(kBandFill);
-    painter.drawRect(rubberBand);
+    painter.drawRect(rubberBand_);
   }
   painter.end();
-  overlay_.upload(overlayImage);
+  overlay_.upload(overlayImage_);
 }
 
 // ---- following the page ----
 
 void ZnCGShowWidget::slotUpdataSelect() {
-  if (!cg)
+  if (!cg_)
     return;
-  selectionRect = scaled(cg->GetSelectedRect(), ratio);
-  const QList<ZnCGSubItem*>& selected = cg->SelectedLayer();
-  if (selectionRect.width() > 0 && selectionRect.height() > 0) {
+  selectionRect_ = scaled(cg_->GetSelectedRect(), ratio_);
+  const QList<ZnCGSubItem*>& selected = cg_->SelectedLayer();
+  if (selectionRect_.width() > 0 && selectionRect_.height() > 0) {
     if (selected.size() == 1 && selected.first()->IsInEdit()) {
-      handleRects.fill(QRectF(kHiddenHandle, QSizeF(kHandleSize, kHandleSize)));
+      handleRects_.fill(QRectF(kHiddenHandle, QSizeF(kHandleSize, kHandleSize)));
     } else if (selected.size() == 1) {
-      QPolygonF p = scaled(selected.first()->getNormalPolygon(), ratio);
+      QPolygonF p = scaled(selected.first()->getNormalPolygon(), ratio_);
       while (p.size() < 5)
         p.append(p.isEmpty() ? QPointF() : p.first());
       for (int i = 0; i < 4; ++i) {
-        handleRects[i] = centredHandle(p[i]);
-        handleRects[i + 4] = centredHandle((p[i] + p[i + 1]) / 2);
+        handleRects_[i] = centredHandle(p[i]);
+        handleRects_[i + 4] = centredHandle((p[i] + p[i + 1]) / 2);
       }
     } else {
-      const QRectF& r = selectionRect;
+      const QRectF& r = selectionRect_;
       const QPointF centres[8] = {r.topLeft(),
                                   QPointF(r.x() + r.width(), r.y()),
                                   QPointF(r.x() + r.width(), r.y() + r.height()),
@@ -273,10 +274,10 @@ void ZnCGShowWidget::slotUpdataSelect() {
                                   QPointF(r.x() + r.width() / 2, r.y() + r.height()),
                                   QPointF(r.x(), r.y() + r.height() / 2)};
       for (int i = 0; i < 8; ++i)
-        handleRects[i] = centredHandle(centres[i]);
+        handleRects_[i] = centredHandle(centres[i]);
     }
   } else {
-    handleRects.fill(centredHandle(QPointF(-5, -5)));
+    handleRects_.fill(centredHandle(QPointF(-5, -5)));
   }
   requestOverlay();
 }

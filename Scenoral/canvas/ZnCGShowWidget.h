@@ -51,22 +51,22 @@ class ZnCGShowWidget : public QWidget {
   ~ZnCGShowWidget() override;
 
   void setCG(ZnCG* cg);
-  ZnCG* getCG() const { return cg; }
+  ZnCG* getCG() const { return cg_; }
   void setRatio(double ratio);
-  double getRatio() const { return ratio; }
+  double getRatio() const { return ratio_; }
   void setSafeFrame(const SafeFrameSetting& setting);
-  SafeFrameSetting getSafeFrame() const { return safeFrame; }
+  SafeFrameSetting getSafeFrame() const { return safeFrame_; }
   // The in-place text editor; null until the program has one.
-  ZnCGWordWindow* getWordWindow() const { return wordWindow; }
+  ZnCGWordWindow* getWordWindow() const { return wordWindow_; }
   ZnCG_NS::RenderView* view() const { return view_; }
 
   // What the overlay shows, for the rulers, the tests and the benchmarks.
-  QRectF selectionBounds() const { return selectionRect; }
-  QRectF handleRect(int index) const { return handleRects.value(index); }
-  QRect rubberBandRect() const { return rubberBand; }
-  int hoverStateAt() const { return hoverState; }
+  QRectF selectionBounds() const { return selectionRect_; }
+  QRectF handleRect(int index) const { return handleRects_.value(index); }
+  QRect rubberBandRect() const { return rubberBand_; }
+  int hoverStateAt() const { return hoverState_; }
   // The last overlay picture handed to the compositor.
-  const QImage& overlayPicture() const { return overlayImage; }
+  const QImage& overlayPicture() const { return overlayImage_; }
   // Paints and uploads the overlay now if a repaint is pending.
   void flushOverlay();
 
@@ -141,49 +141,49 @@ class ZnCGShowWidget : public QWidget {
   void pasteMime(const QMimeData* mime, const QPoint& point);
   void push(QUndoCommand* command);
 
-  QVector<QRectF> handleRects;
-  QRectF selectionRect;
-  QPointer<ZnCGSubItem> hoverLayer;
-  int hoverState = -1;
-  std::function<void()> pendingClick;
-  QPoint pressPos;
-  QPointer<ZnCG> cg;
-  QPointer<QUndoStack> undoStack;
+  QVector<QRectF> handleRects_;
+  QRectF selectionRect_;
+  QPointer<ZnCGSubItem> hoverLayer_;
+  int hoverState_ = -1;
+  std::function<void()> pendingClick_;
+  QPoint pressPos_;
+  QPointer<ZnCG> cg_;
+  QPointer<QUndoStack> undoStack_;
   struct StepItem {
     QRectF rect;
     QPointer<ZnCGSubItem> layer;
   };
-  QList<StepItem> stepItems;
-  QRectF stepBounds;
-  QRectF pressBounds;
+  QList<StepItem> stepItems_;
+  QRectF stepBounds_;
+  QRectF pressBounds_;
   // Each selected layer's rectangle at a handle press, in selection order.
-  QVector<QRectF> pressRects;
+  QVector<QRectF> pressRects_;
 
-  QMenu* menu = nullptr;
-  QAction* copyAction = nullptr;
-  QAction* pasteAction = nullptr;
-  QAction* deleteAction = nullptr;
-  QMenu* rateMenu = nullptr;
-  QMenu* programMenu = nullptr;
-  QMenu* replaceMenu = nullptr;
-  QAction* replaceImageAction = nullptr;
-  QAction* replaceGifAction = nullptr;
-  QAction* replaceSequenceAction = nullptr;
-  QAction* replaceMovieAction = nullptr;
-  QAction* redirectMovieAction = nullptr;
-  ZnCGWordWindow* wordWindow = nullptr;
+  QMenu* menu_ = nullptr;
+  QAction* copyAction_ = nullptr;
+  QAction* pasteAction_ = nullptr;
+  QAction* deleteAction_ = nullptr;
+  QMenu* rateMenu_ = nullptr;
+  QMenu* programMenu_ = nullptr;
+  QMenu* replaceMenu_ = nullptr;
+  QAction* replaceImageAction_ = nullptr;
+  QAction* replaceGifAction_ = nullptr;
+  QAction* replaceSequenceAction_ = nullptr;
+  QAction* replaceMovieAction_ = nullptr;
+  QAction* redirectMovieAction_ = nullptr;
+  ZnCGWordWindow* wordWindow_ = nullptr;
 
-  QRect rubberBand;
-  bool rubberBandActive = false;
-  QImage overlayImage;
-  double ratio = 1.0;
-  bool resizing = false;
-  int resizeHandle = 0;
-  bool dragging = false;
-  bool shiftDown = false;
-  SafeFrameSetting safeFrame;
-  QRectF safeRect;
-  double safeLineWidth = 1.0;
+  QRect rubberBand_;
+  bool rubberBandActive_ = false;
+  QImage overlayImage_;
+  double ratio_ = 1.0;
+  bool resizing_ = false;
+  int resizeHandle_ = 0;
+  bool dragging_ = false;
+  bool shiftDown_ = false;
+  SafeFrameSetting safeFrame_;
+  QRectF safeRect_;
+  double safeLineWidth_ = 1.0;
 
   ZnCG_NS::RenderView* view_ = nullptr;
   ZnCGOverlayTexture overlay_;

@@ -35,8 +35,8 @@ bool isExtending(Qt::KeyboardModifiers modifiers) {
   return modifiers == Qt::ControlModifier || modifiers == Qt::ShiftModifier;
 }
 
-QRectF divided(const QRectF& r, double ratio) {
-  return QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio);
+QRectF divided(const QRectF& r, double ratio_) {
+  return QRectF(r.x() / ratio_, r.y() / ratio_, r.width() / ratio_, r.height() / ratio_);
 }
 
 // The factor of one axis for a handle step; 1 for an axis without extent.
@@ -50,8 +50,8 @@ double stepFactor(double extent, double change) {
 }  // namespace
 
 void ZnCGShowWidget::push(QUndoCommand* command) {
-  if (undoStack) {
-    undoStack->push(command);
+  if (undoStack_) {
+    undoStack_->push(command);
     return;
   }
   // A page outside the registry has no stack: the edit is still done once.
@@ -60,43 +60,43 @@ void ZnCGShowWidget::push(QUndoCommand* command) {
 }
 
 void ZnCGShowWidget::setSelection(const QList<ZnCGSubItem*>& list) {
-  if (cg)
-    cg->getSelector()->setSelectItem(list);
+  if (cg_)
+    cg_->getSelector()->setSelectItem(list);
 }
 
 bool ZnCGShowWidget::isInPage(ZnCGSubItem* layer) const {
-  return layer && cg && cg->GetItemList().contains(layer);
+  return layer && cg_ && cg_->GetItemList().contains(layer);
 }
 
 // ---- hit test ----
 
 void ZnCGShowWidget::hitTest(const QPoint& pos) {
-  for (int i = 0; i < handleRects.size(); ++i) {
-    const QRectF& r = handleRects[i];
+  for (int i = 0; i < handleRects_.size(); ++i) {
+    const QRectF& r = handleRects_[i];
     if (pos.x() >= r.left() && pos.x() <= r.right() && pos.y() >= r.top() &&
         pos.y() <= r.bottom()) {
-      hoverState = i;
-      hoverLayer = nullptr;
+      hoverState_ = i;
+      hoverLayer_ = nullptr;
       setHandleCursor(i);
       return;
     }
   }
-  if (cg) {
-    const QPointF page = QPointF(pos) / ratio;
-    for (ZnCGSubItem* layer : cg->GetItemList()) {
+  if (cg_) {
+    const QPointF page = QPointF(pos) / ratio_;
+    for (ZnCGSubItem* layer : cg_->GetItemList()) {
       // A hidden layer can be hit only while it is selected.
       if (!layer->Choose() && layer->GetShowModel() != ZnCG_NS::SubItemShow)
         continue;
       if (layer->getNormalPolygon().containsPoint(page, Qt::OddEvenFill)) {
-        hoverState = kBodyState;
-        hoverLayer = layer;
+        hoverState_ = kBodyState;
+        hoverLayer_ = layer;
         setHandleCursor(kBodyState);
         return;
       }
     }
   }
-  hoverState = -1;
-  hoverLayer = nullptr;
+  hoverState_ = -1;
+  hoverLayer_ = nullptr;
   setHandleCursor(-1);
 }
 
@@ -130,7 +130,7 @@ void ZnCGShowWidget::setHandleCursor(int state) {
 
 void ZnCGShowWidget::mousePressEvent(QMouseEvent* e) {
   emit signalClicked();
-  if (!cg)
+  if (!cg_)
     return;
   if (childAt(e->pos())) {
     e->accept();  // the open text editor takes its own clicks
@@ -141,55 +141,55 @@ void ZnCGShowWidget::mousePressEvent(QMouseEvent* e) {
   rightPressed_ = false;
   if (e->button() == Qt::LeftButton) {
     EndTextEditing();
-    pendingClick = nullptr;
-    pressPos = e->pos();
-    if (hoverState == -1) {
-      rubberBand = QRect(e->pos(), QSize(-1, -1));
-      rubberBandActive = true;
+    pendingClick_ = nullptr;
+    pressPos_ = e->pos();
+    if (hoverState_ == -1) {
+      rubberBand_ = QRect(e->pos(), QSize(-1, -1));
+      rubberBandActive_ = true;
       if (!isExtending(QGuiApplication::keyboardModifiers()))
         setSelection({});
-    } else if (hoverState == kBodyState) {
-      pressOnLayer(hoverLayer);
+    } else if (hoverState_ == kBodyState) {
+      pressOnLayer(hoverLayer_);
     } else {
       updateSelectionRects();
-      pressBounds = stepBounds;
-      pressRects.clear();
+      pressBounds_ = stepBounds_;
+      pressRects_.clear();
       bool resizable = false;
-      for (const StepItem& item : qAsConst(stepItems)) {
-        pressRects.append(item.rect);
+      for (const StepItem& item : qAsConst(stepItems_)) {
+        pressRects_.append(item.rect);
         resizable = resizable || (item.layer && !isTimerOrClock(item.layer));
       }
       if (resizable) {
-        resizeHandle = hoverState;
-        resizing = true;
+        resizeHandle_ = hoverState_;
+        resizing_ = true;
       }
     }
   } else if (e->button() == Qt::RightButton) {
     EndTextEditing();
-    pendingClick = nullptr;
+    pendingClick_ = nullptr;
     rightPressed_ = true;
-    if (hoverState == -1) {
+    if (hoverState_ == -1) {
       setSelection({});
-    } else if (!(hoverLayer && hoverLayer->Choose())) {
-      pendingClick = [this] {
-        if (isInPage(hoverLayer))
-          setSelection({hoverLayer.data()});
+    } else if (!(hoverLayer_ && hoverLayer_->Choose())) {
+      pendingClick_ = [this] {
+        if (isInPage(hoverLayer_))
+          setSelection({hoverLayer_.data()});
       };
     }
   } else {
-    pressPos = QPoint();
+    pressPos_ = QPoint();
   }
 }
 
 void ZnCGShowWidget::pressOnLayer(ZnCGSubItem* layer) {
   QPointer<ZnCGSubItem> target = layer;
-  QList<ZnCGSubItem*> selected = cg->SelectedLayer();
+  QList<ZnCGSubItem*> selected = cg_->SelectedLayer();
   if (!isExtending(QGuiApplication::keyboardModifiers())) {
     if (!layer) {
       setSelection({});
       return;
     }
-    pendingClick = [this, target] {
+    pendingClick_ = [this, target] {
       if (target)
         setSelection({target.data()});
     };
@@ -197,18 +197,18 @@ void ZnCGShowWidget::pressOnLayer(ZnCGSubItem* layer) {
     // drag moves them all.
     if (layer->Choose() && selected.size() > 1)
       return;
-    auto run = std::move(pendingClick);
-    pendingClick = nullptr;
+    auto run = std::move(pendingClick_);
+    pendingClick_ = nullptr;
     run();
     return;
   }
   if (!layer)
     return;
   if (layer->Choose()) {
-    pendingClick = [this, target] {
+    pendingClick_ = [this, target] {
       if (!isInPage(target))
         return;
-      QList<ZnCGSubItem*> rest = cg->SelectedLayer();
+      QList<ZnCGSubItem*> rest = cg_->SelectedLayer();
       rest.removeAll(target.data());
       setSelection(rest);
     };
@@ -221,40 +221,40 @@ void ZnCGShowWidget::pressOnLayer(ZnCGSubItem* layer) {
 // ---- move ----
 
 void ZnCGShowWidget::mouseMoveEvent(QMouseEvent* e) {
-  if (!cg)
+  if (!cg_)
     return;
   emit signalPos(e->pos());
   if (!(e->buttons() & Qt::LeftButton)) {
     hitTest(e->pos());
     return;
   }
-  if (rubberBandActive) {
-    rubberBand = QRect(pressPos, e->pos()).normalized();
+  if (rubberBandActive_) {
+    rubberBand_ = QRect(pressPos_, e->pos()).normalized();
     e->accept();
     requestOverlay();
     return;
   }
-  if (hoverState == kBodyState) {
-    if (pressPos.isNull())
+  if (hoverState_ == kBodyState) {
+    if (pressPos_.isNull())
       return;
-    const QPoint d = e->pos() - pressPos;
+    const QPoint d = e->pos() - pressPos_;
     if (d.manhattanLength() < kDragThreshold)
       return;
-    pendingClick = nullptr;
-    dragging = true;
+    pendingClick_ = nullptr;
+    dragging_ = true;
     // Only the offset travels: the engine draws the selection shifted into
     // its drag picture, and no layer changes until the release.
-    cg->updatePickOffset((QPointF(d) / ratio).toPoint());
+    cg_->updatePickOffset((QPointF(d) / ratio_).toPoint());
     ZnCG_NS::RenderSystem::Instance()->SetShowWndDraging(true);
     return;
   }
-  if (resizing)
+  if (resizing_)
     liveResizeStep(e->pos());
 }
 
 void ZnCGShowWidget::liveResizeStep(const QPoint& pos) {
-  const QPoint d = (QPointF(pos - pressPos) / ratio).toPoint();
-  const QRectF& b = stepBounds;
+  const QPoint d = (QPointF(pos - pressPos_) / ratio_).toPoint();
+  const QRectF& b = stepBounds_;
   const double w = b.width();
   const double h = b.height();
   double sx = 1.0;
@@ -262,25 +262,25 @@ void ZnCGShowWidget::liveResizeStep(const QPoint& pos) {
   // Which side stays: -1 the left or top edge, 1 the right or bottom edge.
   int ax = 0;
   int ay = 0;
-  switch (resizeHandle) {
+  switch (resizeHandle_) {
     case 0:
       sx = stepFactor(w, -d.x()), sy = stepFactor(h, -d.y()), ax = 1, ay = 1;
-      if (shiftDown)
+      if (shiftDown_)
         sy = sx;
       break;
     case 1:
       sx = stepFactor(w, d.x()), sy = stepFactor(h, -d.y()), ax = -1, ay = 1;
-      if (shiftDown)
+      if (shiftDown_)
         sx = sy;
       break;
     case 2:
       sx = stepFactor(w, d.x()), sy = stepFactor(h, d.y()), ax = -1, ay = -1;
-      if (shiftDown)
+      if (shiftDown_)
         sy = sx;
       break;
     case 3:
       sx = stepFactor(w, -d.x()), sy = stepFactor(h, d.y()), ax = 1, ay = -1;
-      if (shiftDown)
+      if (shiftDown_)
         sx = sy;
       break;
     case 4:
@@ -298,8 +298,8 @@ void ZnCGShowWidget::liveResizeStep(const QPoint& pos) {
   }
   const double anchorX = ax < 0 ? b.x() : b.x() + w;
   const double anchorY = ay < 0 ? b.y() : b.y() + h;
-  cg->beginMacro();
-  for (const StepItem& item : qAsConst(stepItems)) {
+  cg_->beginMacro();
+  for (const StepItem& item : qAsConst(stepItems_)) {
     if (!item.layer || isTimerOrClock(item.layer))
       continue;
     double left = item.rect.left(), right = item.rect.left() + item.rect.width();
@@ -316,41 +316,41 @@ void ZnCGShowWidget::liveResizeStep(const QPoint& pos) {
     item.layer->setNormalRect(QRectF(QPointF(left, top), QPointF(right, bottom)),
                               !isTextLike(item.layer));
   }
-  cg->endMacro();
-  pressPos = pos;
+  cg_->endMacro();
+  pressPos_ = pos;
   updateSelectionRects();
 }
 
 void ZnCGShowWidget::updateSelectionRects() {
-  stepItems.clear();
-  if (cg) {
-    for (ZnCGSubItem* layer : cg->SelectedLayer())
-      stepItems.append(StepItem{layer->getNormalRect(), layer});
+  stepItems_.clear();
+  if (cg_) {
+    for (ZnCGSubItem* layer : cg_->SelectedLayer())
+      stepItems_.append(StepItem{layer->getNormalRect(), layer});
   }
-  stepBounds = divided(selectionRect, ratio);
+  stepBounds_ = divided(selectionRect_, ratio_);
 }
 
 // ---- release ----
 
 void ZnCGShowWidget::mouseReleaseEvent(QMouseEvent* e) {
-  if (!cg)
+  if (!cg_)
     return;
-  if (pendingClick) {
-    auto run = std::move(pendingClick);
-    pendingClick = nullptr;
+  if (pendingClick_) {
+    auto run = std::move(pendingClick_);
+    pendingClick_ = nullptr;
     run();
   }
-  if (rubberBandActive)
+  if (rubberBandActive_)
     releaseRubberBand();
-  if (resizing) {
-    resizing = false;
-    push(new ResizeLayerCommand(cg, resizeHandle, pressBounds, cg->GetSelectedRect(), true,
-                                pressRects));
-    resizeHandle = 0;
+  if (resizing_) {
+    resizing_ = false;
+    push(new ResizeLayerCommand(cg_, resizeHandle_, pressBounds_, cg_->GetSelectedRect(), true,
+                                pressRects_));
+    resizeHandle_ = 0;
   }
-  if (dragging)
+  if (dragging_)
     releaseMove(e->pos());
-  pressPos = QPoint();
+  pressPos_ = QPoint();
   requestOverlay();
   // X11 asks for the menu at the press; it opens at the release, after the
   // click's selection change.
@@ -361,34 +361,34 @@ void ZnCGShowWidget::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void ZnCGShowWidget::releaseRubberBand() {
-  const QRectF band = divided(QRectF(rubberBand), ratio);
+  const QRectF band = divided(QRectF(rubberBand_), ratio_);
   QList<ZnCGSubItem*> inside;
-  for (ZnCGSubItem* layer : cg->GetItemList()) {
+  for (ZnCGSubItem* layer : cg_->GetItemList()) {
     if (layer->GetShowModel() == ZnCG_NS::SubItemShow && layer->getNormalRect().intersects(band))
       inside.append(layer);
   }
-  rubberBandActive = false;
-  rubberBand = QRect();
+  rubberBandActive_ = false;
+  rubberBand_ = QRect();
   setSelection(inside);
 }
 
 void ZnCGShowWidget::releaseMove(const QPoint& pos) {
-  dragging = false;
-  const QPoint offset = pos - pressPos;
+  dragging_ = false;
+  const QPoint offset = pos - pressPos_;
   ZnCG_NS::RenderSystem::Instance()->SetShowWndDraging(false);
-  const QRectF from = divided(selectionRect, ratio);
-  const QRectF to = divided(selectionRect.translated(offset), ratio);
-  push(new ResizeLayerCommand(cg, ResizeLayerCommand::kMoveHandle, from, to, true));
+  const QRectF from = divided(selectionRect_, ratio_);
+  const QRectF to = divided(selectionRect_.translated(offset), ratio_);
+  push(new ResizeLayerCommand(cg_, ResizeLayerCommand::kMoveHandle, from, to, true));
 }
 
 // ---- double click ----
 
 void ZnCGShowWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   Q_UNUSED(e);
-  if (!cg || !hoverLayer)
+  if (!cg_ || !hoverLayer_)
     return;
-  if (isTextLike(hoverLayer)) {
-    StartTextEditing(hoverLayer, selectionRect.toRect(), ratio);
+  if (isTextLike(hoverLayer_)) {
+    StartTextEditing(hoverLayer_, selectionRect_.toRect(), ratio_);
     return;
   }
   // A channel opens its crop dialog through its layer companion, which the
@@ -398,7 +398,7 @@ void ZnCGShowWidget::mouseDoubleClickEvent(QMouseEvent* e) {
 // ---- keys ----
 
 void ZnCGShowWidget::keyPressEvent(QKeyEvent* e) {
-  if (!cg)
+  if (!cg_)
     return;
   if (e->modifiers() == Qt::ControlModifier) {
     switch (e->key()) {
@@ -417,7 +417,7 @@ void ZnCGShowWidget::keyPressEvent(QKeyEvent* e) {
           GlobalUndoGroup::instance()->redo();
         return;
       case Qt::Key_A:
-        setSelection(cg->GetItemList());
+        setSelection(cg_->GetItemList());
         return;
       default:
         break;
@@ -433,7 +433,7 @@ void ZnCGShowWidget::handleKey(QKeyEvent* e) {
         slotDelteLayer();
       return;
     case Qt::Key_Shift:
-      shiftDown = true;
+      shiftDown_ = true;
       QWidget::keyPressEvent(e);
       return;
     case Qt::Key_Up:
@@ -454,11 +454,11 @@ void ZnCGShowWidget::handleKey(QKeyEvent* e) {
 }
 
 void ZnCGShowWidget::pushKeyMove(const QPoint& delta) {
-  push(new KeyMoveCommand(cg, delta));
+  push(new KeyMoveCommand(cg_, delta));
 }
 
 void ZnCGShowWidget::keyReleaseEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Shift)
-    shiftDown = false;
+    shiftDown_ = false;
   QWidget::keyReleaseEvent(e);
 }

@@ -74,35 +74,36 @@ bool ZnCGShowWidget::hasPictureUrl(const QList<QUrl>& urls) {
 // ---- menu ----
 
 void ZnCGShowWidget::buildMenu() {
-  menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("IconMenu"));
-  copyAction = menu->addAction(makeHoverIcon(icon("copy.png"), icon("copy_hover.png")),
-                               QStringLiteral("复制"), this, &ZnCGShowWidget::slotCopyLayer);
-  copyAction->setShortcut(QKeySequence::Copy);
-  pasteAction = menu->addAction(makeHoverIcon(icon("paste.png"), icon("paste_hover.png")),
-                                QStringLiteral("粘贴"), this, [this] { slotPasteLayer(nullptr); });
-  pasteAction->setShortcut(QKeySequence::Paste);
-  deleteAction = menu->addAction(makeHoverIcon(icon("delete.png"), icon("delete_hover.png")),
-                                 QStringLiteral("删除"), this, &ZnCGShowWidget::slotDelteLayer);
-  deleteAction->setShortcut(QKeySequence::Delete);
+  menu_ = new QMenu(this);
+  menu_->setObjectName(QStringLiteral("IconMenu"));
+  copyAction_ = menu_->addAction(makeHoverIcon(icon("copy.png"), icon("copy_hover.png")),
+                                 QStringLiteral("复制"), this, &ZnCGShowWidget::slotCopyLayer);
+  copyAction_->setShortcut(QKeySequence::Copy);
+  pasteAction_ =
+      menu_->addAction(makeHoverIcon(icon("paste.png"), icon("paste_hover.png")),
+                       QStringLiteral("粘贴"), this, [this] { slotPasteLayer(nullptr); });
+  pasteAction_->setShortcut(QKeySequence::Paste);
+  deleteAction_ = menu_->addAction(makeHoverIcon(icon("delete.png"), icon("delete_hover.png")),
+                                   QStringLiteral("删除"), this, &ZnCGShowWidget::slotDelteLayer);
+  deleteAction_->setShortcut(QKeySequence::Delete);
   // Shown only: the canvas's own key handling does the work.
-  for (QAction* action : {copyAction, pasteAction, deleteAction})
+  for (QAction* action : {copyAction_, pasteAction_, deleteAction_})
     action->setShortcutContext(Qt::WidgetShortcut);
-  menu->addSeparator();
-  replaceMenu = menu->addMenu(QStringLiteral("替换素材为:"));
-  replaceImageAction =
-      replaceMenu->addAction(makeHoverIcon(icon("add_pic.png"), icon("add_pic_hover.png")),
-                             QStringLiteral(" 图片"), this, &ZnCGShowWidget::SlotReplaceToImage);
-  replaceGifAction =
-      replaceMenu->addAction(makeHoverIcon(icon("add_gif.png"), icon("gif_hover.png")),
-                             QStringLiteral(" GIF图片"), this, &ZnCGShowWidget::SlotReplaceToGif);
-  replaceSequenceAction = replaceMenu->addAction(
+  menu_->addSeparator();
+  replaceMenu_ = menu_->addMenu(QStringLiteral("替换素材为:"));
+  replaceImageAction_ =
+      replaceMenu_->addAction(makeHoverIcon(icon("add_pic.png"), icon("add_pic_hover.png")),
+                              QStringLiteral(" 图片"), this, &ZnCGShowWidget::SlotReplaceToImage);
+  replaceGifAction_ =
+      replaceMenu_->addAction(makeHoverIcon(icon("add_gif.png"), icon("gif_hover.png")),
+                              QStringLiteral(" GIF图片"), this, &ZnCGShowWidget::SlotReplaceToGif);
+  replaceSequenceAction_ = replaceMenu_->addAction(
       makeHoverIcon(icon("add_pics.png"), icon("add_pics_hover.png")), QStringLiteral(" 序列图片"),
       this, &ZnCGShowWidget::SlotReplaceToImages);
-  replaceMovieAction = replaceMenu->addAction(
+  replaceMovieAction_ = replaceMenu_->addAction(
       makeHoverIcon(icon("channel.png"), icon("channel_hover.png")), QStringLiteral(" 本地视频"),
       this, &ZnCGShowWidget::SlotReplaceToMovie);
-  redirectMovieAction = menu->addAction(
+  redirectMovieAction_ = menu_->addAction(
       makeHoverIcon(icon("channel.png"), icon("channel_hover.png")),
       QStringLiteral(" 重定向视频文件"), this, &ZnCGShowWidget::SlotMoviefileRedirect);
 }
@@ -115,18 +116,18 @@ void ZnCGShowWidget::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void ZnCGShowWidget::showContextMenu(const QPoint& pos, const QPoint& globalPos) {
-  if (!cg || childAt(pos))
+  if (!cg_ || childAt(pos))
     return;
-  delete rateMenu;
-  rateMenu = nullptr;
-  if (programMenu)
-    programMenu->menuAction()->setVisible(false);
-  const QList<ZnCGSubItem*> selected = cg->SelectedLayer();
-  replaceMenu->setEnabled(hoverLayer && selected.size() == 1);
-  redirectMovieAction->setVisible(false);
-  const bool onLayer = hoverLayer != nullptr;
-  copyAction->setEnabled(onLayer);
-  deleteAction->setEnabled(onLayer);
+  delete rateMenu_;
+  rateMenu_ = nullptr;
+  if (programMenu_)
+    programMenu_->menuAction()->setVisible(false);
+  const QList<ZnCGSubItem*> selected = cg_->SelectedLayer();
+  replaceMenu_->setEnabled(hoverLayer_ && selected.size() == 1);
+  redirectMovieAction_->setVisible(false);
+  const bool onLayer = hoverLayer_ != nullptr;
+  copyAction_->setEnabled(onLayer);
+  deleteAction_->setEnabled(onLayer);
   if (onLayer && !selected.isEmpty()) {
     const int type = selected.first()->ItemType();
     if (type == ZnCG_NS::CSoureType_Gif || type == ZnCG_NS::CSoureType_ImageSerise) {
@@ -135,7 +136,7 @@ void ZnCGShowWidget::showContextMenu(const QPoint& pos, const QPoint& globalPos)
       addProgramMenu(selected.first());
     }
   }
-  menu->exec(globalPos);
+  menu_->exec(globalPos);
 }
 
 void ZnCGShowWidget::addRateMenu(const QList<ZnCGSubItem*>& selected) {
@@ -147,16 +148,16 @@ void ZnCGShowWidget::addRateMenu(const QList<ZnCGSubItem*>& selected) {
     if (sequence->GetFrameRate() != rate)
       rate = 0;
   }
-  rateMenu = new QMenu(QStringLiteral("修改播放速率（N张每秒）"), menu);
-  rateMenu->setObjectName(QStringLiteral("IconMenu"));
-  rateMenu->setIcon(makeHoverIcon(icon("frameRate.png"), icon("frameRate_hover.png")));
+  rateMenu_ = new QMenu(QStringLiteral("修改播放速率（N张每秒）"), menu_);
+  rateMenu_->setObjectName(QStringLiteral("IconMenu"));
+  rateMenu_->setIcon(makeHoverIcon(icon("frameRate.png"), icon("frameRate_hover.png")));
   for (int n = 1; n <= kMaxMenuRate; ++n) {
-    QAction* action = rateMenu->addAction(QString::number(n));
+    QAction* action = rateMenu_->addAction(QString::number(n));
     action->setCheckable(true);
     action->setChecked(n == rate);
     connect(action, &QAction::triggered, this, [this, n] { slotChangeSpeed(n); });
   }
-  menu->addMenu(rateMenu);
+  menu_->addMenu(rateMenu_);
 }
 
 void ZnCGShowWidget::addProgramMenu(ZnCGSubItem* layer) {
@@ -165,17 +166,17 @@ void ZnCGShowWidget::addProgramMenu(ZnCGSubItem* layer) {
     return;
   const QVector<QString> names = movie->GetProgramNames();
   if (names.size() > 1) {
-    if (!programMenu) {
-      programMenu = new QMenu(QStringLiteral("切换节目流"), menu);
-      programMenu->setIcon(makeHoverIcon(icon("frameRate.png"), icon("frameRate_hover.png")));
-      menu->addMenu(programMenu);
+    if (!programMenu_) {
+      programMenu_ = new QMenu(QStringLiteral("切换节目流"), menu_);
+      programMenu_->setIcon(makeHoverIcon(icon("frameRate.png"), icon("frameRate_hover.png")));
+      menu_->addMenu(programMenu_);
     }
-    programMenu->clear();
-    programMenu->menuAction()->setVisible(true);
+    programMenu_->clear();
+    programMenu_->menuAction()->setVisible(true);
     const int current = movie->GetCurProgram();
     QPointer<ZnCGMovieLayer> target = movie;
     for (int i = 0; i < names.size(); ++i) {
-      QAction* action = programMenu->addAction(names[i]);
+      QAction* action = programMenu_->addAction(names[i]);
       action->setCheckable(true);
       action->setChecked(i == current);
       connect(action, &QAction::triggered, this, [target, i] {
@@ -185,25 +186,25 @@ void ZnCGShowWidget::addProgramMenu(ZnCGSubItem* layer) {
     }
   }
   if (!movie->IsOpened())
-    redirectMovieAction->setVisible(true);
+    redirectMovieAction_->setVisible(true);
 }
 
 // ---- commands of the menu ----
 
 void ZnCGShowWidget::slotDelteLayer() {
-  if (cg && !cg->SelectedLayer().isEmpty())
-    push(new DeleteLayerCommand(cg, cg->SelectedLayer()));
+  if (cg_ && !cg_->SelectedLayer().isEmpty())
+    push(new DeleteLayerCommand(cg_, cg_->SelectedLayer()));
 }
 
 void ZnCGShowWidget::slotChangeSpeed(int framerate) {
-  if (cg)
-    push(new ImageSeriesLayerCommand(cg, framerate));
+  if (cg_)
+    push(new ImageSeriesLayerCommand(cg_, framerate));
 }
 
 void ZnCGShowWidget::replaceHovered(const LayerDescriptor& descriptor) {
-  if (!cg || !hoverLayer || descriptor.type <= 0)
+  if (!cg_ || !hoverLayer_ || descriptor.type <= 0)
     return;
-  auto* command = new ReplaceLayerCommand(cg, hoverLayer, descriptor);
+  auto* command = new ReplaceLayerCommand(cg_, hoverLayer_, descriptor);
   if (command->hasNewLayer()) {
     push(command);
     return;
@@ -230,9 +231,9 @@ void ZnCGShowWidget::SlotReplaceToMovie() {
 }
 
 void ZnCGShowWidget::SlotMoviefileRedirect() {
-  if (!cg || cg->SelectedLayer().isEmpty())
+  if (!cg_ || cg_->SelectedLayer().isEmpty())
     return;
-  QPointer<ZnCGMovieLayer> movie = qobject_cast<ZnCGMovieLayer*>(cg->SelectedLayer().first());
+  QPointer<ZnCGMovieLayer> movie = qobject_cast<ZnCGMovieLayer*>(cg_->SelectedLayer().first());
   if (!movie)
     return;
   const LayerDescriptor chosen = ChooseMovieLayer(this);
@@ -243,7 +244,7 @@ void ZnCGShowWidget::SlotMoviefileRedirect() {
 // ---- clipboard ----
 
 void ZnCGShowWidget::slotCopyLayer() {
-  if (!cg)
+  if (!cg_)
     return;
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear(QClipboard::Clipboard);
@@ -251,7 +252,7 @@ void ZnCGShowWidget::slotCopyLayer() {
   mime->setData(QLatin1String(kLayerCopyMime), layerCopyMarker());
   clipboard->setMimeData(mime, QClipboard::Clipboard);
   ZnCG_NS::_copySubItem copied;
-  cg->CopyCurLayers(copied);
+  cg_->CopyCurLayers(copied);
   if (ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance())
     settings->SetCopiedLayers(copied);
 }
@@ -260,11 +261,11 @@ QPoint ZnCGShowWidget::pastePoint() const {
   const QPoint at = mapFromGlobal(QCursor::pos());
   if (!rect().contains(at, true))
     return QPoint(0, 0);
-  return (QPointF(at) / ratio).toPoint();
+  return (QPointF(at) / ratio_).toPoint();
 }
 
 void ZnCGShowWidget::slotPasteLayer(const QMimeData* mime) {
-  if (!cg)
+  if (!cg_)
     return;
   if (!mime)
     mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
@@ -276,8 +277,8 @@ void ZnCGShowWidget::slotPasteLayer(const QMimeData* mime) {
 void ZnCGShowWidget::pasteMime(const QMimeData* mime, const QPoint& point) {
   if (mime->hasFormat(QLatin1String(kLayerCopyMime))) {
     ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance();
-    push(new PasteLayerCommand(cg, settings ? settings->GetCopiedLayers() : ZnCG_NS::_copySubItem(),
-                               point));
+    push(new PasteLayerCommand(
+        cg_, settings ? settings->GetCopiedLayers() : ZnCG_NS::_copySubItem(), point));
     return;
   }
   const QList<QUrl> urls = mime->urls();
@@ -285,7 +286,7 @@ void ZnCGShowWidget::pasteMime(const QMimeData* mime, const QPoint& point) {
     // A picture or an empty clipboard has no text to give the layers.
     const QString text = mime->text();
     if (!text.isEmpty())
-      push(new PasteTextLayerCommad(cg, text));
+      push(new PasteTextLayerCommad(cg_, text));
     return;
   }
   if (hasPictureUrl(urls))
@@ -303,13 +304,13 @@ void ZnCGShowWidget::importFiles(const QList<QUrl>& urls, const QPoint& point) {
     d.pos = point;
     descriptors.append(d);
   }
-  push(new AddLayerCommand(cg, descriptors));
+  push(new AddLayerCommand(cg_, descriptors));
 }
 
 // ---- drops ----
 
 void ZnCGShowWidget::dragEnterEvent(QDragEnterEvent* e) {
-  if (!cg) {
+  if (!cg_) {
     e->ignore();
     return;
   }
@@ -342,7 +343,7 @@ void ZnCGShowWidget::dragMoveEvent(QDragMoveEvent* e) {
 
 void ZnCGShowWidget::dropEvent(QDropEvent* e) {
   const QMimeData* mime = e->mimeData();
-  if (!cg) {
+  if (!cg_) {
     e->ignore();
     return;
   }
@@ -351,17 +352,17 @@ void ZnCGShowWidget::dropEvent(QDropEvent* e) {
     QPoint grab;
     in >> grab;
     const QPoint offset = e->pos() - grab;
-    const QRectF from(selectionRect.topLeft() / ratio, selectionRect.size() / ratio);
-    const QRectF moved = selectionRect.translated(offset);
-    const QRectF to(moved.topLeft() / ratio, moved.size() / ratio);
-    push(new ResizeLayerCommand(cg, ResizeLayerCommand::kMoveHandle, from, to, true));
+    const QRectF from(selectionRect_.topLeft() / ratio_, selectionRect_.size() / ratio_);
+    const QRectF moved = selectionRect_.translated(offset);
+    const QRectF to(moved.topLeft() / ratio_, moved.size() / ratio_);
+    push(new ResizeLayerCommand(cg_, ResizeLayerCommand::kMoveHandle, from, to, true));
     e->setDropAction(Qt::MoveAction);
     e->accept();
     return;
   }
   if (mime->hasUrls()) {
     // The drop point is where the cursor is when the files are let go.
-    pasteMime(mime, (QPointF(e->pos()) / ratio).toPoint());
+    pasteMime(mime, (QPointF(e->pos()) / ratio_).toPoint());
     e->accept();
     return;
   }
