@@ -2,6 +2,12 @@
 
 #include <QString>
 
+class QWidget;
+
 // The style sheet "qss/<file>" of the application directory; empty when it
 // cannot be read.
 QString ReadEditorStyleSheet(const QString& file);
+
+// Gives a panel or bar "default.qss" as its own style sheet; without the
+// file it keeps the default look.
+void ApplyOwnStyleSheet(QWidget* widget);

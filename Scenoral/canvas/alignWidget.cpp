@@ -2,7 +2,7 @@
 
 #include "ZnCGManager.h"
 #include "commands/AlignmentLayerCommand.h"
-#include "library/ZnStyleSheet.h"
+#include "ZnStyleSheet.h"
 
 #include <ZnCG/ZnCG.h>
 

@@ -2,7 +2,7 @@
 
 #include "TextEditing.h"
 #include "commands/GlobalUndoGroup.h"
-#include "library/ZnStyleSheet.h"
+#include "ZnStyleSheet.h"
 
 #include <QAction>
 #include <QPushButton>

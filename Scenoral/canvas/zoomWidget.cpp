@@ -2,7 +2,7 @@
 
 #include "ZnCGManager.h"
 #include "ZnCGShowWidget.h"
-#include "library/ZnStyleSheet.h"
+#include "ZnStyleSheet.h"
 
 #include <ZnUIUtility/ZnComboBox.h>
 #include <ZnUIUtility/ZnLabel.h>
