@@ -35,8 +35,8 @@ bool isExtending(Qt::KeyboardModifiers modifiers) {
   return modifiers == Qt::ControlModifier || modifiers == Qt::ShiftModifier;
 }
 
-QRectF divided(const QRectF& r, double ratio_) {
-  return QRectF(r.x() / ratio_, r.y() / ratio_, r.width() / ratio_, r.height() / ratio_);
+QRectF divided(const QRectF& r, double ratio) {
+  return QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio);
 }
 
 // The factor of one axis for a handle step; 1 for an axis without extent.

@@ -101,6 +101,7 @@ void RenderSystem::run() {
   pass.start();
   renderLock_.lock();
   while (running_) {
+    started_.fetch_add(1);
     PaintOnce();
     Show();
     const bool changed = dirty_.exchange(false);
@@ -189,11 +190,12 @@ void RenderSystem::Show() {
   // deleted or unbound meanwhile is skipped on arrival.
   QPointer<RenderView> view = view_;
   const quint64 binding = showBinding_.load();
+  const quint64 pass = started_.load();
   QMetaObject::invokeMethod(
       this,
-      [this, view, frame = std::move(frame), binding] {
+      [this, view, frame = std::move(frame), binding, pass] {
         if (view && binding == showBinding_.load())
-          view->ShowFrame(frame);
+          view->ShowFrame(frame, pass);
       },
       Qt::QueuedConnection);
 }

@@ -73,6 +73,9 @@ class ZNCG_EXPORT RenderSystem : public QThread {
   // Microseconds the last pass worked, its sleep not counted; set before the
   // pass's SignalOutputUpdate.
   qint64 LastPassUs() const { return lastPassUs_.load(); }
+  // Passes begun so far; each frame shown carries its pass's number, so a
+  // frame numbered above the count read after a call was drawn after it.
+  quint64 PassesStarted() const { return started_.load(); }
   ZnRender::RenderDevice* Device() const { return device_.get(); }
 
  signals:
@@ -125,6 +128,7 @@ class ZNCG_EXPORT RenderSystem : public QThread {
   std::atomic<bool> preview_{false};  // no pass reads it
   std::atomic<quint64> passes_{0};
   std::atomic<qint64> lastPassUs_{0};
+  std::atomic<quint64> started_{0};
 
   QMutex showLock_;
   // Frames posted for an earlier binding of the view are dropped on arrival.

@@ -8,8 +8,9 @@ RenderView::RenderView(QWidget* parent) : QOpenGLWidget(parent) {}
 
 RenderView::~RenderView() = default;
 
-void RenderView::ShowFrame(ZnRender::TexturePtr frame) {
+void RenderView::ShowFrame(ZnRender::TexturePtr frame, quint64 pass) {
   frame_ = std::move(frame);
+  pass_ = pass;
   ++frames_;
   update();
   emit frameShown();

@@ -21,11 +21,14 @@ class ZNCG_EXPORT RenderView : public QOpenGLWidget {
   explicit RenderView(QWidget* parent = nullptr);
   ~RenderView() override;
 
-  // The frame to show from now on; repaints. GUI thread.
-  void ShowFrame(ZnRender::TexturePtr frame);
+  // The frame to show from now on, drawn by the compositor's pass number
+  // pass (0 when unknown); repaints. GUI thread.
+  void ShowFrame(ZnRender::TexturePtr frame, quint64 pass = 0);
   ZnRender::TexturePtr CurrentFrame() const;
   // Frames shown so far.
   int FrameCount() const { return frames_; }
+  // The compositor's pass that drew the frame shown now.
+  quint64 ShownPass() const { return pass_; }
 
  signals:
   void frameShown();
@@ -36,6 +39,7 @@ class ZNCG_EXPORT RenderView : public QOpenGLWidget {
  private:
   ZnRender::TexturePtr frame_;
   int frames_ = 0;
+  quint64 pass_ = 0;
 };
 
 }  // namespace ZnCG_NS

@@ -1,0 +1,171 @@
+// Dragging one layer across a 1920 x 1080 page of 20 picture layers on the
+// canvas at zoom 0.5: time from a mouse move sent to the canvas to the first
+// frame handed to the canvas's view that the compositor drew in a pass begun
+// after the move was handled; median and worst, against the compositor's
+// frame period. Also the canvas's own cost per move: the move handler (the
+// page draws the dragged selection into its drag picture) and the overlay's
+// repaint and upload (as a rubber band repaints it on every move).
+#include "ZnCGManager.h"
+#include "canvas/ZnCGShowWidget.h"
+#include "canvas/testsupport/CanvasFixture.h"
+#include "ZnBenchSupport.h"
+
+#include <ZnCG/ZnCG.h>
+#include <ZnCG/ZnCGGlobalSetting.h>
+#include <ZnCG/render_system/RenderSystem.h>
+#include <ZnCG/render_system/RenderView.h>
+#include <platform/testsupport/TestAppDir.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using ZnBench::Clock;
+using ZnBench::median;
+using ZnBench::msSince;
+using ZnCG_NS::RenderSystem;
+
+const QSize kPage(1920, 1080);
+const QSizeF kLayer(480, 270);
+constexpr double kRatio = 0.5;
+constexpr int kLayers = 20;
+constexpr int kStepPx = 4;  // widget pixels per mouse move
+constexpr int kSweeps = 4;
+constexpr int kWarmupMoves = 10;
+
+struct Samples {
+  std::vector<double> latencyMs;
+  std::vector<double> handlerMs;
+  std::vector<double> overlayMs;
+};
+
+void send(QWidget* canvas, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
+          Qt::MouseButtons buttons) {
+  QMouseEvent event(type, pos, canvas->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(canvas, &event);
+}
+
+double worst(const std::vector<double>& v) {
+  return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+}
+
+// One move of a left-button drag; false when no frame came.
+bool timedMove(ZnCGShowWidget* canvas, const QPoint& pos, bool record, Samples* out) {
+  ZnCG_NS::RenderView* view = canvas->view();
+  RenderSystem* compositor = RenderSystem::Instance();
+  quint64 started = ~quint64(0);
+  double latency = -1;
+  const Clock::time_point t0 = Clock::now();
+  QMetaObject::Connection shown = QObject::connect(view, &ZnCG_NS::RenderView::frameShown, [&] {
+    if (latency < 0 && view->ShownPass() > started)
+      latency = msSince(t0);
+  });
+  send(canvas, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton);
+  const double handler = msSince(t0);
+  started = compositor->PassesStarted();
+  const bool ok = ZnBench::spin([&] { return latency >= 0; }, 5000);
+  QObject::disconnect(shown);
+  if (ok && record) {
+    out->latencyMs.push_back(latency);
+    out->handlerMs.push_back(handler);
+  }
+  return ok;
+}
+
+// Drags the layer at page rect from left to right or back, a step at a time.
+bool sweep(ZnCGShowWidget* canvas, ZnCG* page, ZnCGSubItem* layer, bool rightwards,
+           bool warmup, Samples* out) {
+  CanvasFixture::Select(page, {layer});
+  const QPoint grab = (layer->getNormalRect().center() * kRatio).toPoint();
+  send(canvas, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+  const int span = int((kPage.width() - kLayer.width()) * kRatio) - 20;
+  const int direction = rightwards ? 1 : -1;
+  QPoint at = grab;
+  for (int moved = 0, i = 0; moved < span; moved += kStepPx, ++i) {
+    at.rx() += direction * kStepPx;
+    if (!timedMove(canvas, at, !warmup && i >= kWarmupMoves, out))
+      return false;
+  }
+  send(canvas, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  return true;
+}
+
+// A rubber band drawn from the empty corner over the page: every move
+// repaints the overlay.
+void bandMoves(ZnCGShowWidget* canvas, Samples* out) {
+  const QPoint from(2, 2);
+  send(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  for (int x = from.x() + kStepPx; x < canvas->width() - 4; x += kStepPx) {
+    const QPoint at(x, qMin(canvas->height() - 4, x / 2));
+    send(canvas, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+    const Clock::time_point t0 = Clock::now();
+    canvas->flushOverlay();
+    out->overlayMs.push_back(msSince(t0));
+  }
+  send(canvas, QEvent::MouseButtonRelease, QPoint(canvas->width() - 4, canvas->height() - 4),
+       Qt::LeftButton, Qt::NoButton);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ZnTest::PrepareAppDir();
+  ZnCGGlobalSetting::instance().setCGFileSize(kPage);
+  RenderSystem* compositor = RenderSystem::Instance();
+  compositor->Init();
+  auto* canvas = new ZnCGShowWidget;
+  ZnCGManager::instance()->SetShowWidget(canvas);
+  SafeFrameSetting frame;
+  frame.isLine = true;
+  canvas->setSafeFrame(frame);
+  canvas->show();
+  if (!QTest::qWaitForWindowExposed(canvas)) {
+    std::printf("the canvas was not shown\n");
+    return 1;
+  }
+  ZnCG* page = CanvasFixture::AddPage(QStringLiteral("drag"));
+  compositor->AddToRender(page);
+  canvas->setCG(page);
+  canvas->setRatio(kRatio);
+  // A 5 x 4 grid of overlapping pictures that leaves the top-left corner
+  // empty; the dragged one is on top, in the bottom row.
+  ZnCGSubItem* dragged = nullptr;
+  for (int i = 0; i < kLayers; ++i) {
+    const QPointF at(40 + (i % 5) * 340, 40 + (i / 5) * 240);
+    dragged = CanvasFixture::AddPicture(page, QRectF(at, kLayer), 0xC0000000u | (i * 0x0A0B0Cu));
+  }
+  dragged->setNormalPos(QPointF(20, kPage.height() - kLayer.height() - 20));
+
+  Samples samples;
+  for (int s = 0; s <= kSweeps; ++s) {
+    if (!sweep(canvas, page, dragged, s % 2 == 0, s == 0, &samples)) {
+      std::printf("no frame within 5 s after a move\n");
+      return 1;
+    }
+  }
+  bandMoves(canvas, &samples);
+
+  const double period = RenderSystem::kPassIntervalMs;
+  std::printf("page %dx%d, %d layers of %gx%g, zoom %g, %zu moves of %d px\n", kPage.width(),
+              kPage.height(), kLayers, kLayer.width(), kLayer.height(), kRatio,
+              samples.latencyMs.size(), kStepPx);
+  std::printf("move to frame shown: median %.2f ms (%.2f periods), worst %.2f ms (%.2f periods)\n",
+              median(samples.latencyMs), median(samples.latencyMs) / period,
+              worst(samples.latencyMs), worst(samples.latencyMs) / period);
+  std::printf("move handler (drag picture): median %.3f ms, worst %.3f ms\n",
+              median(samples.handlerMs), worst(samples.handlerMs));
+  std::printf("overlay repaint and upload: median %.3f ms, worst %.3f ms (%zu moves)\n",
+              median(samples.overlayMs), worst(samples.overlayMs), samples.overlayMs.size());
+  std::printf("compositor frame period: %.0f ms\n", period);
+  ZnCGManager::instance()->removeAll();
+  delete canvas;
+  compositor->Uninit();
+  return 0;
+}
