@@ -4,7 +4,8 @@
 // after the move was handled; median and worst, against the compositor's
 // frame period. Also the canvas's own cost per move: the move handler (the
 // page draws the dragged selection into its drag picture) and the overlay's
-// repaint and upload (as a rubber band repaints it on every move).
+// repaint and upload (as a rubber band repaints it on every move), and the
+// compositor's own work per pass during the drag.
 #include "ZnCGManager.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/testsupport/CanvasFixture.h"
@@ -43,6 +44,7 @@ struct Samples {
   std::vector<double> latencyMs;
   std::vector<double> handlerMs;
   std::vector<double> overlayMs;
+  std::vector<double> passMs;
 };
 
 void send(QWidget* canvas, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
@@ -53,6 +55,21 @@ void send(QWidget* canvas, QEvent::Type type, const QPoint& pos, Qt::MouseButton
 
 double worst(const std::vector<double>& v) {
   return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+}
+
+// The compositor's work per pass while nothing changes: the baseline of
+// the passes during the drag.
+std::vector<double> idlePasses(int count) {
+  RenderSystem* compositor = RenderSystem::Instance();
+  std::vector<double> ms;
+  quint64 seen = compositor->PassCount();
+  while (int(ms.size()) < count) {
+    if (!ZnBench::spin([&] { return compositor->PassCount() > seen; }, 5000))
+      break;
+    seen = compositor->PassCount();
+    ms.push_back(compositor->LastPassUs() / 1000.0);
+  }
+  return ms;
 }
 
 // One move of a left-button drag; false when no frame came.
@@ -74,13 +91,14 @@ bool timedMove(ZnCGShowWidget* canvas, const QPoint& pos, bool record, Samples* 
   if (ok && record) {
     out->latencyMs.push_back(latency);
     out->handlerMs.push_back(handler);
+    out->passMs.push_back(compositor->LastPassUs() / 1000.0);
   }
   return ok;
 }
 
 // Drags the layer at page rect from left to right or back, a step at a time.
-bool sweep(ZnCGShowWidget* canvas, ZnCG* page, ZnCGSubItem* layer, bool rightwards,
-           bool warmup, Samples* out) {
+bool sweep(ZnCGShowWidget* canvas, ZnCG* page, ZnCGSubItem* layer, bool rightwards, bool warmup,
+           Samples* out) {
   CanvasFixture::Select(page, {layer});
   const QPoint grab = (layer->getNormalRect().center() * kRatio).toPoint();
   send(canvas, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
@@ -144,6 +162,7 @@ int main(int argc, char** argv) {
   dragged->setNormalPos(QPointF(20, kPage.height() - kLayer.height() - 20));
 
   Samples samples;
+  const std::vector<double> idle = idlePasses(120);
   for (int s = 0; s <= kSweeps; ++s) {
     if (!sweep(canvas, page, dragged, s % 2 == 0, s == 0, &samples)) {
       std::printf("no frame within 5 s after a move\n");
@@ -161,6 +180,10 @@ int main(int argc, char** argv) {
               worst(samples.latencyMs), worst(samples.latencyMs) / period);
   std::printf("move handler (drag picture): median %.3f ms, worst %.3f ms\n",
               median(samples.handlerMs), worst(samples.handlerMs));
+  std::printf("compositor pass work during the drag: median %.2f ms, worst %.2f ms\n",
+              median(samples.passMs), worst(samples.passMs));
+  std::printf("compositor pass work, nothing changing: median %.2f ms, worst %.2f ms\n",
+              median(idle), worst(idle));
   std::printf("overlay repaint and upload: median %.3f ms, worst %.3f ms (%zu moves)\n",
               median(samples.overlayMs), worst(samples.overlayMs), samples.overlayMs.size());
   std::printf("compositor frame period: %.0f ms\n", period);
