@@ -254,6 +254,7 @@ void ZnOnair_Studio::connectWindow() {
   connect(list, &QWidget::customContextMenuRequested, this, &ZnOnair_Studio::slotRightClickCGList);
   followRegistry();
   connect(ui_.m_pNewCG, &QPushButton::clicked, this, &ZnOnair_Studio::SlotsNewCG);
+  connectLayerCommands();
 
   ZnCGTransClass::SetConnectionDialog(&ZnLinkSetDlg::Ask);
   connect(ui_.actIpConnect, &QAction::triggered, this, &ZnOnair_Studio::slotsIpConnect);

@@ -21,6 +21,7 @@ class QProcess;
 class ZnCG;
 class ZnCGShowWidget;
 class ZnEasySubtitlesDlg;
+struct LayerDescriptor;
 class ZnProSetDlg;
 class alignWidget;
 class undoWidget;
@@ -115,6 +116,21 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   void ShowLoggedIn();
   void Logout();
 
+  // Layers from the toolbar.
+  void slotAddWordItem();
+  void slotAddPic();
+  void slotAddPicSerise();
+  void slotAddDymsicPic();
+  void SlotAddMovieFile();
+  void slotAddClock();
+  void slotAddCountDown();
+  void slotAddChannel();
+  void slotAddXData();
+  void slotAddXDataHorizontalScreen();
+  void slotAddXDataVerticalScreen();
+  void slotAddXDataChangingOver();
+  void slotImportPSD(int type);
+
   // Output.
   void slotsIpConnect();
   void slotsDeviceConnect();
@@ -144,6 +160,9 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
  private:
   void applyStyleSheets();
   void connectWindow();
+  void connectLayerCommands();
+  void AddLayer(const LayerDescriptor& descriptor);
+  LayerDescriptor ChooseCommentTemplate();
   void buildCanvasArea();
   void buildCanvasBars();
   // The rulers take the canvas container's size and place.

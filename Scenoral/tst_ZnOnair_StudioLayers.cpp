@@ -1,0 +1,175 @@
+#include "ZnCGEditGlobalSetting.h"
+#include "ZnCGManager.h"
+#include "ZnOnair_Studio.h"
+#include "canvas/testsupport/CanvasFixture.h"
+#include "dialogs/ZnMsgDlg.h"
+#include "psd/testdata/PsdFixtureWriter.h"
+#include "testsupport/ModalScript.h"
+
+#include <ZnCG/SourceItem/ZnCGChannel.h>
+#include <ZnCG/SourceItem/ZnCGSubItem.h>
+#include <ZnCG/SourceItem/ZnCGWord.h>
+#include <ZnCG/ZnCG.h>
+#include <ZnCG/ZnCGGlobalSetting.h>
+#include <platform/testsupport/TestAppDir.h>
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Types the file name into the dialog and accepts, as a user would.
+void chooseFile(QFileDialog* dialog, const QString& path) {
+  const QFileInfo file(path);
+  dialog->setDirectory(file.absolutePath());
+  auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  field->setText(file.fileName());
+  QTest::keyClick(field, Qt::Key_Return);
+}
+
+// A 6 x 4 document of one red layer at (1, 2).
+QByteArray OneLayerDocument() {
+  using namespace PsdFixture;
+  Layer layer;
+  layer.left = 1;
+  layer.top = 2;
+  layer.right = 3;
+  layer.bottom = 4;
+  layer.channels = {{-1, Fill(4, 255), Raw, {}, -1},
+                    {0, Fill(4, 255), Raw, {}, -1},
+                    {1, Fill(4, 0), Raw, {}, -1},
+                    {2, Fill(4, 0), Raw, {}, -1}};
+  Document d;
+  d.width = 6;
+  d.height = 4;
+  d.layerSection = LayerSection(LayerInfo({layer}));
+  return d.build();
+}
+
+}  // namespace
+
+class tst_ZnOnair_StudioLayers : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void toolbarAddsOneLayerPerCommand_data();
+  void toolbarAddsOneLayerPerCommand();
+  void psdImportThroughTheMenu_data();
+  void psdImportThroughTheMenu();
+
+ private:
+  QString write(const QString& name, const QByteArray& bytes);
+
+  std::unique_ptr<ZnOnair_Studio> window_;
+  ZnCG* page_ = nullptr;
+  QTemporaryDir files_;
+};
+
+void tst_ZnOnair_StudioLayers::initTestCase() {
+  ZnTest::PrepareAppDir();
+  ZnCGGlobalSetting::instance().setCGFileSize(QSize(320, 180));
+  QVERIFY(files_.isValid());
+}
+
+void tst_ZnOnair_StudioLayers::init() {
+  window_ = std::make_unique<ZnOnair_Studio>();
+  window_->show();
+  page_ = CanvasFixture::AddPage(QStringLiteral("页"));
+  QVERIFY(page_);
+  QCOMPARE(ZnCGManager::instance()->GetCurCG(), page_);
+}
+
+void tst_ZnOnair_StudioLayers::cleanup() {
+  ZnCGManager::instance()->removeAll();
+  window_.reset();
+}
+
+QString tst_ZnOnair_StudioLayers::write(const QString& name, const QByteArray& bytes) {
+  const QString path = files_.filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    return QString();
+  return path;
+}
+
+void tst_ZnOnair_StudioLayers::toolbarAddsOneLayerPerCommand_data() {
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<int>("type");
+  QTest::newRow("text button") << "text" << int(ZnCG_NS::CSoureType_Text);
+  QTest::newRow("clock") << "clock" << int(ZnCG_NS::CSoureType_Clock);
+  QTest::newRow("timer") << "timer" << int(ZnCG_NS::CSoureType_Timer);
+  QTest::newRow("channel") << "channel" << int(ZnCG_NS::CSoureType_Channel);
+  QTest::newRow("data") << "data" << int(ZnCG_NS::CSoureType_XData);
+}
+
+void tst_ZnOnair_StudioLayers::toolbarAddsOneLayerPerCommand() {
+  QFETCH(QString, command);
+  QFETCH(int, type);
+  const ZnOnair_StudioUi& ui = window_->form();
+  if (command == "text")
+    QTest::mouseClick(ui.m_TextButton, Qt::LeftButton);
+  else if (command == "clock")
+    ui.actAddClock->trigger();
+  else if (command == "timer")
+    ui.actAddCountDown->trigger();
+  else if (command == "channel")
+    ui.actAddChannel->trigger();
+  else
+    ui.actAddXData->trigger();
+  const QList<ZnCGSubItem*> layers = page_->GetItemList();
+  QCOMPARE(layers.size(), 1);
+  QCOMPARE(int(layers[0]->ItemType()), type);
+  QCOMPARE(CanvasFixture::StackOf(page_)->count(), 1);
+  if (type == ZnCG_NS::CSoureType_Text)
+    QCOMPARE(qobject_cast<ZnCGWord*>(layers[0])->GetWord(),
+             QStringLiteral("这是个测试例子！\nZenara带你看世界！~"));
+  if (auto* channel = qobject_cast<ZnCGChannel*>(layers[0]))
+    QCOMPARE(channel->GetChannelIndex(), 1);
+  CanvasFixture::StackOf(page_)->undo();
+  QVERIFY(page_->GetItemList().isEmpty());
+}
+
+void tst_ZnOnair_StudioLayers::psdImportThroughTheMenu_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<int>("layers");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("one layer") << OneLayerDocument() << 1 << QString();
+  QTest::newRow("damaged") << QByteArray("8BPS and nothing more") << 0
+                           << QStringLiteral("PSD文件已损坏");
+}
+
+void tst_ZnOnair_StudioLayers::psdImportThroughTheMenu() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, layers);
+  QFETCH(QString, message);
+  const QString path = write(QStringLiteral("import.psd"), bytes);
+  QVERIFY(!path.isEmpty());
+  ModalScript script;
+  script.then<QFileDialog>([path](QFileDialog* d) {
+    QCOMPARE(d->windowTitle(), QStringLiteral("打开Adobe Photoshop格式文件"));
+    chooseFile(d, path);
+  });
+  if (!message.isEmpty())
+    script.then<ZnMsgDlg>([](ZnMsgDlg* d) { d->slotYes(); });
+  window_->form().actPsdLayersAsPictures->trigger();
+  QTRY_VERIFY(script.finished());
+  QCOMPARE(page_->GetItemList().size(), layers);
+  QCOMPARE(CanvasFixture::StackOf(page_)->count(), layers);
+  if (layers)
+    QCOMPARE(page_->GetItemList()[0]->getNormalRect().topLeft().toPoint(), QPoint(1, 2));
+  if (!message.isEmpty())
+    QVERIFY2(script.seen().join('|').contains(message), qPrintable(script.seen().join('|')));
+}
+
+QTEST_MAIN(tst_ZnOnair_StudioLayers)
+#include "tst_ZnOnair_StudioLayers.moc"
