@@ -1,0 +1,91 @@
+#pragma once
+
+#include <ZnCG/ZnCGNamespace.h>
+
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QRectF>
+
+class QButtonGroup;
+class QCheckBox;
+class QIntValidator;
+class QLabel;
+class QUndoCommand;
+class QUndoStack;
+class ZnCG;
+class ZnCGSubItem;
+class ZnIntLineEdit;
+class time_display_widget;
+
+// The properties every layer has, for all selected layers of the current
+// page at once: position, size, transparency, angle, timeline in and out
+// point and duration, looping and keeping the last frame. Every edit is one
+// undo command on the page's stack; the panel redraws from the layers.
+class propertyBaseWidget : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit propertyBaseWidget(QWidget* parent = nullptr);
+
+  void setCG(ZnCG* page);
+  void setLayers(const QList<ZnCGSubItem*>& layers);
+  void updateUI();
+
+  QList<ZnCGSubItem*> layers() const { return layers_; }
+  ZnCG* page() const { return page_; }
+  QRectF panelRect() const { return rect_; }
+
+  ZnIntLineEdit* xField() const { return x_; }
+  ZnIntLineEdit* yField() const { return y_; }
+  ZnIntLineEdit* widthField() const { return w_; }
+  ZnIntLineEdit* heightField() const { return h_; }
+  ZnIntLineEdit* alphaField() const { return alpha_; }
+  ZnIntLineEdit* angleField() const { return angle_; }
+  time_display_widget* inPointField() const { return in_; }
+  time_display_widget* outPointField() const { return out_; }
+  time_display_widget* durationField() const { return duration_; }
+  QCheckBox* loopBox() const { return loop_; }
+  QCheckBox* onceBox() const { return once_; }
+  QCheckBox* keepLastBox() const { return keepLast_; }
+
+ public slots:
+  void detachModel(QObject* layer = nullptr);
+  void clearCG();
+  void slotDataUpdate(ZnCG_NS::CG_Update_Level level);
+  void slotXYEditFinish();
+  void slotWHEditFinish();
+  void slotAlphaEditFinish();
+  void slotAngleEditFinish();
+  void slotDelayEditFinish(qlonglong value);
+  void slotDurEditFinish(qlonglong value);
+  void slotLoopClick(int id, bool b);
+  void SlotKeepClick(int i);
+
+ private:
+  void buildLayout();
+  void push(QUndoCommand* command);
+  void showLoopState(int state, bool anyLooping);
+  // The shortest duration a layer can be given: one frame of the fields.
+  qint64 oneFrameMs() const;
+
+  QList<ZnCGSubItem*> layers_;
+  QPointer<ZnCG> page_;
+  QPointer<QUndoStack> undoStack_;
+  QMetaObject::Connection pageDestroyed_;
+  ZnIntLineEdit* x_;
+  ZnIntLineEdit* y_;
+  ZnIntLineEdit* w_;
+  ZnIntLineEdit* h_;
+  ZnIntLineEdit* alpha_;
+  ZnIntLineEdit* angle_;
+  QIntValidator* sizeValidator_;
+  time_display_widget* in_;
+  time_display_widget* out_;
+  time_display_widget* duration_;
+  QButtonGroup* loopGroup_;
+  QCheckBox* loop_;
+  QCheckBox* once_;
+  QCheckBox* keepLast_;
+  QRectF rect_;
+};
