@@ -1,0 +1,354 @@
+#include "propertyXDataWidget.h"
+
+#include "ZnCGEditGlobalSetting.h"
+#include "ZnRichTextEditor.h"
+#include "ZnWidget/ZnDataSourceSetWidget.h"
+#include "ZnWidget/ZnXDataImageManager.h"
+#include "ZnXDataSourceInfo.h"
+#include "canvas/commands/XDataBeginLoopPosLayerCommand.h"
+#include "canvas/commands/XDataCheckLoopDirectionLayerCommand.h"
+#include "canvas/commands/XDataContentLayerCommand.h"
+#include "canvas/commands/XDataEndLoopPosPosLayerCommand.h"
+#include "canvas/commands/XDataLoopTypeLayerCommand.h"
+#include "canvas/commands/XDataSpeedLayerCommand.h"
+#include "canvas/commands/XDataTableNameLayerCommand.h"
+#include "canvas/commands/XDataTypeLayerCommand.h"
+
+#include <ZnUIUtility/ZnComboBox.h>
+#include <ZnUIUtility/ZnLineEdit.h>
+#include <ZnUIUtility/ZnScrollArea.h>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegExpValidator>
+#include <QStandardItemModel>
+#include <QUuid>
+#include <QVBoxLayout>
+
+int getXDataFieldType(const STRU_XDATA_WIDGET_INFO& source, const QString& title) {
+  for (const STRU_XDATA_COLUMN_INFO& column : source.columns) {
+    if (column.title == title)
+      return column.type;
+  }
+  return 0;
+}
+
+namespace {
+
+ZnCGEditGlobalSetting* settings() {
+  return ZnCGEditGlobalSetting::instance();
+}
+
+}  // namespace
+
+propertyXDataWidget::propertyXDataWidget(QWidget* parent)
+    : propertyCommonWidget<ZnXData>(parent),
+      changeType_(new ZnComboBox(this)),
+      speed_(new ZnLineEdit(this)),
+      once_(QStringLiteral("单次循环")),
+      endless_(QStringLiteral("无限循环")),
+      fromTop_(QStringLiteral("从表头开始(正序)")),
+      fromBottom_(QStringLiteral("从表尾开始(逆序)")),
+      custom_(QStringLiteral("自定义循环区域")),
+      startRow_(new ZnLineEdit(this)),
+      endRow_(new ZnLineEdit(this)) {
+  setObjectName(QStringLiteral("propertyXDataWidget"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(10, 0, 10, 0);
+
+  auto* first = new QVBoxLayout;
+  auto* scroll = new ZnScrollArea(this);
+  scroll->setObjectName(QStringLiteral("propertyXDataWidget_scrollArea"));
+  source_ = new ZnDataSourceSetWidget(scroll);
+  scroll->setWidget(source_);
+  scroll->setWidgetResizable(true);
+  first->addWidget(scroll);
+  auto* typeRow = new QHBoxLayout;
+  for (const QString& item :
+       {QStringLiteral("切换"), QStringLiteral("跑马"), QStringLiteral("报幕")})
+    changeType_->addItem(QIcon(), item);
+  typeRow->addWidget(changeType_);
+  typeRow->addWidget(speed_);
+  typeRow->addWidget(new QLabel(QStringLiteral("MS"), this));
+  first->addLayout(typeRow);
+  layout->addLayout(first);
+
+  auto* second = new QVBoxLayout;
+  second->addWidget(new QLabel(QStringLiteral("循环设置"), this));
+  second->addWidget(&once_);
+  second->addWidget(&endless_);
+  layout->addLayout(second);
+  loopType_.addButton(&once_, 1);
+  loopType_.addButton(&endless_, 2);
+
+  auto* third = new QVBoxLayout;
+  third->addWidget(new QLabel(QStringLiteral("循环方向"), this));
+  third->addWidget(&fromTop_);
+  third->addWidget(&fromBottom_);
+  auto* customRow = new QHBoxLayout;
+  customRow->addWidget(&custom_);
+  third->addLayout(customRow);
+  auto* startLine = new QHBoxLayout;
+  startLine->addWidget(new QLabel(QStringLiteral("起始:"), this));
+  startLine->addWidget(startRow_);
+  third->addLayout(startLine);
+  auto* endLine = new QHBoxLayout;
+  endLine->addWidget(new QLabel(QStringLiteral("结束:"), this));
+  endLine->addWidget(endRow_);
+  third->addLayout(endLine);
+  layout->addLayout(third);
+  direction_.addButton(&fromTop_, 1);
+  direction_.addButton(&fromBottom_, 2);
+  direction_.addButton(&custom_, 3);
+
+  startRow_->setEnabled(false);
+  endRow_->setEnabled(false);
+  auto* digits = new QRegExpValidator(QRegExp(QStringLiteral("[0-9]+$")), this);
+  for (ZnLineEdit* edit : {startRow_, endRow_, speed_})
+    edit->setValidator(digits);
+
+  connectTableChoice();
+  connect(source_, &ZnDataSourceSetWidget::addItem_s, this, &propertyXDataWidget::slotAddItem);
+  connect(source_, &ZnDataSourceSetWidget::updateImageSize, this,
+          &propertyXDataWidget::updateImageSize);
+  connect(source_, &ZnDataSourceSetWidget::updatePictureAlignType, this,
+          &propertyXDataWidget::updatePictureAlignType);
+  connect(changeType_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+          &propertyXDataWidget::slotChangeTypeChanged);
+  connect(speed_, &QLineEdit::editingFinished, this, &propertyXDataWidget::slotDelayEditFinished);
+  connect(&loopType_, &QButtonGroup::idClicked, this, &propertyXDataWidget::slotLoopTypeChanged);
+  connect(&direction_, &QButtonGroup::idClicked, this,
+          &propertyXDataWidget::slotLoopDirectionChanged);
+  connect(startRow_, &QLineEdit::editingFinished, this, &propertyXDataWidget::editingFinished);
+  connect(endRow_, &QLineEdit::editingFinished, this, &propertyXDataWidget::editingFinished);
+  if (editor_) {
+    connect(editor_, &ZnRichTextEditor::SignalClickedImageColumn, this,
+            &propertyXDataWidget::SlotClickedImageColumn);
+    connect(editor_, &ZnRichTextEditor::SignalClickedTextColumn, this,
+            &propertyXDataWidget::SlotClickedTextColumn);
+  }
+}
+
+void propertyXDataWidget::connectTableChoice() {
+  tableChoice_ = connect(source_, &ZnDataSourceSetWidget::tableNameChanged, this,
+                         &propertyXDataWidget::slotTableNameChanged);
+}
+
+void propertyXDataWidget::disconnectTableChoice() {
+  disconnect(tableChoice_);
+}
+
+QStandardItemModel* propertyXDataWidget::columnModelAt(int row) const {
+  const QAbstractItemModel* tables = source_->tableModel();
+  if (!tables || row < 0)
+    return nullptr;
+  return tables->index(row, 0).data(kXDataColumnModelRole).value<QStandardItemModel*>();
+}
+
+QString propertyXDataWidget::tableTextAt(int row) const {
+  const QAbstractItemModel* tables = source_->tableModel();
+  return tables && row >= 0 ? tables->index(row, 0).data(Qt::DisplayRole).toString() : QString();
+}
+
+void propertyXDataWidget::afterAttachModel() {
+  connect(layer_, &ZnXData::signalUpdateContent, this, &propertyXDataWidget::updateModel);
+  disconnectTableChoice();
+  if (ZnCGEditGlobalSetting* store = settings())
+    source_->setTableModel(store->GetXDataModel());
+  connectTableChoice();
+  source_->setColumnModel(columnModelAt(source_->currentTableIndex()));
+  source_->setCurrentColumnIndex(0);
+}
+
+void propertyXDataWidget::updateUI() {
+  if (!layer_)
+    return;
+  {
+    const QSignalBlocker block(changeType_);
+    changeType_->setCurrentIndex(layer_->GetType());
+  }
+  speed_->setText(QString::number(layer_->GetSpeed()));
+  (layer_->GetCheckLoop() ? endless_ : once_).setChecked(true);
+  const int direction = layer_->getLoopDirection();
+  if (QAbstractButton* button = direction_.button(direction + 1))
+    button->setChecked(true);
+  startRow_->setText(QString::number(layer_->GetBeginLoopPos()));
+  endRow_->setText(QString::number(layer_->GetEndLoopPos()));
+  startRow_->setEnabled(direction == 2);
+  endRow_->setEnabled(direction == 2);
+
+  disconnectTableChoice();
+  source_->setCurrentTable(layer_->GetTable());
+  const int row = source_->currentTableIndex();
+  source_->setColumnModel(columnModelAt(row));
+  if (ZnCGEditGlobalSetting* store = settings())
+    store->SetCurXDataTableName(tableTextAt(row));
+  connectTableChoice();
+
+  const QString column = source_->currentColumnText();
+  source_->setImageWidth(layer_->getImageWidth(column));
+  source_->setImageHeight(layer_->getImageHeight(column));
+  source_->setPictureAlignType(layer_->getPictureAlignType(column));
+}
+
+void propertyXDataWidget::slotPreviewStoped() {
+  source_->setCurrentColumnIndex(0);
+}
+
+void propertyXDataWidget::slotTableNameChanged(int index) {
+  const QString table = tableTextAt(index);
+  source_->setColumnModel(columnModelAt(index));
+  ZnCGEditGlobalSetting* store = settings();
+  if (store)
+    store->SetCurXDataTableName(table);
+  if (!layer_ || !page_)
+    return;
+  if (layer_->GetTable() != table)
+    push(new XDataTableNameLayerCommand(page_, table));
+  STRU_XDATA_WIDGET_INFO* record = store ? store->GetXDataTableByName(table) : nullptr;
+  const int rowCount = store ? store->GetXDataRowCount(table) : 0;
+  if (record) {
+    const int begin = record->loopBeginSet ? record->loopBeginRow : 1;
+    startRow_->setText(QString::number(begin));
+    layer_->SetBeginLoopPos(begin);
+  }
+  const int end = record && record->loopEndSet ? record->loopEndRow : rowCount;
+  endRow_->setText(QString::number(end));
+  layer_->SetEndLoopPos(end);
+}
+
+void propertyXDataWidget::slotAddItem(QString currentText) {
+  if (!layer_ || !page_)
+    return;
+  ZnCGEditGlobalSetting* store = settings();
+  const QString table = source_->currentTableText();
+  layer_->SetTable(table);
+  if (store)
+    store->SetCurXDataTableName(table);
+  STRU_XDATA_WIDGET_INFO* record = store ? store->GetXDataTableByName(layer_->GetTable()) : nullptr;
+  ZnRichTextEditor* editor = InPlaceEditing::editor();
+  if (!record || !editor)
+    return;
+  const int type = getXDataFieldType(*record, currentText);
+  editor->setWritingMode(0);
+  editor->setAlignment(int(layer_->GetAlignment()));
+  if (!InPlaceEditing::isEditing())
+    editor->setContent(layer_->GetWord());
+  const QString id = QUuid::createUuid().toString();
+  const int align = layer_->getPictureAlignType(currentText);
+  if (type == 1) {
+    int width = 30;
+    int height = 30;
+    ZnCG_NS::ImageInfo picture;
+    if (ZnXDataImageManager::instance()->findImage(layer_->GetTable(), currentText, picture)) {
+      width = picture.pixmap.width();
+      height = picture.pixmap.height();
+      layer_->setImageWidth(currentText, width);
+      layer_->setImageHeight(currentText, height);
+    }
+    editor->insertImage(currentText, true, align, id, width, height);
+  } else {
+    editor->insertImage(currentText, false, align, id, -1, -1);
+  }
+  // The answer comes later: it goes to the page and layer of this edit, and
+  // only while both are still there.
+  QPointer<ZnCG> page = page_;
+  QPointer<QUndoStack> stack = undoStack_;
+  QPointer<ZnXData> layer = layer_;
+  editor->getContent([page, stack, layer](const QString& html) {
+    if (!page || !stack || !layer || html.isEmpty())
+      return;
+    // The command writes the page's first selected layer.
+    if (page->SelectedLayer().value(0) != layer.data())
+      return;
+    stack->push(new XDataContentLayerCommand(page, html));
+  });
+}
+
+void propertyXDataWidget::slotChangeTypeChanged(int index) {
+  if (page_)
+    push(new XDataTypeLayerCommand(page_, index));
+}
+
+void propertyXDataWidget::slotDelayEditFinished() {
+  if (page_)
+    push(new XDataSpeedLayerCommand(page_, speed_->text().toInt()));
+}
+
+void propertyXDataWidget::slotLoopTypeChanged(int id) {
+  if (page_)
+    push(new XDataLoopTypeLayerCommand(page_, id != 1));
+}
+
+void propertyXDataWidget::slotLoopDirectionChanged(int id) {
+  startRow_->setEnabled(id == 3);
+  endRow_->setEnabled(id == 3);
+  if (page_)
+    push(new XDataCheckLoopDirectionLayerCommand(page_, id - 1));
+}
+
+void propertyXDataWidget::editingFinished() {
+  auto* edit = qobject_cast<ZnLineEdit*>(sender());
+  if (!page_ || !layer_ || (edit != startRow_ && edit != endRow_))
+    return;
+  const int row = edit->text().toInt();
+  ZnCGEditGlobalSetting* store = settings();
+  if (STRU_XDATA_WIDGET_INFO* record =
+          store ? store->GetXDataTableByName(layer_->GetTable()) : nullptr) {
+    if (edit == startRow_) {
+      record->loopBeginRow = row;
+      record->loopBeginSet = true;
+    } else {
+      record->loopEndRow = row;
+      record->loopEndSet = true;
+    }
+  }
+  if (edit == startRow_)
+    push(new XDataBeginLoopPosLayerCommand(page_, row));
+  else
+    push(new XDataEndLoopPosPosLayerCommand(page_, row));
+}
+
+void propertyXDataWidget::updateImageSize(QString, QSize size) {
+  if (ZnRichTextEditor* editor = InPlaceEditing::editor())
+    editor->updatePixmapSize(size.width(), size.height());
+}
+
+void propertyXDataWidget::updatePictureAlignType(QString, ZnCG_NS::PictureAlignType) {
+  if (ZnRichTextEditor* editor = InPlaceEditing::editor())
+    editor->updatePixmapAligment(source_->pictureAlignType());
+}
+
+void propertyXDataWidget::SlotClickedImageColumn(QString text, int width, int height,
+                                                 int aligment) {
+  ZnCGEditGlobalSetting* store = settings();
+  if (!layer_ || !store)
+    return;
+  // Showing the clicked column's alignment must not send it back.
+  disconnect(source_, &ZnDataSourceSetWidget::updatePictureAlignType, this,
+             &propertyXDataWidget::updatePictureAlignType);
+  source_->setColumnData(store->GetXDataTableByName(layer_->GetTable()),
+                         QStringLiteral("##") + text + QStringLiteral("##"));
+  source_->setImageWidth(width);
+  source_->setImageHeight(height);
+  source_->setPictureAlignType(aligment);
+  connect(source_, &ZnDataSourceSetWidget::updatePictureAlignType, this,
+          &propertyXDataWidget::updatePictureAlignType);
+}
+
+void propertyXDataWidget::SlotClickedTextColumn(QString text) {
+  ZnCGEditGlobalSetting* store = settings();
+  if (layer_ && store)
+    source_->setColumnData(store->GetXDataTableByName(layer_->GetTable()), text);
+}
+
+void propertyXDataWidget::updateModel() {
+  ZnCGEditGlobalSetting* store = settings();
+  if (!layer_ || !store)
+    return;
+  const QString table = layer_->GetTable();
+  const QStringList headers = layer_->GetHeaders();
+  const std::vector<QStringList> rows = store->GetXDataContent(table, headers);
+  layer_->SetContent(store->GetXDataHeaders(table), headers, rows);
+  layer_->SetImages(ZnXDataImageManager::instance()->getImages(table, headers));
+}
