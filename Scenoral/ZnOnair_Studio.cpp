@@ -22,6 +22,9 @@
 #include "canvas/alignWidget.h"
 #include "canvas/scaleWidget.h"
 #include "canvas/undoWidget.h"
+#include "panels/TypePanelSet.h"
+#include "panels/propertyBaseWidget.h"
+#include "panels/propertyWordWidget.h"
 #include "canvas/zoomWidget.h"
 #include "canvas/commands/GlobalUndoGroup.h"
 #include "dialogs/ZnMsgDlg.h"
@@ -33,6 +36,7 @@
 #include "library/ZnExhibitionPage.h"
 #include "timeline/ZnCGUi.h"
 
+#include <ZnCG/SourceItem/ZnCGWord.h>
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGGlobalSetting.h>
 #include <ZnCG/ZnCGItemSelector.h>
@@ -126,6 +130,7 @@ ZnOnair_Studio::ZnOnair_Studio(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
   ui_.m_pPositionStackedWidget->hide();
   ui_.m_pUtilityStackedWidget->hide();
   buildCanvasBars();
+  buildPropertyPanels();
 
   // Microblog and live-comment sources are kept only for an automatic login.
   if (!WeiboInfo::instance()->isAutoLogin()) {
@@ -330,6 +335,25 @@ void ZnOnair_Studio::buildCanvasBars() {
   ui_.m_pToolbarLayout->insertWidget(kFirstBarPosition + 2, zoomBar_);
   // Keys given to the bar go to the canvas's copy, paste, undo and arrows.
   alignBar_->setFocusProxy(canvas_);
+}
+
+// The common panel in the upper property stack, the type panels in the lower
+// one and the text style bar first in the tool row, after the buttons that
+// add layers. The canvas is registered already: the panels reach its editor.
+void ZnOnair_Studio::buildPropertyPanels() {
+  constexpr int kTextBarPosition = 6;
+  commonPanel_ = new propertyBaseWidget(ui_.m_pPositionStackedWidget);
+  ui_.m_pPositionStackedWidget->addWidget(commonPanel_);
+  typePanels_.reset(new TypePanelSet(ui_.m_pUtilityStackedWidget));
+  textStyleBar_ = new propertyWordWidget(ui_.m_pToolbar);
+  ui_.m_pToolbarLayout->insertWidget(kTextBarPosition, textStyleBar_);
+  textStyleBar_->hide();
+}
+
+void ZnOnair_Studio::bindPropertyPanels(ZnCG* cg) {
+  commonPanel_->setCG(cg);
+  typePanels_->setCG(cg);
+  textStyleBar_->setCG(cg);
 }
 
 // ---- Project files ----
@@ -614,6 +638,7 @@ void ZnOnair_Studio::slotChangeCG(int index, ZnCG* cg, int, ZnCG* oldcg) {
 
 void ZnOnair_Studio::SetCurrentCG(ZnCG* cg) {
   UpdateSendButton();
+  bindPropertyPanels(cg);
   if (!cg) {
     slotItemChanged();
     return;
@@ -753,6 +778,10 @@ int ZnOnair_Studio::typePanelHeight(ZnCG_NS::CSoureType type, int* panelIndex) c
 void ZnOnair_Studio::slotItemChanged() {
   ui_.m_pPositionStackedWidget->hide();
   ui_.m_pUtilityStackedWidget->hide();
+  textStyleBar_->hide();
+  commonPanel_->detachModel();
+  typePanels_->detachAll();
+  textStyleBar_->detachModel();
   ZnCG* cg = registry()->GetCurCG();
   if (!cg)
     return;
@@ -760,11 +789,22 @@ void ZnOnair_Studio::slotItemChanged() {
   if (layers.isEmpty())
     return;
   ui_.m_pPositionStackedWidget->show();
+  commonPanel_->setLayers(layers);
+  QList<ZnCGWord*> textLayers;
+  for (ZnCGSubItem* layer : layers) {
+    if (auto* word = qobject_cast<ZnCGWord*>(layer))
+      textLayers << word;
+  }
+  if (!textLayers.isEmpty()) {
+    textStyleBar_->show();
+    textStyleBar_->setLayers(textLayers);
+  }
   if (layers.size() != 1)
     return;
   int panel = -1;
   const int height = typePanelHeight(layers.first()->ItemType(), &panel);
-  if (panel < 0 || panel >= ui_.m_pUtilityStackedWidget->count())
+  if (panel < 0 || panel >= ui_.m_pUtilityStackedWidget->count() ||
+      !typePanels_->attach(layers.first()))
     return;
   ui_.m_pUtilityStackedWidget->setCurrentIndex(panel);
   ui_.m_pUtilityStackedWidget->setFixedHeight(height);

@@ -8,6 +8,8 @@
 
 #include <QIcon>
 #include <QMenu>
+
+#include <memory>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -23,7 +25,10 @@ class ZnCGShowWidget;
 class ZnEasySubtitlesDlg;
 struct LayerDescriptor;
 class ZnProSetDlg;
+class TypePanelSet;
 class alignWidget;
+class propertyBaseWidget;
+class propertyWordWidget;
 class undoWidget;
 class zoomWidget;
 namespace ZnScenoral {
@@ -76,6 +81,9 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   alignWidget* alignBar() const { return alignBar_; }
   undoWidget* undoBar() const { return undoBar_; }
   zoomWidget* zoomBar() const { return zoomBar_; }
+  propertyBaseWidget* commonPanel() const { return commonPanel_; }
+  TypePanelSet* typePanels() const { return typePanels_.get(); }
+  propertyWordWidget* textStyleBar() const { return textStyleBar_; }
   const ZnOnair_StudioUi& form() const { return ui_; }
   ZnEasySubtitlesDlg* easySubtitles() const { return easySubtitles_; }
   bool isPreviewRunning() const { return previewRunning_; }
@@ -165,6 +173,8 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   LayerDescriptor ChooseCommentTemplate();
   void buildCanvasArea();
   void buildCanvasBars();
+  void buildPropertyPanels();
+  void bindPropertyPanels(ZnCG* cg);
   // The rulers take the canvas container's size and place.
   void followCanvasWithRulers();
   bool CreateProject(const ZnProSetDlg& dialog);
@@ -188,6 +198,9 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   alignWidget* alignBar_ = nullptr;
   undoWidget* undoBar_ = nullptr;
   zoomWidget* zoomBar_ = nullptr;
+  propertyBaseWidget* commonPanel_ = nullptr;
+  std::unique_ptr<TypePanelSet> typePanels_;
+  propertyWordWidget* textStyleBar_ = nullptr;
   QProcess* help_ = nullptr;
   // Lives as long as the window; owns the tool's private page.
   ZnEasySubtitlesDlg* easySubtitles_ = nullptr;

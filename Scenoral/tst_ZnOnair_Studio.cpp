@@ -1,6 +1,12 @@
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnCGManager.h"
 #include "ZnOnair_Studio.h"
+#include "library/ZnIntLineEdit.h"
+#include "panels/TypePanelSet.h"
+#include "panels/propertyBaseWidget.h"
+#include "panels/propertyClockWidget.h"
+#include "panels/propertyWordWidget.h"
+#include "panels/testsupport/PanelTyping.h"
 #include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
 #include "SDIOutput/SDI_CG_Runner.h"
 #include "ZnWidget/ZnDeviceConnectDlg.h"
@@ -38,6 +44,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUndoStack>
+#include <QStackedWidget>
 #include <QtTest>
 
 #include <csignal>
@@ -121,6 +128,7 @@ class tst_ZnOnair_Studio : public QObject {
   void switchingPagesRegistersExactlyTheCurrentPage();
   void keys();
   void canvasBarsAndRulersFollowThePage();
+  void propertyPanelsFollowTheSelection();
   void saveQuestionAnsweredYesWithoutASaveStops();
   void openRefusals();
   void outputButtons();
@@ -403,6 +411,42 @@ void tst_ZnOnair_Studio::canvasBarsAndRulersFollowThePage() {
   QCOMPARE(b->GetNormalPos(), QPointF(10, 40));
   QTest::mouseClick(window_->undoBar()->undoButton(), Qt::LeftButton);
   QCOMPARE(b->GetNormalPos(), QPointF(60, 40));
+}
+
+// The common panel gets every selected layer, the text style bar the
+// text-bearing ones and the type panel of a single layer's type shows.
+void tst_ZnOnair_Studio::propertyPanelsFollowTheSelection() {
+  newProject(QStringLiteral("面板"));
+  ZnCG* page = ZnCGManager::instance()->GetCurCG();
+  ZnCGSubItem* clock =
+      CanvasFixture::AddLayer(page, ZnCG_NS::CSoureType_Clock, QRectF(10, 10, 50, 20));
+  ZnCGSubItem* picture = CanvasFixture::AddPicture(page, QRectF(60, 40, 20, 20));
+  QStackedWidget* typeStack = window_->form().m_pUtilityStackedWidget;
+
+  CanvasFixture::Select(page, {clock});
+  QTRY_COMPARE(window_->commonPanel()->layers(), QList<ZnCGSubItem*>{clock});
+  QCOMPARE(typeStack->currentWidget(), static_cast<QWidget*>(window_->typePanels()->clock()));
+  QVERIFY(!typeStack->isHidden());
+  QCOMPARE(static_cast<ZnCGSubItem*>(window_->typePanels()->clock()->layer()), clock);
+  QVERIFY(!window_->textStyleBar()->isHidden());
+  QCOMPARE(window_->textStyleBar()->layers().size(), 1);
+
+  CanvasFixture::Select(page, {clock, picture});
+  QTRY_COMPARE(window_->commonPanel()->layers().size(), 2);
+  QVERIFY(typeStack->isHidden());
+  QVERIFY(!window_->typePanels()->clock()->layer());
+  QCOMPARE(window_->textStyleBar()->layers().size(), 1);
+
+  CanvasFixture::Select(page, {picture});
+  QTRY_VERIFY(window_->textStyleBar()->isHidden());
+  QVERIFY(window_->textStyleBar()->layers().isEmpty());
+
+  // An edit in the panel is a step of the page's stack: the undo bar takes it back.
+  ZnTest::TypeInto(window_->commonPanel()->alphaField(), QStringLiteral("40"));
+  QCOMPARE(picture->GetTransparency(), 40.0);
+  QTest::mouseClick(window_->undoBar()->undoButton(), Qt::LeftButton);
+  QCOMPARE(picture->GetTransparency(), 0.0);
+  QCOMPARE(window_->commonPanel()->alphaField()->text(), QStringLiteral("0"));
 }
 
 // "是" to the save question with the save-as dialog cancelled: the new
