@@ -272,6 +272,10 @@ void ZnScreenClipingDlg::buildForm() {
   sideLayout->addLayout(buttons);
 }
 
+ZnCG* ZnScreenClipingDlg::page() const {
+  return page_;
+}
+
 void ZnScreenClipingDlg::setChannelLayer(ZnCGChannel* layer) {
   layer_ = layer;
 }

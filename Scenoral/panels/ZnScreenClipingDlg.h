@@ -27,7 +27,7 @@ class ZnScreenClipingDlg : public ZnCGBaseDlg {
 
   void setChannelLayer(ZnCGChannel* layer);
   ZnCGChannel* channelLayer() const { return layer_; }
-  ZnCG* page() const { return page_; }
+  ZnCG* page() const;
   ZnPaintWidget* surface() const { return surface_; }
   QRect appliedRect() const { return cropRect_; }
   // Reloads every field from the layer (each showing does).

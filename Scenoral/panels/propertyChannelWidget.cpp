@@ -1,6 +1,8 @@
 #include "propertyChannelWidget.h"
 
 #include "ZnScreenClipingDlg.h"
+#include "timeline/ZnCGSubItemUi.h"
+#include "timeline/ZnCGUi.h"
 
 #include <ZnUIUtility/ZnGrayButton.h>
 
@@ -25,10 +27,18 @@ propertyChannelWidget::propertyChannelWidget(QWidget* parent)
 
 propertyChannelWidget::~propertyChannelWidget() = default;
 
+// The layer's companion keeps its crop dialog; a layer without one gets the
+// panel's own, so the button always opens the layer's settings.
 void propertyChannelWidget::slotButtonClick() {
   if (!layer_ || !page_)
     return;
-  // One dialog for the bound page; it starts from the layer at each showing.
+  ZnCGManager* registry = ZnCGManager::instance();
+  ZnCGUi* controller = registry ? registry->GetCGUi(page_) : nullptr;
+  ZnCGSubItemUi* companion = controller ? controller->getSubItemUi(layer_) : nullptr;
+  if (ZnScreenClipingDlg* dialog = companion ? companion->getClipDialog() : nullptr) {
+    dialog->exec();
+    return;
+  }
   if (!dialog_ || dialog_->page() != page_)
     dialog_.reset(new ZnScreenClipingDlg(page_));
   dialog_->setChannelLayer(layer_);
