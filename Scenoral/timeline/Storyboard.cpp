@@ -6,6 +6,8 @@
 #include "TimelineWidget.h"
 #include "ZnCGManager.h"
 #include "canvas/ZnCGShowWidget.h"
+#include "canvas/commands/DeleteLayerCommand.h"
+#include "canvas/commands/MoveLayerCommand.h"
 
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGItemSelector.h>
@@ -169,11 +171,17 @@ void Storyboard::slotSelectdChanged() {
 // ---- Move and delete ----
 
 void Storyboard::slotItemMovedFromChild2(QVector<int> source, QVector<int> dest) {
-  if (page_)
-    page_->MoveLayer(source, dest);
+  if (QUndoStack* stack = undoStack())
+    stack->push(new MoveLayerCommand(page_, source, dest));
 }
 
-void Storyboard::slotDeleteItemFromChild(ZnCGSubItem*) {}
+void Storyboard::slotDeleteItemFromChild(ZnCGSubItem*) {
+  const QList<ZnCGSubItem*> layers = selectedLayers();
+  QUndoStack* stack = undoStack();
+  if (layers.isEmpty() || !stack)
+    return;
+  stack->push(new DeleteLayerCommand(page_, layers));
+}
 
 // ---- Preview, cursor, scroll, collapse ----
 

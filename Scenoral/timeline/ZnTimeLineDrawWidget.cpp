@@ -2,6 +2,7 @@
 
 #include "ZnCartoonChunk.h"
 #include "ZnSubItemChunk.h"
+#include "ZnTimelineDragUndo.h"
 
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGItemSelector.h>
@@ -506,6 +507,7 @@ void ZnTimeLineDrawWidget::slotUpdateDelayTimeout() {
 
 void ZnTimeLineDrawWidget::mouseReleaseEvent(QMouseEvent* event) {
   dragTimer_->stop();
+  commitDrag();
   dragging_ = false;
   lastX_ = pressX_ = pressFirstFrame_ = 0;
   updateHover(event->pos());
@@ -589,6 +591,26 @@ void ZnTimeLineDrawWidget::applyCartoonDrag(int dF) {
         break;
     }
   }
+}
+
+void ZnTimeLineDrawWidget::commitDrag() {
+  if (!page_ || hoverPart_ == HoverNone)
+    return;
+  if (hoveredCartoon_) {
+    const int n = std::min(selectedCartoons_.size(), cartoonSnapshots_.size());
+    for (int i = 0; i < n; ++i) {
+      ZnSubItemChunk* owner = nullptr;
+      for (ZnSubItemChunk* row : qAsConst(selectedRows_)) {
+        if (row->getCartoons().contains(selectedCartoons_[i]))
+          owner = row;
+      }
+      ZnTimelineDragUndo::commitCartoon(page_, owner, selectedCartoons_[i], *cartoonSnapshots_[i]);
+    }
+    return;
+  }
+  const int n = std::min(selectedRows_.size(), rowSnapshots_.size());
+  for (int i = 0; i < n; ++i)
+    ZnTimelineDragUndo::commitRow(page_, selectedRows_[i], *rowSnapshots_[i]);
 }
 
 void ZnTimeLineDrawWidget::clearSnapshots() {

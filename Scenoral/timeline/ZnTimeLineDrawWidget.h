@@ -19,7 +19,7 @@ class ZnSubItemChunk;
 // first), with a second line for the layer's animations when it shows them.
 // Lays the rows' times out as frame ranges, paints the visible frame window,
 // and lets the user select a layer or an animation and drag a bar's edges or
-// body. A drag writes its times live.
+// body. A drag writes its times live; its release makes it one undo step.
 class ZnTimeLineDrawWidget : public QWidget {
   Q_OBJECT
 
@@ -88,6 +88,7 @@ class ZnTimeLineDrawWidget : public QWidget {
   void applyDrag();
   void applyRowDrag(int dF);
   void applyCartoonDrag(int dF);
+  void commitDrag();
   void clearSnapshots();
   void setFramesPerPixel(double value);
   int roundToFrames(double ms) const;

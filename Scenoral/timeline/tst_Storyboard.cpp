@@ -1,4 +1,5 @@
 #include "ZnCGManager.h"
+#include "canvas/testsupport/CanvasFixture.h"
 #include "library/ZnCGLineEditLabel.h"
 #include "timeline/testsupport/TimelineFixture.h"
 #include "timeline/StoryBoardItem.h"
@@ -43,9 +44,9 @@ class tst_Storyboard : public QObject {
   }
 
   void init() {
-    page_ = TimelineFixture::AddPage(QStringLiteral("S"));
+    page_ = CanvasFixture::AddPage(QStringLiteral("S"));
     QVERIFY(page_);
-    stack_ = TimelineFixture::StackOf(page_);
+    stack_ = CanvasFixture::StackOf(page_);
     storyboard_ = ZnCGManager::instance()->GetCGUi(page_)->getStoryboard();
     storyboard_->resize(900, 400);
     storyboard_->show();
@@ -109,15 +110,17 @@ class tst_Storyboard : public QObject {
     clickRow(3, Qt::ControlModifier);
     QCOMPARE(SelectedNames(page_), (QStringList{"C", "A"}));
 
-    TimelineFixture::Select(page_, {layers[1], layers[3]});
+    CanvasFixture::Select(page_, {layers[1], layers[3]});
     QCOMPARE(selectedRows(), (QList<int>{0, 2}));
     QVERIFY(storyboard_->rowOf(layers[1])->deleteButton()->isVisibleTo(list_));
     QVERIFY(!storyboard_->rowOf(layers[0])->deleteButton()->isVisibleTo(list_));
-    TimelineFixture::Select(page_, {});
+    CanvasFixture::Select(page_, {});
     QVERIFY(selectedRows().isEmpty());
   }
 
-  // Rows dropped on the list move as one block where the drop points.
+  // Rows dropped on the list move as one block where the drop points, as
+  // one undo step; undo gives the old order back with the moved rows
+  // selected.
   void dropReorders_data() {
     QTest::addColumn<QList<int>>("dragged");  // rows, top first
     QTest::addColumn<int>("onRow");           // -1: below the last row
@@ -144,18 +147,56 @@ class tst_Storyboard : public QObject {
     clickRow(dragged.first());
     for (int row : dragged.mid(1))
       clickRow(row, Qt::ControlModifier);
+    const int steps = stack_->count();
 
     drop(dropPoint(onRow, lowerHalf));
     QCOMPARE(LayerNames(page_), order);
     QCOMPARE(rowNames(), order);
     QCOMPARE(timelineRowNames(), order);
+    QCOMPARE(stack_->count(), steps + 1);
+
+    stack_->undo();
+    QCOMPARE(LayerNames(page_), before);
+    QCOMPARE(rowNames(), before);
+    QCOMPARE(selectedRows(), dragged);
+    stack_->redo();
+    QCOMPARE(rowNames(), order);
   }
 
-  // Without selected rows a drop moves nothing.
+  // Without selected rows a drop moves nothing and makes no undo step.
   void dropWithoutSelection() {
     addLayers("CBA");
-    TimelineFixture::Select(page_, {});
+    CanvasFixture::Select(page_, {});
+    const int steps = stack_->count();
     drop(dropPoint(2, true));
+    QCOMPARE(rowNames(), (QStringList{"A", "B", "C"}));
+    QCOMPARE(stack_->count(), steps);
+  }
+
+  // The delete button of a selected row, and Delete in the list, delete
+  // every selected layer as one undo step.
+  void deleteTheSelection_data() {
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("button") << false;
+    QTest::newRow("Delete key") << true;
+  }
+  void deleteTheSelection() {
+    QFETCH(bool, byKey);
+    addLayers("CBA");
+    clickRow(0);
+    clickRow(2, Qt::ControlModifier);
+    const int steps = stack_->count();
+    if (byKey) {
+      QTest::keyClick(list_, Qt::Key_Delete);
+    } else {
+      StoryBoardItem* row = list_->rowAt(0);
+      QVERIFY(row->deleteButton()->isVisibleTo(list_));
+      QTest::mouseClick(row->deleteButton(), Qt::LeftButton);
+    }
+    QCOMPARE(rowNames(), QStringList{"B"});
+    QCOMPARE(LayerNames(page_), QStringList{"B"});
+    QCOMPARE(stack_->count(), steps + 1);
+    stack_->undo();
     QCOMPARE(rowNames(), (QStringList{"A", "B", "C"}));
   }
 
@@ -226,7 +267,8 @@ class tst_Storyboard : public QObject {
   }
   void typeLabel() {
     QFETCH(int, type);
-    ZnCGSubItem* layer = TimelineFixture::AddLayer(page_, ZnCG_NS::CSoureType(type));
+    ZnCGSubItem* layer =
+        CanvasFixture::AddLayer(page_, ZnCG_NS::CSoureType(type), QRectF(0, 0, 20, 20));
     QVERIFY(layer);
     QCOMPARE(storyboard_->rowOf(layer)->typeLabel()->property("label_type").toString(),
              QString::number(type));

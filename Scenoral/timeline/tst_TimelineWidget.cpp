@@ -1,4 +1,5 @@
 #include "ZnCGManager.h"
+#include "canvas/testsupport/CanvasFixture.h"
 #include "timeline/testsupport/TimelineFixture.h"
 #include "timeline/Storyboard.h"
 #include "timeline/StoryBoardTitle.h"
@@ -45,7 +46,7 @@ class tst_TimelineWidget : public QObject {
   }
 
   void init() {
-    page_ = TimelineFixture::AddPage(QStringLiteral("T"));
+    page_ = CanvasFixture::AddPage(QStringLiteral("T"));
     QVERIFY(page_);
     storyboard_ = ZnCGManager::instance()->GetCGUi(page_)->getStoryboard();
     storyboard_->resize(900, 300);

@@ -1,8 +1,8 @@
 #include "CGEventManager.h"
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnCGManager.h"
+#include "canvas/testsupport/CanvasFixture.h"
 #include "testsupport/XDataTestSupport.h"
-#include "timeline/testsupport/TimelineFixture.h"
 #include "timeline/ZnCGSubItemUi.h"
 #include "timeline/ZnCGUi.h"
 
@@ -38,7 +38,8 @@ QString Content(ZnXData* layer) {
 }
 
 ZnXData* AddDataLayer(ZnCG* page, const QString& table, const QStringList& shown) {
-  auto* layer = qobject_cast<ZnXData*>(TimelineFixture::AddLayer(page, ZnCG_NS::CSoureType_XData));
+  auto* layer = qobject_cast<ZnXData*>(
+      CanvasFixture::AddLayer(page, ZnCG_NS::CSoureType_XData, QRectF(0, 0, 100, 40)));
   layer->SetTable(table);
   layer->SetContent({"old"}, shown, {QStringList{"x"}});
   return layer;
@@ -88,7 +89,7 @@ class tst_ZnCGUi : public QObject {
     source->columns = {{"n", "name", 0}, {"s", "score", 0}};
     source->rows = {{{0, "n1"}, {1, "1"}}, {{0, "n2"}, {1, "2"}}};
     source->rowCount = 2;
-    ZnCG* page = TimelineFixture::AddPage("D");
+    ZnCG* page = CanvasFixture::AddPage("D");
     ZnXData* boundLayer = AddDataLayer(page, "A", {"score"});
     ZnXData* otherLayer = AddDataLayer(page, "a", {"score"});
 
@@ -106,11 +107,11 @@ class tst_ZnCGUi : public QObject {
   // Every layer in the page has a companion; a layer taken out loses it, a
   // layer put back gets a new one; another page's layer has none here.
   void companionsFollowTheLayers() {
-    ZnCG* page = TimelineFixture::AddPage("P");
-    ZnCG* other = TimelineFixture::AddPage("Q");
+    ZnCG* page = CanvasFixture::AddPage("P");
+    ZnCG* other = CanvasFixture::AddPage("Q");
     ZnCGUi* controller = ZnCGManager::instance()->GetCGUi(page);
-    ZnCGSubItem* layer = TimelineFixture::AddLayer(page, ZnCG_NS::CSoureType_Image);
-    ZnCGSubItem* elsewhere = TimelineFixture::AddLayer(other, ZnCG_NS::CSoureType_Image);
+    ZnCGSubItem* layer = CanvasFixture::AddPicture(page, QRectF(0, 0, 8, 8));
+    ZnCGSubItem* elsewhere = CanvasFixture::AddPicture(other, QRectF(0, 0, 8, 8));
     ZnCGSubItemUi* companion = controller->getSubItemUi(layer);
     QVERIFY(companion);
     QCOMPARE(companion->getSubItem(), layer);

@@ -1,4 +1,5 @@
 #include "ZnCGManager.h"
+#include "canvas/testsupport/CanvasFixture.h"
 #include "timeline/testsupport/TimelineFixture.h"
 #include "timeline/ZnCartoonChunk.h"
 #include "timeline/ZnSubItemChunk.h"
@@ -46,9 +47,9 @@ class tst_ZnTimeLineDrawWidget : public QObject {
   }
 
   void init() {
-    page_ = TimelineFixture::AddPage(QStringLiteral("T"));
+    page_ = CanvasFixture::AddPage(QStringLiteral("T"));
     QVERIFY(page_);
-    stack_ = TimelineFixture::StackOf(page_);
+    stack_ = CanvasFixture::StackOf(page_);
   }
 
   void cleanup() {
@@ -56,7 +57,8 @@ class tst_ZnTimeLineDrawWidget : public QObject {
     ZnCGManager::instance()->removeAll();
   }
 
-  // Dragging a chosen layer's bar: edges and body, at two scales.
+  // Dragging a chosen layer's bar: edges and body, at two scales; every drag
+  // is one undo step back to the layer's former times.
   void layerBarDrag_data() {
     QTest::addColumn<qint64>("count");  // frames shown over 400 px
     QTest::addColumn<qint64>("delay");
@@ -95,13 +97,23 @@ class tst_ZnTimeLineDrawWidget : public QObject {
     QFETCH(qint64, newDuration);
     ZnCGSubItem* layer = AddNamed(page_, QStringLiteral("A"), delay, duration);
     makeView(count);
+    const int steps = stack_->count();
+
     Drag(view_.get(), QPoint(pressX, kMainY), QPoint(pressX + dx, kMainY));
+    QCOMPARE(layer->GetDelayTime(), newDelay);
+    QCOMPARE(layer->GetDurationTime(), newDuration);
+    QCOMPARE(stack_->count(), steps + 1);
+
+    stack_->undo();
+    QCOMPARE(layer->GetDelayTime(), delay);
+    QCOMPARE(layer->GetDurationTime(), duration);
+    stack_->redo();
     QCOMPARE(layer->GetDelayTime(), newDelay);
     QCOMPARE(layer->GetDurationTime(), newDuration);
   }
 
   // A picture sequence's bar is its play range: its left edge moves the
-  // in-point, never before the layer's start.
+  // in-point, never before the layer's start, as one undo step.
   void sequenceBarLeftEdge_data() {
     QTest::addColumn<int>("dx");
     QTest::addColumn<qint64>("inPoint");
@@ -112,18 +124,24 @@ class tst_ZnTimeLineDrawWidget : public QObject {
     QFETCH(int, dx);
     QFETCH(qint64, inPoint);
     auto* sequence = qobject_cast<ZnCGImageSerise*>(
-        TimelineFixture::AddLayer(page_, ZnCG_NS::CSoureType_ImageSerise));
+        CanvasFixture::AddLayer(page_, ZnCG_NS::CSoureType_ImageSerise, QRectF(0, 0, 16, 16)));
     QVERIFY(sequence);
     sequence->SetDurationTime(10000);
     sequence->SetDelayTime(400);
     sequence->SetMovieDelay(40);
     makeView(400);
+    const int steps = stack_->count();
     Drag(view_.get(), QPoint(11, kMainY), QPoint(11 + dx, kMainY));
     QCOMPARE(sequence->GetMovieDelay(), inPoint);
     QCOMPARE(sequence->GetDelayTime(), qint64(400));
+    QCOMPARE(stack_->count(), steps + (inPoint != 40 ? 1 : 0));
+    if (inPoint == 40)
+      return;
+    stack_->undo();
+    QCOMPARE(sequence->GetMovieDelay(), qint64(40));
   }
 
-  // Moving a layer moves its animations with it.
+  // Moving a layer moves its animations with it, in the same undo step.
   void bodyDragMovesTheAnimations() {
     ZnCGSubItem* layer = AddNamed(page_, QStringLiteral("A"), 0, 4000);
     ZnCartoon* cartoon = AddAnimation(layer, 0.4f, 1.0f, 1);
@@ -131,6 +149,9 @@ class tst_ZnTimeLineDrawWidget : public QObject {
     Drag(view_.get(), QPoint(50, kMainY), QPoint(60, kMainY));
     QCOMPARE(layer->GetDelayTime(), qint64(400));
     QCOMPARE(cartoon->GetDelayTime(), 0.8f);
+    stack_->undo();
+    QCOMPARE(layer->GetDelayTime(), qint64(0));
+    QCOMPARE(cartoon->GetDelayTime(), 0.4f);
   }
 
   // Dragging an animation bar, at one frame a pixel and 25 frames a second,
@@ -186,10 +207,20 @@ class tst_ZnTimeLineDrawWidget : public QObject {
     Mouse(view_.get(), QEvent::MouseButtonPress, QPoint(bodyX, kCartoonY));
     Mouse(view_.get(), QEvent::MouseButtonRelease, QPoint(bodyX, kCartoonY));
     QCOMPARE(layer->SelectedCartoon(), cartoon);
+    const int steps = stack_->count();
 
     Drag(view_.get(), QPoint(pressX, kCartoonY), QPoint(pressX + dx, kCartoonY));
     QCOMPARE(cartoon->GetDelayTime(), newDelayS);
     QCOMPARE(cartoon->GetDuration(), newDurationS);
+    const bool changed = newDelayS != delayS || newDurationS != durationS;
+    QCOMPARE(stack_->count(), steps + (changed ? 1 : 0));
+    if (!changed)
+      return;
+    stack_->undo();
+    QCOMPARE(cartoon->GetDelayTime(), delayS);
+    QCOMPARE(cartoon->GetDuration(), durationS);
+    stack_->redo();
+    QCOMPARE(cartoon->GetDelayTime(), newDelayS);
   }
 
   // An endless animation runs to the end of the window; what follows it is
@@ -215,7 +246,7 @@ class tst_ZnTimeLineDrawWidget : public QObject {
   void pressBelowTheRows() {
     ZnCGSubItem* a = AddNamed(page_, QStringLiteral("A"), 0, 4000);
     AddNamed(page_, QStringLiteral("B"), 0, 4000);
-    TimelineFixture::Select(page_, {a});
+    CanvasFixture::Select(page_, {a});
     makeView(400);
     const int steps = stack_->count();
     Drag(view_.get(), QPoint(20, 100), QPoint(40, 100));
@@ -229,7 +260,7 @@ class tst_ZnTimeLineDrawWidget : public QObject {
   void pressSelectsAndRowsFollowThePage() {
     ZnCGSubItem* a = AddNamed(page_, QStringLiteral("A"), 0, 4000);
     ZnCGSubItem* b = AddNamed(page_, QStringLiteral("B"), 0, 4000);
-    TimelineFixture::Select(page_, {b});
+    CanvasFixture::Select(page_, {b});
     makeView(400);
     // B is on top: A's row is the second.
     Drag(view_.get(), QPoint(50, 31 + kMainY), QPoint(60, 31 + kMainY));

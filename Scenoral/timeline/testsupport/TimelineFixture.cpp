@@ -1,17 +1,11 @@
 #include "TimelineFixture.h"
 
-#include "ZnCGManager.h"
-#include "timeline/ZnCGUi.h"
+#include "canvas/testsupport/CanvasFixture.h"
 
-#include <ZnCG/SourceItem/ZnCGImageSerise.h>
 #include <ZnCG/ZnCG.h>
-#include <ZnCG/ZnCGItemSelector.h>
 
 #include <QApplication>
-#include <QBuffer>
-#include <QImage>
 #include <QMouseEvent>
-#include <QUndoStack>
 #include <QWidget>
 
 namespace TimelineFixture {
@@ -30,50 +24,8 @@ void Drag(QWidget* w, const QPoint& from, const QPoint& to) {
   Mouse(w, QEvent::MouseButtonRelease, to);
 }
 
-ZnCG* AddPage(const QString& name) {
-  ZnCG_NS::CG_Common_Info common;
-  common.name = name;
-  CGInfo info;
-  info.cg = ZnCG::createCg(common);
-  if (!info.cg)
-    return nullptr;
-  info.ui = new ZnCGUi(nullptr);
-  info.undoStack = new QUndoStack;
-  ZnCGManager::instance()->insert(info);
-  return info.cg;
-}
-
-QUndoStack* StackOf(ZnCG* page) {
-  return ZnCGManager::instance()->GetUndoStack(page);
-}
-
-namespace {
-
-ZnCG_NS::CGImgInfo Picture(QRgb argb) {
-  QImage image(QSize(16, 16), QImage::Format_ARGB32);
-  image.fill(argb);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return ZnCG_NS::CGImgInfo{QStringLiteral("pic.png"), bytes, QStringLiteral("PNG")};
-}
-
-}  // namespace
-
-ZnCGSubItem* AddLayer(ZnCG* page, ZnCG_NS::CSoureType type) {
-  ZnCGSubItem* layer = page->AddCGItem(type);
-  if (auto* sequence = qobject_cast<ZnCGImageSerise*>(layer))
-    sequence->SetImageByFileList({Picture(0xFF00FF00), Picture(0xFF0000FF), Picture(0xFFFF0000)});
-  return layer;
-}
-
-void Select(ZnCG* page, const QList<ZnCGSubItem*>& layers) {
-  page->getSelector()->setSelectItem(layers);
-}
-
 ZnCGSubItem* AddNamed(ZnCG* page, const QString& name, qint64 delayMs, qint64 durationMs) {
-  ZnCGSubItem* layer = AddLayer(page, ZnCG_NS::CSoureType_Image);
+  ZnCGSubItem* layer = CanvasFixture::AddPicture(page, QRectF(0, 0, 16, 16));
   layer->SetLayerName(name);
   layer->SetDelayTime(delayMs);
   layer->SetDurationTime(durationMs);

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <ZnCG/ZnCGNamespace.h>
-
 #include <QEvent>
-#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
 
-class QUndoStack;
 class QWidget;
 class ZnCG;
 class ZnCGSubItem;
@@ -22,15 +18,6 @@ void Mouse(QWidget* w, QEvent::Type type, const QPoint& pos,
            Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Press at from, one move to to, release there.
 void Drag(QWidget* w, const QPoint& from, const QPoint& to);
-
-// A page registered with the page registry (undo stack and controller of
-// its own), made current.
-ZnCG* AddPage(const QString& name);
-QUndoStack* StackOf(ZnCG* page);
-// A layer of the type on top of the page; a picture sequence gets three
-// pictures.
-ZnCGSubItem* AddLayer(ZnCG* page, ZnCG_NS::CSoureType type);
-void Select(ZnCG* page, const QList<ZnCGSubItem*>& layers);
 
 // A picture layer named name on top of the page, with its start and
 // duration in ms.
