@@ -19,6 +19,8 @@
 #include "canvas/commands/KeyMoveCommand.h"
 #include "canvas/testsupport/CanvasFixture.h"
 #include "canvas/commands/GlobalUndoGroup.h"
+#include "ZnConfig.h"
+#include "dialogs/ZnCGSetDlg.h"
 #include "dialogs/ZnMsgDlg.h"
 #include "dialogs/ZnProSetDlg.h"
 #include "library/ZnCGThumbnailListWidget.h"
@@ -28,6 +30,7 @@
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGGlobalSetting.h>
 #include <ZnCG/render_system/RenderSystem.h>
+#include <ZnCG/render_system/RenderView.h>
 #include <ZnCG/resource_pool/ResourcePool.h>
 #include <platform/sdi/VirtualCardConfig.h>
 #include <platform/testsupport/TestAppDir.h>
@@ -135,6 +138,8 @@ class tst_ZnOnair_Studio : public QObject {
   void closeQuestion();
   void sdiOutputConnectsSendsAndDisconnects();
   void subtitlesToolPageStaysOutOfTheProject();
+  void settingsReachFileAndCanvas_data();
+  void settingsReachFileAndCanvas();
 
  private:
   ZnOnair_Studio* makeWindow();
@@ -636,6 +641,75 @@ void tst_ZnOnair_Studio::subtitlesToolPageStaysOutOfTheProject() {
   // A new project takes the page back from the tool.
   window_->ResetProject();
   QVERIFY(!tool->HasCG());
+}
+
+void tst_ZnOnair_Studio::settingsReachFileAndCanvas_data() {
+  QTest::addColumn<bool>("apply");
+  QTest::newRow("恢复默认 then 应用") << true;
+  QTest::newRow("恢复默认 then 取消") << false;
+}
+
+// The settings command as a user runs it: what 应用 takes is in "config.ini",
+// in the settings object and on the canvas; 取消 leaves all three as they were.
+void tst_ZnOnair_Studio::settingsReachFileAndCanvas() {
+  QFETCH(bool, apply);
+  const QColor before(0x20, 0x40, 0x60);
+  SafeFrameSetting frame;
+  frame.isLine = false;
+  frame.LeftWidth = 30;
+  frame.TopWidth = 40;
+  frame.LineWidth = 5;
+  frame.LineColour = QColor(Qt::green);
+  settings()->SetBackColour(before);
+  settings()->SetSafeFrame(frame);
+  makeWindow();  // the canvas starts from the settings
+  newProject(QStringLiteral("设置"));
+  ZnCG_NS::RenderView* view = window_->canvas()->view();
+  auto shown = [view] {
+    const QImage image = view->grabFramebuffer();
+    return QColor(image.pixel(image.width() / 2, image.height() / 2));
+  };
+  QTRY_COMPARE(shown(), before);
+  QFile config(ConfigFilePath());
+  const QByteArray stored = config.open(QIODevice::ReadOnly) ? config.readAll() : QByteArray();
+  config.close();
+
+  ModalScript script;
+  script.then<ZnCGSetDlg>([apply](ZnCGSetDlg* d) {
+    QTest::mouseClick(d->m_pReset, Qt::LeftButton);
+    clickLater(apply ? d->m_uiSure : d->m_uiCancel);
+  });
+  QTest::mouseClick(window_->form().m_bSet, Qt::LeftButton);
+  QVERIFY(script.finished());
+
+  const SafeFrameSetting now = settings()->GetSafeFrame();
+  const SafeFrameSetting onCanvas = window_->canvas()->getSafeFrame();
+  if (!apply) {
+    QCOMPARE(settings()->GetBackColour(), before);
+    QCOMPARE(now.LeftWidth, 30);
+    QCOMPARE(onCanvas.LeftWidth, 30);
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    QCOMPARE(config.readAll(), stored);
+    // Two passes begun after the answer show what the compositor now holds.
+    const quint64 passes = RenderSystem::Instance()->PassCount();
+    QTRY_VERIFY(RenderSystem::Instance()->PassCount() >= passes + 2);
+    QTRY_COMPARE(shown(), before);
+    return;
+  }
+  QCOMPARE(settings()->GetBackColour(), QColor(Qt::black));
+  for (const SafeFrameSetting& f : {now, onCanvas}) {
+    QVERIFY(f.isLine);
+    QCOMPARE(f.LeftWidth, 10);
+    QCOMPARE(f.TopWidth, 10);
+    QCOMPARE(f.LineWidth, 2.0);
+    QCOMPARE(f.LineColour, QColor(Qt::red));
+  }
+  const QStringList keys{"isLine",    "TopWidth",   "LeftWidth",
+                         "LineWidth", "BackColour", "LineColour"};
+  const QStringList values{"1", "10", "10", "2", "#000000", "#ff0000"};
+  for (int i = 0; i < keys.size(); ++i)
+    QCOMPARE(ReadConfigValue(ConfigFilePath(), QStringLiteral("config"), keys[i]), values[i]);
+  QTRY_COMPARE(shown(), QColor(Qt::black));
 }
 
 QTEST_MAIN(tst_ZnOnair_Studio)
