@@ -3,12 +3,16 @@
 
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnCGManager.h"
+#include "SDIOutput/DeckLinkDeviceManager.h"
+#include "SDIOutput/SDI_CG_Runner.h"
 #include "dialogs/ZnMsgDlg.h"
 #include "testsupport/ModalScript.h"
 #include "timeline/ZnCGUi.h"
 
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGGlobalSetting.h>
+#include <platform/sdi/VirtualCardConfig.h>
+#include <platform/sdi/VirtualCardLog.h>
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
@@ -155,6 +159,36 @@ class tst_ZnCGThumbnailListWidget : public QObject {
         yes ? QStringList{"A", "B", "D", "E"} : QStringList{"A", "B", "C", "D", "E"};
     QCOMPARE(registryNames(), left);
     QCOMPARE(list_->count(), left.size());
+  }
+
+  // The page really on the SDI output: it goes off air while it still
+  // exists, then the output is switched off.
+  void deletingThePageOnSdiTakesItOffAirFirst() {
+    ZnSdi::VirtualCardConfig card;
+    card.cards = QStringList{"Card A"};
+    ZnSdi::VirtualCardConfig::SetOverride(card);
+    QVERIFY(DeckLinkDeviceManager::instance()->SelectDevice(0));
+    SDI_CG_Runner* sdi = SDI_CG_Runner::instance();
+    ZnCG* page = registry()->GetCGInfoList().at(2).cg;
+    sdi->Start(page);
+    QCOMPARE(sdi->GetCurrentCG(), page);
+    QStringList events;
+    QObject scope;
+    connect(page, &ZnCG::signalDataChanged, &scope, [&events, page](int level) {
+      if (level & ZnCG_NS::CG_Update_SendStatus)
+        events << QStringLiteral("send %1").arg(int(page->GetSend()));
+    });
+    connect(page, &QObject::destroyed, &scope, [&events] { events << QStringLiteral("gone"); });
+    ModalScript script;
+    script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
+    emit list_->pageItem(2)->signalDelExhibitionPage(2);
+    QVERIFY(script.finished());
+    QCOMPARE(events, (QStringList{"send 0", "gone"}));
+    QCOMPARE(sdi->GetCurrentCG(), nullptr);
+    QVERIFY(!sdi->isRunning());
+    const QStringList calls = ZnSdi::VirtualCardLog::instance().Calls();
+    QCOMPARE(calls.value(calls.size() - 1), QStringLiteral("DisableVideoOutput() -> 0"));
+    QCOMPARE(registryNames(), (QStringList{"A", "B", "D", "E"}));
   }
 
   void edgePressesAreLeftToTheWindow_data() {
