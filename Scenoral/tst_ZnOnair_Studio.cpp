@@ -190,12 +190,7 @@ void tst_ZnOnair_Studio::newProject(const QString& name) {
 // Save as through the file dialog; returns the message shown, if any.
 QString tst_ZnOnair_Studio::saveAs(const QString& path) {
   ModalScript script;
-  script.then<QFileDialog>([path](QFileDialog* d) {
-    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(name);
-    name->setText(path);
-    QTest::keyClick(name, Qt::Key_Return);
-  });
+  script.then<QFileDialog>([path](QFileDialog* d) { QVERIFY(chooseInFileDialog(d, path)); });
   script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
   window_->slotSaveOther();
   const QStringList seen = script.seen();

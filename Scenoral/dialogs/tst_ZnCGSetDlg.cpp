@@ -171,10 +171,7 @@ class tst_ZnCGSetDlg : public QObject {
     ModalScript script;
     script.then<QFileDialog>([chosen](QFileDialog* d) {
       QCOMPARE(d->windowTitle(), QStringLiteral("请选择保存CG文件路径"));
-      auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      QVERIFY(name);
-      name->setText(chosen);
-      QTest::keyClick(name, Qt::Key_Return);
+      QVERIFY(chooseInFileDialog(d, chosen));
     });
     QTest::mouseClick(dialog.m_uiChooseAddr, Qt::LeftButton);
     QVERIFY(script.finished());

@@ -159,10 +159,7 @@ class tst_ZnCGTemplateDlg : public QObject {
     ModalScript script;
     script.then<QFileDialog>([file](QFileDialog* d) {
       QCOMPARE(d->windowTitle(), QStringLiteral("打开工程文件"));
-      auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      QVERIFY(name);
-      name->setText(file);
-      QTest::keyClick(name, Qt::Key_Return);
+      QVERIFY(chooseInFileDialog(d, file));
     });
     QTest::mouseClick(dialog.importButton(), Qt::LeftButton);
     QVERIFY(script.finished());

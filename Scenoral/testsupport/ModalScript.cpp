@@ -3,7 +3,9 @@
 #include "dialogs/ZnMsgDlg.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 ModalScript::ModalScript() {
@@ -40,4 +42,13 @@ void clickLater(QWidget* button) {
     if (target)
       QTest::mouseClick(target, Qt::LeftButton);
   });
+}
+
+bool chooseInFileDialog(QFileDialog* dialog, const QString& path) {
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (!name)
+    return false;
+  name->setText(path);
+  QTest::keyClick(name, Qt::Key_Return);
+  return true;
 }

@@ -47,3 +47,8 @@ class ModalScript : public QObject {
 
 // Clicks a button on its own event, so the click may start a modal loop.
 void clickLater(QWidget* button);
+
+class QFileDialog;
+// Types the path into a file dialog's name field and confirms it with
+// Return, as a user does; false when the dialog has no such field.
+bool chooseInFileDialog(QFileDialog* dialog, const QString& path);

@@ -292,6 +292,8 @@ bool fullScreenTitle(const QString& library) {
   ZnCGWord* subtitle =
       maker.text(QStringLiteral("副标题"), span(QStringLiteral("EVENING NEWS"), 36, "#ffb080"),
                  QRectF(560, 620, 800, 70));
+  if (!title || !subtitle)
+    return false;
   title->SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   subtitle->SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   PageMaker::animate(title, E_CG_EFFECT(104), 1.0f);
