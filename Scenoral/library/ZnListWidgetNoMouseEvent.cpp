@@ -6,7 +6,10 @@ ZnListWidgetNoMouseEvent::ZnListWidgetNoMouseEvent(QWidget* parent) : QListWidge
 
 bool ZnListWidgetNoMouseEvent::inEdgeZone(const QMouseEvent* event) const {
   const QPoint p = viewport()->mapTo(this, event->pos());
-  return p.x() <= kEdge || p.y() >= height() - kEdge || p.x() >= width() - kEdge;
+  // The left zone grows by the list's place in its parent: the window's
+  // border lies that far further in.
+  const int left = isWindow() ? 0 : pos().x();
+  return p.x() <= left + kEdge || p.y() >= height() - kEdge || p.x() >= width() - kEdge;
 }
 
 void ZnListWidgetNoMouseEvent::mousePressEvent(QMouseEvent* event) {

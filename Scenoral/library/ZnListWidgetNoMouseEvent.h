@@ -2,9 +2,9 @@
 
 #include <QListWidget>
 
-// A list that leaves presses within 5 pixels of its left, right and bottom
-// edges to its parent, with the moves and the release that follow: there the
-// window's border is grabbed for resizing, not a row.
+// A list that leaves presses within 5 pixels of its right and bottom edges,
+// and of its left edge plus its distance from its parent's left, to its parent, with the moves and
+// the release that follow: there the window's border is grabbed for resizing, not a row.
 class ZnListWidgetNoMouseEvent : public QListWidget {
   Q_OBJECT
 

@@ -192,15 +192,27 @@ class tst_ZnCGThumbnailListWidget : public QObject {
   }
 
   void edgePressesAreLeftToTheWindow_data() {
+    QTest::addColumn<int>("placedAt");  // the list's x in its parent
     QTest::addColumn<int>("x");
     QTest::addColumn<bool>("selects");
-    QTest::newRow("middle") << 100 << true;
-    QTest::newRow("right edge") << 197 << false;
-    QTest::newRow("left edge") << 3 << false;
+    QTest::newRow("middle") << 0 << 100 << true;
+    QTest::newRow("right edge") << 0 << 197 << false;
+    QTest::newRow("left edge") << 0 << 3 << false;
+    QTest::newRow("left edge of a list placed 12 in") << 12 << 17 << false;
+    QTest::newRow("past it") << 12 << 18 << true;
   }
   void edgePressesAreLeftToTheWindow() {
+    QFETCH(int, placedAt);
     QFETCH(int, x);
     QFETCH(bool, selects);
+    QWidget window;
+    list_->setParent(&window);
+    list_->move(placedAt, 0);
+    list_->show();
+    auto giveBack = qScopeGuard([this] { list_->setParent(nullptr); });
+    window.resize(list_->width() + placedAt, list_->height());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     list_->setCurrentRow(0);
     const QPoint at = list_->viewport()->mapFrom(list_.get(), QPoint(x, 0)) +
                       QPoint(0, list_->visualItemRect(list_->item(1)).center().y());
