@@ -109,14 +109,31 @@ class PageMaker {
     return true;
   }
 
-  // The layer takes its size when the text engine has drawn its picture.
-  ZnCGWord* text(const QString& name, const QString& html, const QRectF& rect) {
+  // The layer takes its size when the text engine has drawn its picture. An
+  // alignment is asked for only then: its picture is drawn at the layer's
+  // size, which before the first picture is none.
+  ZnCGWord* text(const QString& name, const QString& html, const QRectF& rect,
+                 Qt::Alignment alignment = {}) {
     auto* layer = add<ZnCGWord>(ZnCG_NS::CSoureType_Text, name, QRectF(rect.topLeft(), QSizeF()));
     if (!layer)
       return nullptr;
     layer->SetWord2(html, rect.size().toSize());
+    if (alignment && !align(layer, alignment, rect.size()))
+      return nullptr;
     texts_.append(Text{layer, rect.size(), html});
     return layer;
+  }
+
+  static bool align(ZnCGWord* layer, Qt::Alignment alignment, const QSizeF& size) {
+    if (!spin([&] { return layer->GetNormalSize() == size; }))
+      return false;
+    int pictures = 0;
+    const QMetaObject::Connection drawn =
+        QObject::connect(layer, &ZnCGSubItem::signalDataChanged, [&pictures] { ++pictures; });
+    layer->SetAlignment(alignment);
+    const bool answered = spin([&] { return pictures > 0; });
+    QObject::disconnect(drawn);
+    return answered;
   }
 
   // An entrance animation from the built-in table.
@@ -286,16 +303,15 @@ bool fullScreenTitle(const QString& library) {
     painter.fillRect(QRect(560, 600, 800, 4), QColor(255, 85, 0));
   }
   maker.image(QStringLiteral("背景"), background, QPointF(0, 0));
+  const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
   ZnCGWord* title =
       maker.text(QStringLiteral("标题"), span(QStringLiteral("晚间新闻"), 96, "#ffffff", true),
-                 QRectF(360, 420, 1200, 170));
+                 QRectF(360, 420, 1200, 170), centred);
   ZnCGWord* subtitle =
       maker.text(QStringLiteral("副标题"), span(QStringLiteral("EVENING NEWS"), 36, "#ffb080"),
-                 QRectF(560, 620, 800, 70));
+                 QRectF(560, 620, 800, 70), centred);
   if (!title || !subtitle)
     return false;
-  title->SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-  subtitle->SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   PageMaker::animate(title, E_CG_EFFECT(104), 1.0f);
   PageMaker::animate(subtitle, E_CG_EFFECT(109), 1.5f);
   return maker.settle(3000) && save(library, QStringLiteral("标题"), maker);
