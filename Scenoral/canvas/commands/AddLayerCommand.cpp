@@ -31,12 +31,6 @@ void AddLayerCommand::redo() {
 void AddLayerCommand::undo() {
   if (!cg)
     return;
-  for (HeldLayer& held : made_) {
-    ZnCGSubItem* layer = resolve(held.ref());
-    if (!layer)
-      continue;
-    cg->takeCGItem(layer);
-    held.take(layer);
-  }
+  takeOut(made_);
   selectRecorded(true);
 }

@@ -1,5 +1,6 @@
 #include "CGBaseCommand.h"
 
+#include "HeldLayer.h"
 #include "ZnCGManager.h"
 #include "canvas/ZnCGShowWidget.h"
 
@@ -82,4 +83,14 @@ void CGBaseCommand::select(const QList<ZnCGSubItem*>& list, bool giveFocus) cons
   cg->getSelector()->setSelectItem(present);
   if (giveFocus)
     focusCanvas();
+}
+
+void CGBaseCommand::takeOut(std::vector<HeldLayer>& held) const {
+  for (HeldLayer& one : held) {
+    ZnCGSubItem* layer = resolve(one.ref());
+    if (!layer)
+      continue;
+    cg->takeCGItem(layer);
+    one.take(layer);
+  }
 }

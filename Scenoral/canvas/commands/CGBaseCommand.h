@@ -9,6 +9,10 @@
 #include <QUndoCommand>
 #include <QUuid>
 
+#include <vector>
+
+class HeldLayer;
+
 // How commands hold layers. A layer in its page is named by the page's UUID
 // and its layer index (ZnCGSubItem::GetLayerIndex, unique in the page) and
 // looked up each time the command runs; a layer outside its page belongs to
@@ -59,6 +63,8 @@ class CGBaseCommand : public QUndoCommand {
   // gets the focus.
   void select(const QList<ZnCGSubItem*>& list, bool giveFocus) const;
   void selectRecorded(bool giveFocus) const { select(recordedLayers(), giveFocus); }
+  // The held layers still in the page leave it; the command owns them then.
+  void takeOut(std::vector<HeldLayer>& held) const;
   // Collects the page's change reports into one while f runs.
   template <typename F>
   void coalesced(bool coalesce, F f) const;

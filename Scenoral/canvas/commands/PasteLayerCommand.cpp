@@ -51,12 +51,6 @@ void PasteLayerCommand::redo() {
 void PasteLayerCommand::undo() {
   if (!cg)
     return;
-  for (HeldLayer& held : made_) {
-    ZnCGSubItem* layer = resolve(held.ref());
-    if (!layer)
-      continue;
-    cg->takeCGItem(layer);
-    held.take(layer);
-  }
+  takeOut(made_);
   selectRecorded(true);
 }
