@@ -34,6 +34,7 @@
 #include "library/ZnCGTemplateDlg.h"
 #include "library/ZnCGThumbnailListWidget.h"
 #include "library/ZnExhibitionPage.h"
+#include "panels/ZnCGWordWindow.h"
 #include "timeline/ZnCGUi.h"
 
 #include <ZnCG/SourceItem/ZnCGWord.h>
@@ -832,6 +833,8 @@ void ZnOnair_Studio::stopPreview() {
 }
 
 void ZnOnair_Studio::slotGlobalPreview() {
+  // The preview plays the page as stored: an open text edit is written back first.
+  canvas_->getWordWindow()->myHide();
   slotPreviewCartoon(true);
 }
 

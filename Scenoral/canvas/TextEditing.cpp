@@ -1,23 +1,53 @@
 #include "TextEditing.h"
 
-// The in-place editor is not part of the program yet: no edit is ever open.
+#include "ZnCGManager.h"
+#include "canvas/ZnCGShowWidget.h"
+#include "panels/ZnCGWordWindow.h"
+#include "panels/ZnRichTextEditor.h"
 
-bool IsTextEditing() {
-  return false;
+namespace {
+
+ZnCGWordWindow* wordWindow() {
+  ZnCGManager* registry = ZnCGManager::instance();
+  ZnCGShowWidget* canvas = registry ? registry->GetShowWidget() : nullptr;
+  return canvas ? canvas->getWordWindow() : nullptr;
 }
 
-void EndTextEditing() {}
+// The open edit's editor; null when no edit is open.
+ZnRichTextEditor* openEditor() {
+  ZnCGWordWindow* window = wordWindow();
+  return window && window->isEditing() ? window->getEditor() : nullptr;
+}
+
+}  // namespace
+
+bool IsTextEditing() {
+  return openEditor() != nullptr;
+}
+
+void EndTextEditing() {
+  if (ZnCGWordWindow* window = wordWindow())
+    window->myHide();
+}
 
 bool UndoTextEditing() {
-  return false;
+  ZnRichTextEditor* editor = openEditor();
+  if (editor)
+    editor->undo();
+  return editor;
 }
 
 bool RedoTextEditing() {
-  return false;
+  ZnRichTextEditor* editor = openEditor();
+  if (editor)
+    editor->redo();
+  return editor;
 }
 
 void StartTextEditing(ZnCGSubItem* layer, const QRect& layerRect, double zoom) {
-  Q_UNUSED(layer);
-  Q_UNUSED(layerRect);
-  Q_UNUSED(zoom);
+  ZnCGWordWindow* window = wordWindow();
+  if (!window || !layer)
+    return;
+  window->attachModel(layer);
+  window->showEditor(layerRect, zoom);
 }

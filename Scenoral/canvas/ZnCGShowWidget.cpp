@@ -1,8 +1,8 @@
 #include "ZnCGShowWidget.h"
 
 #include "Dump/ZnLog.h"
-#include "TextEditing.h"
 #include "ZnCGManager.h"
+#include "panels/ZnCGWordWindow.h"
 
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/render_system/RenderSystem.h>
@@ -57,6 +57,8 @@ ZnCGShowWidget::ZnCGShowWidget(QWidget* parent) : QWidget(parent) {
   view_->setFocusPolicy(Qt::NoFocus);
   handleRects_.fill(QRectF(kHiddenHandle, QSizeF(kHandleSize, kHandleSize)), 8);
   buildMenu();
+  wordWindow_ = new ZnCGWordWindow(this);
+  wordWindow_->myHide();
   overlayImage_ = QImage(kInitialOverlay, QImage::Format_ARGB32_Premultiplied);
   overlayImage_.fill(Qt::transparent);
   if (overlay_.hasDevice())
@@ -71,7 +73,9 @@ ZnCGShowWidget::~ZnCGShowWidget() {
 // ---- binding ----
 
 void ZnCGShowWidget::setCG(ZnCG* page) {
-  EndTextEditing();
+  wordWindow_->slotClearCG();
+  if (page)
+    wordWindow_->setCG(page);
   if (cg_) {
     disconnect(cg_, nullptr, this, nullptr);
     cg_ = nullptr;
@@ -98,7 +102,7 @@ void ZnCGShowWidget::setCG(ZnCG* page) {
 }
 
 void ZnCGShowWidget::clearCG() {
-  EndTextEditing();
+  wordWindow_->slotClearCG();
   if (cg_)
     disconnect(cg_, nullptr, this, nullptr);
   cg_ = nullptr;
@@ -123,7 +127,7 @@ void ZnCGShowWidget::updateLayout() {
     return;
   const QSize page = cg_->getCGResolution();
   const QSizeF size(page.width() * ratio_, page.height() * ratio_);
-  EndTextEditing();
+  wordWindow_->myHide();
   const QSize fixed(qRound(size.width()), qRound(size.height()));
   setFixedSize(fixed);
   if (overlayImage_.size() != fixed) {
@@ -155,7 +159,7 @@ void ZnCGShowWidget::wheelEvent(QWheelEvent* e) {
     QWidget::wheelEvent(e);
     return;
   }
-  EndTextEditing();
+  wordWindow_->myHide();
   double next = e->angleDelta().y() < 0 ? ratio_ - kWheelStep : ratio_ + kWheelStep;
   next = qBound(kMinRatio, next, kMaxRatio);
   ratio_ = next;

@@ -56,7 +56,7 @@ class ZnCGShowWidget : public QWidget {
   double getRatio() const { return ratio_; }
   void setSafeFrame(const SafeFrameSetting& setting);
   SafeFrameSetting getSafeFrame() const { return safeFrame_; }
-  // The in-place text editor; null until the program has one.
+  // In-place editing of text and data layers over this canvas.
   ZnCGWordWindow* getWordWindow() const { return wordWindow_; }
   ZnCG_NS::RenderView* view() const { return view_; }
 

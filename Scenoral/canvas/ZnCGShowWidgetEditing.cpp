@@ -1,11 +1,12 @@
 // Mouse and keyboard editing of the canvas.
 #include "ZnCGShowWidget.h"
 
-#include "TextEditing.h"
 #include "ZnCGManager.h"
 #include "commands/GlobalUndoGroup.h"
 #include "commands/KeyMoveCommand.h"
 #include "commands/ResizeLayerCommand.h"
+#include "panels/ZnCGWordWindow.h"
+#include "panels/ZnRichTextEditor.h"
 
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGItemSelector.h>
@@ -140,7 +141,7 @@ void ZnCGShowWidget::mousePressEvent(QMouseEvent* e) {
   hitTest(e->pos());
   rightPressed_ = false;
   if (e->button() == Qt::LeftButton) {
-    EndTextEditing();
+    wordWindow_->myHide();
     pendingClick_ = nullptr;
     pressPos_ = e->pos();
     if (hoverState_ == -1) {
@@ -165,7 +166,7 @@ void ZnCGShowWidget::mousePressEvent(QMouseEvent* e) {
       }
     }
   } else if (e->button() == Qt::RightButton) {
-    EndTextEditing();
+    wordWindow_->myHide();
     pendingClick_ = nullptr;
     rightPressed_ = true;
     if (hoverState_ == -1) {
@@ -388,7 +389,8 @@ void ZnCGShowWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   if (!cg_ || !hoverLayer_)
     return;
   if (isTextLike(hoverLayer_)) {
-    StartTextEditing(hoverLayer_, selectionRect_.toRect(), ratio_);
+    wordWindow_->attachModel(hoverLayer_);
+    wordWindow_->showEditor(selectionRect_, ratio_);
     return;
   }
   // A channel opens its crop dialog through its layer companion, which the
@@ -409,11 +411,15 @@ void ZnCGShowWidget::keyPressEvent(QKeyEvent* e) {
         slotPasteLayer(nullptr);
         return;
       case Qt::Key_Z:
-        if (!UndoTextEditing() && GlobalUndoGroup::instance())
+        if (wordWindow_->isEditing())
+          wordWindow_->getEditor()->undo();
+        else if (GlobalUndoGroup::instance())
           GlobalUndoGroup::instance()->undo();
         return;
       case Qt::Key_Y:
-        if (!RedoTextEditing() && GlobalUndoGroup::instance())
+        if (wordWindow_->isEditing())
+          wordWindow_->getEditor()->redo();
+        else if (GlobalUndoGroup::instance())
           GlobalUndoGroup::instance()->redo();
         return;
       case Qt::Key_A:
@@ -429,7 +435,7 @@ void ZnCGShowWidget::keyPressEvent(QKeyEvent* e) {
 void ZnCGShowWidget::handleKey(QKeyEvent* e) {
   switch (e->key()) {
     case Qt::Key_Delete:
-      if (!IsTextEditing())
+      if (!wordWindow_->isEditing())
         slotDelteLayer();
       return;
     case Qt::Key_Shift:

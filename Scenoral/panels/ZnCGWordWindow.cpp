@@ -1,0 +1,147 @@
+#include "ZnCGWordWindow.h"
+
+#include "ZnCGEditGlobalSetting.h"
+#include "ZnCGManager.h"
+#include "ZnRichTextEditor.h"
+#include "ZnWidget/ZnXDataImageManager.h"
+#include "canvas/commands/FontTextLayerCommad2.h"
+
+#include <SourceItem/ZnCGWord.h>
+#include <SourceItem/ZnXData.h>
+#include <ZnCG.h>
+
+#include <QPointer>
+#include <QUndoStack>
+
+#include <cmath>
+
+ZnCGWordWindow::ZnCGWordWindow(QWidget* canvas)
+    : QObject(canvas), editor_(new ZnRichTextEditor(canvas)) {}
+
+ZnCGWordWindow::~ZnCGWordWindow() = default;
+
+void ZnCGWordWindow::setCG(ZnCG* page) {
+  myHide();
+  if (page_) {
+    disconnect(page_, nullptr, this, nullptr);
+    page_ = nullptr;
+    undoStack_ = nullptr;
+  }
+  page_ = page;
+  if (!page_)
+    return;
+  connect(page_, &QObject::destroyed, this, &ZnCGWordWindow::slotClearCG);
+  ZnCGManager* manager = ZnCGManager::instance();
+  undoStack_ = manager ? manager->GetUndoStack(page_) : nullptr;
+}
+
+void ZnCGWordWindow::slotClearCG() {
+  myHide();
+  if (!page_)
+    return;
+  disconnect(page_, nullptr, this, nullptr);
+  page_ = nullptr;
+  undoStack_ = nullptr;
+}
+
+void ZnCGWordWindow::attachModel(ZnCGSubItem* layer) {
+  slotdetachModel();
+  if (!layer)
+    return;
+  layer_ = layer;
+  connect(layer_, &QObject::destroyed, this, &ZnCGWordWindow::slotdetachModel);
+  if (layer_->ItemType() == ZnCG_NS::CSoureType_XData) {
+    if (auto* data = qobject_cast<ZnXData*>(layer_))
+      connect(data, &ZnXData::signalUpdateContent, this, &ZnCGWordWindow::updateModel);
+  }
+}
+
+void ZnCGWordWindow::slotdetachModel() {
+  if (!layer_)
+    return;
+  disconnect(layer_, nullptr, this, nullptr);
+  layer_ = nullptr;
+}
+
+void ZnCGWordWindow::showEditor(QRectF layerRect, double zoom) {
+  Q_UNUSED(layerRect);
+  // A zoom that is not a positive number would place the editor nowhere
+  // and divide by it when the edit ends.
+  if (!(zoom > 0) || !std::isfinite(zoom))
+    zoom = 1.0;
+  if (auto* word = qobject_cast<ZnCGWord*>(layer_))
+    openOn(*word, zoom);
+  zoom_ = zoom;
+  idle_ = false;
+}
+
+void ZnCGWordWindow::openOn(ZnCGWord& layer, double zoom) {
+  editor_->setZoom(zoom);
+  layer.SetEdit(true);
+  editor_->setWritingMode(int(layer.GetTextDirection()));
+  editor_->setAlignment(int(layer.GetAlignment()));
+  editor_->setLetterSpacing(layer.GetLetterSpacing());
+  editor_->setContent(layer.GetWord());
+  const QPointF pos = layer.GetNormalPos();
+  const QSizeF size = layer.GetNormalSize();
+  const QRect area(qRound(zoom * pos.x()), qRound(zoom * pos.y()), qRound(zoom * size.width()),
+                   qRound(zoom * size.height()));
+  const int inset = ZnRichTextEditor::kAreaInsetPx;
+  editor_->setGeometry(area.adjusted(-inset, -inset, inset, inset));
+  editor_->show();
+  editor_->raise();
+  editor_->focusPage();
+}
+
+void ZnCGWordWindow::myHide() {
+  if (idle_)
+    return;
+  if (auto* word = qobject_cast<ZnCGWord*>(layer_))
+    writeBack(*word);
+  editor_->closeEditor();
+  idle_ = true;
+}
+
+void ZnCGWordWindow::writeBack(ZnCGWord& layer) {
+  const int inset = ZnRichTextEditor::kAreaInsetPx;
+  editor_->setZoom(1.0);
+  const QSize shown = editor_->size();
+  const QSize size(int((shown.width() - 2 * inset) / zoom_),
+                   int((shown.height() - 2 * inset) / zoom_));
+  layer.SetEdit(false);
+  const QPoint at = editor_->pos();
+  layer.setNormalPos(QPointF(qRound((at.x() + inset) / zoom_), qRound((at.y() + inset) / zoom_)));
+  // The answer comes later: by then the page may be closed and the layer
+  // gone, and another page may be bound.
+  QPointer<ZnCGWordWindow> self(this);
+  QPointer<ZnCG> page(page_);
+  QPointer<ZnCGWord> edited(&layer);
+  editor_->getContent([self, page, edited, size](const QString& html) {
+    if (self && page && edited)
+      self->commitText(html, page, edited, size);
+  });
+}
+
+void ZnCGWordWindow::commitText(const QString& html, ZnCG* page, ZnCGWord* layer, QSize size) {
+  if (html.isEmpty() || !page || !layer || !page->GetItemList().contains(layer))
+    return;
+  ZnCGManager* manager = ZnCGManager::instance();
+  QUndoStack* stack = manager ? manager->GetUndoStack(page) : nullptr;
+  if (!stack)
+    return;
+  stack->push(new FontTextLayerCommad2(page, layer, html, size));
+}
+
+void ZnCGWordWindow::updateModel() {
+  auto* data = qobject_cast<ZnXData*>(layer_);
+  ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance();
+  ZnXDataImageManager* pictures = ZnXDataImageManager::instance();
+  if (!data || !settings || !pictures)
+    return;
+  const QStringList headers = data->GetHeaders();
+  const QString table = data->GetTable();
+  const std::vector<QStringList> rows = settings->GetXDataContent(table, headers);
+  const QStringList columns = settings->GetXDataHeaders(table);
+  data->SetContent(columns, headers, rows);
+  data->SetImages(pictures->getImages(table, headers));
+}
