@@ -43,11 +43,3 @@ bool RedoTextEditing() {
     editor->redo();
   return editor;
 }
-
-void StartTextEditing(ZnCGSubItem* layer, const QRect& layerRect, double zoom) {
-  ZnCGWordWindow* window = wordWindow();
-  if (!window || !layer)
-    return;
-  window->attachModel(layer);
-  window->showEditor(layerRect, zoom);
-}

@@ -4,7 +4,10 @@
 // does; one goes through the canvas itself.
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnCGManager.h"
+#include "canvas/TextEditing.h"
 #include "canvas/ZnCGShowWidget.h"
+#include "canvas/commands/GlobalUndoGroup.h"
+#include "canvas/undoWidget.h"
 #include "panels/ZnCGWordWindow.h"
 #include "panels/ZnRichTextEditor.h"
 #include "panels/ZnRichTextWebView.h"
@@ -22,6 +25,7 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QUndoStack>
 #include <QWebEnginePage>
@@ -59,6 +63,7 @@ class tst_ZnCGWordWindow : public QObject {
   void placementAndWriteBack_data();
   void placementAndWriteBack();
   void doubleClickEditEndedByAClickBeside();
+  void undoBarActsInTheOpenEdit();
   void secondEndDoesNothing();
   void bindingTheSamePageEndsTheEdit();
   void layerDestroyedDuringTheEdit();
@@ -78,6 +83,10 @@ class tst_ZnCGWordWindow : public QObject {
   void waitForTheParkedPage();
   void edit(ZnCGWord* layer, double zoom);
   void waitForTheEditedText(ZnCGWord* layer);
+  QString content() { return run(QStringLiteral("getContent()")).toString(); }
+  // Types text at a character offset through the page's own input command
+  // (typing keys needs a focused window) and waits for the expected HTML.
+  void typeInto(int at, const QString& text, const QString& expected);
 
   ZnCGShowWidget* canvas_ = nullptr;
   ZnCGWordWindow* window_ = nullptr;
@@ -149,10 +158,7 @@ ZnCGWord* tst_ZnCGWordWindow::addText(const QString& html, const QRect& geometry
 }
 
 void tst_ZnCGWordWindow::waitForTheParkedPage() {
-  [&] {
-    QTRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("getContent()")).toString(),
-                              QStringLiteral("<br>"), kWaitMs);
-  }();
+  [&] { QTRY_COMPARE_WITH_TIMEOUT(content(), QStringLiteral("<br>"), kWaitMs); }();
 }
 
 // What the canvas does on a double click on the layer.
@@ -166,9 +172,15 @@ void tst_ZnCGWordWindow::waitForTheEditedText(ZnCGWord* layer) {
   [&] {
     QVERIFY(window_->isEditing());
     QVERIFY(layer->IsInEdit());
-    QTRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("getContent()")).toString(), layer->GetWord(),
-                              kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(content(), layer->GetWord(), kWaitMs);
   }();
+}
+
+void tst_ZnCGWordWindow::typeInto(int at, const QString& text, const QString& expected) {
+  run(ZnTest::SelectTextScript(at, at));
+  run(QStringLiteral("document.execCommand('insertText', false, %1)")
+          .arg(ZnTest::ScriptString(text)));
+  [&] { QTRY_COMPARE_WITH_TIMEOUT(content(), expected, kWaitMs); }();
 }
 
 void tst_ZnCGWordWindow::placementAndWriteBack_data() {
@@ -231,14 +243,11 @@ void tst_ZnCGWordWindow::doubleClickEditEndedByAClickBeside() {
   QCOMPARE(editor()->geometry(), QRect(qRound(100 * zoom) - 8, qRound(100 * zoom) - 8,
                                        qRound(300 * zoom) + 16, qRound(60 * zoom) + 16));
 
-  // The page's own input command: typing keys needs a focused window.
-  run(ZnTest::SelectTextScript(3, 3));
-  run(QStringLiteral("document.execCommand('insertText', false, 'XY')"));
-  QTRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("getContent()")).toString(), typed, kWaitMs);
+  typeInto(3, QStringLiteral("XY"), typed);
   QTest::keyClick(canvas_, Qt::Key_Z, Qt::ControlModifier);
-  QTRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("getContent()")).toString(), old, kWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(content(), old, kWaitMs);
   QTest::keyClick(canvas_, Qt::Key_Y, Qt::ControlModifier);
-  QTRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("getContent()")).toString(), typed, kWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(content(), typed, kWaitMs);
   QUndoStack* stack = stackOf(page_);
   QCOMPARE(stack->count(), 0);
 
@@ -253,6 +262,35 @@ void tst_ZnCGWordWindow::doubleClickEditEndedByAClickBeside() {
   QTRY_COMPARE_WITH_TIMEOUT(text->GetNormalSize(), QSizeF(300, 60), kWaitMs);
   stack->redo();
   QCOMPARE(text->GetWord(), typed);
+}
+
+// The undo bar and the commands that end an edit find the canvas through
+// the page registry: while an edit is open the bar undoes and redoes in the
+// editor, once it has ended on the page.
+void tst_ZnCGWordWindow::undoBarActsInTheOpenEdit() {
+  ZnCGManager::instance()->SetShowWidget(canvas_);
+  QUndoStack* stack = stackOf(page_);
+  GlobalUndoGroup::instance()->addStack(stack);
+  GlobalUndoGroup::instance()->setActiveStack(stack);
+  undoWidget bar;
+  ZnCGWord* text = addText(QStringLiteral("ab"), QRect(10, 10, 200, 40));
+  edit(text, 1.0);
+  typeInto(2, QStringLiteral("c"), QStringLiteral("abc"));
+  QVERIFY(IsTextEditing());
+  bar.undoButton()->click();
+  QTRY_COMPARE_WITH_TIMEOUT(content(), QStringLiteral("ab"), kWaitMs);
+  bar.redoButton()->click();
+  QTRY_COMPARE_WITH_TIMEOUT(content(), QStringLiteral("abc"), kWaitMs);
+  QCOMPARE(stack->count(), 0);
+
+  EndTextEditing();
+  QVERIFY(!IsTextEditing());
+  QTRY_COMPARE_WITH_TIMEOUT(stack->count(), 1, kWaitMs);
+  QCOMPARE(text->GetWord(), QStringLiteral("abc"));
+  bar.undoButton()->click();
+  QCOMPARE(text->GetWord(), QStringLiteral("ab"));
+  GlobalUndoGroup::instance()->removeStack(stack);
+  ZnCGManager::instance()->SetShowWidget(nullptr);
 }
 
 void tst_ZnCGWordWindow::secondEndDoesNothing() {
