@@ -13,10 +13,12 @@
 #include "IpOutput/ZnCGTransClass.h"
 #include "IpOutput/ZnNetworkDiscovery.h"
 #include "SDIOutput/SDI_CG_Runner.h"
+#include "ZnWidget/ZnCGXDataWidget.h"
 #include "ZnWidget/ZnDeviceConnectDlg.h"
 #include "ZnWidget/ZnEasySubtitlesDlg.h"
 #include "ZnWidget/ZnLinkSetDlg.h"
 #include "ZnWidget/ZnXWeiboDataLogin.h"
+#include "ZnWidget/ZnXWeiboDataLoginDlg.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/ZnCG_Canvas.h"
 #include "canvas/alignWidget.h"
@@ -119,6 +121,9 @@ ZnOnair_Studio::ZnOnair_Studio(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
   ZN_LOG("Scenoral主界面初始化中...");
 
   connectWindow();
+  // A top-level window of its own, kept for the run.
+  xdataPanel_ = std::make_unique<ZnCGXDataWidget>();
+  xdataPanel_->loadXDataSources();
   ZN_LOG("Scenoral界面初始1...");
   firstLogin_ = true;
   followCloudAccount();
@@ -268,6 +273,8 @@ void ZnOnair_Studio::connectWindow() {
   connect(ui_.disconnect_button_, &QPushButton::clicked, this,
           &ZnOnair_Studio::SlotDisConnectClicked);
   connect(ui_.m_sendButton, &QPushButton::clicked, this, &ZnOnair_Studio::slotSend);
+  connect(ui_.m_uiSetXData, &QPushButton::clicked, this, &ZnOnair_Studio::slotXDataSetDlg);
+  connect(ui_.m_uiUserName, &QPushButton::clicked, this, &ZnOnair_Studio::login);
 
   connect(ui_.m_bMax, &QPushButton::toggled, this, &ZnOnair_Studio::slotBMaxShow);
   connect(this, &ZnOnair_Studio::signalToMax, this, &ZnOnair_Studio::slotToMax);
@@ -706,6 +713,18 @@ void ZnOnair_Studio::slotsSetElement() {
   canvas_->setSafeFrame(settings()->GetSafeFrame());
   RenderSystem::Instance()->SetBackgroundColor(settings()->GetBackColour());
   canvas_->update();
+}
+
+void ZnOnair_Studio::slotXDataSetDlg() {
+  xdataPanel_->show();
+  xdataPanel_->raise();
+  xdataPanel_->activateWindow();
+}
+
+void ZnOnair_Studio::login() {
+  ZnXWeiboDataLoginDlg dialog(this);
+  if (dialog.exec() == QDialog::Accepted)
+    ui_.m_uiUserName->setText(ZnXWeiboDataLogin::instance()->getUserName());
 }
 
 void ZnOnair_Studio::slotAbout() {

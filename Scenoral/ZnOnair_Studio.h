@@ -15,6 +15,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
 
 class QFile;
@@ -22,6 +23,7 @@ class QJsonObject;
 class QProcess;
 class ZnCG;
 class ZnCGShowWidget;
+class ZnCGXDataWidget;
 class ZnEasySubtitlesDlg;
 struct LayerDescriptor;
 class ZnProSetDlg;
@@ -148,6 +150,8 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
 
   // Window commands.
   void slotsSetElement();
+  void slotXDataSetDlg();
+  void login();
   void slotAbout();
   void slotHelp();
   void slotConnectRet(bool connected);
@@ -201,6 +205,7 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   propertyBaseWidget* commonPanel_ = nullptr;
   std::unique_ptr<TypePanelSet> typePanels_;
   propertyWordWidget* textStyleBar_ = nullptr;
+  std::unique_ptr<ZnCGXDataWidget> xdataPanel_;
   QProcess* help_ = nullptr;
   // Lives as long as the window; owns the tool's private page.
   ZnEasySubtitlesDlg* easySubtitles_ = nullptr;

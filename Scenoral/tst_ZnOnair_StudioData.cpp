@@ -1,0 +1,161 @@
+// The main window's ways to the data sources and the cloud account: the
+// data-source button, the stored sources the window loads, and the login
+// button against a cloud service on this machine.
+#include "WeiboInfo.h"
+#include "ZnCGEditGlobalSetting.h"
+#include "ZnOnair_Studio.h"
+#include "ZnWidget/ZnCGXDataWidget.h"
+#include "ZnWidget/ZnXWeiboDataLogin.h"
+#include "ZnWidget/ZnXWeiboDataLoginDlg.h"
+#include "dialogs/ZnMsgDlg.h"
+#include "testsupport/FakeCloudService.h"
+#include "testsupport/ModalScript.h"
+#include "testsupport/XDataTestSupport.h"
+
+#include <platform/testsupport/TestAppDir.h>
+
+#include <ZnLineEdit.h>
+#include <ZnYellowButton.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kUser = QStringLiteral("主播");
+const QString kPassword = QStringLiteral("p@ss=云");
+
+ZnCGEditGlobalSetting* store() {
+  return ZnCGEditGlobalSetting::instance();
+}
+
+ZnXWeiboDataLogin* session() {
+  return ZnXWeiboDataLogin::instance();
+}
+
+// The data-source panel, a top-level window of its own.
+ZnCGXDataWidget* dataPanel() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* panel = qobject_cast<ZnCGXDataWidget*>(w))
+      return panel;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+class tst_ZnOnair_StudioData : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void dataButtonShowsThePanelWithTheStoredSources();
+  void failedLoginThroughTheButtonShowsOneMessage();
+
+ private:
+  void makeWindow();
+
+  std::unique_ptr<ZnOnair_Studio> window_;
+  FakeCloudService cloud_;
+  QTemporaryDir keys_;
+};
+
+void tst_ZnOnair_StudioData::initTestCase() {
+  QVERIFY(keys_.isValid());
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(keys_.path()));
+  ZnTest::PrepareAppDir();
+  // The window announces itself to CG servers: here only to this machine.
+  qputenv("ZN_DISCOVERY_ADDRESS", "127.0.0.1");
+  QVERIFY(cloud_.start());
+  cloud_.addAccount(kUser, kPassword);
+  ZnTest::SetConfig(QStringLiteral("cloud_url"), cloud_.baseUrl());
+  // Cloud sources are kept from run to run only for an automatic login.
+  WeiboInfo saved;
+  saved.setAccount(kUser);
+  saved.setPassword(kPassword);
+  saved.setRememberPassword(true);
+  saved.setAutoLogin(true);
+  saved.save();
+  QVERIFY(store());
+}
+
+void tst_ZnOnair_StudioData::init() {
+  session()->logout();
+  ZnTest::RemoveAllSources();
+}
+
+void tst_ZnOnair_StudioData::cleanup() {
+  window_.reset();
+}
+
+void tst_ZnOnair_StudioData::makeWindow() {
+  window_ = std::make_unique<ZnOnair_Studio>();
+  window_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+// Sources stored in an earlier run have their pages when the user opens the
+// panel; microblog sources wait for the cloud account.
+void tst_ZnOnair_StudioData::dataButtonShowsThePanelWithTheStoredSources() {
+  const QUuid blank = ZnTest::AddSource(QStringLiteral("赛程"), QString(), XDataBlank)->uid;
+  const QUuid microblog =
+      ZnTest::AddSource(QStringLiteral("微博"), QStringLiteral("123"), XDataWeibo)->uid;
+  makeWindow();
+  ZnCGXDataWidget* panel = dataPanel();
+  QVERIFY(panel);
+  QVERIFY(!panel->isVisible());
+
+  QTest::mouseClick(window_->form().m_uiSetXData, Qt::LeftButton);
+  QTRY_VERIFY(panel->isVisible());
+  QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(panel));
+  const STRU_XDATA_WIDGET_INFO* shown = store()->GetXDataTable(blank);
+  QVERIFY(shown && shown->tableView);
+  QVERIFY(panel->m_uiStackedXDataTable->indexOf(shown->tableView) >= 0);
+  QVERIFY(!store()->GetXDataTable(microblog)->tableView);
+
+  // Shown again after the user closed it: the same panel.
+  panel->close();
+  QTRY_VERIFY(!panel->isVisible());
+  QTest::mouseClick(window_->form().m_uiSetXData, Qt::LeftButton);
+  QTRY_VERIFY(panel->isVisible());
+  QCOMPARE(dataPanel(), panel);
+}
+
+// The dialog tells its own failure; the window stays silent about it, so the
+// user answers one message, not two.
+void tst_ZnOnair_StudioData::failedLoginThroughTheButtonShowsOneMessage() {
+  // The dialog would otherwise log in with the saved account by itself.
+  WeiboInfo::instance()->setAutoLogin(false);
+  makeWindow();
+  ModalScript script;
+  script
+      .then<ZnXWeiboDataLoginDlg>([](ZnXWeiboDataLoginDlg* d) {
+        d->accountEdit()->setText(kUser);
+        d->passwordEdit()->setText(QStringLiteral("wrong"));
+        clickLater(d->confirmButton());
+      })
+      .then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); })
+      .then<ZnXWeiboDataLoginDlg>([](ZnXWeiboDataLoginDlg* d) { d->close(); });
+  QTest::mouseClick(window_->form().m_uiUserName, Qt::LeftButton);
+  QTRY_VERIFY(script.finished());
+  const QStringList expected{QStringLiteral("ZnXWeiboDataLoginDlg"),
+                             QStringLiteral("ZnMsgDlg: %1登录失败，账号或密码错误").arg(kUser),
+                             QStringLiteral("ZnXWeiboDataLoginDlg")};
+  QCOMPARE(script.seen(), expected);
+  QTRY_VERIFY(!QApplication::activeModalWidget());
+  QVERIFY(!session()->isLogin());
+  QCOMPARE(window_->form().m_uiUserName->text(), QStringLiteral("登录"));
+}
+
+QTEST_MAIN(tst_ZnOnair_StudioData)
+#include "tst_ZnOnair_StudioData.moc"
