@@ -899,21 +899,37 @@ void ZnOnair_Studio::AutoLogin() {
 }
 
 void ZnOnair_Studio::onLoginResult(bool success, const QString& text) {
+  // A login dialog waiting for this result tells the user itself.
+  const bool dialogTells = ZnXWeiboDataLoginDlg::isWaitingForLogin();
   if (success) {
     ShowLoggedIn();
     ZnXWeiboDataLogin::instance()->getAccessToken();
   } else {
-    showMessage(text);
-    if (ui_.m_uiUserName->text() != QStringLiteral("登录"))
+    if (!dialogTells)
+      showMessage(text);
+    if (ui_.m_uiUserName->text() != QStringLiteral("登录")) {
       showLoggedOut();
+      if (!dialogTells)
+        offerLogin();
+    }
   }
-  firstLogin_ = false;
+  if (firstLogin_) {
+    firstLogin_ = false;
+    xdataPanel_->loadCloudXDataSources();
+  }
 }
 
 void ZnOnair_Studio::onLoginEnded(const QString& text) {
   showMessage(text);
-  if (isVisible())
+  if (isVisible()) {
     showLoggedOut();
+    offerLogin();
+  }
+}
+
+void ZnOnair_Studio::offerLogin() {
+  // Queued: the account's signal handling ends before the dialog's loop.
+  QMetaObject::invokeMethod(this, &ZnOnair_Studio::login, Qt::QueuedConnection);
 }
 
 void ZnOnair_Studio::ShowLoggedIn() {
@@ -938,6 +954,7 @@ void ZnOnair_Studio::Logout() {
     return;
   }
   showLoggedOut();
+  offerLogin();
 }
 
 void ZnOnair_Studio::slotsIpConnect() {

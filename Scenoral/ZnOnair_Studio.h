@@ -191,6 +191,7 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   void onLoginResult(bool success, const QString& text);
   void onLoginEnded(const QString& text);
   void showLoggedOut();
+  void offerLogin();
   void followRegistry();
   void bindPageSignals(ZnCG* cg);
   int typePanelHeight(ZnCG_NS::CSoureType type, int* panelIndex) const;

@@ -1,6 +1,7 @@
 // The main window's ways to the data sources and the cloud account: the
 // data-source button, the stored sources the window loads, and the login
 // button against a cloud service on this machine.
+#include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
 #include "WeiboInfo.h"
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnOnair_Studio.h"
@@ -19,7 +20,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -61,6 +64,9 @@ class tst_ZnOnair_StudioData : public QObject {
 
   void dataButtonShowsThePanelWithTheStoredSources();
   void failedLoginThroughTheButtonShowsOneMessage();
+  void firstLoginResultLoadsTheCloudSourcesOnce_data();
+  void firstLoginResultLoadsTheCloudSourcesOnce();
+  void logoutOffersTheLoginDialogAgain();
 
  private:
   void makeWindow();
@@ -79,6 +85,8 @@ void tst_ZnOnair_StudioData::initTestCase() {
   QVERIFY(cloud_.start());
   cloud_.addAccount(kUser, kPassword);
   ZnTest::SetConfig(QStringLiteral("cloud_url"), cloud_.baseUrl());
+  // Nothing here asks the microblog: should it, then this machine only.
+  ZnTest::SetConfig(QStringLiteral("weibo_api_url"), cloud_.baseUrl());
   // Cloud sources are kept from run to run only for an automatic login.
   WeiboInfo saved;
   saved.setAccount(kUser);
@@ -155,6 +163,64 @@ void tst_ZnOnair_StudioData::failedLoginThroughTheButtonShowsOneMessage() {
   QTRY_VERIFY(!QApplication::activeModalWidget());
   QVERIFY(!session()->isLogin());
   QCOMPARE(window_->form().m_uiUserName->text(), QStringLiteral("登录"));
+}
+
+// Whatever the first login result, the stored cloud sources get their pages
+// then, once; a failure the window hears of is told once.
+void tst_ZnOnair_StudioData::firstLoginResultLoadsTheCloudSourcesOnce_data() {
+  QTest::addColumn<QString>("password");
+  QTest::addColumn<QStringList>("messages");
+  QTest::newRow("refused") << QStringLiteral("wrong")
+                           << QStringList{QStringLiteral("%1登录失败，账号或密码错误").arg(kUser)};
+  QTest::newRow("accepted") << kPassword << QStringList();
+}
+void tst_ZnOnair_StudioData::firstLoginResultLoadsTheCloudSourcesOnce() {
+  QFETCH(QString, password);
+  QFETCH(QStringList, messages);
+  WeiboInfo::instance()->setAutoLogin(true);  // keeps them at start
+  const QUuid live =
+      ZnTest::AddSource(QStringLiteral("直播"), QStringLiteral("act1"), XDataLiveComments)->uid;
+  makeWindow();
+  QVERIFY(!store()->GetXDataTable(live)->tableView);
+
+  ZnMsgDlgAnswerer answerer;
+  QSignalSpy results(session(), &ZnXWeiboDataLogin::signalLogin);
+  session()->login(kUser, password);
+  QTRY_COMPARE(results.count(), 1);
+  QTRY_COMPARE(answerer.Texts(), messages);
+  // Logged in, the page comes with the source's first rows.
+  QTRY_VERIFY(store()->GetXDataTable(live)->tableView);
+  const STRU_XDATA_WIDGET_INFO* loaded = store()->GetXDataTable(live);
+  QVERIFY(dataPanel()->m_uiStackedXDataTable->indexOf(loaded->tableView) >= 0);
+
+  session()->login(kUser, password);
+  QTRY_COMPARE(results.count(), 2);
+  QCOMPARE(store()->GetXDataTable(live), loaded);
+}
+
+// After logging out the user is offered the login dialog again.
+void tst_ZnOnair_StudioData::logoutOffersTheLoginDialogAgain() {
+  WeiboInfo::instance()->setAutoLogin(false);
+  makeWindow();
+  QPushButton* account = window_->form().m_uiUserName;
+  session()->login(kUser, kPassword);
+  QTRY_COMPARE(account->text(), kUser);
+  QVERIFY(account->menu());
+  QAction* logout = account->menu()->actions().value(0);
+  QVERIFY(logout);
+  QCOMPARE(logout->text(), QStringLiteral("注销"));
+
+  ModalScript script;
+  script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); })
+      .then<ZnXWeiboDataLoginDlg>([](ZnXWeiboDataLoginDlg* d) { d->close(); });
+  logout->trigger();
+  QTRY_VERIFY(script.finished());
+  QTRY_VERIFY(!QApplication::activeModalWidget());
+  QCOMPARE(script.seen(), (QStringList{QStringLiteral("ZnMsgDlg: 确定要注销吗？"),
+                                       QStringLiteral("ZnXWeiboDataLoginDlg")}));
+  QVERIFY(!session()->isLogin());
+  QCOMPARE(account->text(), QStringLiteral("登录"));
+  QVERIFY(!account->menu());
 }
 
 QTEST_MAIN(tst_ZnOnair_StudioData)
