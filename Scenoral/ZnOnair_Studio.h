@@ -15,7 +15,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <memory>
 #include <vector>
 
 class QFile;
