@@ -173,6 +173,7 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   void connectWindow();
   void connectLayerCommands();
   void AddLayer(const LayerDescriptor& descriptor);
+  void addChosen(const LayerDescriptor& descriptor);
   LayerDescriptor ChooseCommentTemplate();
   void buildCanvasArea();
   void buildCanvasBars();

@@ -53,6 +53,12 @@ void ZnOnair_Studio::connectLayerCommands() {
           &ZnOnair_Studio::slotAddXDataChangingOver);
 }
 
+// A file picker answers type 0 when nothing usable was chosen.
+void ZnOnair_Studio::addChosen(const LayerDescriptor& descriptor) {
+  if (descriptor.type > 0)
+    AddLayer(descriptor);
+}
+
 void ZnOnair_Studio::AddLayer(const LayerDescriptor& descriptor) {
   stopPreview();
   ZnCG* page = ZnCGManager::instance()->GetCurCG();
@@ -70,27 +76,19 @@ void ZnOnair_Studio::slotAddWordItem() {
 }
 
 void ZnOnair_Studio::slotAddPic() {
-  const LayerDescriptor d = ChooseImageLayer(this);
-  if (d.type > 0)
-    AddLayer(d);
+  addChosen(ChooseImageLayer(this));
 }
 
 void ZnOnair_Studio::slotAddPicSerise() {
-  const LayerDescriptor d = ChooseImageSeriseLayer(this);
-  if (d.type > 0)
-    AddLayer(d);
+  addChosen(ChooseImageSeriseLayer(this));
 }
 
 void ZnOnair_Studio::slotAddDymsicPic() {
-  const LayerDescriptor d = ChooseGifLayer(this);
-  if (d.type > 0)
-    AddLayer(d);
+  addChosen(ChooseGifLayer(this));
 }
 
 void ZnOnair_Studio::SlotAddMovieFile() {
-  const LayerDescriptor d = ChooseMovieLayer(this);
-  if (d.type > 0)
-    AddLayer(d);
+  addChosen(ChooseMovieLayer(this));
 }
 
 void ZnOnair_Studio::slotAddClock() {
