@@ -125,7 +125,9 @@ void tst_ZnOnair_StudioData::dataButtonShowsThePanelWithTheStoredSources() {
 
   QTest::mouseClick(window_->form().m_uiSetXData, Qt::LeftButton);
   QTRY_VERIFY(panel->isVisible());
-  QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(panel));
+  // Focus is the window manager's call (none under Xvfb): ask only that the
+  // panel is on screen.
+  QVERIFY(QTest::qWaitForWindowExposed(panel));
   const STRU_XDATA_WIDGET_INFO* shown = store()->GetXDataTable(blank);
   QVERIFY(shown && shown->tableView);
   QVERIFY(panel->m_uiStackedXDataTable->indexOf(shown->tableView) >= 0);
