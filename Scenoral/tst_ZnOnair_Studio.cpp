@@ -2,6 +2,7 @@
 #include "ZnCGManager.h"
 #include "ZnOnair_Studio.h"
 #include "library/ZnIntLineEdit.h"
+#include "library/ZnListWidget.h"
 #include "panels/TypePanelSet.h"
 #include "panels/propertyBaseWidget.h"
 #include "panels/propertyClockWidget.h"
@@ -11,6 +12,8 @@
 #include "SDIOutput/SDI_CG_Runner.h"
 #include "ZnWidget/ZnDeviceConnectDlg.h"
 #include "ZnWidget/ZnEasySubtitlesDlg.h"
+#include "ZnWidget/ZnPreseeDlg.h"
+#include "canvas/ZnCGPreviewWidget.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/alignWidget.h"
 #include "canvas/scaleWidget.h"
@@ -48,6 +51,7 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <csignal>
@@ -102,6 +106,17 @@ bool onlyRegistered(ZnCG* page) {
     return false;
   compositor->AddToRender(page);  // ignored when it is the registered one
   return compositor->RenderCount() == 1;
+}
+
+// Something drawn on a transparent picture.
+bool anyInk(const QImage& picture) {
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (qAlpha(picture.pixel(x, y)) > 0)
+        return true;
+    }
+  }
+  return false;
 }
 
 // Typed key by key; text no keyboard has (Chinese comes through an input
@@ -611,6 +626,18 @@ void tst_ZnOnair_Studio::subtitlesToolPageStaysOutOfTheProject() {
   QCOMPARE(pageNames(), QStringList{projectPage->GetCGName()});
   QVERIFY(onlyRegistered(projectPage));
 
+  // Its preview plays the page in the tool's own widget, not in the compositor.
+  tool->m_pContent->setPlainText(QStringLiteral("字幕"));
+  QTest::mouseClick(tool->m_pInsert, Qt::LeftButton);
+  tool->m_pShowArea->setCurrentRow(0);
+  QTest::mouseClick(tool->m_pPreSee, Qt::LeftButton);
+  QVERIFY(QTest::qWaitForWindowExposed(tool->preseeDialog()));
+  QTRY_VERIFY(anyInk(tool->previewWidget()->grabComposed()));
+  QVERIFY(onlyRegistered(projectPage));
+  QTest::keyClick(tool->preseeDialog(), Qt::Key_Escape);
+  QTRY_VERIFY(!tool->isPreviewing());
+  QVERIFY(tool->previewWidget()->grabComposed().isNull());
+
   // Closing the tool brings the window back; opening it again reuses the page.
   QTest::mouseClick(tool->m_pClose, Qt::LeftButton);
   QTRY_VERIFY(window_->isVisible());
@@ -619,6 +646,7 @@ void tst_ZnOnair_Studio::subtitlesToolPageStaysOutOfTheProject() {
   QCOMPARE(tool->page(), toolPage);
   tool->close();
   QTRY_VERIFY(window_->isVisible());
+  QVERIFY(onlyRegistered(projectPage));
 
   const QString path = files_.filePath(QStringLiteral("tool.zn"));
   QCOMPARE(saveAs(path), QString());

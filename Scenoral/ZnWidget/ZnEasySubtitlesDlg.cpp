@@ -5,6 +5,7 @@
 #include "ZnPreseeDlg.h"
 #include "ZnSubtitleFile.h"
 #include "ZnSubtitlesSetDlg.h"
+#include "canvas/ZnCGPreviewWidget.h"
 #include "dialogs/ZnDialogForm.h"
 #include "dialogs/ZnMsgDlg.h"
 #include "library/ZnListWidget.h"
@@ -89,8 +90,7 @@ ZnEasySubtitlesDlg::ZnEasySubtitlesDlg(QWidget* parent) : ZnCGBaseDlg(parent, 1)
   setTitleBar(m_pTitlebar);
   m_pShowArea->setSelectionMode(QAbstractItemView::ExtendedSelection);
   presee_ = new ZnPreseeDlg(nullptr);
-  preview_ = new QLabel(nullptr);
-  preview_->setAlignment(Qt::AlignCenter);
+  preview_ = new ZnCGPreviewWidget(nullptr);
   presee_->SetPreviewWidget(preview_);
   connectControls();
 }
@@ -102,7 +102,8 @@ ZnEasySubtitlesDlg::~ZnEasySubtitlesDlg() {
   if (timer_)
     slotStopPreSee();
   delete settings_;
-  // The preview window holds the widget in its layout; both go here.
+  // The widget first: it lets go of the page's output before the page goes.
+  delete preview_;
   delete presee_;
   delete page_;
 }
@@ -301,13 +302,15 @@ void ZnEasySubtitlesDlg::slotCancle() {
 }
 
 void ZnEasySubtitlesDlg::onClicStartButton() {
-  if (!page_ || !PrepareSubtitle())
+  // One preview at a time: a second start would leave a timer behind.
+  if (!page_ || timer_ || !PrepareSubtitle())
     return;
   settings_->slotSave();
   page_->SetPreView(true, true);
   page_->SetCurTick(0);
   const QSize size = page_->getCGResolution();
   presee_->SetPreseeSize(size);
+  preview_->setSharedTexture(size, page_->getSharedD3dHandle());
   timer_ = new QTimer();
   timer_->setTimerType(Qt::PreciseTimer);
   connect(timer_, &QTimer::timeout, this, &ZnEasySubtitlesDlg::onTimer);
@@ -319,7 +322,7 @@ void ZnEasySubtitlesDlg::onTimer() {
   if (!page_)
     return;
   page_->ProcessCartoon();
-  preview_->setPixmap(QPixmap::fromImage(page_->CreateShowImage()));
+  preview_->update();
 }
 
 void ZnEasySubtitlesDlg::slotStopPreSee() {
@@ -331,7 +334,7 @@ void ZnEasySubtitlesDlg::slotStopPreSee() {
   }
   if (page_)
     page_->SetPreView(false, true);
-  preview_->clear();
+  preview_->releaseTextures();
 }
 
 void ZnEasySubtitlesDlg::slotStopGlobalPreview() {

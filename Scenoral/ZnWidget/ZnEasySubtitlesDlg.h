@@ -11,6 +11,7 @@ class QTextEdit;
 class QTimer;
 class QWidget;
 class ZnCG;
+class ZnCGPreviewWidget;
 class ZnCGWord;
 class ZnListWidget;
 class ZnPreseeDlg;
@@ -42,6 +43,7 @@ class ZnEasySubtitlesDlg : public ZnCGBaseDlg {
   ZnCGWord* wordLayer() const { return layer_; }
   ZnSubtitlesSetDlg* settingsDialog() const { return settings_; }
   ZnPreseeDlg* preseeDialog() const { return presee_; }
+  ZnCGPreviewWidget* previewWidget() const { return preview_; }
   bool isPreviewing() const { return timer_ != nullptr; }
   bool isConnected() const { return connected_; }
   // The subtitle the chosen lines make; false (with the user told) when
@@ -97,8 +99,8 @@ class ZnEasySubtitlesDlg : public ZnCGBaseDlg {
   ZnCGWord* layer_ = nullptr;
   ZnSubtitlesSetDlg* settings_ = nullptr;
   ZnPreseeDlg* presee_ = nullptr;
-  // Shows the page as it was last drawn.
-  QLabel* preview_ = nullptr;
+  // Shows the page's shared output as the preview timer renders it.
+  ZnCGPreviewWidget* preview_ = nullptr;
   QTimer* timer_ = nullptr;
   bool connected_ = false;
 };

@@ -6,6 +6,7 @@
 #include "ZnWidget/ZnPreseeDlg.h"
 #include "ZnWidget/ZnSubtitleFile.h"
 #include "ZnWidget/ZnSubtitlesSetDlg.h"
+#include "canvas/ZnCGPreviewWidget.h"
 #include "library/ZnListWidget.h"
 #include "testsupport/ModalScript.h"
 
@@ -16,6 +17,7 @@
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -64,6 +66,19 @@ QImage layerPicture(ZnCGWord* layer) {
   return subtitlePicture(layer->ObjectToJson());
 }
 
+// Where the subtitle stands in a composed picture: its opaque pixels.
+QRect inkBounds(const QImage& picture) {
+  QRect bounds;
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int x = 0; x < picture.width(); ++x) {
+      if (qAlpha(row[x]) > 0x80)
+        bounds |= QRect(x, y, 1, 1);
+    }
+  }
+  return bounds;
+}
+
 QStringList lineTexts(QListWidget* list) {
   QStringList texts;
   for (int i = 0; i < list->count(); ++i)
@@ -88,6 +103,7 @@ class tst_ZnEasySubtitlesDlg : public QObject {
   void subtitlesThatCannotBeSentAreRefused();
   void reversedLinesAndEmptyLines();
   void previewRunsUntilItsWindowCloses();
+  void previewWidgetPlaysThePrivatePage();
   void attachKeepsTheFirstPageAndDetachHandsItBack();
 
  private:
@@ -285,6 +301,39 @@ void tst_ZnEasySubtitlesDlg::previewRunsUntilItsWindowCloses() {
     QCOMPARE(closed.size(), round + 1);
     QVERIFY(!dialog_->isPreviewing());
   }
+  QCOMPARE(ZnCG_NS::RenderSystem::Instance()->RenderCount(), 0);
+}
+
+// The preview widget shows the tool's page as the timer plays it: a slow
+// horizontal flight along y 180 from x 150 towards x 550.
+void tst_ZnEasySubtitlesDlg::previewWidgetPlaysThePrivatePage() {
+  dialog_->m_pContent->setPlainText(QStringLiteral("Flight"));
+  QTest::mouseClick(dialog_->m_pInsert, Qt::LeftButton);
+  dialog_->m_pShowArea->setCurrentRow(0);
+  ZnSubtitlesSetDlg* settings = dialog_->settingsDialog();
+  settings->m_fxBox->setCurrentIndex(settings->m_fxBox->findText(QStringLiteral("水平飞行")));
+  settings->m_pXPoslineEdit->setText(QStringLiteral("550"));
+  settings->m_pYPoslineEdit->setText(QStringLiteral("180"));
+  settings->m_uiStartXPoslineEdit->setText(QStringLiteral("150"));
+  settings->m_uiDur->setText(QStringLiteral("60"));
+
+  ZnCGPreviewWidget* preview = dialog_->previewWidget();
+  ZnPreseeDlg* window = dialog_->preseeDialog();
+  QVERIFY(window->isAncestorOf(preview));
+  QTest::mouseClick(dialog_->m_pPreSee, Qt::LeftButton);
+  QVERIFY(QTest::qWaitForWindowExposed(window));
+  QCOMPARE(preview->previewSize(), kPageSize);
+  QTRY_VERIFY(!inkBounds(preview->grabComposed()).isEmpty());
+  const QRect first = inkBounds(preview->grabComposed());
+  QVERIFY2(first.top() < 180 && first.bottom() > 180, "the subtitle flies along its end y");
+  QVERIFY2(first.center().x() < 500, "the flight starts near its start x");
+  QTRY_VERIFY(inkBounds(preview->grabComposed()).left() > first.left());
+
+  QTest::mouseClick(window->m_pClose, Qt::LeftButton);
+  QTRY_VERIFY(!window->isVisible());
+  QVERIFY(!dialog_->isPreviewing());
+  // The widget lets go of the page's output; the page never was the compositor's.
+  QVERIFY(preview->grabComposed().isNull());
   QCOMPARE(ZnCG_NS::RenderSystem::Instance()->RenderCount(), 0);
 }
 
