@@ -25,16 +25,17 @@ constexpr int kLayerWidth = 1200;
 constexpr int kLayerHeight = 900;
 constexpr int kRuns = 3;
 
-// Broad flat areas with a band of fine detail, so PackBits meets both runs
-// and literals.
-inline QByteArray Plane(int width, int height, int seed) {
+// Flat areas (steps of stepX by stepY pixels: broad by default, a smooth
+// gradient when small) with a band of fine detail, so PackBits meets both
+// runs and literals.
+inline QByteArray Plane(int width, int height, int seed, int stepX = 64, int stepY = 48) {
   QByteArray p(width * height, 0);
   char* out = p.data();
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const bool detail = (y / 64) % 4 == seed % 4;
-      *out++ =
-          char(detail ? (x * 7 + y * 13 + seed * 31) ^ (x >> 3) : (x / 64 + y / 48 + seed * 17));
+      *out++ = char(detail ? (x * 7 + y * 13 + seed * 31) ^ (x >> 3)
+                           : (x / stepX + y / stepY + seed * 17));
     }
   return p;
 }

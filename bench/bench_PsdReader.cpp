@@ -4,40 +4,30 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "PsdBenchSupport.h"
 #include "psd/PsdReader.h"
-#include "psd/testdata/PsdFixtureWriter.h"
 
 using namespace PsdFixture;
+using PsdBench::kHeight;
+using PsdBench::kRuns;
+using PsdBench::kWidth;
 
 namespace {
 
-constexpr int kWidth = 4000;
-constexpr int kHeight = 3000;
+// Fewer and larger layers than the other PSD benchmarks' document.
 constexpr int kLayers = 10;
 constexpr int kLayerWidth = 2000;
 constexpr int kLayerHeight = 1500;
-constexpr int kRuns = 3;
 
-// Smooth gradients with a band of fine detail, so PackBits meets both runs
-// and literals.
+// Smooth gradients rather than broad flat areas.
 QByteArray Plane(int width, int height, int seed) {
-  QByteArray p(width * height, 0);
-  char* out = p.data();
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const bool detail = (y / 64) % 4 == seed % 4;
-      *out++ =
-          char(detail ? (x * 7 + y * 13 + seed * 31) ^ (x >> 3) : (x / 16 + y / 24 + seed * 17));
-    }
-  return p;
+  return PsdBench::Plane(width, height, seed, 16, 24);
 }
 
 QByteArray BuildDocument() {
@@ -62,11 +52,6 @@ QByteArray BuildDocument() {
   return d.build();
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 double TimeOurs(const QByteArray& path) {
   std::vector<double> runs;
   for (int i = 0; i < kRuns; ++i) {
@@ -81,19 +66,7 @@ double TimeOurs(const QByteArray& path) {
     }
     PsdFreeDocument(doc);
   }
-  return Median(runs);
-}
-
-double TimeProcess(const QString& program, const QStringList& args) {
-  std::vector<double> runs;
-  for (int i = 0; i < kRuns; ++i) {
-    QElapsedTimer timer;
-    timer.start();
-    if (QProcess::execute(program, args) != 0)
-      return -1;
-    runs.push_back(timer.nsecsElapsed() / 1e6);
-  }
-  return Median(runs);
+  return PsdBench::Median(runs);
 }
 
 }  // namespace
@@ -117,8 +90,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   // ImageMagick reads every layer and the composite of the file.
-  const double magick = TimeProcess(convert, {file, "null:"});
-  const double startup = TimeProcess(convert, {"-size", "1x1", "xc:white", "null:"});
+  const double magick = PsdBench::TimeProcess(convert, {file, "null:"});
+  const double startup = PsdBench::TimeProcess(convert, {"-size", "1x1", "xc:white", "null:"});
   printf("ImageMagick: %.1f ms, of which %.1f ms process start-up\n", magick, startup);
   printf("ratio ours / ImageMagick: %.3f (start-up excluded: %.3f)\n", ours / magick,
          ours / (magick - startup));
