@@ -34,6 +34,7 @@
 #include <ZnCG/ZnCGGlobalSetting.h>
 #include <ZnCG/render_system/RenderSystem.h>
 #include <ZnCG/render_system/RenderView.h>
+#include <ZnCG/testsupport/ImageChecks.h>
 #include <ZnCG/resource_pool/ResourcePool.h>
 #include <platform/sdi/VirtualCardConfig.h>
 #include <platform/testsupport/TestAppDir.h>
@@ -106,17 +107,6 @@ bool onlyRegistered(ZnCG* page) {
     return false;
   compositor->AddToRender(page);  // ignored when it is the registered one
   return compositor->RenderCount() == 1;
-}
-
-// Something drawn on a transparent picture.
-bool anyInk(const QImage& picture) {
-  for (int y = 0; y < picture.height(); ++y) {
-    for (int x = 0; x < picture.width(); ++x) {
-      if (qAlpha(picture.pixel(x, y)) > 0)
-        return true;
-    }
-  }
-  return false;
 }
 
 // Typed key by key; text no keyboard has (Chinese comes through an input
@@ -632,7 +622,7 @@ void tst_ZnOnair_Studio::subtitlesToolPageStaysOutOfTheProject() {
   tool->m_pShowArea->setCurrentRow(0);
   QTest::mouseClick(tool->m_pPreSee, Qt::LeftButton);
   QVERIFY(QTest::qWaitForWindowExposed(tool->preseeDialog()));
-  QTRY_VERIFY(anyInk(tool->previewWidget()->grabComposed()));
+  QTRY_VERIFY(!ZnCGTest::inkBounds(tool->previewWidget()->grabComposed()).isEmpty());
   QVERIFY(onlyRegistered(projectPage));
   QTest::keyClick(tool->preseeDialog(), Qt::Key_Escape);
   QTRY_VERIFY(!tool->isPreviewing());

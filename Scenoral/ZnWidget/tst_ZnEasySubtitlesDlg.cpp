@@ -14,6 +14,7 @@
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGGlobalSetting.h>
 #include <ZnCG/render_system/RenderSystem.h>
+#include <ZnCG/testsupport/ImageChecks.h>
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QCheckBox>
@@ -64,19 +65,6 @@ QImage subtitlePicture(const QJsonValue& value) {
 
 QImage layerPicture(ZnCGWord* layer) {
   return subtitlePicture(layer->ObjectToJson());
-}
-
-// Where the subtitle stands in a composed picture: its opaque pixels.
-QRect inkBounds(const QImage& picture) {
-  QRect bounds;
-  for (int y = 0; y < picture.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-    for (int x = 0; x < picture.width(); ++x) {
-      if (qAlpha(row[x]) > 0x80)
-        bounds |= QRect(x, y, 1, 1);
-    }
-  }
-  return bounds;
 }
 
 QStringList lineTexts(QListWidget* list) {
@@ -323,11 +311,11 @@ void tst_ZnEasySubtitlesDlg::previewWidgetPlaysThePrivatePage() {
   QTest::mouseClick(dialog_->m_pPreSee, Qt::LeftButton);
   QVERIFY(QTest::qWaitForWindowExposed(window));
   QCOMPARE(preview->previewSize(), kPageSize);
-  QTRY_VERIFY(!inkBounds(preview->grabComposed()).isEmpty());
-  const QRect first = inkBounds(preview->grabComposed());
+  QTRY_VERIFY(!ZnCGTest::inkBounds(preview->grabComposed()).isEmpty());
+  const QRect first = ZnCGTest::inkBounds(preview->grabComposed());
   QVERIFY2(first.top() < 180 && first.bottom() > 180, "the subtitle flies along its end y");
   QVERIFY2(first.center().x() < 500, "the flight starts near its start x");
-  QTRY_VERIFY(inkBounds(preview->grabComposed()).left() > first.left());
+  QTRY_VERIFY(ZnCGTest::inkBounds(preview->grabComposed()).left() > first.left());
 
   QTest::mouseClick(window->m_pClose, Qt::LeftButton);
   QTRY_VERIFY(!window->isVisible());
