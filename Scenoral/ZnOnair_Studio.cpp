@@ -29,6 +29,7 @@
 #include "panels/propertyWordWidget.h"
 #include "canvas/zoomWidget.h"
 #include "canvas/commands/GlobalUndoGroup.h"
+#include "effecteditor/ZnCGEffectCreater.h"
 #include "dialogs/ZnMsgDlg.h"
 #include "dialogs/ZnProSetDlg.h"
 #include "dialogs/ZnCGAboutDlg.h"
@@ -195,6 +196,7 @@ ZnOnair_Studio::~ZnOnair_Studio() {
   ZnExceptionHandler::instance()->stop();
   delete easySubtitles_;
   easySubtitles_ = nullptr;
+  effectCreater_.reset();
   delete help_;
   help_ = nullptr;
 }
@@ -274,6 +276,8 @@ void ZnOnair_Studio::connectWindow() {
           &ZnOnair_Studio::SlotDisConnectClicked);
   connect(ui_.m_sendButton, &QPushButton::clicked, this, &ZnOnair_Studio::slotSend);
   connect(ui_.m_uiSetXData, &QPushButton::clicked, this, &ZnOnair_Studio::slotXDataSetDlg);
+  connect(ui_.m_uiCartoonManger, &QPushButton::clicked, this,
+          &ZnOnair_Studio::slotEffectCreaterDlg);
   connect(ui_.m_uiUserName, &QPushButton::clicked, this, &ZnOnair_Studio::login);
 
   connect(ui_.m_bMax, &QPushButton::toggled, this, &ZnOnair_Studio::slotBMaxShow);
@@ -390,6 +394,7 @@ void ZnOnair_Studio::ResetProject() {
   ui_.m_pCurrentPageNum->setText(QStringLiteral("0"));
   ZnCGTransClass::instance()->CloseConnection();
   delete easySubtitles_->DetachCG();
+  effectCreater_.reset();
   settings()->SetFileChanged(false);
   canvas_->setRatio(1.0);
 }
@@ -719,6 +724,13 @@ void ZnOnair_Studio::slotXDataSetDlg() {
   xdataPanel_->show();
   xdataPanel_->raise();
   xdataPanel_->activateWindow();
+}
+
+void ZnOnair_Studio::slotEffectCreaterDlg() {
+  effectCreater_.reset();
+  effectCreater_.reset(new ZnCGEffectCreater());
+  effectCreater_->show();
+  effectCreater_->activateWindow();
 }
 
 void ZnOnair_Studio::login() {

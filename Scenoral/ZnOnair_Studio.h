@@ -21,6 +21,7 @@ class QFile;
 class QJsonObject;
 class QProcess;
 class ZnCG;
+class ZnCGEffectCreater;
 class ZnCGShowWidget;
 class ZnCGXDataWidget;
 class ZnEasySubtitlesDlg;
@@ -150,6 +151,7 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   // Window commands.
   void slotsSetElement();
   void slotXDataSetDlg();
+  void slotEffectCreaterDlg();
   void login();
   void slotAbout();
   void slotHelp();
@@ -207,6 +209,8 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   std::unique_ptr<TypePanelSet> typePanels_;
   propertyWordWidget* textStyleBar_ = nullptr;
   std::unique_ptr<ZnCGXDataWidget> xdataPanel_;
+  // The one effect editor, made afresh on each request.
+  std::unique_ptr<ZnCGEffectCreater> effectCreater_;
   QProcess* help_ = nullptr;
   // Lives as long as the window; owns the tool's private page.
   ZnEasySubtitlesDlg* easySubtitles_ = nullptr;
