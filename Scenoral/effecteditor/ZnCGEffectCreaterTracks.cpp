@@ -323,7 +323,7 @@ void ZnCGEffectCreater::slotRunWayTextChanged(const QString& text) {
   if (c < 1 || c > int(m_moveKeyframes.size()))
     return;
   CGEffectMoveLoader*& slot = m_moveKeyframes[c - 1];
-  if (text == QLatin1String("直线")) {
+  if (text == QStringLiteral("直线")) {
     auto* direct = dynamic_cast<CGEffectMoveDirectLoader*>(slot);
     if (!direct) {
       direct = new CGEffectMoveDirectLoader(slot->ExportJson());

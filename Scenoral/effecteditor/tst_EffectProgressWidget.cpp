@@ -17,6 +17,12 @@ void press(EffectProgressWidget& bar, double x) {
   QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(int(x), 10));
 }
 
+// Sent to the bar itself, as the pointer held down over it would be.
+void moveTo(EffectProgressWidget& bar, int x) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(x, 10), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&bar, &move);
+}
+
 }  // namespace
 
 class tst_EffectProgressWidget : public QObject {
@@ -92,20 +98,20 @@ void tst_EffectProgressWidget::pressSelectsAndDragsInnerAnchors() {
 
   press(bar, 52);
   QCOMPARE(clicked.takeFirst().at(0).toInt(), 1);
-  QTest::mouseMove(&bar, QPoint(80, 10));
+  moveTo(bar, 80);
   QCOMPARE(bar.anchorX(1), 80.0);
-  QTest::mouseMove(&bar, QPoint(150, 10));  // stops one margin before the next anchor
+  moveTo(bar, 150);  // stops one margin before the next anchor
   QCOMPARE(bar.anchorX(1), 90.0);
-  QTest::mouseMove(&bar, QPoint(-30, 10));
+  moveTo(bar, -30);
   QCOMPARE(bar.anchorX(1), 10.0);
   QTest::mouseRelease(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-  QTest::mouseMove(&bar, QPoint(60, 10));
+  moveTo(bar, 60);
   QCOMPARE(bar.anchorX(1), 10.0);
 
   // The last anchor can be selected but not dragged.
   press(bar, 199);
   QCOMPARE(clicked.takeFirst().at(0).toInt(), 3);
-  QTest::mouseMove(&bar, QPoint(150, 10));
+  moveTo(bar, 150);
   QCOMPARE(bar.anchorX(3), 200.0);
 }
 
@@ -116,9 +122,9 @@ void tst_EffectProgressWidget::dragBoundsWhenNeighboursAreClose() {
   press(bar, 105);
   QCOMPARE(bar.GetCurrentIndex(), 2);
   // Lower bound 110 exceeds upper bound 100.
-  QTest::mouseMove(&bar, QPoint(50, 10));
+  moveTo(bar, 50);
   QCOMPARE(bar.anchorX(2), 110.0);
-  QTest::mouseMove(&bar, QPoint(130, 10));
+  moveTo(bar, 130);
   QCOMPARE(bar.anchorX(2), 100.0);
 }
 

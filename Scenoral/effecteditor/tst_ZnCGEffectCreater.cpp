@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTreeWidget>
 #include <QUuid>
 #include <QtTest>
@@ -85,9 +86,17 @@ T* child(ZnCGEffectCreater& editor, const char* name) {
   return w;
 }
 
+// Typed text, then Return; text the key simulation cannot type is inserted
+// as an input method would, through the field's validator all the same.
 void type(QLineEdit* edit, const QString& text) {
   edit->clear();
-  QTest::keyClicks(edit, text);
+  bool ascii = true;
+  for (QChar c : text)
+    ascii = ascii && c.unicode() < 128;
+  if (ascii)
+    QTest::keyClicks(edit, text);
+  else
+    edit->insert(text);
   QTest::keyClick(edit, Qt::Key_Return);
 }
 
@@ -105,7 +114,9 @@ void pressAnchor(EffectProgressWidget* bar, int x) {
 
 void dragAnchor(EffectProgressWidget* bar, int from, int to) {
   QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(from, 10));
-  QTest::mouseMove(bar, QPoint(to, 10));
+  QMouseEvent move(QEvent::MouseMove, QPointF(to, 10), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(bar, &move);
   QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(to, 10));
 }
 
@@ -474,7 +485,7 @@ void tst_ZnCGEffectCreater::arcKeyframesAndRadiusTest() {
     e.form().EffectSaveUpdate->click();
     QCOMPARE(answerer_->Texts().isEmpty(), c.passes);
   }
-  const QJsonObject arc = storedEffect(idOf(row))["move"][0].toObject();
+  const QJsonObject arc = storedEffect(idOf(row))["move"].toArray()[0].toObject();
   QCOMPARE(arc["move_arc_radius"].toDouble(), 25.0);
   QCOMPARE(arc["move_arc_raised"].toInt(), 2);
 
@@ -555,7 +566,8 @@ void tst_ZnCGEffectCreater::fieldsShowStoredValues() {
   QCOMPARE(e.form().m_uiSpeedSize->currentText(), QStringLiteral("匀速"));
 
   type(e.form().m_uiChangeSize, "12");
-  QCOMPARE(e.trackObjects(ZnCGEffectCreater::SizeTrack)[0]["morph_other_end"].toDouble(), 12.0);
+  QCOMPARE(e.trackObjects(ZnCGEffectCreater::SizeTrack)[0].toObject()["morph_other_end"].toDouble(),
+           12.0);
 }
 
 void tst_ZnCGEffectCreater::oddStoredEffectsStayInStep_data() {
@@ -579,7 +591,7 @@ void tst_ZnCGEffectCreater::oddStoredEffectsStayInStep_data() {
 void tst_ZnCGEffectCreater::oddStoredEffectsStayInStep() {
   QFETCH(QJsonObject, stored);
   ZnCGEffectCreater& e = *editor_;
-  QTreeWidgetItem* row = addEffect(e, QStringLiteral("怪"), stored);
+  QTreeWidgetItem* row = addEffect(e, QString::fromUtf8(QTest::currentDataTag()), stored);
   e.libraryTree()->setCurrentItem(row);
   const QList<std::pair<ZnCGEffectCreater::Track, EffectProgressWidget*>> tracks{
       {ZnCGEffectCreater::PositionTrack, e.positionBar()},
