@@ -25,6 +25,7 @@
 #include "canvas/scaleWidget.h"
 #include "canvas/undoWidget.h"
 #include "panels/TypePanelSet.h"
+#include "panels/ZnTreeWidget.h"
 #include "panels/propertyBaseWidget.h"
 #include "panels/propertyWordWidget.h"
 #include "canvas/zoomWidget.h"
@@ -38,6 +39,8 @@
 #include "library/ZnCGThumbnailListWidget.h"
 #include "library/ZnExhibitionPage.h"
 #include "panels/ZnCGWordWindow.h"
+#include "timeline/Storyboard.h"
+#include "timeline/TimelineWidget.h"
 #include "timeline/ZnCGUi.h"
 
 #include <ZnCG/SourceItem/ZnCGWord.h>
@@ -360,12 +363,32 @@ void ZnOnair_Studio::buildPropertyPanels() {
   textStyleBar_ = new propertyWordWidget(ui_.m_pToolbar);
   ui_.m_pToolbarLayout->insertWidget(kTextBarPosition, textStyleBar_);
   textStyleBar_->hide();
+  cartoonTree_ = new ZnTreeWidget(ui_.m_uiCartoonTreeArea);
+  cartoonTree_->setIndentation(0);
+  ui_.m_uiCartoonWidgetlayout->addWidget(cartoonTree_);
+  connect(ui_.m_uiAddCartoon, &QPushButton::clicked, cartoonTree_,
+          &ZnTreeWidget::slotCartoonAddClicked);
+  connect(ui_.m_uiDelCartoon, &QPushButton::clicked, cartoonTree_,
+          &ZnTreeWidget::slotCartoonDelClicked);
+  connect(cartoonTree_, &ZnTreeWidget::SignalPreview, this, [this](bool on) {
+    if (on)
+      slotPreviewCartoon(false);
+    else
+      stopPreview();
+  });
 }
 
 void ZnOnair_Studio::bindPropertyPanels(ZnCG* cg) {
   commonPanel_->setCG(cg);
   typePanels_->setCG(cg);
   textStyleBar_->setCG(cg);
+  cartoonTree_->setCG(cg);
+  disconnect(timelineLink_);
+  if (ZnCGUi* controller = cg ? registry()->GetCGUi(cg) : nullptr) {
+    timelineLink_ = connect(cartoonTree_, &ZnTreeWidget::SignalCartoonSelectChanged,
+                            controller->getStoryboard()->getTimelineWidget(),
+                            &ZnScenoral::TimelineWidget::selectCartoons);
+  }
 }
 
 // ---- Project files ----
@@ -388,6 +411,7 @@ bool ZnOnair_Studio::CreateProject(const ZnProSetDlg& dialog) {
 
 void ZnOnair_Studio::ResetProject() {
   SlotDisConnectClicked();
+  cartoonTree_->detachModels();
   registry()->removeAll();
   ui_.ThumbnailListWidget->clear();
   ui_.m_pTotalPageNum->setText(QStringLiteral("0"));
@@ -814,12 +838,14 @@ void ZnOnair_Studio::slotItemChanged() {
   commonPanel_->detachModel();
   typePanels_->detachAll();
   textStyleBar_->detachModel();
+  cartoonTree_->detachModels();
   ZnCG* cg = registry()->GetCurCG();
   if (!cg)
     return;
   const QList<ZnCGSubItem*> layers = cg->SelectedLayer();
   if (layers.isEmpty())
     return;
+  cartoonTree_->attachModels(layers);
   ui_.m_pPositionStackedWidget->show();
   commonPanel_->setLayers(layers);
   QList<ZnCGWord*> textLayers;

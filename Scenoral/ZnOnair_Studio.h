@@ -28,6 +28,7 @@ class ZnEasySubtitlesDlg;
 struct LayerDescriptor;
 class ZnProSetDlg;
 class TypePanelSet;
+class ZnTreeWidget;
 class alignWidget;
 class propertyBaseWidget;
 class propertyWordWidget;
@@ -86,6 +87,7 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   propertyBaseWidget* commonPanel() const { return commonPanel_; }
   TypePanelSet* typePanels() const { return typePanels_.get(); }
   propertyWordWidget* textStyleBar() const { return textStyleBar_; }
+  ZnTreeWidget* cartoonTree() const { return cartoonTree_; }
   const ZnOnair_StudioUi& form() const { return ui_; }
   ZnEasySubtitlesDlg* easySubtitles() const { return easySubtitles_; }
   bool isPreviewRunning() const { return previewRunning_; }
@@ -208,6 +210,9 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   propertyBaseWidget* commonPanel_ = nullptr;
   std::unique_ptr<TypePanelSet> typePanels_;
   propertyWordWidget* textStyleBar_ = nullptr;
+  ZnTreeWidget* cartoonTree_ = nullptr;
+  // The animation tree's selection shown in the current page's timeline.
+  QMetaObject::Connection timelineLink_;
   std::unique_ptr<ZnCGXDataWidget> xdataPanel_;
   // The one effect editor, made afresh on each request.
   std::unique_ptr<ZnCGEffectCreater> effectCreater_;
