@@ -1,21 +1,14 @@
 #include "TextEditing.h"
 
-#include "ZnCGManager.h"
-#include "canvas/ZnCGShowWidget.h"
+#include "panels/InPlaceEditing.h"
 #include "panels/ZnCGWordWindow.h"
 #include "panels/ZnRichTextEditor.h"
 
 namespace {
 
-ZnCGWordWindow* wordWindow() {
-  ZnCGManager* registry = ZnCGManager::instance();
-  ZnCGShowWidget* canvas = registry ? registry->GetShowWidget() : nullptr;
-  return canvas ? canvas->getWordWindow() : nullptr;
-}
-
 // The open edit's editor; null when no edit is open.
 ZnRichTextEditor* openEditor() {
-  ZnCGWordWindow* window = wordWindow();
+  ZnCGWordWindow* window = InPlaceEditing::wordWindow();
   return window && window->isEditing() ? window->getEditor() : nullptr;
 }
 
@@ -26,7 +19,7 @@ bool IsTextEditing() {
 }
 
 void EndTextEditing() {
-  if (ZnCGWordWindow* window = wordWindow())
+  if (ZnCGWordWindow* window = InPlaceEditing::wordWindow())
     window->myHide();
 }
 

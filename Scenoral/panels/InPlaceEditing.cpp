@@ -2,11 +2,7 @@
 
 #include "ZnCGManager.h"
 #include "canvas/ZnCGShowWidget.h"
-
-#if __has_include("panels/ZnCGWordWindow.h")
 #include "panels/ZnCGWordWindow.h"
-#define ZN_HAS_WORD_WINDOW 1
-#endif
 
 namespace InPlaceEditing {
 
@@ -16,7 +12,6 @@ ZnCGWordWindow* wordWindow() {
   return canvas ? canvas->getWordWindow() : nullptr;
 }
 
-#ifdef ZN_HAS_WORD_WINDOW
 ZnRichTextEditor* editor() {
   ZnCGWordWindow* window = wordWindow();
   return window ? window->getEditor() : nullptr;
@@ -32,14 +27,5 @@ void end() {
   if (window && window->isEditing())
     window->myHide();
 }
-#else
-ZnRichTextEditor* editor() {
-  return nullptr;
-}
-bool isEditing() {
-  return false;
-}
-void end() {}
-#endif
 
 }  // namespace InPlaceEditing

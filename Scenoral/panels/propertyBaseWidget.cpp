@@ -78,6 +78,8 @@ QLabel* fixedLabel(const QString& text, int minWidth, QWidget* parent) {
 
 propertyBaseWidget::propertyBaseWidget(QWidget* parent)
     : QFrame(parent),
+      binding_(this, &propertyBaseWidget::slotDataUpdate, &propertyBaseWidget::detachModel,
+               &propertyBaseWidget::clearCG),
       x_(new ZnIntLineEdit(this)),
       y_(new ZnIntLineEdit(this)),
       w_(new ZnIntLineEdit(this)),
@@ -159,47 +161,21 @@ void propertyBaseWidget::buildLayout() {
 
 void propertyBaseWidget::setCG(ZnCG* page) {
   clearCG();
-  page_ = page;
-  ZnCGManager* registry = ZnCGManager::instance();
-  undoStack_ = registry ? registry->GetUndoStack(page) : nullptr;
-  if (page)
-    pageDestroyed_ = connect(page, &QObject::destroyed, this, &propertyBaseWidget::clearCG);
+  binding_.bindPage(page);
 }
 
 void propertyBaseWidget::clearCG() {
   detachModel();
-  disconnect(pageDestroyed_);
-  page_ = nullptr;
-  undoStack_ = nullptr;
+  binding_.releasePage();
 }
 
 void propertyBaseWidget::setLayers(const QList<ZnCGSubItem*>& layers) {
-  if (layers == layers_)
-    return;
-  detachModel();
-  for (ZnCGSubItem* layer : layers) {
-    connect(layer, &ZnCGSubItem::signalDataChanged, this, &propertyBaseWidget::slotDataUpdate);
-    connect(layer, &QObject::destroyed, this, &propertyBaseWidget::detachModel);
-    layers_.append(layer);
-  }
-  updateUI();
+  if (binding_.bindLayers(layers))
+    updateUI();
 }
 
 void propertyBaseWidget::detachModel(QObject* layer) {
-  if (!layer) {
-    for (ZnCGSubItem* bound : qAsConst(layers_))
-      disconnect(bound, nullptr, this, nullptr);
-    layers_.clear();
-    return;
-  }
-  disconnect(layer, nullptr, this, nullptr);
-  // A destroyed layer is no longer a ZnCGSubItem: compare addresses only.
-  for (int i = 0; i < layers_.size(); ++i) {
-    if (static_cast<QObject*>(layers_[i]) == layer) {
-      layers_.removeAt(i);
-      break;
-    }
-  }
+  binding_.releaseLayer(layer);
 }
 
 void propertyBaseWidget::slotDataUpdate(ZnCG_NS::CG_Update_Level level) {
@@ -208,9 +184,10 @@ void propertyBaseWidget::slotDataUpdate(ZnCG_NS::CG_Update_Level level) {
 }
 
 void propertyBaseWidget::updateUI() {
-  if (layers_.isEmpty())
+  const QList<ZnCGSubItem*>& layers = binding_.layers();
+  if (layers.isEmpty())
     return;
-  ZnCGSubItem* first = layers_.first();
+  ZnCGSubItem* first = layers.first();
   double alpha = first->GetTransparency();
   double angle = first->GetAngle();
   qint64 in = effectiveInPoint(first);
@@ -222,7 +199,7 @@ void propertyBaseWidget::updateUI() {
   bool resizable = false;
   bool openEnd = false;
   QRectF bounds;
-  for (ZnCGSubItem* layer : qAsConst(layers_)) {
+  for (ZnCGSubItem* layer : layers) {
     bounds = bounds.united(layer->getNormalPolygon().boundingRect());
     const int type = layer->ItemType();
     if (type != ZnCG_NS::CSoureType_Timer && type != ZnCG_NS::CSoureType_Clock)
@@ -237,13 +214,13 @@ void propertyBaseWidget::updateUI() {
     keep = combine(keep, layer->IsKeepLast());
     openEnd = openEnd || layer->IsLoop() || layer->IsKeepLast();
   }
-  rect_ = layers_.size() == 1 ? first->getNormalRect() : bounds;
+  rect_ = layers.size() == 1 ? first->getNormalRect() : bounds;
 
   x_->setText(QString::number(roundHalfUp(rect_.x())));
   y_->setText(QString::number(roundHalfUp(rect_.y())));
   w_->setText(QString::number(roundHalfUp(rect_.width())));
   h_->setText(QString::number(roundHalfUp(rect_.height())));
-  const bool sizeEditable = layers_.size() > 1 || resizable;
+  const bool sizeEditable = layers.size() > 1 || resizable;
   w_->setEnabled(sizeEditable);
   h_->setEnabled(sizeEditable);
   alpha_->setText(numberText(alpha, alphaMixed));
@@ -274,74 +251,65 @@ void propertyBaseWidget::showLoopState(int state, bool anyLooping) {
   keepLast_->setVisible(!anyLooping);
 }
 
-void propertyBaseWidget::push(QUndoCommand* command) {
-  if (undoStack_ && page_)
-    undoStack_->push(command);
-  else
-    delete command;
-}
-
 qint64 propertyBaseWidget::oneFrameMs() const {
   return qint64(std::ceil(duration_->msPerFrame()));
 }
 
 void propertyBaseWidget::slotXYEditFinish() {
-  if (!page_)
+  if (!binding_.page())
     return;
   const int x = x_->text().toInt();
   const int y = y_->text().toInt();
   if (std::abs(x - rect_.x()) <= 1e-12 && std::abs(y - rect_.y()) <= 1e-12)
     return;
-  push(new ResizeLayerCommand(page_, ResizeLayerCommand::kMoveHandle, rect_,
-                              QRectF(x, y, rect_.width(), rect_.height()), true));
+  binding_.push<ResizeLayerCommand>(ResizeLayerCommand::kMoveHandle, rect_,
+                                    QRectF(x, y, rect_.width(), rect_.height()), true);
   setFocus(Qt::OtherFocusReason);
 }
 
 void propertyBaseWidget::slotWHEditFinish() {
-  if (!page_)
+  if (!binding_.page())
     return;
   const double w = qMin(w_->text().toDouble(), 8000.0);
   const double h = qMin(h_->text().toDouble(), 8000.0);
   if (w == rect_.width() && h == rect_.height())
     return;
-  push(new ResizeLayerCommand(page_, 2, rect_, QRectF(rect_.x(), rect_.y(), w, h), false));
+  binding_.push<ResizeLayerCommand>(2, rect_, QRectF(rect_.x(), rect_.y(), w, h), false);
   setFocus(Qt::OtherFocusReason);
 }
 
 void propertyBaseWidget::slotAlphaEditFinish() {
-  if (page_ && alpha_->isModified())
-    push(new AlphaLayerCommand(page_, alpha_->text().toDouble()));
+  if (alpha_->isModified())
+    binding_.push<AlphaLayerCommand>(alpha_->text().toDouble());
 }
 
 void propertyBaseWidget::slotAngleEditFinish() {
-  if (page_ && angle_->isModified())
-    push(new AngleLayerCommand(page_, angle_->text().toDouble()));
+  if (angle_->isModified())
+    binding_.push<AngleLayerCommand>(angle_->text().toDouble());
 }
 
 void propertyBaseWidget::slotDelayEditFinish(qlonglong value) {
-  if (page_)
-    push(new TimeInLayerCommand(page_, value));
+  binding_.push<TimeInLayerCommand>(value);
 }
 
 void propertyBaseWidget::slotDurEditFinish(qlonglong value) {
-  if (!page_)
+  if (!binding_.page())
     return;
   qint64 duration = sender() == out_ ? value - in_->value() : value;
   // 0 or less would make the layer vanish, -1 even endless: one frame at least.
   duration = qMax(duration, oneFrameMs());
-  push(new TimeDurationLayerCommand(page_, duration));
+  binding_.push<TimeDurationLayerCommand>(duration);
 }
 
 void propertyBaseWidget::slotLoopClick(int id, bool b) {
-  if (!b || !page_)
+  if (!b)
     return;
   if (id == 1)
-    push(new LayerLoopCommand(page_, true));
+    binding_.push<LayerLoopCommand>(true);
   else if (id == 2)
-    push(new LayerLoopCommand(page_, false));
+    binding_.push<LayerLoopCommand>(false);
 }
 
 void propertyBaseWidget::SlotKeepClick(int i) {
-  if (page_)
-    push(new LayerKeepLastCommand(page_, i != 0));
+  binding_.push<LayerKeepLastCommand>(i != 0);
 }

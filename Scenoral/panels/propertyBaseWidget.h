@@ -1,18 +1,17 @@
 #pragma once
 
+#include "LayerBinding.h"
+
 #include <ZnCG/ZnCGNamespace.h>
 
 #include <QFrame>
 #include <QList>
-#include <QPointer>
 #include <QRectF>
 
 class QButtonGroup;
 class QCheckBox;
 class QIntValidator;
 class QLabel;
-class QUndoCommand;
-class QUndoStack;
 class ZnCG;
 class ZnCGSubItem;
 class ZnIntLineEdit;
@@ -32,8 +31,8 @@ class propertyBaseWidget : public QFrame {
   void setLayers(const QList<ZnCGSubItem*>& layers);
   void updateUI();
 
-  QList<ZnCGSubItem*> layers() const { return layers_; }
-  ZnCG* page() const { return page_; }
+  QList<ZnCGSubItem*> layers() const { return binding_.layers(); }
+  ZnCG* page() const { return binding_.page(); }
   QRectF panelRect() const { return rect_; }
 
   ZnIntLineEdit* xField() const { return x_; }
@@ -64,15 +63,11 @@ class propertyBaseWidget : public QFrame {
 
  private:
   void buildLayout();
-  void push(QUndoCommand* command);
   void showLoopState(int state, bool anyLooping);
   // The shortest duration a layer can be given: one frame of the fields.
   qint64 oneFrameMs() const;
 
-  QList<ZnCGSubItem*> layers_;
-  QPointer<ZnCG> page_;
-  QPointer<QUndoStack> undoStack_;
-  QMetaObject::Connection pageDestroyed_;
+  LayerBinding<propertyBaseWidget, ZnCGSubItem> binding_;
   ZnIntLineEdit* x_;
   ZnIntLineEdit* y_;
   ZnIntLineEdit* w_;

@@ -73,7 +73,10 @@ QStringList sizeItems() {
 
 }  // namespace
 
-propertyWordWidget::propertyWordWidget(QWidget* parent) : QWidget(parent) {
+propertyWordWidget::propertyWordWidget(QWidget* parent)
+    : QWidget(parent),
+      binding_(this, &propertyWordWidget::slotDataUpdate, &propertyWordWidget::detachModel,
+               &propertyWordWidget::clearCG) {
   setObjectName(QStringLiteral("propertyWordWidget"));
   setContentsMargins(0, 0, 0, 0);
   ApplyOwnStyleSheet(this);
@@ -186,67 +189,31 @@ QPushButton* propertyWordWidget::alignButton(int id) const {
 
 void propertyWordWidget::setCG(ZnCG* page) {
   clearCG();
-  page_ = page;
-  ZnCGManager* registry = ZnCGManager::instance();
-  undoStack_ = registry ? registry->GetUndoStack(page) : nullptr;
-  if (page)
-    pageDestroyed_ = connect(page, &QObject::destroyed, this, &propertyWordWidget::clearCG);
+  binding_.bindPage(page);
   wordArt_->setCG(page);
 }
 
 void propertyWordWidget::clearCG() {
   wordArt_->clearCG();
   detachModel();
-  disconnect(pageDestroyed_);
-  page_ = nullptr;
-  undoStack_ = nullptr;
+  binding_.releasePage();
 }
 
 void propertyWordWidget::setLayers(const QList<ZnCGWord*>& layers) {
-  if (layers == layers_)
+  if (!binding_.bindLayers(layers))
     return;
-  detachModel();
-  for (ZnCGWord* layer : layers) {
-    connect(layer, &ZnCGSubItem::signalDataChanged, this, &propertyWordWidget::slotDataUpdate);
-    connect(layer, &QObject::destroyed, this, &propertyWordWidget::detachModel);
-    layers_.append(layer);
-  }
-  wordArt_->setLayers(layers_);
+  wordArt_->setLayers(binding_.layers());
   updateUI();
 }
 
 void propertyWordWidget::detachModel(QObject* layer) {
-  if (!layer) {
-    for (ZnCGWord* bound : qAsConst(layers_))
-      disconnect(bound, nullptr, this, nullptr);
-    layers_.clear();
-    wordArt_->detachModel();
-    return;
-  }
-  disconnect(layer, nullptr, this, nullptr);
+  binding_.releaseLayer(layer);
   wordArt_->detachModel(layer);
-  for (int i = 0; i < layers_.size(); ++i) {
-    if (static_cast<QObject*>(layers_[i]) == layer) {
-      layers_.removeAt(i);
-      break;
-    }
-  }
 }
 
 void propertyWordWidget::slotDataUpdate(ZnCG_NS::CG_Update_Level level) {
   if (int(level) & (ZnCG_NS::CG_Update_Content | ZnCG_NS::CG_Update_ShowModel))
     updateUI();
-}
-
-ZnCGWord* propertyWordWidget::firstLayer() const {
-  return layers_.isEmpty() ? nullptr : layers_.first();
-}
-
-void propertyWordWidget::push(QUndoCommand* command) {
-  if (undoStack_ && page_)
-    undoStack_->push(command);
-  else
-    delete command;
 }
 
 // The item of that size becomes current, so that the next size button goes
@@ -265,7 +232,7 @@ void propertyWordWidget::showColor(const QString& name) {
 }
 
 void propertyWordWidget::updateUI() {
-  ZnCGWord* first = firstLayer();
+  ZnCGWord* first = binding_.first();
   if (!first)
     return;
   const QSignalBlocker blockFont(fontBox_);
@@ -281,7 +248,7 @@ void propertyWordWidget::updateUI() {
   const double spacing = first->GetLetterSpacing();
   bool sizeMixed = false, directionMixed = false, alignMixed = false, spacingMixed = false;
   bool dataLayer = false;
-  for (ZnCGWord* layer : qAsConst(layers_)) {
+  for (ZnCGWord* layer : binding_.layers()) {
     sizeMixed = sizeMixed || layer->GetBondSize() != size;
     if (layer->GetFont().family() != family)
       family.clear();
@@ -324,8 +291,7 @@ void propertyWordWidget::slotFontIndexChanged(QString family) {
     editor_->setFontName(family);
     return;
   }
-  if (page_)
-    push(new FontNameLayerCommad(page_, family));
+  binding_.push<FontNameLayerCommad>(family);
 }
 
 void propertyWordWidget::slotSizeIndexChanged(QString text) {
@@ -335,14 +301,13 @@ void propertyWordWidget::slotSizeIndexChanged(QString text) {
   if (!ok || size < 1)
     return;
   if (InPlaceEditing::isEditing() && editor_) {
-    ZnCGWord* first = firstLayer();
+    ZnCGWord* first = binding_.first();
     if (first && editor_->getSelectState())
       first->SetBondSize(size);
     editor_->setFontSize(size);
     return;
   }
-  if (page_)
-    push(new FontSizeLayerCommad(page_, size));
+  binding_.push<FontSizeLayerCommad>(size);
 }
 
 void propertyWordWidget::slotAddSizeClicked() {
@@ -355,13 +320,12 @@ void propertyWordWidget::slotDirectionClicked() {
   QObject* action = sender();
   const int direction = action == directionActions_[0] ? 0 : action == directionActions_[1] ? 1 : 2;
   if (InPlaceEditing::isEditing() && editor_) {
-    if (ZnCGWord* first = firstLayer())
+    if (ZnCGWord* first = binding_.first())
       first->SetTextDirection(ZnCG_NS::TextDirection(direction));
     editor_->setWritingMode(direction);
     return;
   }
-  if (page_)
-    push(new FontDirectionLayerCommad(page_, ZnCG_NS::TextDirection(direction)));
+  binding_.push<FontDirectionLayerCommad>(ZnCG_NS::TextDirection(direction));
 }
 
 namespace {
@@ -380,34 +344,31 @@ void applyWhileEditing(ZnRichTextEditor* editor, ZnCGWord* first, Direct direct,
 void propertyWordWidget::slotBoldClicked(bool b) {
   if (InPlaceEditing::isEditing() && editor_) {
     applyWhileEditing(
-        editor_, firstLayer(), [b](ZnCGWord* l) { l->SetBold(b); },
+        editor_, binding_.first(), [b](ZnCGWord* l) { l->SetBold(b); },
         [b](ZnRichTextEditor* e) { e->setBold(b); });
     return;
   }
-  if (page_)
-    push(new FontBoldLayerCommad(page_, b));
+  binding_.push<FontBoldLayerCommad>(b);
 }
 
 void propertyWordWidget::slotItalicClicked(bool b) {
   if (InPlaceEditing::isEditing() && editor_) {
     applyWhileEditing(
-        editor_, firstLayer(), [b](ZnCGWord* l) { l->SetItalic(b); },
+        editor_, binding_.first(), [b](ZnCGWord* l) { l->SetItalic(b); },
         [b](ZnRichTextEditor* e) { e->setItalic(b); });
     return;
   }
-  if (page_)
-    push(new FontItalicLayerCommad(page_, b));
+  binding_.push<FontItalicLayerCommad>(b);
 }
 
 void propertyWordWidget::slotUnderlineClicked(bool b) {
   if (InPlaceEditing::isEditing() && editor_) {
     applyWhileEditing(
-        editor_, firstLayer(), [b](ZnCGWord* l) { l->SetUnderLine(b); },
+        editor_, binding_.first(), [b](ZnCGWord* l) { l->SetUnderLine(b); },
         [b](ZnRichTextEditor* e) { e->setUnderline(b); });
     return;
   }
-  if (page_)
-    push(new FontUnderlineLayerCommad(page_, b));
+  binding_.push<FontUnderlineLayerCommad>(b);
 }
 
 void propertyWordWidget::slotColorClicked() {
@@ -417,23 +378,21 @@ void propertyWordWidget::slotColorClicked() {
     return;
   if (InPlaceEditing::isEditing() && editor_) {
     applyWhileEditing(
-        editor_, firstLayer(), [colour](ZnCGWord* l) { l->SetColor(colour); },
+        editor_, binding_.first(), [colour](ZnCGWord* l) { l->SetColor(colour); },
         [colour](ZnRichTextEditor* e) { e->setForeColor(colour); });
     return;
   }
-  if (page_)
-    push(new FontColorLayerCommad(page_, colour));
+  binding_.push<FontColorLayerCommad>(colour);
 }
 
 void propertyWordWidget::slotJustifyClicked(int id) {
   if (InPlaceEditing::isEditing() && editor_) {
-    if (ZnCGWord* first = firstLayer())
+    if (ZnCGWord* first = binding_.first())
       first->SetAlignment(QFlags<Qt::AlignmentFlag>(id));
     editor_->setAlignment(id);
     return;
   }
-  if (page_)
-    push(new FontAlignmentLayerCommad(page_, id));
+  binding_.push<FontAlignmentLayerCommad>(id);
 }
 
 void propertyWordWidget::slotShowWordDart() {
@@ -441,8 +400,7 @@ void propertyWordWidget::slotShowWordDart() {
 }
 
 void propertyWordWidget::SlotSetLetterSpacing(QAction* action) {
-  if (page_)
-    push(new WordLayerLetterSpacingCommad(page_, action->text().toDouble() / 10.0));
+  binding_.push<WordLayerLetterSpacingCommad>(action->text().toDouble() / 10.0);
 }
 
 void propertyWordWidget::SlotUpdateFontStyle() {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "LayerBinding.h"
+
 #include <ZnCG/ZnCGNamespace.h>
 
 #include <QList>
-#include <QPointer>
 #include <QVector>
 #include <QWidget>
 
@@ -11,8 +12,6 @@ class QAction;
 class QButtonGroup;
 class QMenu;
 class QPushButton;
-class QUndoCommand;
-class QUndoStack;
 class ZnButton;
 class ZnCG;
 class ZnCGWord;
@@ -35,7 +34,7 @@ class propertyWordWidget : public QWidget {
   void setLayers(const QList<ZnCGWord*>& layers);
   void updateUI();
 
-  QList<ZnCGWord*> layers() const { return layers_; }
+  QList<ZnCGWord*> layers() const { return binding_.layers(); }
   QString colorName() const { return colorName_; }
   wordartWidget* wordArtDialog() const { return wordArt_; }
   ZnComboBox* fontBox() const { return fontBox_; }
@@ -72,15 +71,10 @@ class propertyWordWidget : public QWidget {
  private:
   void buildControls();
   void buildLayout();
-  void push(QUndoCommand* command);
-  ZnCGWord* firstLayer() const;
   void showColor(const QString& name);
   void showSize(const QString& text);
 
-  QList<ZnCGWord*> layers_;
-  QPointer<ZnCG> page_;
-  QPointer<QUndoStack> undoStack_;
-  QMetaObject::Connection pageDestroyed_;
+  LayerBinding<propertyWordWidget, ZnCGWord> binding_;
   const QVector<int> spacingValues_{-100, -75, -50, -25, -10, -5, 0, 5, 10, 25, 50, 75, 100, 200};
   QString colorName_ = QStringLiteral("#FFFFFF");
   wordartWidget* wordArt_ = nullptr;

@@ -60,7 +60,10 @@ QHBoxLayout* row(QWidget* parent, const QString& label, QWidget* control) {
 
 }  // namespace
 
-wordartWidget::wordartWidget(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
+wordartWidget::wordartWidget(QWidget* parent)
+    : ZnCGBaseDlg(parent, 1),
+      binding_(this, &wordartWidget::slotDataUpdate, &wordartWidget::detachModel,
+               &wordartWidget::clearCG) {
   setObjectName(QStringLiteral("wordartWidget"));
   ApplyOwnStyleSheet(this);
   editor_ = InPlaceEditing::editor();
@@ -133,47 +136,21 @@ void wordartWidget::buildForm() {
 
 void wordartWidget::setCG(ZnCG* page) {
   clearCG();
-  page_ = page;
-  ZnCGManager* registry = ZnCGManager::instance();
-  undoStack_ = registry ? registry->GetUndoStack(page) : nullptr;
-  if (page)
-    pageDestroyed_ = connect(page, &QObject::destroyed, this, &wordartWidget::clearCG);
+  binding_.bindPage(page);
 }
 
 void wordartWidget::clearCG() {
   detachModel();
-  disconnect(pageDestroyed_);
-  page_ = nullptr;
-  undoStack_ = nullptr;
+  binding_.releasePage();
 }
 
 void wordartWidget::setLayers(const QList<ZnCGWord*>& layers) {
-  if (layers == layers_)
-    return;
-  detachModel();
-  for (ZnCGWord* layer : layers) {
-    connect(layer, &ZnCGSubItem::signalDataChanged, this, &wordartWidget::slotDataUpdate);
-    connect(layer, &QObject::destroyed, this, &wordartWidget::detachModel);
-    layers_.append(layer);
-  }
-  if (!layers_.isEmpty())
+  if (binding_.bindLayers(layers) && binding_.first())
     updateUI();
 }
 
 void wordartWidget::detachModel(QObject* layer) {
-  if (!layer) {
-    for (ZnCGWord* bound : qAsConst(layers_))
-      disconnect(bound, nullptr, this, nullptr);
-    layers_.clear();
-    return;
-  }
-  disconnect(layer, nullptr, this, nullptr);
-  for (int i = 0; i < layers_.size(); ++i) {
-    if (static_cast<QObject*>(layers_[i]) == layer) {
-      layers_.removeAt(i);
-      break;
-    }
-  }
+  binding_.releaseLayer(layer);
 }
 
 void wordartWidget::slotDataUpdate(ZnCG_NS::CG_Update_Level level) {
@@ -182,9 +159,9 @@ void wordartWidget::slotDataUpdate(ZnCG_NS::CG_Update_Level level) {
 }
 
 void wordartWidget::updateUI() {
-  if (layers_.isEmpty())
+  ZnCGWord* first = binding_.first();
+  if (!first)
     return;
-  ZnCGWord* first = layers_.first();
   bool shadowOn = first->getShadowEnable();
   double x = first->getShadowX();
   double y = first->getShadowY();
@@ -193,7 +170,7 @@ void wordartWidget::updateUI() {
   bool outer = first->getOutLineType();
   double width = first->getOutLineBord();
   QColor outline = first->getOutLineColor();
-  for (ZnCGWord* layer : qAsConst(layers_)) {
+  for (ZnCGWord* layer : binding_.layers()) {
     shadowOn = shadowOn && layer->getShadowEnable();
     if (layer->getShadowX() != x)
       x = kMixedNumber;
@@ -269,13 +246,6 @@ bool wordartWidget::editing() const {
   return editor_ && InPlaceEditing::isEditing();
 }
 
-void wordartWidget::push(QUndoCommand* command) {
-  if (undoStack_ && page_)
-    undoStack_->push(command);
-  else
-    delete command;
-}
-
 void wordartWidget::sendShadow(bool enable) {
   editor_->setTextShadow(shadowX_->value(), shadowY_->value(), shadowColor_.name(), enable);
 }
@@ -290,8 +260,8 @@ void wordartWidget::slotEnableShadow(bool on) {
     slotEnableOutline(false);
   if (editing())
     sendShadow(on);
-  else if (page_)
-    push(new FontEnableShadowLayerCommad(page_, on));
+  else
+    binding_.push<FontEnableShadowLayerCommad>(on);
 }
 
 void wordartWidget::slotEnableOutline(bool on) {
@@ -299,8 +269,8 @@ void wordartWidget::slotEnableOutline(bool on) {
     slotEnableShadow(false);
   if (editing())
     sendOutline(on);
-  else if (page_)
-    push(new FontEnableOutlineLayerCommad(page_, on));
+  else
+    binding_.push<FontEnableOutlineLayerCommad>(on);
 }
 
 void wordartWidget::slotChangeShadowColor() {
@@ -310,8 +280,8 @@ void wordartWidget::slotChangeShadowColor() {
   shadowColor_ = colour;
   if (editing())
     sendShadow(true);
-  else if (page_)
-    push(new FontShadowColorLayerCommad(page_, colour));
+  else
+    binding_.push<FontShadowColorLayerCommad>(colour);
 }
 
 void wordartWidget::slotChangeOutlineColor() {
@@ -321,19 +291,19 @@ void wordartWidget::slotChangeOutlineColor() {
   outlineColor_ = colour;
   if (editing())
     sendOutline(true);
-  else if (page_)
-    push(new FontOutlineColorLayerCommad(page_, colour));
+  else
+    binding_.push<FontOutlineColorLayerCommad>(colour);
 }
 
 void wordartWidget::slotLineTypeChange(int index) {
   if (editing())
     sendOutline(true);
-  else if (page_)
-    push(new FontOutlineTypeLayerCommad(page_, index == 0));
+  else
+    binding_.push<FontOutlineTypeLayerCommad>(index == 0);
 }
 
 void wordartWidget::valueChanged(double value) {
-  if (layers_.isEmpty())
+  if (binding_.layers().isEmpty())
     return;
   QObject* slider = sender();
   const bool shadowSlider = slider == shadowX_ || slider == shadowY_;
@@ -344,14 +314,12 @@ void wordartWidget::valueChanged(double value) {
       sendOutline(true);
     return;
   }
-  if (!page_)
-    return;
   if (slider == shadowX_)
-    push(new FontShadowXLayerCommad(page_, value));
+    binding_.push<FontShadowXLayerCommad>(value);
   else if (slider == shadowY_)
-    push(new FontShadowYLayerCommad(page_, value));
+    binding_.push<FontShadowYLayerCommad>(value);
   else if (slider == outlineWidth_)
-    push(new FontOutlineBordLayerCommad(page_, value));
+    binding_.push<FontOutlineBordLayerCommad>(value);
 }
 
 void wordartWidget::showEvent(QShowEvent* event) {

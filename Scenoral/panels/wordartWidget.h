@@ -1,17 +1,15 @@
 #pragma once
 
+#include "LayerBinding.h"
 #include "dialogs/ZnCGBaseDlg.h"
 
 #include <ZnCG/ZnCGNamespace.h>
 
 #include <QColor>
 #include <QList>
-#include <QPointer>
 
 class QGroupBox;
 class QPushButton;
-class QUndoCommand;
-class QUndoStack;
 class ZnCG;
 class ZnCGWord;
 class ZnComboBox;
@@ -33,7 +31,7 @@ class wordartWidget : public ZnCGBaseDlg {
   void setLayers(const QList<ZnCGWord*>& layers);
   void updateUI();
 
-  QList<ZnCGWord*> layers() const { return layers_; }
+  QList<ZnCGWord*> layers() const { return binding_.layers(); }
   QGroupBox* shadowBox() const { return shadowBox_; }
   QGroupBox* outlineBox() const { return outlineBox_; }
   ZnSlider* shadowXSlider() const { return shadowX_; }
@@ -66,7 +64,6 @@ class wordartWidget : public ZnCGBaseDlg {
 
  private:
   void buildForm();
-  void push(QUndoCommand* command);
   bool editing() const;
   void sendShadow(bool enable);
   void sendOutline(bool enable);
@@ -74,10 +71,7 @@ class wordartWidget : public ZnCGBaseDlg {
   void showShadow(bool on, double x, double y);
   void showOutline(bool on, bool outer, double width);
 
-  QList<ZnCGWord*> layers_;
-  QPointer<ZnCG> page_;
-  QPointer<QUndoStack> undoStack_;
-  QMetaObject::Connection pageDestroyed_;
+  LayerBinding<wordartWidget, ZnCGWord> binding_;
   QGroupBox* shadowBox_ = nullptr;
   ZnSlider* shadowX_ = nullptr;
   ZnSlider* shadowY_ = nullptr;
