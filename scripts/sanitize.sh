@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 export ZN_BUILD_DIR=${ZN_BUILD_DIR:-build-asan}
-bash scripts/build.sh -DZN_SANITIZE=ON
+# Tools run during the build (the icon renderer) are not what is checked here.
+ASAN_OPTIONS=detect_leaks=0 bash scripts/build.sh -DZN_SANITIZE=ON
 
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=0
 # Mesa's driver is unloaded before leaks are checked, and what only its data
