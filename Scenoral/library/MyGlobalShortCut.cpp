@@ -36,8 +36,11 @@ bool MyGlobalShortCut::registerHotKey() {
   if (grabId_ > 0)
     return true;
   const int combined = keySequence_.isEmpty() ? 0 : keySequence_[0];
-  key_ = Qt::Key(combined & ~kModifierBits);
+  key_ = Qt::Key(combined & ~int(Qt::KeyboardModifierMask));
   modifiers_ = Qt::KeyboardModifiers(combined & kModifierBits);
+  // Keypad and group-switch keys have no plain keycode of their own.
+  if (combined & int(Qt::KeyboardModifierMask) & ~kModifierBits)
+    return false;
   const quint32 keycode = nativeKeycode(key_);
   const quint32 modifiers = nativeModifiers(modifiers_);
   grabId_ = ZnPlatform::GlobalHotKeys::Grab(keycode, modifiers);

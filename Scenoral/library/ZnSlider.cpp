@@ -39,6 +39,12 @@ ZnSlider::ZnSlider(int min, int max, const QString& unit, QWidget* parent) : QFr
   layout->addWidget(frame);
 }
 
+// The field loses the focus while the widget base tears the children down,
+// after this object is gone: it must not call back.
+ZnSlider::~ZnSlider() {
+  lineEdit_->disconnect(this);
+}
+
 double ZnSlider::value() const {
   return lineEdit_->text().toDouble();
 }

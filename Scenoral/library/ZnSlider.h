@@ -14,6 +14,7 @@ class ZnSlider : public QFrame {
 
  public:
   ZnSlider(int min, int max, const QString& unit, QWidget* parent = nullptr);
+  ~ZnSlider() override;
 
   // The number in the field; 0 when it holds none.
   double value() const;

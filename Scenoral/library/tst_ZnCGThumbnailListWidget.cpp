@@ -61,7 +61,8 @@ QStringList rows(const ZnCGThumbnailListWidget& list) {
   return shown;
 }
 
-// The list as the drag machinery reaches it when a row is let go.
+// The list as the tests make it, so a drop can be handed to it directly as
+// the drag machinery does when a row is let go.
 class DropTarget : public ZnCGThumbnailListWidget {
  public:
   using ZnCGThumbnailListWidget::dropEvent;
@@ -78,7 +79,7 @@ class tst_ZnCGThumbnailListWidget : public QObject {
     ZnCGGlobalSetting::instance().setCGFileSize(QSize(64, 36));
   }
   void init() {
-    list_ = std::make_unique<ZnCGThumbnailListWidget>();
+    list_ = std::make_unique<DropTarget>();
     list_->resize(200, 900);
     for (const QString& name : {"A", "B", "C", "D", "E"})
       QVERIFY(insertPage(name));
