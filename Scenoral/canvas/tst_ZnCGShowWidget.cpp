@@ -53,19 +53,29 @@ void wheel(QWidget* canvas, int delta, Qt::KeyboardModifiers modifiers) {
   QApplication::sendEvent(canvas, &event);
 }
 
-// Runs act on the popup menu once it is open (from inside its own loop).
-void onMenu(std::function<void(QMenu*)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->isVisible())
-      return;
-    timer->stop();
-    timer->deleteLater();
-    act(menu);
-  });
-  timer->start();
+// Right-clicks the canvas at `at` and runs act on the popup menu once it is
+// open (from inside its own loop). Tests share one display without a window
+// manager, and a popup can be gone before it is seen: click again then.
+// False when no menu was seen.
+bool rightClickMenu(QWidget* canvas, QPoint at, const std::function<void(QMenu*)>& act) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    bool acted = false;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (acted || !menu || !menu->isVisible())
+        return;
+      timer.stop();
+      acted = true;
+      act(menu);
+    });
+    timer.start();
+    QTest::mouseClick(canvas, Qt::RightButton, Qt::NoModifier, at);
+    if (acted)
+      return true;
+  }
+  return false;
 }
 
 QAction* actionNamed(QMenu* menu, const QString& text) {
@@ -439,25 +449,23 @@ void tst_ZnCGShowWidget::droppedPngBecomesPictureAtDropPoint() {
 void tst_ZnCGShowWidget::contextMenuOnEmptyPlace() {
   ZnCGSubItem* a = AddPicture(page_, QRectF(20, 20, 40, 40));
   bool checked = false;
-  onMenu([&checked](QMenu* menu) {
+  QVERIFY(rightClickMenu(canvas_, QPoint(200, 150), [&checked](QMenu* menu) {
     QVERIFY(!actionNamed(menu, QStringLiteral("复制"))->isEnabled());
     QVERIFY(!actionNamed(menu, QStringLiteral("删除"))->isEnabled());
     QVERIFY(actionNamed(menu, QStringLiteral("粘贴"))->isEnabled());
     QVERIFY(!actionNamed(menu, QStringLiteral("替换素材为:"))->isEnabled());
     checked = true;
     menu->close();
-  });
-  QTest::mouseClick(canvas_, Qt::RightButton, Qt::NoModifier, QPoint(200, 150));
+  }));
   QVERIFY(checked);
   // A right click on an unselected layer selects it before the menu opens.
   QList<ZnCGSubItem*> selectedAtMenu;
-  onMenu([&](QMenu* menu) {
+  QVERIFY(rightClickMenu(canvas_, QPoint(20, 20), [&](QMenu* menu) {
     selectedAtMenu = page_->SelectedLayer();
     QVERIFY(actionNamed(menu, QStringLiteral("复制"))->isEnabled());
     QVERIFY(actionNamed(menu, QStringLiteral("替换素材为:"))->isEnabled());
     menu->close();
-  });
-  QTest::mouseClick(canvas_, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+  }));
   QCOMPARE(selectedAtMenu, QList<ZnCGSubItem*>{a});
 }
 
@@ -471,7 +479,7 @@ void tst_ZnCGShowWidget::contextMenuRateOfSequences() {
   Select(page_, {ten, quick});
   QStringList rates;
   QStringList checkedRates;
-  onMenu([&](QMenu* menu) {
+  QVERIFY(rightClickMenu(canvas_, QPoint(20, 20), [&](QMenu* menu) {
     QAction* rate = actionNamed(menu, QStringLiteral("修改播放速率（N张每秒）"));
     QVERIFY(rate && rate->menu());
     for (QAction* a : rate->menu()->actions()) {
@@ -481,8 +489,7 @@ void tst_ZnCGShowWidget::contextMenuRateOfSequences() {
     }
     rate->menu()->actions().at(11)->trigger();
     menu->close();
-  });
-  QTest::mouseClick(canvas_, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+  }));
   QCOMPARE(rates.size(), 40);
   QCOMPARE(rates.first(), QStringLiteral("1"));
   QVERIFY(checkedRates.isEmpty());
@@ -492,11 +499,10 @@ void tst_ZnCGShowWidget::contextMenuRateOfSequences() {
   // A still picture in the selection: no rate entry.
   Select(page_, {ten, AddPicture(page_, QRectF(300, 20, 10, 10))});
   bool hasRate = true;
-  onMenu([&](QMenu* menu) {
+  QVERIFY(rightClickMenu(canvas_, QPoint(20, 20), [&](QMenu* menu) {
     hasRate = actionNamed(menu, QStringLiteral("修改播放速率（N张每秒）")) != nullptr;
     menu->close();
-  });
-  QTest::mouseClick(canvas_, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+  }));
   QVERIFY(!hasRate);
 }
 
