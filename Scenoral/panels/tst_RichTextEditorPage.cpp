@@ -125,8 +125,14 @@ void tst_RichTextEditorPage::init() {
 }
 
 QWidget* tst_RichTextEditorPage::focusedInput() {
-  view_->activateWindow();
-  [&] { QVERIFY(QTest::qWaitForWindowActive(view_)); }();
+  // Without a window manager a request made before the window is mapped is
+  // dropped by the server: ask again until it holds.
+  bool active = false;
+  for (int attempt = 0; attempt < 10 && !active; ++attempt) {
+    view_->activateWindow();
+    active = QTest::qWaitForWindowActive(view_, 1000);
+  }
+  [&] { QVERIFY(active); }();
   view_->setFocus();
   QWidget* input = view_->focusProxy();
   [&] {
