@@ -2,6 +2,8 @@
 #include "ZnCGManager.h"
 #include "ZnOnair_Studio.h"
 #include "canvas/testsupport/CanvasFixture.h"
+#include "panels/ZnCartoonTitle.h"
+#include "panels/ZnTreeWidget.h"
 #include "dialogs/ZnMsgDlg.h"
 #include "psd/testdata/PsdFixtureWriter.h"
 #include "testsupport/ModalScript.h"
@@ -11,6 +13,7 @@
 #include <ZnCG/SourceItem/ZnCGWord.h>
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGGlobalSetting.h>
+#include <ZnCG/effects/ZnCartoon.h>
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QFileDialog>
@@ -66,6 +69,7 @@ class tst_ZnOnair_StudioLayers : public QObject {
   void toolbarAddsOneLayerPerCommand();
   void psdImportThroughTheMenu_data();
   void psdImportThroughTheMenu();
+  void animationTabFollowsTheSelectedLayers();
 
  private:
   QString write(const QString& name, const QByteArray& bytes);
@@ -173,3 +177,41 @@ void tst_ZnOnair_StudioLayers::psdImportThroughTheMenu() {
 
 QTEST_MAIN(tst_ZnOnair_StudioLayers)
 #include "tst_ZnOnair_StudioLayers.moc"
+
+void tst_ZnOnair_StudioLayers::animationTabFollowsTheSelectedLayers() {
+  using CanvasFixture::AddPicture;
+  using CanvasFixture::Select;
+  const ZnOnair_StudioUi& ui = window_->form();
+  ZnTreeWidget* tree = window_->cartoonTree();
+  QVERIFY(tree);
+  QCOMPARE(tree->parentWidget(), ui.m_uiCartoonTreeArea);
+  // A page the window made follows its selection.
+  window_->SlotsNewCG();
+  ZnCG* page = ZnCGManager::instance()->GetCurCG();
+  QVERIFY(page && page != page_);
+  ZnCGSubItem* a = AddPicture(page, QRectF(0, 0, 40, 40));
+  ZnCGSubItem* b = AddPicture(page, QRectF(50, 0, 40, 40));
+  Select(page, {a, b});
+  ui.m_uiAddCartoon->click();
+  QCOMPARE(a->GetCartoonList().size(), 1);
+  QCOMPARE(b->GetCartoonList().size(), 1);
+  const QString id = a->GetCartoonList().first().cartoon->GetCartoonId();
+  QCOMPARE(b->GetCartoonList().first().cartoon->GetCartoonId(), id);
+  QCOMPARE(tree->ids(), QVector<QString>{id});
+  QCOMPARE(a->SelectedCartoon(), a->GetCartoonList().first().cartoon);
+
+  // One layer alone: its own animation shows, and delete takes it away
+  // from that layer only.
+  QVERIFY(b->AddCartoon());
+  Select(page, {b});
+  QCOMPARE(tree->ids().size(), 2);
+  tree->titles().at(1)->setExpand(true, true);
+  ui.m_uiDelCartoon->click();
+  QCOMPARE(b->GetCartoonList().size(), 1);
+  QCOMPARE(a->GetCartoonList().size(), 1);
+
+  // Another page shows nothing of these layers.
+  window_->SlotsNewCG();
+  QVERIFY(ZnCGManager::instance()->GetCurCG() != page);
+  QVERIFY(tree->ids().isEmpty());
+}

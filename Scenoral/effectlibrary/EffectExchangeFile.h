@@ -16,9 +16,10 @@ class EffectExchangeFile {
   enum Format { Cgef, Cgdb };
 
   // Larger files are no exchange file of ours; reading stops before memory
-  // and the database are flooded.
+  // and the database are flooded. Each imported name is made unique against
+  // the library one query at a time, so the count is held low as well.
   static constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
-  static constexpr int kMaxEffects = 1000;
+  static constexpr int kMaxEffects = 300;
 
   struct Entry {
     QString name;  // the object's key
