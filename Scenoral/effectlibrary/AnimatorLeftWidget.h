@@ -25,8 +25,8 @@ class AnimatorLeftWidget : public QTreeWidget {
 
   explicit AnimatorLeftWidget(QWidget* parent = nullptr);
 
-  void NewEffect();
-  void MoveToGroup(const QString& group);
+  Q_INVOKABLE void NewEffect();
+  Q_INVOKABLE void MoveToGroup(const QString& group);
   QString GetCurrentGroup() const;
   QString GetCurrentId() const;
   QString GetCurrentName() const;

@@ -226,7 +226,12 @@ void ZnTreeWidget::slotCartoonDelClicked() {
 
 void ZnTreeWidget::SlotCartoonAdded(ZnCartoon*) {}
 
-void ZnTreeWidget::SlotCartoonDeled(ZnCartoon*) {}
+// The rows follow at the next attachment; until then an animation removed
+// by another part of the editor must not be written to.
+void ZnTreeWidget::SlotCartoonDeled(ZnCartoon* cartoon) {
+  for (QVector<ZnCartoon*>& group : groups_)
+    group.removeAll(cartoon);
+}
 
 void ZnTreeWidget::SlotCartoonSelected(ZnCartoon* cartoon) {
   if (!cartoon) {

@@ -77,6 +77,7 @@ class tst_ZnTreeWidget : public QObject {
   void choosingAGroupAppliesItsFirstEffect();
   void storedEffectReachesEveryLayer();
   void editMarkOfACollapsedRowExpandsIt();
+  void animationRemovedElsewhereIsLeftAlone();
 
  private:
   // A group added through the tree to every layer, expanded.
@@ -361,6 +362,20 @@ void tst_ZnTreeWidget::editMarkOfACollapsedRowExpandsIt() {
   for (ZnCartoon* c : cartoonsAt(layers_, 0))
     QCOMPARE(c->GetCartoonName(), QStringLiteral("新名字"));
   QVERIFY(idsOf(layers_, 0).first() != before);
+}
+
+void tst_ZnTreeWidget::animationRemovedElsewhereIsLeftAlone() {
+  ZnCartoonSetWidget* editor = addGroup();
+  QVERIFY(editor);
+  // The timeline deletes the second layer's animation of the group.
+  layers_.at(1)->DelCartoon(nullptr);
+  QVERIFY(layers_.at(1)->GetCartoonList().isEmpty());
+  QCOMPARE(editor->group().size(), 2);
+  typeAndEnter(editor->durationEdit(), "4");
+  for (ZnCGSubItem* layer : {layers_.at(0), layers_.at(2)})
+    QCOMPARE(layer->GetCartoonList().first().cartoon->GetDuration(), 4.0f);
+  QCOMPARE(layers_.at(0)->GetCartoonList().first().cartoon->GetCartoonId(),
+           layers_.at(2)->GetCartoonList().first().cartoon->GetCartoonId());
 }
 
 QTEST_MAIN(tst_ZnTreeWidget)
