@@ -170,6 +170,9 @@ void ZnCG::ProcessCore(qint64 nowMs) {
 void ZnCG::ProcessCartoon() {
   impl_->ProcessCore(QDateTime::currentMSecsSinceEpoch());
 }
+bool ZnCG::ProcessChangedCartoon() {
+  return impl_->ProcessChangedCore(QDateTime::currentMSecsSinceEpoch());
+}
 QImage ZnCG::CreateShowImage() const {
   return impl_->CreateShowImage();
 }

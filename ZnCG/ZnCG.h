@@ -79,6 +79,12 @@ class ZNCG_EXPORT ZnCG : public QObject {
   void endMacro();
   void ProcessCore(qint64 nowMs);
   void ProcessCartoon();
+  // ProcessCartoon for a reader of the output texture on this thread alone
+  // (the compositor): the frame goes straight into the output texture, is
+  // not drawn when it would draw what the output already holds, and a
+  // changed frame is read back only when the shown image is asked for.
+  // True when it drew.
+  bool ProcessChangedCartoon();
   QImage CreateShowImage() const;
   void* getSharedD3dHandle() const;
   void* getSharedDragHandle() const;

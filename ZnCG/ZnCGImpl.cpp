@@ -389,9 +389,18 @@ void ZnCGImpl::SetPreView(bool on, bool global) {
 // ---- frame ----
 
 void ZnCGImpl::ProcessCore(qint64 nowMs) {
+  frame(nowMs, false);
+}
+
+bool ZnCGImpl::ProcessChangedCore(qint64 nowMs) {
+  return frame(nowMs, true);
+}
+
+bool ZnCGImpl::frame(qint64 nowMs, bool forOutput) {
   qint64 tick = 0;
   int previewState = ZnCG_NS::PreviewOff;
   bool tickChanged = false;
+  bool drawn = false;
   {
     QMutexLocker lock(&pageMutex_);
     previewState = previewState_.load();
@@ -402,28 +411,47 @@ void ZnCGImpl::ProcessCore(qint64 nowMs) {
     } else {
       tick = currentTick_;
     }
-    if (renderer_)
-      renderer_->DrawFrame(ZnCG_NS::PageFrame(layers_, tick, pageSize()));
+    if (renderer_) {
+      const ZnCG_NS::PageFrame layers(layers_, tick, pageSize());
+      if (forOutput) {
+        drawn = renderer_->DrawChangedFrame(layers, pending_.load() & kDirtyBit);
+      } else {
+        renderer_->DrawFrame(layers);
+        drawn = true;
+      }
+    }
     currentTick_ = tick;
     tickChanged = tickChanged_.exchange(false);
   }
   const quint64 pending = pending_.exchange(0);
   if (pending & kDirtyBit) {
-    readBack();
+    if (forOutput) {
+      QMutexLocker lock(&pageMutex_);
+      shownStale_ = true;
+    } else {
+      readBack();
+    }
     emit signalDataChanged(ZnCG_NS::CG_Update_Level(int(quint32(pending & kLevelMask))));
   }
   if (previewState != ZnCG_NS::PreviewOff || tickChanged)
     emit signalPreviewTick(tick);
+  return drawn;
 }
 
 void ZnCGImpl::readBack() {
   QMutexLocker lock(&pageMutex_);
+  shownStale_ = false;
   if (renderer_)
     renderer_->ReadBack(pageSize(), &shownImage_);
 }
 
 QImage ZnCGImpl::CreateShowImage() {
   QMutexLocker lock(&pageMutex_);
+  if (shownStale_ && renderer_) {
+    // The output holds the changed frame, or a later one.
+    shownStale_ = false;
+    renderer_->ReadBackOutput(pageSize(), &shownImage_);
+  }
   return shownImage_;
 }
 

@@ -83,6 +83,7 @@ class ZnCGImpl : public QObject {
   void beginMacro();
   void endMacro();
   void ProcessCore(qint64 nowMs);
+  bool ProcessChangedCore(qint64 nowMs);
   QImage CreateShowImage();
   void* getSharedD3dHandle();
   void* getSharedDragHandle();
@@ -121,6 +122,9 @@ class ZnCGImpl : public QObject {
   // Collected into the open macro, or pending.
   void addChange(int level);
   void recomputeSelectedRect();
+  // One frame; for the output alone (the compositor) it draws only what
+  // changed and reads back only when the shown image is asked for.
+  bool frame(qint64 nowMs, bool forOutput);
   void readBack();
   QSize pageSize() const;
 
@@ -147,6 +151,8 @@ class ZnCGImpl : public QObject {
   // both, so a level added during a frame is never lost.
   std::atomic<quint64> pending_{0};
   QImage shownImage_;
+  // A changed frame went into the output without being read back.
+  bool shownStale_ = false;
   QRectF selectedRect_;
   QRecursiveMutex pageMutex_;
   QMetaObject::Connection sizeConnection_;

@@ -103,6 +103,13 @@ class ProbeLayer : public ZnCGTest::FakeLayer {
   void ResetStatusImpl(bool previewing) override {
     events << QStringLiteral("reset %1 state %2").arg(previewing).arg(getPreviewStatus());
   }
+  // New pixels in the same texture, without a signal (as a clock or a movie
+  // does in its refresh).
+  void Repaint(QRgb colour) {
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(colour);
+    WriteTexture(image);
+  }
   QStringList events;
 };
 
@@ -139,6 +146,9 @@ class tst_ZnCG : public QObject {
   void pendingLevelsWaitForTheFrame();
   void macroCollectsLayerLevels();
   void idleFrameDoesNothing();
+  void outputFramesDrawOnlyChanges_data();
+  void outputFramesDrawOnlyChanges();
+  void shownImageOfOutputFramesIsReadWhenAsked();
   void layerLevelsReachThePage_data();
   void layerLevelsReachThePage();
   void listSignalsComeAfterTheChange();
@@ -475,6 +485,100 @@ void tst_ZnCG::idleFrameDoesNothing() {
   QCOMPARE(spy.size(), 0);
   QCOMPARE(ticks.size(), 0);
   QVERIFY(device->CountCalls("DrawQuad") >= 4);
+}
+
+void tst_ZnCG::outputFramesDrawOnlyChanges_data() {
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<bool>("drawn");
+  QTest::newRow("nothing") << "nothing" << false;
+  QTest::newRow("layer moved") << "move" << true;
+  QTest::newRow("texture repainted in its refresh") << "repaint" << true;
+  QTest::newRow("texture written from outside") << "write" << true;
+  QTest::newRow("layer hidden") << "hide" << true;
+  QTest::newRow("layer added") << "add" << true;
+  QTest::newRow("tick moved") << "tick" << true;
+  QTest::newRow("layer being edited") << "edit" << true;
+}
+
+void tst_ZnCG::outputFramesDrawOnlyChanges() {
+  QFETCH(QString, change);
+  QFETCH(bool, drawn);
+  PagePtr page = makePage();
+  ZnRender::RecordingDevice* device = g_devices.last();
+  ZnCGSingleImage* picture = addPicture(page.get(), "L", QSize(50, 50));
+  ProbeLayer* probe = addProbe(page.get());
+  QVERIFY(page->ProcessChangedCartoon());
+  // Nothing changed since: the output already holds the frame.
+  device->ClearLog();
+  QVERIFY(!page->ProcessChangedCartoon());
+  QCOMPARE(device->CountCalls("BeginScene"), 0);
+  QCOMPARE(device->CountCalls("DrawQuad"), 0);
+
+  int quads = 2;
+  bool repaint = change == "repaint";
+  probe->onRefresh = [&] {
+    if (std::exchange(repaint, false))
+      probe->Repaint(0xff00ff00);
+  };
+  if (change == "move") {
+    picture->setNormalPos(QPointF(7, 9));
+  } else if (change == "write") {
+    picture->SetImage(testPicture("M.png", QSize(50, 50), 0xff112233));
+  } else if (change == "hide") {
+    probe->SetShowModel(ZnCG_NS::SubItemHide);
+    quads = 1;
+  } else if (change == "add") {
+    addPicture(page.get(), "N", QSize(5, 5));
+    quads = 3;
+  } else if (change == "tick") {
+    page->SetCurTick(400);
+  } else if (change == "edit") {
+    probe->SetEdit(true);
+    quads = 1;
+  }
+  device->ClearLog();
+  QCOMPARE(page->ProcessChangedCartoon(), drawn);
+  QCOMPARE(device->CountCalls("DrawQuad"), drawn ? quads : 0);
+  // Drawn straight into the output: no frame target to copy, nothing read.
+  QCOMPARE(device->CountCalls("CopyTexture"), 0);
+  QCOMPARE(device->CountCalls("ReadBack"), 0);
+  // Idle again until the next change; a busy page is drawn again.
+  QVERIFY(!page->ProcessChangedCartoon());
+  picture->setNormalPos(QPointF(1, 2));
+  QVERIFY(page->ProcessChangedCartoon());
+  probe->onRefresh = nullptr;
+}
+
+void tst_ZnCG::shownImageOfOutputFramesIsReadWhenAsked() {
+  PagePtr page = makePage();
+  ZnRender::RecordingDevice* device = g_devices.last();
+  ZnCGSingleImage* layer = addPicture(page.get(), "L", QSize(50, 50));
+  QSignalSpy changed(page.get(), &ZnCG::signalDataChanged);
+  device->ClearLog();
+  QVERIFY(page->ProcessChangedCartoon());
+  // The change is announced; the read-back waits for someone to ask.
+  QCOMPARE(changed.count(), 1);
+  QCOMPARE(device->CountCalls("ReadBack"), 0);
+  const QImage shown = page->CreateShowImage();
+  QCOMPARE(shown.size(), kPageSize);
+  QCOMPARE(device->CountCalls("ReadBack"), 1);
+  QCOMPARE(page->CreateShowImage(), shown);
+  page->ProcessChangedCartoon();
+  QCOMPARE(page->CreateShowImage(), shown);
+  QCOMPARE(device->CountCalls("ReadBack"), 1);
+  // A later change is read again, once.
+  layer->setNormalPos(QPointF(3, 3));
+  page->ProcessChangedCartoon();
+  QCOMPARE(changed.count(), 2);
+  page->CreateShowImage();
+  page->CreateShowImage();
+  QCOMPARE(device->CountCalls("ReadBack"), 2);
+  // A frame drawn for every reader still reads back at once.
+  layer->setNormalPos(QPointF(4, 4));
+  page->ProcessCore(0);
+  QCOMPARE(device->CountCalls("ReadBack"), 3);
+  page->CreateShowImage();
+  QCOMPARE(device->CountCalls("ReadBack"), 3);
 }
 
 void tst_ZnCG::preview() {

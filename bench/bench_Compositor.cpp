@@ -5,6 +5,7 @@
 // sleep (the compositor's own measure of its work). Prints, per layer count,
 // the median and 95th percentile frame time and the share of passes over
 // the 60 fps budget, then the first count at which frames are dropped.
+// First, the pass work while the same page holds still (idle passes).
 #include "SourceItem/ZnCGSingleImage.h"
 #include "ZnCG.h"
 #include "ZnCGGlobalSetting.h"
@@ -38,6 +39,8 @@ constexpr int kPassesPerCount = 90;
 // misses are the shared machine's. The first of two such counts in a row is
 // the one reported.
 constexpr double kDroppedShare = 0.05;
+constexpr int kIdleLayers = 20;
+constexpr int kIdlePasses = 120;
 
 QPointF position(int i, int f) {
   const double x = (i * 97) % (kPage.width() - kLayer.width()) + 40 * std::sin(f * 0.07 + i);
@@ -97,6 +100,39 @@ int main(int argc, char** argv) {
       [system, &log] { log.Add(system->LastPassUs() / 1000.0); }, Qt::DirectConnection);
 
   QList<ZnCGSubItem*> layers;
+  auto addLayers = [&](int count) {
+    while (layers.size() < count) {
+      auto* layer = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(ZnCG_NS::CSoureType_Image));
+      if (!layer)
+        return false;
+      layer->SetImage(ZnBench::patternPng(kLayer, layers.size()));
+      layer->setNormalPos(position(layers.size(), 0));
+      layers.append(layer);
+    }
+    return true;
+  };
+
+  // Idle passes: the page holds still; each pass's work is sampled as the
+  // passes go by.
+  if (!addLayers(kIdleLayers))
+    return 1;
+  const quint64 settled = system->PassCount() + 10;
+  ZnBench::spin([&] { return system->PassCount() >= settled; });
+  std::vector<double> idle;
+  quint64 seen = system->PassCount();
+  while (int(idle.size()) < kIdlePasses) {
+    if (!ZnBench::spin([&] { return system->PassCount() > seen; }, 10000))
+      return 1;
+    seen = system->PassCount();
+    idle.push_back(system->LastPassUs() / 1000.0);
+  }
+  std::printf("idle page of %d layers: pass work median %.2f ms, p95 %.2f ms\n", kIdleLayers,
+              ZnBench::median(idle), percentile(idle, 0.95));
+  std::fflush(stdout);
+  for (ZnCGSubItem* layer : layers)
+    page->DelCGItem(layer);
+  layers.clear();
+
   int frame = 0;
   QTimer mover;
   mover.setTimerType(Qt::PreciseTimer);
@@ -112,13 +148,8 @@ int main(int argc, char** argv) {
   int firstDropped = -1;
   for (int count = kFirstCount; count <= kLastCount;
        count = count < kStep ? kStep : count + kStep) {
-    while (layers.size() < count) {
-      auto* layer = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(ZnCG_NS::CSoureType_Image));
-      if (!layer)
-        return 1;
-      layer->SetImage(ZnBench::patternPng(kLayer, layers.size()));
-      layers.append(layer);
-    }
+    if (!addLayers(count))
+      return 1;
     // Passes that saw the layers being added are not counted.
     const quint64 start = system->PassCount() + 5;
     ZnBench::spin([&] { return system->PassCount() >= start; });

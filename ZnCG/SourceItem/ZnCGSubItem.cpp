@@ -553,7 +553,7 @@ ZnCG_NS::ZnCGItemImage ZnCGSubItem::GetCGimageBylock(ZnCG_NS::ZnCGItemImage item
   return item;
 }
 
-bool ZnCGSubItem::LockFrameRecord(ZnCG_NS::ZnCGItemImage& item) {
+bool ZnCGSubItem::LockFrameRecord(ZnCG_NS::ZnCGItemImage& item, bool refresh) {
   mutex_.lock();
   const qint64 tick = item.time;
   // The end of the span is summed in 32 bits, as stored layers expect.
@@ -563,7 +563,7 @@ bool ZnCGSubItem::LockFrameRecord(ZnCG_NS::ZnCGItemImage& item) {
   if (!hidden) {
     const qint64 localMs = qMax<qint64>(0, tick - delayMs_);
     item.time = localMs;
-    if (RefreshTextureByLock(localMs) && texture_) {
+    if ((!refresh || RefreshTextureByLock(localMs)) && texture_) {
       item.angle = angle_;
       item.opacity = 1.0 - transparency_ / 100.0;
       item.texture = texture_.get();

@@ -122,7 +122,9 @@ class ZNCG_EXPORT ZnCGSubItem : public QObject {
   ZnCG_NS::ZnCGItemImage GetCGimageBylock(ZnCG_NS::ZnCGItemImage item);
   void ReleaseImageLock();
   // The same on the record in place; true (mutex held) when it has a texture.
-  bool LockFrameRecord(ZnCG_NS::ZnCGItemImage& item);
+  // Without refresh the layer's texture is taken as it is, for a second look
+  // in the same frame at a layer that the first look found drawable.
+  bool LockFrameRecord(ZnCG_NS::ZnCGItemImage& item, bool refresh = true);
 
   QJsonObject ObjectToJson();
   void JsonToObject(const QJsonObject& layer);

@@ -6,11 +6,12 @@
 
 namespace ZnCG_NS {
 
-LayerFrame::LayerFrame(ZnCGSubItem* layer, const ZnCGItemImage& pageRecord) : record_(pageRecord) {
+LayerFrame::LayerFrame(ZnCGSubItem* layer, const ZnCGItemImage& pageRecord, bool refresh)
+    : record_(pageRecord) {
   if (!layer)
     return;
   videoChannel_ = layer->ItemType() == CSoureType_Channel;
-  if (layer->LockFrameRecord(record_))
+  if (layer->LockFrameRecord(record_, refresh))
     locked_ = layer;
 }
 

@@ -14,7 +14,9 @@ namespace ZnCG_NS {
 class ZNCG_EXPORT LayerFrame {
  public:
   // pageRecord: what the page fills in (tick, page rectangle, progress).
-  LayerFrame(ZnCGSubItem* layer, const ZnCGItemImage& pageRecord);
+  // Without refresh the layer's texture is taken as it is (a second look in
+  // the same frame).
+  LayerFrame(ZnCGSubItem* layer, const ZnCGItemImage& pageRecord, bool refresh = true);
   ~LayerFrame();
   LayerFrame(LayerFrame&& other) noexcept;
   LayerFrame& operator=(LayerFrame&& other) noexcept;
@@ -24,6 +26,8 @@ class ZNCG_EXPORT LayerFrame {
   // Whether there is something to draw (and the lock is held).
   explicit operator bool() const { return locked_ != nullptr; }
   const ZnCGItemImage& Record() const { return record_; }
+  // The layer while it is locked, else null.
+  ZnCGSubItem* Layer() const { return locked_; }
   // Video channel layers tell the pixel shader so.
   bool IsVideoChannel() const { return videoChannel_; }
   void Release();

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QSize>
+#include <QVector>
 
 class ZnCGSubItem;
 
@@ -25,6 +26,20 @@ class ZNCG_EXPORT PageFrame {
   PageFrame(const QList<ZnCGSubItem*>& layers, qint64 tick, const QSize& pageSize,
             Layers which = Layers::Shown);
 
+  // What one layer put into a frame. Two frames whose lists of these are
+  // equal draw the same pixels, unless a layer draws something of its own
+  // after its quad (then no two are equal).
+  struct Drawn {
+    ZnCGSubItem* layer = nullptr;
+    quint64 textureVersion = 0;
+    ZnCGItemTransform values;  // its time is not compared: the rest is what it made
+    bool videoChannel = false;
+    bool drawsMore = false;
+    bool operator==(const Drawn& other) const;
+    bool operator!=(const Drawn& other) const { return !(*this == other); }
+  };
+  static Drawn Describe(const LayerFrame& layer);
+
   qint64 Tick() const { return tick_; }
   const QSize& PageSize() const { return pageSize_; }
 
@@ -39,6 +54,26 @@ class ZNCG_EXPORT PageFrame {
       if (frame)
         draw(frame);
     }
+  }
+
+  // Asks every layer for its record, bottom to top, as ForEach does (the
+  // layers bring their textures up to date), and tells what each would draw.
+  QVector<Drawn> Look() const;
+  // Hands draw the records of the layers a Look found, bottom to top, each
+  // locked again but not asked to refresh twice in a frame; returns what was
+  // handed (a layer may have been hidden meanwhile).
+  template <typename Draw>
+  QVector<Drawn> ForEachOf(const QVector<Drawn>& looked, Draw&& draw) const {
+    QVector<Drawn> drawn;
+    drawn.reserve(looked.size());
+    for (const Drawn& entry : looked) {
+      const LayerFrame frame(entry.layer, base_, false);
+      if (!frame)
+        continue;
+      drawn.append(Describe(frame));
+      draw(frame);
+    }
+    return drawn;
   }
 
  private:

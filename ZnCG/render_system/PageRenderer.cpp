@@ -201,6 +201,8 @@ void PageRenderer::ReleaseResources() {
   noise_.reset();
   outputHandle_ = nullptr;
   dragHandle_ = nullptr;
+  outputFrame_.clear();
+  outputHolds_ = false;
   initialized_ = false;
 }
 
@@ -289,6 +291,27 @@ void PageRenderer::DrawFrame(const PageFrame& frame) {
   EndFrame();
 }
 
+bool PageRenderer::DrawChangedFrame(const PageFrame& frame, bool force) {
+  if (!initialized_)
+    return false;
+  const QVector<PageFrame::Drawn> looked = frame.Look();
+  if (!force && outputHolds_ && looked == outputFrame_)
+    return false;
+  outputHolds_ = false;
+  if (!device_->BeginScene(output_.get()))
+    return false;
+  device_->Clear(0x00000000);
+  QVector<PageFrame::Drawn> drawn = frame.ForEachOf(looked, [&](const LayerFrame& layer) {
+    drawQuad(layer.Record(), frame.PageSize(), layer.IsVideoChannel());
+  });
+  device_->EndScene();
+  // What was drawn, not what was looked at: a layer changed in between is
+  // drawn again next time.
+  outputFrame_ = std::move(drawn);
+  outputHolds_ = true;
+  return true;
+}
+
 bool PageRenderer::DrawFrameTo(const PageFrame& frame, ZnRender::Texture* target) {
   return initialized_ && target && drawLayers(target, frame);
 }
@@ -322,6 +345,7 @@ bool PageRenderer::clear(ZnRender::Texture* target) {
 void PageRenderer::EndFrame() {
   if (!initialized_)
     return;
+  outputHolds_ = false;
   const QRect whole(QPoint(0, 0), targetSize_);
   device_->CopyTexture(frameTarget_.get(), whole, output_.get(), whole);
 }
@@ -370,10 +394,17 @@ void PageRenderer::drawQuad(const ZnCGItemImage& record, const QSize& pageSize, 
 }
 
 bool PageRenderer::ReadBack(const QSize& pageSize, QImage* shown) {
+  return readBack(frameTarget_.get(), pageSize, shown);
+}
+
+bool PageRenderer::ReadBackOutput(const QSize& pageSize, QImage* shown) {
+  return readBack(output_.get(), pageSize, shown);
+}
+
+bool PageRenderer::readBack(ZnRender::Texture* source, const QSize& pageSize, QImage* shown) {
   if (!initialized_ || !shown || pageSize.isEmpty())
     return false;
-  if (!device_->ReadBack(frameTarget_.get(), &readBack_) &&
-      !device_->ReadBack(frameTarget_.get(), &readBack_)) {
+  if (!device_->ReadBack(source, &readBack_) && !device_->ReadBack(source, &readBack_)) {
     ZNCG_PAGE_LOG("CreateShowImage lock twice failed");
     return false;
   }

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QVector>
 #include <QPoint>
 #include <QRectF>
 #include <QSize>
@@ -52,6 +53,12 @@ class ZNCG_EXPORT PageRenderer {
   // copies it into the shared output texture: BeginFrame, DrawLayerRecord
   // for each record, EndFrame.
   void DrawFrame(const PageFrame& frame);
+  // Draws the frame straight into the shared output texture, for a reader
+  // that only composes that texture on the thread that draws it: no frame
+  // target and no copy. A frame that would draw what the output already
+  // holds (the same layers, records and texture contents as the frame drawn
+  // last) is not drawn unless forced. True when it drew.
+  bool DrawChangedFrame(const PageFrame& frame, bool force);
   // Draws the frame's records into target, cleared first, for a host that
   // shows the page in a render target of its own (of the page's size, made
   // by a device of the same backend); false when nothing could be drawn.
@@ -68,6 +75,9 @@ class ZNCG_EXPORT PageRenderer {
   // ARGB32 premultiplied; parts of the page outside the (older, smaller)
   // target stay transparent. False keeps *shown unchanged.
   bool ReadBack(const QSize& pageSize, QImage* shown);
+  // The same from the shared output texture, which holds the last frame of
+  // either kind.
+  bool ReadBackOutput(const QSize& pageSize, QImage* shown);
 
   // Draws the frame's records (of the chosen layers) moved by offset, at 0.4
   // of their opacity, with the green outline of selectedRect moved by
@@ -106,6 +116,7 @@ class ZNCG_EXPORT PageRenderer {
   // Clears target and draws every layer of frame in one scene.
   bool drawLayers(ZnRender::Texture* target, const PageFrame& frame);
   void drawDragLayer(const ZnCGItemImage& record, const QSize& pageSize, const QPoint& offset);
+  bool readBack(ZnRender::Texture* source, const QSize& pageSize, QImage* shown);
 
   ZnRender::RenderDevice* device_ = nullptr;
   ZnRender::TexturePtr output_;       // shared; receives each finished frame
@@ -118,6 +129,10 @@ class ZNCG_EXPORT PageRenderer {
   ZnRender::SharedHandle dragHandle_ = nullptr;
   QSize targetSize_;
   QImage readBack_;  // reused between read-backs
+  // What DrawChangedFrame drew last into the output, while nothing else
+  // drew there since.
+  QVector<PageFrame::Drawn> outputFrame_;
+  bool outputHolds_ = false;
   bool initialized_ = false;
 };
 

@@ -122,11 +122,28 @@ void RenderSystem::run() {
 
 void RenderSystem::PaintOnce() {
   // Pages draw first: a page's frame is a scene of its own, which would end
-  // the compositor's scene if it were open.
+  // the compositor's scene if it were open. An idle page draws nothing.
   for (Entry& entry : entries_)
-    entry.page->ProcessCartoon();
-  if (!outputTarget_ || !outputTexture_)
+    entry.page->ProcessChangedCartoon();
+  if (!outputTarget_ || !outputTexture_ || !outputStale())
     return;
+  compose();
+  recompose_ = false;
+  for (Entry& entry : entries_)
+    entry.composedVersion = entry.opened->Version();
+}
+
+bool RenderSystem::outputStale() const {
+  if (recompose_)
+    return true;
+  for (const Entry& entry : entries_) {
+    if (entry.opened->Version() != entry.composedVersion)
+      return true;
+  }
+  return false;
+}
+
+void RenderSystem::compose() {
   const QRect whole(QPoint(0, 0), outputSize_);
   // A single page of the output size is the output: one plain copy instead
   // of a clear, a full-frame draw and a copy.
@@ -252,6 +269,7 @@ void RenderSystem::RemoveRender(ZnCG* page) {
     disconnectEntry(entries_[i]);
     dragTexture_.reset();
     entries_.removeAt(i);
+    recompose_ = true;
     break;
   }
   dirty_ = true;
@@ -263,6 +281,7 @@ void RenderSystem::RemoveAllRender() {
     disconnectEntry(entry);
   entries_.clear();
   dragTexture_.reset();
+  recompose_ = true;
   dirty_ = true;
 }
 
@@ -359,6 +378,7 @@ void RenderSystem::SlotResoultionChanged(QSize size) {
   outputTarget_.reset();
   outputSize_ = size;
   initD3D();
+  recompose_ = true;
   // Emitted with the render lock held: listeners must not call back into
   // render-locked operations.
   emit SignalTextureReset();

@@ -95,6 +95,7 @@ class ZNCG_EXPORT RenderSystem : public QThread {
   struct Entry {
     ZnCG* page = nullptr;
     ZnRender::TexturePtr opened;
+    quint64 composedVersion = 0;  // of opened when last composed
     QList<QMetaObject::Connection> connections;
   };
   static constexpr int kShowTargets = 3;
@@ -104,6 +105,9 @@ class ZNCG_EXPORT RenderSystem : public QThread {
   ~RenderSystem() override;
 
   void PaintOnce();
+  // Whether the output lacks what the pages' textures hold now.
+  bool outputStale() const;
+  void compose();
   void initD3D();
   // Without the render lock: an edit on the GUI thread must not wait for a
   // whole pass.
@@ -143,6 +147,9 @@ class ZNCG_EXPORT RenderSystem : public QThread {
   ZnRender::TexturePtr showTargets_[kShowTargets];
   int nextShow_ = 0;
   int passInterval_ = kPassIntervalMs;
+  // Guarded by the render lock: a page left or the output was made again,
+  // so the next pass composes even if no page drew.
+  bool recompose_ = true;
 };
 
 }  // namespace ZnCG_NS

@@ -87,6 +87,7 @@ class tst_RenderSystem : public QObject {
   void dragPictureShowsWhileDragging();
   void viewDeletedWhileBoundIsSkipped();
   void idleFramesNeitherReadBackNorSignal();
+  void idlePageIsNotDrawnUntilItChanges();
   void hiddenLayerLeavesItsMutexFree();
   void resolutionChangeRemakesOutputOnce();
 
@@ -426,6 +427,45 @@ void tst_RenderSystem::idleFramesNeitherReadBackNorSignal() {
   QVERIFY(changed.first().first().value<CG_Update_Level>() & CG_Update_Tick);
   QCOMPARE(ticks.count(), 1);
   QCOMPARE(ticks.first().first().toLongLong(), 500LL);
+}
+
+void tst_RenderSystem::idlePageIsNotDrawnUntilItChanges() {
+  std::unique_ptr<ZnCG> page(makePage());
+  QVERIFY(page);
+  auto* layer = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(CSoureType_Image));
+  QVERIFY(layer);
+  layer->SetImage(png(QSize(16, 16), 0xFFFF0000));
+  layer->setNormalPos(QPointF(0, 0));
+  ZnRender::TexturePtr pageOutput = reader_->OpenSharedTexture(page->getSharedD3dHandle());
+  ZnRender::TexturePtr output = reader_->OpenSharedTexture(system_->GetTextureHandler());
+  QVERIFY(pageOutput && output);
+  system_->AddToRender(page.get());
+  // Once the page is drawn, passes go by without writing either texture.
+  auto idleOverTwoPasses = [&] {
+    const quint64 pageVersion = pageOutput->Version();
+    const quint64 outputVersion = output->Version();
+    const quint64 start = system_->PassCount();
+    if (!QTest::qWaitFor([&] { return system_->PassCount() >= start + 2; }, 10000))
+      return false;
+    return pageOutput->Version() == pageVersion && output->Version() == outputVersion;
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(idleOverTwoPasses(), 20000);
+  QImage composed;
+  QVERIFY(reader_->ReadBack(output.get(), &composed));
+  QCOMPARE(composed.pixel(8, 8), qRgba(255, 0, 0, 255));
+
+  // Busy again: the new picture reaches the output and the shown image.
+  const quint64 before = output->Version();
+  layer->SetImage(png(QSize(16, 16), 0xFF0000FF));
+  QTRY_VERIFY_WITH_TIMEOUT(output->Version() != before, 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(idleOverTwoPasses(), 20000);
+  QVERIFY(reader_->ReadBack(output.get(), &composed));
+  QCOMPARE(composed.pixel(8, 8), qRgba(0, 0, 255, 255));
+  const QImage shown = page->CreateShowImage();
+  QCOMPARE(shown.size(), kOutput);
+  QCOMPARE(shown.pixel(8, 8), qRgba(0, 0, 255, 255));
+  QCOMPARE(shown.pixel(30, 30), 0u);
+  system_->RemoveRender(page.get());
 }
 
 void tst_RenderSystem::hiddenLayerLeavesItsMutexFree() {

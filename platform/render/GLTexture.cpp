@@ -43,6 +43,7 @@ constexpr GLuint64 kFenceTimeoutNs = 2000000000ull;
 }  // namespace
 
 void GLTextureObject::MarkWritten() {
+  version_.store(NextTextureVersion());
   QOpenGLContext* context = QOpenGLContext::currentContext();
   if (!context)
     return;

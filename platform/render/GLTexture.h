@@ -6,6 +6,7 @@
 
 #include <QtGui/qopengl.h>
 
+#include <atomic>
 #include <memory>
 
 namespace ZnRender {
@@ -32,6 +33,7 @@ class GLTextureObject {
   // Waits until the last writer's commands are done when they were given
   // in another context (the same context keeps its own order).
   void WaitWritten();
+  quint64 Version() const { return version_.load(); }
 
  private:
   GLuint id_;
@@ -41,6 +43,7 @@ class GLTextureObject {
   QMutex fenceMutex_;
   GLsync fence_ = nullptr;
   const void* writer_ = nullptr;  // the context that set the fence; compared only
+  std::atomic<quint64> version_{NextTextureVersion()};
 };
 
 // A device's view of a texture object.
@@ -49,6 +52,7 @@ class GLTexture : public Texture {
   explicit GLTexture(std::shared_ptr<GLTextureObject> object)
       : Texture(object->Size(), object->Usage()), object_(std::move(object)) {}
   GLTextureObject* Object() const { return object_.get(); }
+  quint64 Version() const override { return object_->Version(); }
   const std::shared_ptr<GLTextureObject>& SharedObject() const { return object_; }
 
   // Shared handles name texture objects process-wide.

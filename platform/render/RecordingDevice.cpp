@@ -2,13 +2,26 @@
 
 #include <QMutexLocker>
 
+#include <atomic>
+
 namespace ZnRender {
 namespace {
 
 class RecordedTexture : public Texture {
  public:
   using Texture::Texture;
+  quint64 Version() const override { return version_.load(); }
+  void MarkChanged() { version_.store(NextTextureVersion()); }
+
+ private:
+  std::atomic<quint64> version_{NextTextureVersion()};
 };
+
+// Textures of other devices may come here in tests; they keep their own.
+void markChanged(Texture* texture) {
+  if (auto* recorded = dynamic_cast<RecordedTexture*>(texture))
+    recorded->MarkChanged();
+}
 
 class RecordedProgram : public ShaderProgram {};
 
@@ -116,7 +129,10 @@ bool RecordingDevice::WriteTexture(Texture* texture, const QImage& image) {
                   (premultiplied ? QStringLiteral(" premultiplied") : QString()))) {
     return false;
   }
-  return texture && texture->Usage() == TextureUsage::Dynamic;
+  if (!texture || texture->Usage() != TextureUsage::Dynamic)
+    return false;
+  markChanged(texture);
+  return true;
 }
 
 bool RecordingDevice::CopyTexture(Texture* src, const QRect& srcRect, Texture* dst,
@@ -126,7 +142,10 @@ bool RecordingDevice::CopyTexture(Texture* src, const QRect& srcRect, Texture* d
               rectText(srcRect) + QStringLiteral(" -> ") + rectText(dstRect))) {
     return false;
   }
-  return src && dst;
+  if (!src || !dst)
+    return false;
+  markChanged(dst);
+  return true;
 }
 
 bool RecordingDevice::ReadBack(Texture* src, QImage* out) {
@@ -247,6 +266,7 @@ void RecordingDevice::DrawLineStrip(const QVector<QPointF>& points, unsigned int
 void RecordingDevice::EndScene() {
   QMutexLocker lock(&mutex_);
   record(QStringLiteral("EndScene"), QString());
+  markChanged(current_.target);
 }
 
 }  // namespace ZnRender

@@ -8,6 +8,8 @@
 #include <QMutexLocker>
 #include <QtDebug>
 
+#include <atomic>
+
 namespace ZnRender {
 namespace {
 
@@ -35,6 +37,11 @@ QString wantedBackendLocked() {
 }
 
 }  // namespace
+
+quint64 NextTextureVersion() {
+  static std::atomic<quint64> last{0};
+  return last.fetch_add(1) + 1;
+}
 
 void RenderDevice::SetBackendFactory(Factory factory) {
   QMutexLocker lock(&backends().mutex);

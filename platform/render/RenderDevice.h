@@ -25,6 +25,9 @@ enum class TextureUsage {
 // Opaque value naming a texture in the share group; null names nothing.
 using SharedHandle = void*;
 
+// A value no earlier call returned, process-wide; never 0.
+quint64 NextTextureVersion();
+
 class Texture {
  public:
   Texture(const QSize& size, TextureUsage usage) : size_(size), usage_(usage) {}
@@ -36,6 +39,10 @@ class Texture {
   int Width() const { return size_.width(); }
   int Height() const { return size_.height(); }
   TextureUsage Usage() const { return usage_; }
+  // Changes whenever the pixels may have changed (an upload, a copy into it,
+  // a scene drawn into it). No two textures share a value, so a reader that
+  // sees the value it saw last time sees the same pixels.
+  virtual quint64 Version() const = 0;
 
  private:
   QSize size_;
