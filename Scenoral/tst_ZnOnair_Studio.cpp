@@ -24,6 +24,7 @@
 #include "canvas/commands/GlobalUndoGroup.h"
 #include "ZnConfig.h"
 #include "dialogs/ZnCGSetDlg.h"
+#include "effecteditor/ZnCGEffectCreater.h"
 #include "dialogs/ZnMsgDlg.h"
 #include "dialogs/ZnProSetDlg.h"
 #include "library/ZnCGThumbnailListWidget.h"
@@ -145,6 +146,7 @@ class tst_ZnOnair_Studio : public QObject {
   void subtitlesToolPageStaysOutOfTheProject();
   void settingsReachFileAndCanvas_data();
   void settingsReachFileAndCanvas();
+  void effectEditorOneAtATime();
 
  private:
   ZnOnair_Studio* makeWindow();
@@ -723,6 +725,43 @@ void tst_ZnOnair_Studio::settingsReachFileAndCanvas() {
   for (int i = 0; i < keys.size(); ++i)
     QCOMPARE(ReadConfigValue(ConfigFilePath(), QStringLiteral("config"), keys[i]), values[i]);
   QTRY_COMPARE(shown(), QColor(Qt::black));
+}
+
+namespace {
+QList<ZnCGEffectCreater*> effectEditors() {
+  QList<ZnCGEffectCreater*> editors;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* editor = qobject_cast<ZnCGEffectCreater*>(w))
+      editors << editor;
+  }
+  return editors;
+}
+}  // namespace
+
+// The title bar's button makes a new effect editor each time, and the one
+// before goes; a project reset and the window's end take it too.
+void tst_ZnOnair_Studio::effectEditorOneAtATime() {
+  ZnMsgDlgAnswerer answerer;
+  newProject(QStringLiteral("动画"));
+  auto* button = window_->findChild<QPushButton*>(QStringLiteral("m_uiCartoonManger"));
+  QVERIFY(button);
+  button->click();
+  QCOMPARE(effectEditors().size(), 1);
+  QPointer<ZnCGEffectCreater> first = effectEditors().first();
+  QVERIFY(first->isVisible());
+  QVERIFY(!first->isModal());
+  QVERIFY(!first->parentWidget());
+  button->click();
+  QVERIFY(!first);
+  QCOMPARE(effectEditors().size(), 1);
+  window_->ResetProject();
+  QVERIFY(effectEditors().isEmpty());
+  button->click();
+  QCOMPARE(effectEditors().size(), 1);
+  window_.reset();
+  QVERIFY(effectEditors().isEmpty());
+  QCOMPARE(answerer.Texts(), QStringList());
+  makeWindow();
 }
 
 QTEST_MAIN(tst_ZnOnair_Studio)
