@@ -3,6 +3,9 @@
 #include "EffectProgressWidget.h"
 #include "IpOutput/ZnBinaryJsonReader.h"
 #include "ZnTitle.h"
+#include "effectlibrary/AnimatorLeftWidget.h"
+#include "effectlibrary/ShaderBaseWidget.h"
+#include "effectlibrary/ShaderWidgetFactory.h"
 #include "canvas/ZnCGPreviewWidget.h"
 #include "dialogs/WidgetStyleSheet.h"
 #include "dialogs/ZnMsgDlg.h"
@@ -24,11 +27,11 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QListView>
+#include <QAction>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -38,8 +41,6 @@ namespace {
 constexpr int kBarWidth = 200;
 constexpr int kBarHeight = 28;
 constexpr int kBarMargin = 10;
-constexpr int kEffectIdRole = Qt::UserRole + 1;
-constexpr int kGroupRole = Qt::UserRole;
 
 template <class Loader>
 void deleteAll(std::vector<Loader*>& keyframes) {
@@ -108,14 +109,11 @@ ZnCGEffectCreater::ZnCGEffectCreater(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
 
   setupTracks();
 
-  // The effect library tree takes this place; it is a tree of group rows
-  // (group name under Qt::UserRole) holding effect rows (id under UserRole + 1).
-  m_pLeftWidget = new QTreeWidget(this);
-  m_pLeftWidget->setObjectName(QStringLiteral("AnimatorLeftWidget"));
-  m_pLeftWidget->setHeaderHidden(true);
-  m_pLeftWidget->setIndentation(0);
+  m_pLeftWidget = new AnimatorLeftWidget(this);
   m_pLeftWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   ui.verticalLayout_3->insertWidget(0, m_pLeftWidget);
+  connect(m_pLeftWidget, &AnimatorLeftWidget::SignalPreviewStop, this,
+          &ZnCGEffectCreater::PriviewStop);
 
   ResetEditor();
 
@@ -143,6 +141,7 @@ ZnCGEffectCreater::ZnCGEffectCreater(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
     showNotice(GetCGErrorText(-1));
 
   UpdateZeroPosList();
+  m_shaderPanels = CreateShaderWidgets();
   SetEditEnabled(false);
   ui.verticalLayout_15->setContentsMargins(0, 0, 0, 0);
 }
@@ -156,6 +155,7 @@ ZnCGEffectCreater::~ZnCGEffectCreater() {
   delete m_pPreviewWidget;
   delete m_pPreviewCG;
   ClearTracks();
+  qDeleteAll(m_shaderPanels);
 }
 
 void ZnCGEffectCreater::setupTracks() {
@@ -245,7 +245,7 @@ void ZnCGEffectCreater::GetEffectJson(QJsonObject& effect, bool& ok) {
   effect.insert(QStringLiteral("zero"), qBound(0, zero, int(m_moveKeyframes.size())));
   effect.insert(QStringLiteral("name"), ui.m_uiEffectName->text());
   if (m_pShaderPanel)
-    effect.insert(QStringLiteral("shader"), m_shaderKeyframe.ExportJson());
+    effect.insert(QStringLiteral("shader"), m_pShaderPanel->GetArgs());
 }
 
 QJsonArray ZnCGEffectCreater::trackObjects(int track) const {
@@ -329,27 +329,35 @@ void ZnCGEffectCreater::SetEditEnabled(bool enabled) {
   ui.m_uiEffectName->setEnabled(enabled);
 }
 
-void ZnCGEffectCreater::ShowShaderPanel() {
-  if (m_pShaderPanel) {
-    ui.verticalLayout_15->removeWidget(m_pShaderPanel);
-    m_pShaderPanel->hide();
-  }
-  // The transition's parameter panel goes into verticalLayout_15.
+void ZnCGEffectCreater::hideShaderPanel() {
+  if (!m_pShaderPanel)
+    return;
+  ui.verticalLayout_15->removeWidget(m_pShaderPanel);
+  m_pShaderPanel->hide();
   m_pShaderPanel = nullptr;
+}
+
+void ZnCGEffectCreater::ShowShaderPanel() {
+  hideShaderPanel();
+  m_pShaderPanel = SelectShaderWidget(m_shaderPanels, m_shaderKeyframe.ExportJson());
+  if (!m_pShaderPanel)
+    return;
+  ui.verticalLayout_15->addWidget(m_pShaderPanel);
+  m_pShaderPanel->show();
 }
 
 // --- loading ---
 
 void ZnCGEffectCreater::slotEffectChanged(QTreeWidgetItem* current, QTreeWidgetItem*) {
   PriviewStop();
-  if (!current || !current->parent()) {
+  if (!current || AnimatorLeftWidget::IsGroupItem(current)) {
     ResetEditor();
     SetEditEnabled(false);
     return;
   }
   SetEditEnabled(true);
   const QString name = current->text(0);
-  const QString id = current->data(0, kEffectIdRole).toString();
+  const QString id = current->data(0, AnimatorLeftWidget::kIdRole).toString();
   m_effectObject = decodeStored(ZnCGGlobalSetting::instance().GetEffectbyId(id));
   ui.m_uiEffectName->setText(name);
   if (!m_effectObject.contains(QStringLiteral("move"))) {
@@ -410,6 +418,8 @@ void ZnCGEffectCreater::loadTracks(const QJsonObject& effect) {
                 return nullptr;
               return new CGEffectMorphSizeLoader(o);
             });
+  // The panel of the effect shown before must not hand its arguments to this one.
+  hideShaderPanel();
   m_shaderKeyframe = effect.value(QStringLiteral("shader")).toObject();
 
   slotMoveitemClicked(int(m_moveKeyframes.size()));
@@ -436,18 +446,6 @@ void ZnCGEffectCreater::slotReset() {
 
 // --- saving ---
 
-QString ZnCGEffectCreater::currentEffectId() const {
-  QTreeWidgetItem* item = m_pLeftWidget->currentItem();
-  return item ? item->data(0, kEffectIdRole).toString() : QString();
-}
-
-QString ZnCGEffectCreater::currentEffectGroup() const {
-  QTreeWidgetItem* item = m_pLeftWidget->currentItem();
-  if (!item || !item->parent())
-    return QString();
-  return item->parent()->data(0, kGroupRole).toString();
-}
-
 bool ZnCGEffectCreater::currentIsBuiltIn(const QString& name) const {
   for (const AnimationPreset& preset : AnimationPresetTable) {
     if (preset.name == name)
@@ -466,7 +464,7 @@ void ZnCGEffectCreater::slotSaveOrUpdate() {
     showNotice(QStringLiteral("特效名称与系统预留特效相同,请修改后重试！"));
     return;
   }
-  const QString id = currentEffectId();
+  const QString id = m_pLeftWidget->GetCurrentId();
   const QString unique = ZnCGGlobalSetting::instance().GetEffectUniqueName(name, id);
   if (unique != name) {
     ZnMsgDlg question(QStringLiteral("特效名称重复,是否以\"%1\"保存?").arg(unique), 1);
@@ -481,7 +479,7 @@ void ZnCGEffectCreater::slotSaveOrUpdate() {
     showNotice(QStringLiteral("位置设置中半径值错误,请修改后重试!"));
     return;
   }
-  const QString group = currentEffectGroup();
+  const QString group = m_pLeftWidget->GetCurrentGroup();
   effect.insert(QStringLiteral("name"), unique);
   effect.insert(QStringLiteral("group"), group);
   effect.insert(QStringLiteral("id"), id);
@@ -490,26 +488,25 @@ void ZnCGEffectCreater::slotSaveOrUpdate() {
     return;
   }
   ui.m_uiEffectName->setText(unique);
-  if (QTreeWidgetItem* item = m_pLeftWidget->currentItem())
-    item->setText(0, unique);
+  m_pLeftWidget->RenameCurrent(unique);
 }
 
 // --- library actions, carried out by the library tree ---
 
 void ZnCGEffectCreater::slotNewEffect() {
-  QMetaObject::invokeMethod(m_pLeftWidget, "NewEffect");
+  m_pLeftWidget->NewEffect();
 }
 
 void ZnCGEffectCreater::slotDatabaseExport() {
-  QMetaObject::invokeMethod(m_pLeftWidget, "SlotDatabaseExport");
+  m_pLeftWidget->SlotDatabaseExport();
 }
 
 void ZnCGEffectCreater::slotDatabaseImport() {
-  QMetaObject::invokeMethod(m_pLeftWidget, "SlotDatabaseImport");
+  m_pLeftWidget->SlotDatabaseImport();
 }
 
 void ZnCGEffectCreater::SlotMoveTo(QAction* action) {
-  QMetaObject::invokeMethod(m_pLeftWidget, "MoveToGroup", Q_ARG(QString, action->text()));
+  m_pLeftWidget->MoveToGroup(action->text());
 }
 
 // --- window ---

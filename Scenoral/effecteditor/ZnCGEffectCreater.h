@@ -18,12 +18,13 @@ class CGEffectMoveArcLoader;
 class CGEffectMoveDirectLoader;
 class CGEffectMoveLoader;
 class CGEffectRotationLoader;
+class AnimatorLeftWidget;
 class EffectProgressWidget;
 class QAction;
 class QTimer;
-class QTreeWidget;
 class QTreeWidgetItem;
 class ZnCG;
+class ShaderBaseWidget;
 class ZnCGPreviewWidget;
 
 // The effect editor window: the user picks an effect of the library on the
@@ -42,7 +43,7 @@ class ZnCGEffectCreater : public ZnCGBaseDlg {
   void GetEffectJson(QJsonObject& effect, bool& ok);
 
   const ZnCGEffectCreaterForm& form() const { return ui; }
-  QTreeWidget* libraryTree() const { return m_pLeftWidget; }
+  AnimatorLeftWidget* libraryTree() const { return m_pLeftWidget; }
   EffectProgressWidget* positionBar() const { return m_pMoveBar; }
   EffectProgressWidget* transparencyBar() const { return m_pTranslateBar; }
   EffectProgressWidget* rotationBar() const { return m_pAngleBar; }
@@ -52,6 +53,7 @@ class ZnCGEffectCreater : public ZnCGBaseDlg {
   QJsonArray trackObjects(int track) const;
   ZnCG* previewPage() const { return m_pPreviewCG; }
   ZnCGPreviewWidget* previewWidget() const { return m_pPreviewWidget; }
+  ShaderBaseWidget* shaderPanel() const { return m_pShaderPanel; }
   bool isPreviewRunning() const { return m_pTimer != nullptr; }
   QJsonObject shaderObject() const { return m_shaderKeyframe.ExportJson(); }
 
@@ -124,6 +126,7 @@ class ZnCGEffectCreater : public ZnCGBaseDlg {
   void UpdateZeroPosList();
   void SetEditEnabled(bool enabled);
   void ShowShaderPanel();
+  void hideShaderPanel();
   void LoadStyleSheet(const QString& fileName);
   void ShowArcControls(bool arc);
 
@@ -143,8 +146,6 @@ class ZnCGEffectCreater : public ZnCGBaseDlg {
                   const QString& beginKey, QLineEdit* begin, bool beginWhole, QComboBox* easing);
   void showEasing(QComboBox* combo, int code);
   bool currentIsBuiltIn(const QString& name) const;
-  QString currentEffectId() const;
-  QString currentEffectGroup() const;
   void showNotice(const QString& text);
 
   ZnCGEffectCreaterForm ui;
@@ -162,6 +163,7 @@ class ZnCGEffectCreater : public ZnCGBaseDlg {
   ZnCGPreviewWidget* m_pPreviewWidget = nullptr;
   QTimer* m_pTimer = nullptr;
   int m_nPreviewClock = 0;
-  QTreeWidget* m_pLeftWidget = nullptr;
-  QWidget* m_pShaderPanel = nullptr;
+  AnimatorLeftWidget* m_pLeftWidget = nullptr;
+  QVector<ShaderBaseWidget*> m_shaderPanels;
+  ShaderBaseWidget* m_pShaderPanel = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "EasingNameMap.h"
 #include "EffectProgressWidget.h"
 #include "ZnCGEffectCreater.h"
+#include "effectlibrary/ShaderBaseWidget.h"
 
 #include <ZnCG/effects/loaders/CGEffectAlphaLoader.h>
 #include <ZnCG/effects/loaders/CGEffectMorphSizeLoader.h>
@@ -414,6 +415,9 @@ void ZnCGEffectCreater::slotshapeEditFinish() {
 }
 
 void ZnCGEffectCreater::slotEffectTypeChanged(int index) {
+  // The shown panel edits its own copy of the shader object: take it back first.
+  if (m_pShaderPanel)
+    m_shaderKeyframe = m_pShaderPanel->GetArgs();
   m_shaderKeyframe.SetAnything(QStringLiteral("shader_type"), index);
   ShowShaderPanel();
 }

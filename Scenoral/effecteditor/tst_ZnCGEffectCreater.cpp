@@ -4,6 +4,8 @@
 #include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnTitle.h"
+#include "effectlibrary/AnimatorLeftWidget.h"
+#include "effectlibrary/ShaderBaseWidget.h"
 
 #include <ZnCG/SourceItem/ZnCGSubItem.h>
 #include <ZnCG/ZnCG.h>
@@ -40,26 +42,15 @@ QJsonObject storedEffect(const QString& id) {
   return QJsonDocument::fromBinaryData(QByteArray::fromBase64(content)).object();
 }
 
-// The row of a stored effect under its group in the editor's tree.
+// The row of a stored effect under its group in the editor's library tree.
 QTreeWidgetItem* rowFor(ZnCGEffectCreater& editor, const QString& name, const QString& id) {
-  QTreeWidget* tree = editor.libraryTree();
-  QTreeWidgetItem* group = nullptr;
-  for (int i = 0; i < tree->topLevelItemCount() && !group; ++i) {
-    if (tree->topLevelItem(i)->data(0, Qt::UserRole).toString() == kCustomGroup)
-      group = tree->topLevelItem(i);
-  }
-  if (!group) {
-    group = new QTreeWidgetItem(tree);
-    group->setData(0, Qt::UserRole, kCustomGroup);
-  }
+  AnimatorLeftWidget* tree = editor.libraryTree();
+  QTreeWidgetItem* group = tree->groupItem(kCustomGroup);
   for (int i = 0; i < group->childCount(); ++i) {
-    if (group->child(i)->data(0, Qt::UserRole + 1).toString() == id)
+    if (group->child(i)->data(0, AnimatorLeftWidget::kIdRole).toString() == id)
       return group->child(i);
   }
-  auto* row = new QTreeWidgetItem(group);
-  row->setText(0, name);
-  row->setData(0, Qt::UserRole + 1, id);
-  return row;
+  return tree->AddEffectItem(kCustomGroup, {name, id});
 }
 
 // Stores an effect and gives it its row.
@@ -199,9 +190,12 @@ void tst_ZnCGEffectCreater::cleanup() {
 // fades it as the engine does for the same keyframes written by hand.
 void tst_ZnCGEffectCreater::builtEffectSavedReopenedAndPlayed() {
   ZnCGEffectCreater& e = *editor_;
-  QTreeWidgetItem* row = addEffect(e, QStringLiteral("未命名"));
+  e.form().m_uiAddEffect->click();
+  QTreeWidgetItem* row = e.libraryTree()->currentItem();
+  QVERIFY(row);
+  QVERIFY(row->text(0).startsWith(QStringLiteral("未命名")));
+  QCOMPARE(e.form().m_uiEffectName->text(), row->text(0));
   const QString id = idOf(row);
-  e.libraryTree()->setCurrentItem(row);
   QVERIFY(e.form().EffectSaveUpdate->isEnabled());
 
   // Position: two keyframes of equal share, both bouncing.
@@ -261,7 +255,11 @@ void tst_ZnCGEffectCreater::builtEffectSavedReopenedAndPlayed() {
   QCOMPARE(reopened.form().m_uiChangeTranslateDgree->text(), QStringLiteral("-100"));
   reopened.form().EffectSaveUpdate->click();
   const QJsonObject resaved = storedEffect(id);
-  QCOMPARE(resaved, saved);
+  // Loaded, the effect shows the panel of "无", whose arguments now go along.
+  QJsonObject keyframes = resaved;
+  keyframes.remove("shader");
+  QCOMPARE(keyframes, saved);
+  QCOMPARE(resaved["shader"].toObject()["shader_type"].toInt(0), 0);
 
   // Played on a layer of a page.
   std::unique_ptr<ZnCG> page(ZnCG::createCg({0, 25, QStringLiteral("播放")}));
@@ -623,14 +621,31 @@ void tst_ZnCGEffectCreater::oddStoredEffectsStayInStep() {
 
 void tst_ZnCGEffectCreater::shaderListWritesType() {
   ZnCGEffectCreater& e = *editor_;
-  e.libraryTree()->setCurrentItem(
+  QTreeWidgetItem* row =
       addEffect(e, QStringLiteral("特效"),
-                QJsonObject{{"move", QJsonArray{}},
-                            {"shader", QJsonObject{{"shader_type", 3}, {"arg1", 7}}}}));
+                QJsonObject{{"move", QJsonArray{}}, {"shader", QJsonObject{{"shader_type", 3}}}});
+  e.libraryTree()->setCurrentItem(row);
   QCOMPARE(e.form().m_uiEffectType->currentIndex(), 3);
+  QCOMPARE(e.shaderPanel()->entry(), 3);
+
   e.form().m_uiEffectType->setCurrentIndex(5);
-  QCOMPARE(e.shaderObject()["shader_type"].toInt(), 5);
-  QCOMPARE(e.shaderObject()["arg1"].toInt(), 7);
+  QCOMPARE(e.shaderPanel()->entry(), 5);
+  QVERIFY(e.shaderPanel()->isVisible());
+  QCOMPARE(e.shaderPanel()->parentWidget(), e.form().m_uiEffectWidget);
+  e.form().EffectSaveUpdate->click();
+  const QJsonObject shader = storedEffect(idOf(row))["shader"].toObject();
+  QCOMPARE(shader["shader_type"].toInt(), 5);
+
+  // A new effect moves the list to entry 0, keeping the arguments it had.
+  e.libraryTree()->setCurrentItem(addEffect(e, QStringLiteral("无特效")));
+  QCOMPARE(e.form().m_uiEffectType->currentIndex(), 0);
+  QCOMPARE(e.shaderObject()["shader_type"].toInt(), 0);
+  QCOMPARE(e.shaderObject()["arg1"], shader["arg1"]);
+
+  // Loading an effect gives its own shader object, not the one shown before.
+  e.libraryTree()->setCurrentItem(row);
+  QCOMPARE(e.shaderPanel()->entry(), 5);
+  QCOMPARE(e.shaderPanel()->GetArgs(), shader);
 }
 
 void tst_ZnCGEffectCreater::previewPlaysAndStops() {
