@@ -16,34 +16,29 @@
 #include "panels/propertyWordWidget.h"
 #include "panels/propertyXDataWidget.h"
 #include "panels/testsupport/RichTextPageSupport.h"
+#include "panels/testsupport/TextPagesStage.h"
 #include "panels/wordartWidget.h"
 #include "testsupport/ModalScript.h"
 #include "testsupport/XDataTestSupport.h"
 
 #include <SourceItem/ZnCGWord.h>
-#include <SourceItem/ZnWebEngineView.h>
 #include <SourceItem/ZnXData.h>
 #include <ZnCG.h>
-#include <ZnCGGlobalSetting.h>
 #include <ZnUIUtility/ZnGrayButton.h>
 #include <ZnUIUtility/ZnButton.h>
 #include <ZnUIUtility/ZnComboBox.h>
 #include <ZnUIUtility/ZnComboBoxListView.h>
-#include <platform/render/RecordingDevice.h>
-#include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QGroupBox>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QUndoStack>
 #include <QWebEnginePage>
 #include <QtTest>
 
 #include <functional>
-#include <memory>
 
 using ZnTest::EvaluateInPage;
 
@@ -53,16 +48,6 @@ namespace {
 constexpr int kWaitMs = 60000;
 
 const QString kPlain = QStringLiteral("abcdef");
-
-// Asks the engine's text page to echo a text; true once an earlier answer
-// came back with it.
-bool textEngineEchoes(ZnCG* page) {
-  static const auto answer = std::make_shared<QString>();
-  ZnWebEngineView* engine = ZnCGGlobalSetting::instance().WebEngineView();
-  engine->setContent(QStringLiteral("ready"));
-  engine->getContent([](const QString& html) { *answer = html; }, page->GetPageId());
-  return *answer == QStringLiteral("ready");
-}
 
 void chooseColour(QPushButton* button, const QColor& colour) {
   ModalScript script;
@@ -122,7 +107,6 @@ class tst_InPlaceEditing : public QObject {
   void dataColumnGoesIntoTheOpenEdit();
 
  private:
-  ZnCG* newPage();
   ZnCGWord* addText(ZnCG_NS::CSoureType type, const QString& html);
   QUndoStack* stack() const { return ZnCGManager::instance()->GetUndoStack(page_); }
   ZnRichTextEditor* editor() const { return window_->getEditor(); }
@@ -142,29 +126,17 @@ class tst_InPlaceEditing : public QObject {
 };
 
 void tst_InPlaceEditing::initTestCase() {
-  ZnTest::PrepareAppDir({QStringLiteral("richTextEditor"), QStringLiteral("ZnCGImageEngine"),
-                         QStringLiteral("zncg.db"), QStringLiteral("hlsl")});
-  qRegisterMetaType<ZnCG_NS::CG_Update_Level>("ZnCG_NS::CG_Update_Level");
-  ZnRender::RenderDevice::SetBackendFactory([]() -> std::unique_ptr<ZnRender::RenderDevice> {
-    return std::make_unique<ZnRender::RecordingDevice>();
-  });
-  ZnCGGlobalSetting::instance().setCGFileSize(QSize(1920, 1080));
-  ZnCGGlobalSetting::instance().WebEngineView()->initPage();
-
+  ZnTest::PrepareTextPages();
   canvas_ = new ZnCGShowWidget;
   window_ = canvas_->getWordWindow();
   QVERIFY(window_);
   // The bar takes the editor from the registered canvas when it is built.
   ZnCGManager::instance()->SetShowWidget(canvas_);
   bar_ = new propertyWordWidget;
-  QSignalSpy loaded(editor(), &ZnRichTextEditor::SignalLoadFinish);
-  canvas_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(canvas_));
-  QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), kWaitMs);
+  QVERIFY(ZnTest::ShowWithEditorLoaded(canvas_));
 
-  page_ = newPage();
-  QVERIFY(page_);
-  QTRY_VERIFY_WITH_TIMEOUT(textEngineEchoes(page_), 2 * kWaitMs);
+  page_ = ZnTest::NewRegisteredPage();
+  QVERIFY(ZnTest::WaitForTextEngine(page_));
   ZnCGManager::instance()->remove(page_);
   page_ = nullptr;
 }
@@ -173,17 +145,11 @@ void tst_InPlaceEditing::cleanupTestCase() {
   delete bar_;
   ZnCGManager::instance()->SetShowWidget(nullptr);
   delete canvas_;
-  ZnRender::RenderDevice::SetBackendFactory(nullptr);
-}
-
-ZnCG* tst_InPlaceEditing::newPage() {
-  ZnCG* page = ZnCG::createCg(ZnCG_NS::CG_Common_Info{0, 25, QStringLiteral("page")});
-  ZnCGManager::instance()->insert(CGInfo{page, nullptr, new QUndoStack});
-  return page;
+  ZnTest::ReleaseTextPages();
 }
 
 void tst_InPlaceEditing::init() {
-  page_ = newPage();
+  page_ = ZnTest::NewRegisteredPage();
   canvas_->setCG(page_);
   bar_->setCG(page_);
 }

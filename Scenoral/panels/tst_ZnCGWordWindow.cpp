@@ -12,26 +12,22 @@
 #include "panels/ZnRichTextEditor.h"
 #include "panels/ZnRichTextWebView.h"
 #include "panels/testsupport/RichTextPageSupport.h"
+#include "panels/testsupport/TextPagesStage.h"
 #include "testsupport/XDataTestSupport.h"
 
 #include <SourceItem/ZnCGWord.h>
-#include <SourceItem/ZnWebEngineView.h>
 #include <SourceItem/ZnXData.h>
 #include <ZnCG.h>
-#include <ZnCGGlobalSetting.h>
 #include <ZnCGItemSelector.h>
-#include <platform/render/RecordingDevice.h>
-#include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
 #include <QJsonArray>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QUndoStack>
 #include <QWebEnginePage>
 #include <QtTest>
 
-#include <memory>
+#include <functional>
 
 using ZnTest::EvaluateInPage;
 
@@ -39,16 +35,6 @@ namespace {
 
 // Generous: the pages run slowly on a loaded machine; waits end when met.
 constexpr int kWaitMs = 60000;
-
-// Asks the engine's text page to echo a text for the page; true once an
-// earlier answer came back with it.
-bool textEngineEchoes(ZnCG* page) {
-  static const auto answer = std::make_shared<QString>();
-  ZnWebEngineView* engine = ZnCGGlobalSetting::instance().WebEngineView();
-  engine->setContent(QStringLiteral("ready"));
-  engine->getContent([](const QString& html) { *answer = html; }, page->GetPageId());
-  return *answer == QStringLiteral("ready");
-}
 
 }  // namespace
 
@@ -73,7 +59,6 @@ class tst_ZnCGWordWindow : public QObject {
   void dataLayerFollowsItsSource();
 
  private:
-  ZnCG* newPage();
   ZnCGWord* addText(const QString& html, const QRect& geometry);
   QUndoStack* stackOf(ZnCG* page) const { return ZnCGManager::instance()->GetUndoStack(page); }
   ZnRichTextEditor* editor() const { return window_->getEditor(); }
@@ -94,46 +79,27 @@ class tst_ZnCGWordWindow : public QObject {
 };
 
 void tst_ZnCGWordWindow::initTestCase() {
-  ZnTest::PrepareAppDir({QStringLiteral("richTextEditor"), QStringLiteral("ZnCGImageEngine"),
-                         QStringLiteral("zncg.db"), QStringLiteral("hlsl")});
-  qRegisterMetaType<ZnCG_NS::CG_Update_Level>("ZnCG_NS::CG_Update_Level");
-  ZnRender::RenderDevice::SetBackendFactory([]() -> std::unique_ptr<ZnRender::RenderDevice> {
-    return std::make_unique<ZnRender::RecordingDevice>();
-  });
-  ZnCGGlobalSetting::instance().setCGFileSize(QSize(1920, 1080));
-  ZnCGGlobalSetting::instance().WebEngineView()->initPage();
-
+  ZnTest::PrepareTextPages();
   canvas_ = new ZnCGShowWidget;
   window_ = canvas_->getWordWindow();
   QVERIFY(window_);
-  QSignalSpy loaded(editor(), &ZnRichTextEditor::SignalLoadFinish);
-  canvas_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(canvas_));
-  QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 60000);
+  QVERIFY(ZnTest::ShowWithEditorLoaded(canvas_));
   QVERIFY(!window_->isEditing());
   QCOMPARE(editor()->pos(), ZnRichTextEditor::kParkedPos);
 
-  // Calls to the engine's text page before it loaded are lost: the tests
-  // start once it echoes content back.
-  page_ = newPage();
-  QTRY_VERIFY_WITH_TIMEOUT(textEngineEchoes(page_), 2 * kWaitMs);
+  page_ = ZnTest::NewRegisteredPage();
+  QVERIFY(ZnTest::WaitForTextEngine(page_));
   ZnCGManager::instance()->remove(page_);
   page_ = nullptr;
 }
 
 void tst_ZnCGWordWindow::cleanupTestCase() {
   delete canvas_;
-  ZnRender::RenderDevice::SetBackendFactory(nullptr);
-}
-
-ZnCG* tst_ZnCGWordWindow::newPage() {
-  ZnCG* page = ZnCG::createCg(ZnCG_NS::CG_Common_Info{0, 25, QStringLiteral("page")});
-  ZnCGManager::instance()->insert(CGInfo{page, nullptr, new QUndoStack});
-  return page;
+  ZnTest::ReleaseTextPages();
 }
 
 void tst_ZnCGWordWindow::init() {
-  page_ = newPage();
+  page_ = ZnTest::NewRegisteredPage();
   canvas_->setCG(page_);
 }
 
@@ -358,7 +324,7 @@ void tst_ZnCGWordWindow::answerAfterTheEditKeepsWhatMatters() {
   QFETCH(int, commands);
   QFETCH(int, otherCommands);
   QFETCH(bool, textKept);
-  ZnCG* other = newPage();
+  ZnCG* other = ZnTest::NewRegisteredPage();
   window_->setCG(page_);
   const QString old = QStringLiteral("kept");
   ZnCGWord* text = addText(old, QRect(10, 10, 100, 30));

@@ -1,0 +1,23 @@
+#pragma once
+
+class ZnCG;
+class ZnCGShowWidget;
+
+// The stage of the tests that edit text in place: the rich text editor page
+// and the engine's text page run in Qt WebEngine.
+namespace ZnTest {
+
+// An application directory with both pages, a recording render device and
+// the engine's text page loading.
+void PrepareTextPages();
+// Shows the canvas; true once its editor's page has loaded.
+bool ShowWithEditorLoaded(ZnCGShowWidget* canvas);
+// True once the engine's text page answers for the page: calls sent before
+// it loaded are lost.
+bool WaitForTextEngine(ZnCG* page);
+// A page registered with the page registry, with an undo stack of its own.
+ZnCG* NewRegisteredPage();
+// Gives the render device back to the platform's own.
+void ReleaseTextPages();
+
+}  // namespace ZnTest
