@@ -15,6 +15,7 @@
 #include "panels/ZnRichTextEditor.h"
 #include "panels/propertyWordWidget.h"
 #include "panels/propertyXDataWidget.h"
+#include "panels/testsupport/PanelTyping.h"
 #include "panels/testsupport/RichTextPageSupport.h"
 #include "panels/testsupport/TextPagesStage.h"
 #include "panels/wordartWidget.h"
@@ -28,6 +29,7 @@
 #include <ZnUIUtility/ZnButton.h>
 #include <ZnUIUtility/ZnComboBox.h>
 #include <ZnUIUtility/ZnComboBoxListView.h>
+#include <ZnUIUtility/ZnLineEdit.h>
 
 #include <QApplication>
 #include <QColorDialog>
@@ -105,6 +107,7 @@ class tst_InPlaceEditing : public QObject {
   void barAfterTheEditChangesLayersAgain();
   void wordArtDecoratesTheEditedText();
   void dataColumnGoesIntoTheOpenEdit();
+  void pictureColumnSizedFromThePanel();
 
  private:
   ZnCGWord* addText(ZnCG_NS::CSoureType type, const QString& html);
@@ -118,6 +121,8 @@ class tst_InPlaceEditing : public QObject {
   void select(int from, int to) { run(ZnTest::SelectTextScript(from, to)); }
   // Ends the edit and waits for the page to be parked again.
   void endEdit();
+  ZnXData* editDataLayer(propertyXDataWidget& panel);
+  void addColumn(propertyXDataWidget& panel, const QString& title);
 
   ZnCGShowWidget* canvas_ = nullptr;
   ZnCGWordWindow* window_ = nullptr;
@@ -160,6 +165,7 @@ void tst_InPlaceEditing::cleanup() {
   canvas_->setCG(nullptr);
   ZnCGManager::instance()->remove(page_);
   page_ = nullptr;
+  ZnTest::RemoveAllSources();
   QTRY_COMPARE_WITH_TIMEOUT(content(), QStringLiteral("<br>"), kWaitMs);
 }
 
@@ -298,8 +304,11 @@ void tst_InPlaceEditing::barAfterTheEditChangesLayersAgain() {
   ZnCGWord* text = addText(ZnCG_NS::CSoureType_Text, kPlain);
   bar_->setLayers({text});
   edit(text);
+  // The letter spacing is the whole layer's: not while its text is edited.
+  QTRY_VERIFY_WITH_TIMEOUT(!bar_->spacingButton()->isEnabled(), kWaitMs);
   endEdit();
-  QCOMPARE(stack()->count(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(stack()->count(), 1, kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(bar_->spacingButton()->isEnabled(), kWaitMs);
   bar_->boldButton()->setChecked(false);
   QTest::mouseClick(bar_->boldButton(), Qt::LeftButton);
   QCOMPARE(stack()->count(), 2);
@@ -335,29 +344,43 @@ void tst_InPlaceEditing::wordArtDecoratesTheEditedText() {
   QCOMPARE(text->getShadowX(), 0.0);
 }
 
+// A data layer of the source "天气" (a text and a picture column) with the
+// text "ab", bound to the bar and to the panel, opened for editing.
+ZnXData* tst_InPlaceEditing::editDataLayer(propertyXDataWidget& panel) {
+  STRU_XDATA_WIDGET_INFO* source = ZnTest::AddSource(QStringLiteral("天气"), QString(), 0);
+  auto* data = qobject_cast<ZnXData*>(addText(ZnCG_NS::CSoureType_XData, QStringLiteral("ab")));
+  if (!source || !data)
+    return nullptr;
+  source->columns = {{QStringLiteral("c"), QStringLiteral("城市"), 0},
+                     {QStringLiteral("p"), QStringLiteral("图标"), 1}};
+  for (const STRU_XDATA_COLUMN_INFO& column : source->columns)
+    source->columnModel->appendRow(new QStandardItem(column.title));
+  data->SetTable(QStringLiteral("天气"));
+  bar_->setLayers({data});
+  panel.setCG(page_);
+  panel.attachModel(data);
+  edit(data);
+  return data;
+}
+
+void tst_InPlaceEditing::addColumn(propertyXDataWidget& panel, const QString& title) {
+  ZnDataSourceSetComboBox* columns = panel.sourceWidget()->columnChoice();
+  columns->setCurrentText(title);
+  QTest::mouseClick(columns->addButton(), Qt::LeftButton);
+}
+
 // "添加" of the data panel while the data layer is edited puts the column at
 // the caret of the open edit, keeping what was typed, and makes the layer's
 // text one step.
 void tst_InPlaceEditing::dataColumnGoesIntoTheOpenEdit() {
-  STRU_XDATA_WIDGET_INFO* source = ZnTest::AddSource(QStringLiteral("天气"), QString(), 0);
-  QVERIFY(source);
-  source->columns = {{QStringLiteral("c"), QStringLiteral("城市"), 0}};
-  source->columnModel->appendRow(new QStandardItem(QStringLiteral("城市")));
-  auto* data = qobject_cast<ZnXData*>(addText(ZnCG_NS::CSoureType_XData, QStringLiteral("ab")));
-  QVERIFY(data);
-  data->SetTable(QStringLiteral("天气"));
-  bar_->setLayers({data});
   propertyXDataWidget panel;
-  panel.setCG(page_);
-  panel.attachModel(data);
-  edit(data);
+  ZnXData* data = editDataLayer(panel);
+  QVERIFY(data);
   run(ZnTest::SelectTextScript(2, 2) +
       QStringLiteral("; document.execCommand('insertText', false, 'X')"));
   QTRY_COMPARE_WITH_TIMEOUT(content(), QStringLiteral("abX"), kWaitMs);
 
-  ZnDataSourceSetComboBox* columns = panel.sourceWidget()->columnChoice();
-  columns->setCurrentText(QStringLiteral("城市"));
-  QTest::mouseClick(columns->addButton(), Qt::LeftButton);
+  addColumn(panel, QStringLiteral("城市"));
   QTRY_COMPARE_WITH_TIMEOUT(stack()->count(), 1, kWaitMs);
   QVERIFY(dynamic_cast<const XDataContentLayerCommand*>(stack()->command(0)));
   QVERIFY(window_->isEditing());
@@ -367,7 +390,24 @@ void tst_InPlaceEditing::dataColumnGoesIntoTheOpenEdit() {
   QCOMPARE(data->GetWord(), edited);
   stack()->undo();
   QCOMPARE(data->GetWord(), QStringLiteral("ab"));
-  ZnTest::RemoveAllSources();
+}
+
+// A picture column clicked in the open edit shows its size in the panel; a
+// width typed there resizes that column in the edit.
+void tst_InPlaceEditing::pictureColumnSizedFromThePanel() {
+  propertyXDataWidget panel;
+  QVERIFY(editDataLayer(panel));
+  select(2, 2);
+  addColumn(panel, QStringLiteral("图标"));
+  QTRY_VERIFY_WITH_TIMEOUT(content().contains(QStringLiteral("data-width=\"30\"")), kWaitMs);
+
+  ZnLineEdit* width = panel.sourceWidget()->widthEdit();
+  width->clear();
+  run(QStringLiteral("document.querySelector('#editor span.zn-column').click()"));
+  QTRY_COMPARE_WITH_TIMEOUT(width->text(), QStringLiteral("30"), kWaitMs);
+  ZnTest::TypeInto(width, QStringLiteral("50"));
+  QTRY_VERIFY_WITH_TIMEOUT(content().contains(QStringLiteral("data-width=\"50\"")), kWaitMs);
+  QVERIFY(window_->isEditing());
 }
 
 int main(int argc, char* argv[]) {
