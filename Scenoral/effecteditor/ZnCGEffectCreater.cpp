@@ -124,8 +124,8 @@ ZnCGEffectCreater::ZnCGEffectCreater(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
   connect(ui.ImportEffectDB, &QPushButton::clicked, this, &ZnCGEffectCreater::slotDatabaseImport);
 
   auto* groups = new QMenu(ui.MoveEffect);
-  for (const char* group : {"入场动画", "出场动画", "强调动画", "自定义动画"})
-    groups->addAction(QString::fromUtf8(group));
+  for (const QString& group : AnimatorLeftWidget::Groups())
+    groups->addAction(group);
   ui.MoveEffect->setMenu(groups);
   connect(groups, &QMenu::triggered, this, &ZnCGEffectCreater::SlotMoveTo);
 

@@ -658,6 +658,14 @@ void tst_ZnCGEffectCreater::previewPlaysAndStops() {
   const QSize project = ZnCGEditGlobalSetting::instance()->GetCGResolution();
   QCOMPARE(layer->getNormalRect().topLeft(), QPointF(project.width() / 2, project.height() / 2));
   QCOMPARE(layer->SelectedCartoon()->GetDuration(), 5.0f);
+  // The preview plays what saving would store.
+  QJsonObject built;
+  bool ok = false;
+  e.GetEffectJson(built, ok);
+  QVERIFY(ok);
+  const QJsonObject played = layer->SelectedCartoon()->ObjectToJson()["effectargs"].toObject();
+  QCOMPARE(played["move"], built["move"]);
+  QCOMPARE(played["alpha"], built["alpha"]);
 
   // A failing radius leaves the running preview running.
   e.form().m_RunWay->setCurrentText(QStringLiteral("弧线"));
