@@ -173,17 +173,42 @@ ZnRender::TexturePtr RenderSystem::freeShowTargetLocked() {
   return nullptr;
 }
 
+bool RenderSystem::Shown::operator==(const Shown& other) const {
+  return binding == other.binding && pages == other.pages && output == other.output &&
+         overlay == other.overlay && drag == other.drag && background == other.background;
+}
+
+RenderSystem::Shown RenderSystem::wouldShowLocked() const {
+  Shown shown;
+  shown.binding = showBinding_.load();
+  shown.background = background_.rgb() | 0xFF000000;
+  shown.pages = !entries_.isEmpty();
+  if (!shown.pages)
+    return shown;
+  shown.output = outputTexture_ ? outputTexture_->Version() : 0;
+  // The host's overlay is hidden while the page on screen previews.
+  if (overlay_ && entries_.first().page->GetPreviewStatus() == PreviewOff)
+    shown.overlay = overlay_->Version();
+  if (dragging_ && dragTexture_)
+    shown.drag = dragTexture_->Version();
+  return shown;
+}
+
 void RenderSystem::Show() {
   QMutexLocker show(&showLock_);
   if (!view_)
+    return;
+  // The view keeps showing its frame while nothing it shows changed.
+  const Shown wanted = wouldShowLocked();
+  if (shownValid_ && wanted == shown_)
     return;
   // A target the view still shows is never drawn into again.
   ZnRender::TexturePtr frame = freeShowTargetLocked();
   ZnRender::Texture* back = frame.get();
   if (!back || !device_->BeginScene(back))
     return;
-  device_->Clear(background_.rgb() | 0xFF000000);
-  if (!entries_.isEmpty()) {
+  device_->Clear(wanted.background);
+  if (wanted.pages) {
     const double sx =
         outputSize_.isEmpty() ? 1.0 : double(previewSize_.width()) / outputSize_.width();
     const double sy =
@@ -193,14 +218,14 @@ void RenderSystem::Show() {
     };
     if (outputTexture_)
       device_->DrawSprite(outputTexture_.get(), scaled(outputTexture_.get()), 1.0f);
-    // The host's overlay is hidden while the page on screen previews.
-    if (overlay_ && entries_.first().page->GetPreviewStatus() == PreviewOff) {
+    if (wanted.overlay)
       device_->DrawSprite(overlay_.get(), QRectF(QPointF(0, 0), overlay_->Size()), 1.0f);
-    }
-    if (dragging_ && dragTexture_)
+    if (wanted.drag)
       device_->DrawSprite(dragTexture_.get(), scaled(dragTexture_.get()), 1.0f);
   }
   device_->EndScene();
+  shown_ = wanted;
+  shownValid_ = true;
   // Present: the view shows this frame; the next pass draws into another.
   nextShow_ = (nextShow_ + 1) % kShowTargets;
   // Posted through the compositor object, which outlives every view: a view

@@ -99,6 +99,17 @@ class ZNCG_EXPORT RenderSystem : public QThread {
     QList<QMetaObject::Connection> connections;
   };
   static constexpr int kShowTargets = 3;
+  // What a preview frame showed: a pass whose preview would show the same
+  // draws none.
+  struct Shown {
+    quint64 binding = 0;
+    bool pages = false;
+    quint64 output = 0;   // versions of the textures drawn
+    quint64 overlay = 0;  // 0: not drawn
+    quint64 drag = 0;     // 0: not drawn
+    QRgb background = 0;
+    bool operator==(const Shown& other) const;
+  };
 
   friend class ZnPlatform::ProcessObject<RenderSystem>;
   RenderSystem();
@@ -116,6 +127,8 @@ class ZNCG_EXPORT RenderSystem : public QThread {
   // when the view is behind by every target.
   ZnRender::TexturePtr freeShowTargetLocked();
   void releaseShowLocked();
+  // With the render and show locks held.
+  Shown wouldShowLocked() const;
   void disconnectEntry(Entry& entry);
 
   std::unique_ptr<ZnRender::RenderDevice> device_;
@@ -147,6 +160,8 @@ class ZNCG_EXPORT RenderSystem : public QThread {
   ZnRender::TexturePtr showTargets_[kShowTargets];
   int nextShow_ = 0;
   int passInterval_ = kPassIntervalMs;
+  Shown shown_;  // guarded by the show lock, with shownValid_
+  bool shownValid_ = false;
   // Guarded by the render lock: a page left or the output was made again,
   // so the next pass composes even if no page drew.
   bool recompose_ = true;

@@ -88,6 +88,7 @@ class tst_RenderSystem : public QObject {
   void viewDeletedWhileBoundIsSkipped();
   void idleFramesNeitherReadBackNorSignal();
   void idlePageIsNotDrawnUntilItChanges();
+  void idlePreviewHandsOverNoFrames();
   void hiddenLayerLeavesItsMutexFree();
   void resolutionChangeRemakesOutputOnce();
 
@@ -466,6 +467,53 @@ void tst_RenderSystem::idlePageIsNotDrawnUntilItChanges() {
   QCOMPARE(shown.pixel(8, 8), qRgba(0, 0, 255, 255));
   QCOMPARE(shown.pixel(30, 30), 0u);
   system_->RemoveRender(page.get());
+}
+
+void tst_RenderSystem::idlePreviewHandsOverNoFrames() {
+  std::unique_ptr<ZnCG> page(makePage());
+  QVERIFY(page);
+  auto* layer = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(CSoureType_Image));
+  QVERIFY(layer);
+  layer->SetImage(png(QSize(16, 16), 0xFFFF0000));
+  layer->setNormalPos(QPointF(0, 0));
+  ZnRender::TexturePtr overlay =
+      reader_->CreateTexture(kPreview, ZnRender::TextureUsage::Dynamic, true);
+  QImage clear(kPreview, QImage::Format_ARGB32_Premultiplied);
+  clear.fill(Qt::transparent);
+  QVERIFY(reader_->WriteTexture(overlay.get(), clear));
+  system_->SetShowWndHandle(view_, kPreview, reader_->GetSharedHandle(overlay));
+  system_->AddToRender(page.get());
+  auto framesOverTwoPasses = [&] {
+    const int frames = view_->FrameCount();
+    const quint64 start = system_->PassCount();
+    QTest::qWaitFor([&] { return system_->PassCount() >= start + 2; }, 10000);
+    QCoreApplication::sendPostedEvents(system_, QEvent::MetaCall);
+    return view_->FrameCount() - frames;
+  };
+  // Settled: passes go by and the view keeps the frame it has.
+  QTRY_COMPARE_WITH_TIMEOUT(framesOverTwoPasses(), 0, 20000);
+  QImage shown;
+  QVERIFY(reader_->ReadBack(view_->CurrentFrame().get(), &shown));
+  QCOMPARE(shown.pixel(4, 4), qRgba(255, 0, 0, 255));
+
+  // Whatever the preview shows brings a new frame when it changes: the
+  // page, the host's overlay, the background.
+  layer->SetImage(png(QSize(16, 16), 0xFF0000FF));
+  QImage frame = nextPreviewFrame();
+  QVERIFY2(near(frame.pixel(4, 4), qRgba(0, 0, 255, 255)), qPrintable(rgbaText(frame.pixel(4, 4))));
+  QTRY_COMPARE_WITH_TIMEOUT(framesOverTwoPasses(), 0, 20000);
+  QImage green(kPreview, QImage::Format_ARGB32_Premultiplied);
+  green.fill(qRgba(0, 255, 0, 255));
+  QVERIFY(reader_->WriteTexture(overlay.get(), green));
+  frame = nextPreviewFrame();
+  QVERIFY2(near(frame.pixel(20, 20), qRgba(0, 255, 0, 255)),
+           qPrintable(rgbaText(frame.pixel(20, 20))));
+  QTRY_COMPARE_WITH_TIMEOUT(framesOverTwoPasses(), 0, 20000);
+  system_->SetBackgroundColor(QColor(1, 2, 3));
+  QVERIFY(!nextPreviewFrame().isNull());
+  system_->SetBackgroundColor(QColor(0, 0, 0));
+  system_->RemoveRender(page.get());
+  system_->ReleaseShowWnd();
 }
 
 void tst_RenderSystem::hiddenLayerLeavesItsMutexFree() {
