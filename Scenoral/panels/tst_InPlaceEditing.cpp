@@ -139,11 +139,7 @@ void tst_InPlaceEditing::initTestCase() {
   ZnCGManager::instance()->SetShowWidget(canvas_);
   bar_ = new propertyWordWidget;
   QVERIFY(ZnTest::ShowWithEditorLoaded(canvas_));
-
-  page_ = ZnTest::NewRegisteredPage();
-  QVERIFY(ZnTest::WaitForTextEngine(page_));
-  ZnCGManager::instance()->remove(page_);
-  page_ = nullptr;
+  QVERIFY(ZnTest::WaitForTextEngine());
 }
 
 void tst_InPlaceEditing::cleanupTestCase() {

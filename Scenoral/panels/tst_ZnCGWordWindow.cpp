@@ -86,11 +86,7 @@ void tst_ZnCGWordWindow::initTestCase() {
   QVERIFY(ZnTest::ShowWithEditorLoaded(canvas_));
   QVERIFY(!window_->isEditing());
   QCOMPARE(editor()->pos(), ZnRichTextEditor::kParkedPos);
-
-  page_ = ZnTest::NewRegisteredPage();
-  QVERIFY(ZnTest::WaitForTextEngine(page_));
-  ZnCGManager::instance()->remove(page_);
-  page_ = nullptr;
+  QVERIFY(ZnTest::WaitForTextEngine());
 }
 
 void tst_ZnCGWordWindow::cleanupTestCase() {

@@ -46,7 +46,10 @@ bool ShowWithEditorLoaded(ZnCGShowWidget* canvas) {
   return !QTest::currentTestFailed();
 }
 
-bool WaitForTextEngine(ZnCG* page) {
+bool WaitForTextEngine() {
+  ZnCG* page = NewRegisteredPage();
+  if (!page)
+    return false;
   // Shared with the answers, which may come after the wait.
   const auto answer = std::make_shared<QString>();
   ZnWebEngineView* engine = ZnCGGlobalSetting::instance().WebEngineView();
@@ -56,6 +59,7 @@ bool WaitForTextEngine(ZnCG* page) {
     return *answer == QStringLiteral("ready");
   };
   [&] { QTRY_VERIFY_WITH_TIMEOUT(echoes(), kLoadWaitMs); }();
+  ZnCGManager::instance()->remove(page);
   return !QTest::currentTestFailed();
 }
 

@@ -12,9 +12,9 @@ namespace ZnTest {
 void PrepareTextPages();
 // Shows the canvas; true once its editor's page has loaded.
 bool ShowWithEditorLoaded(ZnCGShowWidget* canvas);
-// True once the engine's text page answers for the page: calls sent before
-// it loaded are lost.
-bool WaitForTextEngine(ZnCG* page);
+// True once the engine's text page answers for a page: calls sent before it
+// loaded are lost.
+bool WaitForTextEngine();
 // A page registered with the page registry, with an undo stack of its own.
 ZnCG* NewRegisteredPage();
 // Gives the render device back to the platform's own.
