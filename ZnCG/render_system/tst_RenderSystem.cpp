@@ -98,6 +98,12 @@ class tst_RenderSystem : public QObject {
   // Until a pass that began after the call has ended.
   void waitForPasses();
   ZnCG* makePage();
+  // A 16 x 16 picture layer of one colour at pos, on top of page.
+  static ZnCGSingleImage* addSquare(ZnCG* page, QRgb argb, const QPointF& pos);
+  // The host's overlay at the preview size, filled with a premultiplied colour.
+  ZnRender::TexturePtr makeOverlay(QRgb premultiplied);
+  // Waits until two more passes have ended; false when they did not.
+  bool twoPasses();
 
   RenderSystem* system_ = nullptr;
   RenderView* view_ = nullptr;
@@ -167,6 +173,28 @@ ZnCG* tst_RenderSystem::makePage() {
   ZnCG_NS::CG_Common_Info info;
   info.name = QStringLiteral("page");
   return ZnCG::createCg(info);
+}
+
+ZnCGSingleImage* tst_RenderSystem::addSquare(ZnCG* page, QRgb argb, const QPointF& pos) {
+  auto* layer = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(CSoureType_Image));
+  if (!layer)
+    return nullptr;
+  layer->SetImage(png(QSize(16, 16), argb));
+  layer->setNormalPos(pos);
+  return layer;
+}
+
+ZnRender::TexturePtr tst_RenderSystem::makeOverlay(QRgb premultiplied) {
+  ZnRender::TexturePtr overlay =
+      reader_->CreateTexture(kPreview, ZnRender::TextureUsage::Dynamic, true);
+  QImage fill(kPreview, QImage::Format_ARGB32_Premultiplied);
+  fill.fill(premultiplied);
+  return overlay && reader_->WriteTexture(overlay.get(), fill) ? overlay : nullptr;
+}
+
+bool tst_RenderSystem::twoPasses() {
+  const quint64 start = system_->PassCount();
+  return QTest::qWaitFor([&] { return system_->PassCount() >= start + 2; }, 10000);
 }
 
 void tst_RenderSystem::sleepAfterPass_data() {
@@ -311,16 +339,10 @@ void tst_RenderSystem::previewShowsBackgroundWithoutPages() {
 void tst_RenderSystem::previewShowsScaledOutputAndOverlay() {
   std::unique_ptr<ZnCG> page(makePage());
   QVERIFY(page);
-  auto* layer = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(CSoureType_Image));
-  QVERIFY(layer);
-  layer->SetImage(png(QSize(16, 16), 0xFFFF0000));
-  layer->setNormalPos(QPointF(8, 8));
+  QVERIFY(addSquare(page.get(), 0xFFFF0000, QPointF(8, 8)));
   // The host's overlay: half-transparent green, premultiplied.
-  ZnRender::TexturePtr overlay =
-      reader_->CreateTexture(kPreview, ZnRender::TextureUsage::Dynamic, true);
-  QImage green(kPreview, QImage::Format_ARGB32_Premultiplied);
-  green.fill(qRgba(0, 128, 0, 128));
-  QVERIFY(reader_->WriteTexture(overlay.get(), green));
+  ZnRender::TexturePtr overlay = makeOverlay(qRgba(0, 128, 0, 128));
+  QVERIFY(overlay);
   system_->SetShowWndHandle(view_, kPreview, reader_->GetSharedHandle(overlay));
   system_->AddToRender(page.get());
 
@@ -433,10 +455,8 @@ void tst_RenderSystem::idleFramesNeitherReadBackNorSignal() {
 void tst_RenderSystem::idlePageIsNotDrawnUntilItChanges() {
   std::unique_ptr<ZnCG> page(makePage());
   QVERIFY(page);
-  auto* layer = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(CSoureType_Image));
+  ZnCGSingleImage* layer = addSquare(page.get(), 0xFFFF0000, QPointF(0, 0));
   QVERIFY(layer);
-  layer->SetImage(png(QSize(16, 16), 0xFFFF0000));
-  layer->setNormalPos(QPointF(0, 0));
   ZnRender::TexturePtr pageOutput = reader_->OpenSharedTexture(page->getSharedD3dHandle());
   ZnRender::TexturePtr output = reader_->OpenSharedTexture(system_->GetTextureHandler());
   QVERIFY(pageOutput && output);
@@ -445,10 +465,8 @@ void tst_RenderSystem::idlePageIsNotDrawnUntilItChanges() {
   auto idleOverTwoPasses = [&] {
     const quint64 pageVersion = pageOutput->Version();
     const quint64 outputVersion = output->Version();
-    const quint64 start = system_->PassCount();
-    if (!QTest::qWaitFor([&] { return system_->PassCount() >= start + 2; }, 10000))
-      return false;
-    return pageOutput->Version() == pageVersion && output->Version() == outputVersion;
+    return twoPasses() && pageOutput->Version() == pageVersion &&
+           output->Version() == outputVersion;
   };
   QTRY_VERIFY_WITH_TIMEOUT(idleOverTwoPasses(), 20000);
   QImage composed;
@@ -472,21 +490,15 @@ void tst_RenderSystem::idlePageIsNotDrawnUntilItChanges() {
 void tst_RenderSystem::idlePreviewHandsOverNoFrames() {
   std::unique_ptr<ZnCG> page(makePage());
   QVERIFY(page);
-  auto* layer = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(CSoureType_Image));
+  ZnCGSingleImage* layer = addSquare(page.get(), 0xFFFF0000, QPointF(0, 0));
   QVERIFY(layer);
-  layer->SetImage(png(QSize(16, 16), 0xFFFF0000));
-  layer->setNormalPos(QPointF(0, 0));
-  ZnRender::TexturePtr overlay =
-      reader_->CreateTexture(kPreview, ZnRender::TextureUsage::Dynamic, true);
-  QImage clear(kPreview, QImage::Format_ARGB32_Premultiplied);
-  clear.fill(Qt::transparent);
-  QVERIFY(reader_->WriteTexture(overlay.get(), clear));
+  ZnRender::TexturePtr overlay = makeOverlay(0);
+  QVERIFY(overlay);
   system_->SetShowWndHandle(view_, kPreview, reader_->GetSharedHandle(overlay));
   system_->AddToRender(page.get());
   auto framesOverTwoPasses = [&] {
     const int frames = view_->FrameCount();
-    const quint64 start = system_->PassCount();
-    QTest::qWaitFor([&] { return system_->PassCount() >= start + 2; }, 10000);
+    twoPasses();
     QCoreApplication::sendPostedEvents(system_, QEvent::MetaCall);
     return view_->FrameCount() - frames;
   };
