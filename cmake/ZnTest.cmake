@@ -25,11 +25,12 @@ function(zn_add_qtest name)
     ENVIRONMENT "ZNCG_APP_DIR=${ZN_TEST_ROOT}/${name};ZN_DATA_DIR=${ZN_OUTPUT_DIR};ZN_DISCOVERY_ADDRESS=127.0.0.1"
     LABELS "${ARG_LABELS}")
   # All tests share one X display; a test that waits for its window to be
-  # active would lose the focus to windows of tests running beside it.
+  # active would lose the focus to windows of tests running beside it, and
+  # keys typed through XTEST go to whichever popup holds the keyboard.
   foreach(src ${ARG_SOURCES})
     file(READ ${src} text)
-    string(FIND "${text}" "qWaitForWindowActive" at)
-    if(NOT at EQUAL -1)
+    string(REGEX MATCH "qWaitForWindowActive|XTestKeyboard" shared "${text}")
+    if(shared)
       set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
     endif()
   endforeach()
