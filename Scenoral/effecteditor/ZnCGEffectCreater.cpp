@@ -226,6 +226,14 @@ QJsonArray ZnCGEffectCreater::BuildKeyframeArray(const Keyframes& keyframes,
   return array;
 }
 
+bool ZnCGEffectCreater::effectJsonOrNotice(QJsonObject& effect) {
+  bool ok = true;
+  GetEffectJson(effect, ok);
+  if (!ok)
+    showNotice(QStringLiteral("位置设置中半径值错误,请修改后重试!"));
+  return ok;
+}
+
 void ZnCGEffectCreater::GetEffectJson(QJsonObject& effect, bool& ok) {
   ok = true;
   effect = QJsonObject();
@@ -473,12 +481,8 @@ void ZnCGEffectCreater::slotSaveOrUpdate() {
       return;
   }
   QJsonObject effect;
-  bool ok = true;
-  GetEffectJson(effect, ok);
-  if (!ok) {
-    showNotice(QStringLiteral("位置设置中半径值错误,请修改后重试!"));
+  if (!effectJsonOrNotice(effect))
     return;
-  }
   const QString group = m_pLeftWidget->GetCurrentGroup();
   effect.insert(QStringLiteral("name"), unique);
   effect.insert(QStringLiteral("group"), group);

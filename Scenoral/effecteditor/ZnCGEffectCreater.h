@@ -147,6 +147,8 @@ class ZnCGEffectCreater : public ZnCGBaseDlg {
   void showEasing(QComboBox* combo, int code);
   bool currentIsBuiltIn(const QString& name) const;
   void showNotice(const QString& text);
+  // The effect object, or a notice and false when a radius is too short.
+  bool effectJsonOrNotice(QJsonObject& effect);
 
   ZnCGEffectCreaterForm ui;
   EffectProgressWidget* m_pMoveBar = nullptr;

@@ -74,12 +74,8 @@ bool ZnCGEffectCreater::createPreviewPage() {
 
 void ZnCGEffectCreater::slotPreview(bool) {
   QJsonObject effect;
-  bool ok = true;
-  GetEffectJson(effect, ok);
-  if (!ok) {
-    showNotice(QStringLiteral("位置设置中半径值错误,请修改后重试!"));
+  if (!effectJsonOrNotice(effect))
     return;
-  }
   PriviewStop();
   // Without a page, or without its layer, there is nothing to play.
   if (!m_pPreviewCG || m_pPreviewCG->SelectedLayer().isEmpty())
