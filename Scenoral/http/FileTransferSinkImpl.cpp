@@ -51,8 +51,11 @@ STRU_XDATA_WIDGET_INFO* FileTransferSinkImpl::liveTable() const {
   return table;
 }
 
-void FileTransferSinkImpl::finished_l(QByteArray data, int) {
+void FileTransferSinkImpl::finished_l(QByteArray data, int error) {
   deleteLater();
+  // A stopped download was given up on, also when it ends with the process.
+  if (error == kTransferAborted || error == kTransferCancelled)
+    return;
   STRU_XDATA_WIDGET_INFO* table = liveTable();
   if (!table)
     return;

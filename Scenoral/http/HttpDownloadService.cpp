@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -16,17 +17,26 @@ namespace {
 QNetworkAccessManager* g_manager = nullptr;
 int g_running = 0;
 QList<HttpDownloadService*> g_waiting;
+QList<HttpDownloadService*> g_live;  // made and not deleted yet
+bool g_ending = false;
 int g_idleTimeoutMs = HttpDownloadService::kIdleTimeoutMs;
 
+void endAtExit() {
+  HttpDownloadService::endAll();
+  delete g_manager;
+  g_manager = nullptr;
+}
+
 QNetworkAccessManager* sharedManager() {
-  if (!g_manager) {
+  if (!g_manager)
     g_manager = new QNetworkAccessManager;
-    qAddPostRoutine([] {
-      delete g_manager;
-      g_manager = nullptr;
-    });
-  }
   return g_manager;
+}
+
+// Deletes what deleteLater scheduled for this object now.
+void deleteNow(QObject* object) {
+  if (object)
+    QCoreApplication::sendPostedEvents(object, QEvent::DeferredDelete);
 }
 
 }  // namespace
@@ -34,10 +44,31 @@ QNetworkAccessManager* sharedManager() {
 HttpDownloadService::HttpDownloadService() : QObject(nullptr), timer_(new QTimer(this)) {
   timer_->setSingleShot(true);
   connect(timer_, &QTimer::timeout, this, &HttpDownloadService::httpTimeout);
+  static const bool routineAdded = (qAddPostRoutine(&endAtExit), true);
+  Q_UNUSED(routineAdded);
+  g_live.append(this);
 }
 
 HttpDownloadService::~HttpDownloadService() {
   g_waiting.removeAll(this);
+  g_live.removeAll(this);
+}
+
+void HttpDownloadService::endAll() {
+  g_ending = true;  // waiting downloads must not start as running ones end
+  const QList<HttpDownloadService*> live = g_live;
+  for (HttpDownloadService* service : live) {
+    QPointer<HttpDownloadService> alive(service);
+    if (!service->reported_) {
+      // A sink that is a QObject deletes itself later; here that is now.
+      QPointer<QObject> sink(dynamic_cast<QObject*>(service->sink_));
+      service->forcedCode_ = kTransferAborted;
+      service->httpFinished();
+      deleteNow(sink);
+    }
+    deleteNow(alive);
+  }
+  g_ending = false;
 }
 
 void HttpDownloadService::setIdleTimeoutMs(int ms) {
@@ -120,7 +151,7 @@ void HttpDownloadService::httpFinished() {
   if (running_) {
     running_ = false;
     --g_running;
-    while (!g_waiting.isEmpty() && g_running < kMaxRunning)
+    while (!g_ending && !g_waiting.isEmpty() && g_running < kMaxRunning)
       g_waiting.takeFirst()->run();
   }
 }

@@ -26,6 +26,10 @@ class HttpDownloadService : public QObject, public FileTransferController {
   static constexpr qint64 kMaxBytes = 32 * 1024 * 1024;
   // Downloads that run at once; the others wait their turn.
   static constexpr int kMaxRunning = 6;
+  // Ends every download still running or waiting: each sink sees 1001 and
+  // service and sink are gone on return. Runs as the application goes
+  // down, when no event loop is left to finish them.
+  static void endAll();
 
   HttpDownloadService();
   ~HttpDownloadService() override;

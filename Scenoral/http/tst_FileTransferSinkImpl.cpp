@@ -168,6 +168,36 @@ class tst_FileTransferSinkImpl : public QObject {
       QCOMPARE(sink.code, int(kTransferDone));
   }
 
+  // Downloads still running or waiting when the application goes down are
+  // ended there: each sink hears of it once, picture sinks go, and nothing
+  // reaches the table.
+  void endAllEndsDownloadsInFlight() {
+    HttpRequest client;
+    QVector<QPointer<QObject>> pictureSinks;
+    for (int i = 0; i < HttpDownloadService::kMaxRunning + 2; ++i) {
+      auto* sink = new FileTransferSinkImpl(table_, table_->Name, "头像", 0);
+      pictureSinks.append(sink);
+      client.download(server_.baseUrl() + "/silent", QString(), sink);
+    }
+    RecordingSink waiting;
+    client.download(server_.baseUrl() + "/silent", QString(), &waiting);
+    QTRY_VERIFY(server_.requestsTo("/silent").size() >= HttpDownloadService::kMaxRunning);
+
+    HttpDownloadService::endAll();
+    for (const QPointer<QObject>& sink : pictureSinks)
+      QVERIFY(!sink);
+    QCOMPARE(waiting.calls, 1);
+    QCOMPARE(waiting.code, int(kTransferAborted));
+    QCOMPARE(table_->rows.at(0).value(1), QString());
+
+    RecordingSink after;
+    client.download(server_.baseUrl() + "/a.png", QString(), &after);
+    QTRY_COMPARE(after.calls, 1);
+    QCOMPARE(after.code, int(kTransferDone));
+    QTest::qWait(50);
+    QCOMPARE(waiting.calls, 1);
+  }
+
  private:
   FakeHttpServer server_;
   STRU_XDATA_WIDGET_INFO* table_ = nullptr;
