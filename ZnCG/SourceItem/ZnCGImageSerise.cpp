@@ -71,8 +71,8 @@ void ZnCGImageSerise::SetImageByFileList(const QList<ZnCG_NS::CGImgInfo>& files)
 
   if (!GetResourceHandle()) {
     ZnCG_NS::ResourcePool* pool = ZnCG_NS::ResourcePool::Instance();
-    const QByteArray blob = ZnCG_NS::ImageBlob::Encode(files);
-    SetResourceHandle(pool->SaveToPool(ZnCG_NS::ResourceImageSerise, blob));
+    SetResourceHandle(pool->SavePiecesToPool(ZnCG_NS::ResourceImageSerise,
+                                             ZnCG_NS::ImageBlob::EncodePieces(files)));
   }
 }
 

@@ -111,8 +111,9 @@ QJsonObject ZnCGSingleImage::ObjectToJsonImpl() {
   if (!GetResourceHandle()) {
     ZnCG_NS::CGImgInfo stored = image_;
     stored.format = stored.format.toLower();
-    const QByteArray blob = ZnCG_NS::ImageBlob::Encode({stored});
-    SetResourceHandle(ZnCG_NS::ResourcePool::Instance()->SaveToPool(ZnCG_NS::ResourceImage, blob));
+    // The pool shares the layer's file instead of a copy joined to its header.
+    SetResourceHandle(ZnCG_NS::ResourcePool::Instance()->SavePiecesToPool(
+        ZnCG_NS::ResourceImage, ZnCG_NS::ImageBlob::EncodePieces({stored})));
   }
   ZnCGSubItem::MarkResource();
   return QJsonObject();

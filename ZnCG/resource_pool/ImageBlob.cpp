@@ -22,15 +22,33 @@ void AppendBlock(QByteArray& out, const QByteArray& block) {
 }  // namespace
 
 QByteArray ImageBlob::Encode(const QList<CGImgInfo>& images) {
+  const QList<QByteArray> pieces = EncodePieces(images);
+  qint64 size = 0;
+  for (const QByteArray& piece : pieces)
+    size += piece.size();
   QByteArray out;
-  AppendUInt32(out, quint32(images.size()));
-  for (const CGImgInfo& image : images) {
-    AppendBlock(out, image.name.toUtf8());
-    AppendBlock(out, image.format.toLower().toUtf8());
-    AppendUInt32(out, 0);
-    AppendBlock(out, image.bytes);
-  }
+  out.reserve(int(size));
+  for (const QByteArray& piece : pieces)
+    out.append(piece);
   return out;
+}
+
+QList<QByteArray> ImageBlob::EncodePieces(const QList<CGImgInfo>& images) {
+  QList<QByteArray> pieces;
+  QByteArray frame;
+  AppendUInt32(frame, quint32(images.size()));
+  for (const CGImgInfo& image : images) {
+    AppendBlock(frame, image.name.toUtf8());
+    AppendBlock(frame, image.format.toLower().toUtf8());
+    AppendUInt32(frame, 0);
+    AppendUInt32(frame, quint32(image.bytes.size()));
+    pieces.append(frame);
+    pieces.append(image.bytes);
+    frame.clear();
+  }
+  if (!frame.isEmpty())
+    pieces.append(frame);  // no images: the count alone
+  return pieces;
 }
 
 bool ImageBlob::Decode(const QByteArray& blob, QList<CGImgInfo>* out) {

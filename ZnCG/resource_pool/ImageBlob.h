@@ -13,6 +13,9 @@ class ZNCG_EXPORT ImageBlob {
  public:
   // Formats are written in lower case.
   static QByteArray Encode(const QList<CGImgInfo>& images);
+  // The same bytes in pieces: each file uncopied, between the small pieces
+  // that frame it.
+  static QList<QByteArray> EncodePieces(const QList<CGImgInfo>& images);
   // Reads every record; false (and out untouched) when the blob is damaged or
   // truncated, so a layer keeps what it showed before.
   static bool Decode(const QByteArray& blob, QList<CGImgInfo>* out);

@@ -37,7 +37,10 @@ class ZNCG_EXPORT ResourcePool {
     int kind = InMemory;
     QString path;                 // empty for bytes
     std::unique_ptr<QFile> file;  // open read-only; null when it did not open
-    QByteArray data;              // bytes of a memory location
+    // Bytes of a memory location, one after another: a layer may hand its
+    // file's header and its file apart, so the file is not copied to join
+    // them. Joined into one piece when someone asks for the bytes.
+    QList<QByteArray> pieces;
     // Owns data's bytes when they were read into huge pages (data refers to
     // them then).
     std::shared_ptr<const HugePageArray> storage;
@@ -50,11 +53,19 @@ class ZNCG_EXPORT ResourcePool {
     FileLocation(FileLocation&&) noexcept;
     FileLocation& operator=(FileLocation&&) noexcept;
     ~FileLocation();
+
+    qint64 PiecesSize() const;
+    // The bytes of a memory location as one array, joined once and kept, so
+    // arrays that refer to it stay valid while the entry exists.
+    const QByteArray& Joined();
   };
 
   static ResourcePool* Instance();
 
   void* SaveToPool(ResourceType type, const QByteArray& data);
+  // The entry's bytes are the pieces one after another; they are shared, not
+  // copied, and written as they are.
+  void* SavePiecesToPool(ResourceType type, const QList<QByteArray>& pieces);
   // err: 0 when every file opened, -1 otherwise; the entry is made regardless.
   void* SaveToPoolByNames(ResourceType type, const QStringList& files, int& err);
   // Type 2: the first location's path (UTF-8); other types: every location's

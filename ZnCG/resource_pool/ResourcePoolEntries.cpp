@@ -21,6 +21,24 @@ ResourcePool::FileLocation& ResourcePool::FileLocation::operator=(FileLocation&&
     default;
 ResourcePool::FileLocation::~FileLocation() = default;
 
+qint64 ResourcePool::FileLocation::PiecesSize() const {
+  qint64 size = 0;
+  for (const QByteArray& piece : pieces)
+    size += piece.size();
+  return size;
+}
+
+const QByteArray& ResourcePool::FileLocation::Joined() {
+  if (pieces.size() != 1) {
+    QByteArray whole;
+    whole.reserve(int(PiecesSize()));
+    for (const QByteArray& piece : qAsConst(pieces))
+      whole.append(piece);
+    pieces = {whole};
+  }
+  return pieces.front();
+}
+
 ResourcePool* ResourcePool::Instance() {
   // Until exit: layers deleted late still let go of their entries.
   using Pool = ZnPlatform::ProcessObject<ResourcePool, ZnPlatform::Lifetime::UntilExit>;
@@ -67,13 +85,17 @@ void ResourcePool::Remove(Entry* entry) {
 }
 
 void* ResourcePool::SaveToPool(ResourceType type, const QByteArray& data) {
+  return SavePiecesToPool(type, {data});
+}
+
+void* ResourcePool::SavePiecesToPool(ResourceType type, const QList<QByteArray>& pieces) {
   Q_ASSERT(ZnPlatform::OnGuiThread());
   auto entry = std::make_unique<Entry>();
   entry->type = type;
   entry->name = QUuid::createUuid().toString();
   FileLocation location;
   location.kind = FileLocation::InMemory;
-  location.data = data;
+  location.pieces = pieces;
   entry->locations.push_back(std::move(location));
   return Append(std::move(entry));
 }
@@ -111,9 +133,9 @@ QList<QByteArray> ResourcePool::GetResourceFromPool(void* handle) {
       result.append(entry->locations.front().path.toUtf8());
     return result;
   }
-  for (const FileLocation& location : entry->locations) {
+  for (FileLocation& location : entry->locations) {
     result.append(location.kind == FileLocation::OnDisk ? ReadWhole(location.file.get())
-                                                        : location.data);
+                                                        : location.Joined());
   }
   return result;
 }

@@ -43,13 +43,13 @@ bool ReadContent(MySerialReader& reader, qint64 pos, qint64 length,
     QByteArray bytes(int(length), Qt::Uninitialized);
     if (!fill(bytes.data()))
       return false;
-    location.data = bytes;
+    location.pieces = {bytes};
     return true;
   }
   location.storage = HugePageArray::Make(length, fill);
   if (!location.storage)
     return false;
-  location.data = location.storage->Bytes();
+  location.pieces = {location.storage->Bytes()};
   return true;
 }
 

@@ -84,12 +84,13 @@ int ResourcePool::WriteOneFileAdvance(QList<QByteArray>& out, FileLocation& loca
   AppendUInt32(body, quint32(path.size()));
   body.append(path);
   AppendUInt32(body, 0);
-  // The bytes of a memory location travel as a chunk of their own, uncopied.
+  // The bytes of a memory location travel as chunks of their own, uncopied.
   if (location.kind == FileLocation::InMemory) {
-    AppendUInt32(body, quint32(location.data.size()));
+    const qint64 size = location.PiecesSize();
+    AppendUInt32(body, quint32(size));
     out.append(body);
-    out.append(location.data);
-    return body.size() + location.data.size();
+    out.append(location.pieces);
+    return body.size() + int(size);
   }
   if (embed && !location.file) {
     ZNCG_LOG_ERROR("embedded file is not open, path = %s", path.constData());
@@ -121,15 +122,18 @@ QList<QByteArray> ResourcePool::SerializationAdvance(bool embed) {
     chunks.append(QByteArray());
     qint64 bodyLength = 0;
     if (IsBytesType(entry->type)) {
-      QByteArray data;
+      QList<QByteArray> data{QByteArray()};
       if (!entry->locations.empty()) {
         FileLocation& first = entry->locations.front();
         bool ok = true;
-        data = first.kind == FileLocation::OnDisk ? ReadWhole(first.file.get(), &ok) : first.data;
+        data = first.kind == FileLocation::OnDisk
+                   ? QList<QByteArray>{ReadWhole(first.file.get(), &ok)}
+                   : first.pieces;
         if (!ok)
           m_writeFailed = true;
       }
-      bodyLength = data.size();
+      for (const QByteArray& piece : qAsConst(data))
+        bodyLength += piece.size();
       chunks.append(data);
     } else if (!entry->locations.empty()) {
       bodyLength = WriteOneFileAdvance(chunks, entry->locations.front(), embed);

@@ -30,6 +30,7 @@ class tst_ImageBlob : public QObject {
  private slots:
   void encodesOnePicture();
   void roundTripsSeveral();
+  void piecesShareTheFiles();
   void damaged_data();
   void damaged();
 };
@@ -60,6 +61,15 @@ void tst_ImageBlob::roundTripsSeveral() {
     QCOMPARE(out[i].bytes, in[i].bytes);
     QCOMPARE(out[i].format, in[i].format);
   }
+}
+
+// Pieces carry the files themselves, so saving a picture copies none.
+void tst_ImageBlob::piecesShareTheFiles() {
+  const QList<CGImgInfo> in = {image("a.jpg", "JPEGDATA", "jpg"), image("b.png", "PNGDATA", "png")};
+  const QList<QByteArray> pieces = ImageBlob::EncodePieces(in);
+  QCOMPARE(pieces.size(), 4);
+  QVERIFY(pieces[1].constData() == in[0].bytes.constData());
+  QVERIFY(pieces[3].constData() == in[1].bytes.constData());
 }
 
 void tst_ImageBlob::damaged_data() {

@@ -15,6 +15,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 
 #include <sys/resource.h>
@@ -86,6 +87,7 @@ class tst_ResourcePool : public QObject {
   void chunkLayout();
   void largeEntriesReadIntact_data();
   void largeEntriesReadIntact();
+  void piecesJoinedWhenAsked();
   void foreignByPathFileIsNeverShipped();
   void referencesAndHandles();
   void staleHandleNamesNoLaterEntry();
@@ -229,6 +231,7 @@ void tst_ResourcePool::chunkLayout_data() {
   QTest::addColumn<QString>("entry");
   QTest::addColumn<bool>("embed");
   QTest::newRow("image bytes") << "image" << false;
+  QTest::newRow("image bytes in pieces") << "pieces" << false;
   QTest::newRow("movie by path") << "movie" << false;
   QTest::newRow("movie embedded") << "movie" << true;
   QTest::newRow("file record read into memory") << "record" << true;
@@ -249,6 +252,9 @@ void tst_ResourcePool::chunkLayout() {
   if (entry == "image") {
     h = pool()->SaveToPool(ZnCG_NS::ResourceImage, "abc");
     body = {"abc"};
+  } else if (entry == "pieces") {
+    h = pool()->SavePiecesToPool(ZnCG_NS::ResourceImage, {"ab", "", "c"});
+    body = {"ab", "", "c"};
   } else if (entry == "movie") {
     int err = 1;
     h = pool()->SaveToPoolByNames(ZnCG_NS::ResourceMovie, {path}, err);
@@ -321,6 +327,38 @@ void tst_ResourcePool::largeEntriesReadIntact() {
   copy.append("more");
   QVERIFY(pool()->GetResourceFromPool(h).value(0) == media);
   QVERIFY(serialiseOnly({h}, false) == block(record(0, kNameA, media)));
+}
+
+// An entry saved in pieces writes them as they are, uncopied; asked for its
+// bytes it joins them once, so a view into them stays valid and the block
+// written afterwards is the same.
+void tst_ResourcePool::piecesJoinedWhenAsked() {
+  const QByteArray file(3 << 20, 'p');
+  const ZnCG_NS::CGImgInfo picture{QStringLiteral("台标.png"), file, QStringLiteral("png")};
+  void* h =
+      pool()->SavePiecesToPool(ZnCG_NS::ResourceImage, ZnCG_NS::ImageBlob::EncodePieces({picture}));
+  const QByteArray expected =
+      block(record(0, pool()->HandleToString(h), ZnCG_NS::ImageBlob::Encode({picture})));
+
+  pool()->StartProcedure();
+  pool()->MarkResource(h);
+  const QList<QByteArray> chunks = pool()->SerializationAdvance(false);
+  pool()->StopProcedure();
+  QVERIFY(joined(chunks) == expected);
+  QVERIFY(std::any_of(chunks.begin(), chunks.end(),
+                      [&](const QByteArray& c) { return c.constData() == file.constData(); }));
+
+  // The joined array is the entry's from now on (3 MB: a freed one would be
+  // unmapped, and reading the view would fault).
+  QList<ZnCG_NS::CGImgInfo> views;
+  QVERIFY(ZnCG_NS::ImageBlob::DecodeInPlace(pool()->GetResourceFromPool(h).value(0), &views));
+  QVERIFY(views.value(0).bytes == file);
+  const QByteArray first = pool()->GetResourceFromPool(h).value(0);
+  const QByteArray second = pool()->GetResourceFromPool(h).value(0);
+  QVERIFY(second.constData() == first.constData());
+  QVERIFY(views.value(0).bytes.constData() == first.constData() + first.size() - file.size());
+  QVERIFY(serialiseOnly({h}, false) == expected);
+  QVERIFY(views.value(0).bytes == file);
 }
 
 void tst_ResourcePool::foreignByPathFileIsNeverShipped() {
