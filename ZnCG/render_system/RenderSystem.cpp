@@ -143,21 +143,29 @@ bool RenderSystem::outputStale() const {
   return false;
 }
 
+ZnRender::Texture* RenderSystem::composedLocked() const {
+  if (entries_.size() == 1 && entries_.first().opened->Size() == outputSize_)
+    return entries_.first().opened.get();
+  return outputTarget_.get();
+}
+
 void RenderSystem::compose() {
-  const QRect whole(QPoint(0, 0), outputSize_);
-  // A single page of the output size is the output: one plain copy instead
-  // of a clear, a full-frame draw and a copy.
-  if (entries_.size() == 1 && entries_.first().opened->Size() == outputSize_) {
-    device_->CopyTexture(entries_.first().opened.get(), whole, outputTexture_.get(), whole);
-    return;
+  // A single page of the output size is the composition itself.
+  ZnRender::Texture* composed = composedLocked();
+  if (composed == outputTarget_.get()) {
+    if (!device_->BeginScene(outputTarget_.get()))
+      return;
+    device_->Clear(0x00000000);
+    for (const Entry& entry : qAsConst(entries_))
+      device_->DrawSprite(entry.opened.get(), QRectF(QPointF(0, 0), entry.opened->Size()), 1.0f);
+    device_->EndScene();
   }
-  if (!device_->BeginScene(outputTarget_.get()))
-    return;
-  device_->Clear(0x00000000);
-  for (const Entry& entry : qAsConst(entries_))
-    device_->DrawSprite(entry.opened.get(), QRectF(QPointF(0, 0), entry.opened->Size()), 1.0f);
-  device_->EndScene();
-  device_->CopyTexture(outputTarget_.get(), whole, outputTexture_.get(), whole);
+  // The preview draws the composition where it is: the copy is for the
+  // holder of the output's handle only.
+  if (outputWanted_) {
+    const QRect whole(QPoint(0, 0), outputSize_);
+    device_->CopyTexture(composed, whole, outputTexture_.get(), whole);
+  }
 }
 
 ZnRender::TexturePtr RenderSystem::freeShowTargetLocked() {
@@ -185,7 +193,8 @@ RenderSystem::Shown RenderSystem::wouldShowLocked() const {
   shown.pages = !entries_.isEmpty();
   if (!shown.pages)
     return shown;
-  shown.output = outputTexture_ ? outputTexture_->Version() : 0;
+  const ZnRender::Texture* composed = outputTexture_ ? composedLocked() : nullptr;
+  shown.output = composed ? composed->Version() : 0;
   // The host's overlay is hidden while the page on screen previews.
   if (overlay_ && entries_.first().page->GetPreviewStatus() == PreviewOff)
     shown.overlay = overlay_->Version();
@@ -216,8 +225,8 @@ void RenderSystem::Show() {
     auto scaled = [sx, sy](const ZnRender::Texture* texture) {
       return QRectF(0, 0, float(texture->Width() * sx), float(texture->Height() * sy));
     };
-    if (outputTexture_)
-      device_->DrawSprite(outputTexture_.get(), scaled(outputTexture_.get()), 1.0f);
+    if (ZnRender::Texture* composed = outputTexture_ ? composedLocked() : nullptr)
+      device_->DrawSprite(composed, scaled(composed), 1.0f);
     if (wanted.overlay)
       device_->DrawSprite(overlay_.get(), QRectF(QPointF(0, 0), overlay_->Size()), 1.0f);
     if (wanted.drag)
@@ -386,6 +395,10 @@ void RenderSystem::StopPreview() {
 
 void* RenderSystem::GetTextureHandler() {
   QMutexLocker lock(&renderLock_);
+  if (!outputWanted_) {
+    outputWanted_ = true;
+    recompose_ = true;
+  }
   return outputHandle_;
 }
 

@@ -58,6 +58,8 @@ class ZNCG_EXPORT RenderSystem : public QThread {
   void SetShowWndDraging(bool dragging);
   void StartPreview();
   void StopPreview();
+  // The output's shared handle. The output texture is kept up to date from
+  // the pass after the first ask on (until then no pass copies into it).
   void* GetTextureHandler();
 
   // How long the thread sleeps after a pass that took elapsedMs.
@@ -119,6 +121,9 @@ class ZNCG_EXPORT RenderSystem : public QThread {
   // Whether the output lacks what the pages' textures hold now.
   bool outputStale() const;
   void compose();
+  // Where the pages are composed: the only page when it has the output
+  // size, else the output target.
+  ZnRender::Texture* composedLocked() const;
   void initD3D();
   // Without the render lock: an edit on the GUI thread must not wait for a
   // whole pass.
@@ -165,6 +170,9 @@ class ZNCG_EXPORT RenderSystem : public QThread {
   // Guarded by the render lock: a page left or the output was made again,
   // so the next pass composes even if no page drew.
   bool recompose_ = true;
+  // Guarded by the render lock: someone holds the output's handle, so each
+  // composition is copied into the output texture.
+  bool outputWanted_ = false;
 };
 
 }  // namespace ZnCG_NS

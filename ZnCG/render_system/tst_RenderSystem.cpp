@@ -17,8 +17,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -32,6 +34,7 @@ using ZnRender::RenderDevice;
 namespace {
 
 const QSize kOutput(64, 48);
+const char kFreshChild[] = "ZN_RENDER_FRESH_CHILD";
 const QSize kPreview(32, 24);
 
 ZnCG_NS::CGImgInfo png(const QSize& size, QRgb argb) {
@@ -91,6 +94,10 @@ class tst_RenderSystem : public QObject {
   void idlePreviewHandsOverNoFrames();
   void hiddenLayerLeavesItsMutexFree();
   void resolutionChangeRemakesOutputOnce();
+  void outputFilledOnceAsked_data();
+  void outputFilledOnceAsked();
+  void unaskedOutput_data();
+  void unaskedOutput();
 
  private:
   // The compositor's next preview frames, read back.
@@ -127,7 +134,9 @@ void tst_RenderSystem::initTestCase() {
   QCOMPARE(made, 1);
   QVERIFY(system_->IsRunning());
   QCOMPARE(system_->OutputSize(), kOutput);
-  QVERIFY(system_->GetTextureHandler());
+  // A fresh child must not ask for the output yet: it tests the passes before that.
+  if (!qEnvironmentVariableIsSet(kFreshChild))
+    QVERIFY(system_->GetTextureHandler());
   reader_ = RenderDevice::Create();
   QVERIFY(reader_);
   view_ = new RenderView;
@@ -579,6 +588,68 @@ void tst_RenderSystem::resolutionChangeRemakesOutputOnce() {
   system_->AddToRender(newPage.get());
   QCOMPARE(system_->RenderCount(), 1);
   system_->RemoveAllRender();
+}
+
+void tst_RenderSystem::outputFilledOnceAsked_data() {
+  QTest::addColumn<int>("pages");
+  QTest::newRow("one page") << 1;
+  QTest::newRow("two pages") << 2;
+}
+
+// Until someone asks for the output's handle no pass copies into it: the
+// preview must show the pages all the same, and the output must hold them
+// from the pass after the ask. In a fresh process, where nobody asked yet.
+void tst_RenderSystem::outputFilledOnceAsked() {
+  if (qEnvironmentVariableIsSet(kFreshChild))
+    QSKIP("the child runs unaskedOutput");
+  QTemporaryDir appDir;
+  QVERIFY(appDir.isValid());
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(kFreshChild, "1");
+  env.insert("ZNCG_APP_DIR", appDir.path());
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("unaskedOutput:") + QTest::currentDataTag()});
+  QVERIFY(child.waitForFinished(120000));
+  QVERIFY2(child.exitCode() == 0, child.readAll().right(2000).constData());
+}
+
+void tst_RenderSystem::unaskedOutput_data() {
+  outputFilledOnceAsked_data();
+}
+
+void tst_RenderSystem::unaskedOutput() {
+  if (!qEnvironmentVariableIsSet(kFreshChild))
+    QSKIP("runs only as the child of outputFilledOnceAsked");
+  QFETCH(int, pages);
+  std::unique_ptr<ZnCG> red(makePage());
+  std::unique_ptr<ZnCG> blue(makePage());
+  QVERIFY(red && blue);
+  QVERIFY(addSquare(red.get(), 0xFFFF0000, QPointF(8, 8)));
+  QVERIFY(addSquare(blue.get(), 0xFF0000FF, QPointF(40, 24)));
+  system_->SetShowWndHandle(view_, kPreview, nullptr);
+  system_->AddToRender(red.get());
+  if (pages == 2)
+    system_->AddToRender(blue.get());
+  QCOMPARE(system_->RenderCount(), pages);
+  const QRgb blueShown = pages == 2 ? qRgba(0, 0, 255, 255) : qRgba(0, 0, 0, 255);
+
+  // Output 64 x 48 scaled to 32 x 24 over black.
+  const QImage frame = nextPreviewFrame();
+  QVERIFY2(near(frame.pixel(8, 8), qRgba(255, 0, 0, 255)), qPrintable(rgbaText(frame.pixel(8, 8))));
+  QVERIFY2(near(frame.pixel(24, 16), blueShown), qPrintable(rgbaText(frame.pixel(24, 16))));
+
+  ZnRender::TexturePtr output = reader_->OpenSharedTexture(system_->GetTextureHandler());
+  QVERIFY(output);
+  QVERIFY(twoPasses());
+  QImage composed;
+  QVERIFY(reader_->ReadBack(output.get(), &composed));
+  QCOMPARE(composed.pixel(16, 16), qRgba(255, 0, 0, 255));
+  QCOMPARE(composed.pixel(48, 32), pages == 2 ? qRgba(0, 0, 255, 255) : 0u);
+  system_->RemoveAllRender();
+  system_->ReleaseShowWnd();
 }
 
 int main(int argc, char** argv) {
