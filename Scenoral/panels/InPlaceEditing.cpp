@@ -28,4 +28,9 @@ void end() {
     window->myHide();
 }
 
+void holdStateBeforeStyling(ZnCGWord* layer) {
+  if (ZnCGWordWindow* window = wordWindow())
+    window->holdStateBeforeStyling(layer);
+}
+
 }  // namespace InPlaceEditing

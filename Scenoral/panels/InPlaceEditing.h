@@ -1,5 +1,6 @@
 #pragma once
 
+class ZnCGWord;
 class ZnCGWordWindow;
 class ZnRichTextEditor;
 
@@ -13,5 +14,8 @@ ZnRichTextEditor* editor();
 bool isEditing();
 // Ends an open edit: its text becomes one undo command.
 void end();
+// Before a style of the whole text is set directly on the edited layer: the
+// edit's undo step takes that change back too.
+void holdStateBeforeStyling(ZnCGWord* layer);
 
 }  // namespace InPlaceEditing

@@ -76,6 +76,7 @@ void ZnCGWordWindow::showEditor(QRectF layerRect, double zoom) {
 }
 
 void ZnCGWordWindow::openOn(ZnCGWord& layer, double zoom) {
+  before_.reset();
   editor_->setZoom(zoom);
   layer.SetEdit(true);
   editor_->setWritingMode(int(layer.GetTextDirection()));
@@ -116,20 +117,31 @@ void ZnCGWordWindow::writeBack(ZnCGWord& layer) {
   QPointer<ZnCGWordWindow> self(this);
   QPointer<ZnCG> page(page_);
   QPointer<ZnCGWord> edited(&layer);
-  editor_->getContent([self, page, edited, size](const QString& html) {
+  // The next edit may begin before the answer comes.
+  std::optional<ZnCGWord::TextState> before = std::move(before_);
+  before_.reset();
+  editor_->getContent([self, page, edited, size, before](const QString& html) {
     if (self && page && edited)
-      self->commitText(html, page, edited, size);
+      self->commitText(html, page, edited, size, before);
   });
 }
 
-void ZnCGWordWindow::commitText(const QString& html, ZnCG* page, ZnCGWord* layer, QSize size) {
+void ZnCGWordWindow::holdStateBeforeStyling(ZnCGWord* layer) {
+  if (idle_ || before_ || !layer || layer != layer_)
+    return;
+  before_ = layer->textState();
+}
+
+void ZnCGWordWindow::commitText(const QString& html, ZnCG* page, ZnCGWord* layer, QSize size,
+                                const std::optional<ZnCGWord::TextState>& before) {
   if (html.isEmpty() || !page || !layer || !page->GetItemList().contains(layer))
     return;
   ZnCGManager* manager = ZnCGManager::instance();
   QUndoStack* stack = manager ? manager->GetUndoStack(page) : nullptr;
   if (!stack)
     return;
-  stack->push(new FontTextLayerCommad2(page, layer, html, size));
+  stack->push(
+      new FontTextLayerCommad2(page, layer, html, size, before.value_or(layer->textState())));
 }
 
 void ZnCGWordWindow::updateModel() {

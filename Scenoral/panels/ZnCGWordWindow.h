@@ -1,15 +1,18 @@
 #pragma once
 
+#include <SourceItem/ZnCGWord.h>
+
 #include <QObject>
 #include <QRectF>
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 class QUndoStack;
 class QWidget;
 class ZnCG;
 class ZnCGSubItem;
-class ZnCGWord;
 class ZnRichTextEditor;
 
 // In-place editing of a text layer (type 2) or a data layer (type 8) on the
@@ -38,10 +41,15 @@ class ZnCGWordWindow : public QObject {
   void attachModel(ZnCGSubItem* layer);
   // The rectangle does not place the editor: the layer's own geometry does.
   void showEditor(QRectF layerRect, double zoom);
+  // Called before a style of the whole text is set on the edited layer
+  // itself, which makes no undo step of its own: the edit's step then goes
+  // back to the layer as it was before the first such change.
+  void holdStateBeforeStyling(ZnCGWord* layer);
   // Pushes the edit's command on the page's undo stack. An empty text (the
   // page failed to answer) keeps the layer's text; a layer no longer in the
   // page, or a page no longer open, gets nothing.
-  void commitText(const QString& html, ZnCG* page, ZnCGWord* layer, QSize size);
+  void commitText(const QString& html, ZnCG* page, ZnCGWord* layer, QSize size,
+                  const std::optional<ZnCGWord::TextState>& before = std::nullopt);
 
   ZnCG* page() const { return page_; }
   QUndoStack* undoStack() const { return undoStack_; }
@@ -63,4 +71,5 @@ class ZnCGWordWindow : public QObject {
   ZnRichTextEditor* editor_ = nullptr;
   bool idle_ = false;
   double zoom_ = 1.0;
+  std::optional<ZnCGWord::TextState> before_;
 };

@@ -302,8 +302,10 @@ void propertyWordWidget::slotSizeIndexChanged(QString text) {
     return;
   if (InPlaceEditing::isEditing() && editor_) {
     ZnCGWord* first = binding_.first();
-    if (first && editor_->getSelectState())
+    if (first && editor_->getSelectState()) {
+      InPlaceEditing::holdStateBeforeStyling(first);
       first->SetBondSize(size);
+    }
     editor_->setFontSize(size);
     return;
   }
@@ -320,8 +322,10 @@ void propertyWordWidget::slotDirectionClicked() {
   QObject* action = sender();
   const int direction = action == directionActions_[0] ? 0 : action == directionActions_[1] ? 1 : 2;
   if (InPlaceEditing::isEditing() && editor_) {
-    if (ZnCGWord* first = binding_.first())
+    if (ZnCGWord* first = binding_.first()) {
+      InPlaceEditing::holdStateBeforeStyling(first);
       first->SetTextDirection(ZnCG_NS::TextDirection(direction));
+    }
     editor_->setWritingMode(direction);
     return;
   }
@@ -331,11 +335,14 @@ void propertyWordWidget::slotDirectionClicked() {
 namespace {
 
 // While editing: the first layer takes the change directly when it applies
-// to the whole text, then the editor's page gets it.
+// to the whole text (the edit's step undoes it), then the editor's page gets
+// it.
 template <typename Direct, typename EditorCall>
 void applyWhileEditing(ZnRichTextEditor* editor, ZnCGWord* first, Direct direct, EditorCall call) {
-  if (first && editor->getSelectState())
+  if (first && editor->getSelectState()) {
+    InPlaceEditing::holdStateBeforeStyling(first);
     direct(first);
+  }
   call(editor);
 }
 
@@ -387,8 +394,10 @@ void propertyWordWidget::slotColorClicked() {
 
 void propertyWordWidget::slotJustifyClicked(int id) {
   if (InPlaceEditing::isEditing() && editor_) {
-    if (ZnCGWord* first = binding_.first())
+    if (ZnCGWord* first = binding_.first()) {
+      InPlaceEditing::holdStateBeforeStyling(first);
       first->SetAlignment(QFlags<Qt::AlignmentFlag>(id));
+    }
     editor_->setAlignment(id);
     return;
   }

@@ -244,7 +244,8 @@ void tst_InPlaceEditing::barStylesTheEditedText_data() {
 }
 
 // The bar's changes go to the open editor, never as layer commands; the
-// edit's end is the one undo step.
+// edit's end is the one undo step, taking back a change of the whole text's
+// style on the layer too.
 void tst_InPlaceEditing::barStylesTheEditedText() {
   QFETCH(int, from);
   QFETCH(int, to);
@@ -259,6 +260,7 @@ void tst_InPlaceEditing::barStylesTheEditedText() {
   bar_->setLayers({text});
   edit(text);
   select(from, to);
+  const QString layerBefore = read(text);
 
   act(*bar_);
   QTRY_COMPARE_WITH_TIMEOUT(content(), edited, kWaitMs);
@@ -271,9 +273,11 @@ void tst_InPlaceEditing::barStylesTheEditedText() {
   QTRY_COMPARE_WITH_TIMEOUT(stack()->count(), 1, kWaitMs);
   QCOMPARE(text->GetWord(), edited);
   stack()->undo();
-  if (whole)
-    QEXPECT_FAIL("", "the direct change of the whole text is no part of the edit's step", Continue);
   QCOMPARE(text->GetWord(), kPlain);
+  QCOMPARE(read(text), layerBefore);
+  stack()->redo();
+  QCOMPARE(text->GetWord(), edited);
+  QCOMPARE(read(text), layerAfter);
 }
 
 // While editing, the bar shows the style at the caret or selection as the

@@ -127,10 +127,17 @@ std::function<void(QImage)> ZnCGWord::pixmapAnswer(bool notify) {
 
 std::function<void(const QString&)> ZnCGWord::contentAnswer(bool notify) {
   QPointer<ZnCGWord> self(this);
-  return [self, notify](const QString& html) {
-    if (self)
+  QMutexLocker lock(&mutex_);
+  const quint64 generation = textGeneration_;
+  return [self, notify, generation](const QString& html) {
+    if (self && self->isCurrentText(generation))
       self->ReceviceData(html, notify);
   };
+}
+
+bool ZnCGWord::isCurrentText(quint64 generation) {
+  QMutexLocker lock(&mutex_);
+  return generation == textGeneration_;
 }
 
 bool ZnCGWord::isWebRendered() const {
@@ -433,8 +440,41 @@ void ZnCGWord::requestPicture(const QString& html, const QSize& size, bool notif
 bool ZnCGWord::SetWord2(const QString& html, QSize size) {
   QMutexLocker lock(&mutex_);
   text_ = html;
+  ++textGeneration_;
   requestPicture(html, size, true);
   return true;
+}
+
+ZnCGWord::TextState ZnCGWord::textState() {
+  QMutexLocker lock(&mutex_);
+  TextState state;
+  state.html = text_;
+  state.size = GetNormalSize().toSize();
+  state.family = font_.family();
+  state.pointSize = font_.pointSize();
+  state.bold = font_.bold();
+  state.italic = font_.italic();
+  state.underline = font_.underline();
+  state.colour = textColour_;
+  state.alignment = alignment_;
+  state.direction = direction_;
+  return state;
+}
+
+void ZnCGWord::restoreTextState(const TextState& state) {
+  QMutexLocker lock(&mutex_);
+  text_ = state.html;
+  ++textGeneration_;
+  font_.setFamily(state.family);
+  if (state.pointSize > 0)
+    font_.setPointSize(state.pointSize);
+  font_.setBold(state.bold);
+  font_.setItalic(state.italic);
+  font_.setUnderline(state.underline);
+  textColour_ = state.colour;
+  alignment_ = state.alignment;
+  direction_ = state.direction;
+  requestPicture(text_, state.size, true);
 }
 
 void ZnCGWord::setSizeHint(QSize size) {

@@ -31,6 +31,21 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
   // An image request unanswered this long no longer holds the frame hook back.
   static constexpr qint64 kAnswerTimeoutMs = 3000;
 
+  // The HTML, its render size and the settings that style the text as a
+  // whole: what an in-place edit changes of the layer.
+  struct TextState {
+    QString html;
+    QSize size;
+    QString family;
+    int pointSize = 12;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    QColor colour;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    ZnCG_NS::TextDirection direction = ZnCG_NS::TextHorizontal;
+  };
+
   ZnCGWord(ZnRender::RenderDevice* device, ZnCG_NS::CSoureType type, QObject* parent);
   ~ZnCGWord() override;
 
@@ -75,6 +90,10 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
 
   bool SetWord(const QString& text, bool notify);
   bool SetWord2(const QString& html, QSize size);
+  TextState textState();
+  // Puts the HTML back together with the style it was written in, without
+  // restyling it through the page.
+  void restoreTextState(const TextState& state);
   void setSizeHint(QSize size);
   void SetWord3(const QString& plainText);
   void SetWordImage(QImage image);
@@ -120,6 +139,7 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
 
  private:
   bool BeginEdit();
+  bool isCurrentText(quint64 generation);
   QImage Base64ToImage(const QByteArray& data);
 
   // Stores a changed style value and has the layer show it.
@@ -139,6 +159,9 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
   QColor textColour_{255, 255, 255, 255};
   QString text_;
   int pendingRenders_ = 0;
+  // Bumped when a whole new text is set: a restyle asked for before answers
+  // for a text the layer no longer has.
+  quint64 textGeneration_ = 0;
   bool shadowEnabled_ = false;
   double shadowX_ = 0.0;
   double shadowY_ = 0.0;

@@ -152,6 +152,7 @@ class tst_ZnCGWord : public QObject {
   void letterSpacing();
   void editingEndAndResize();
   void emptyContentAnswerKeepsText();
+  void restoredTextOutlivesEarlierRestyles();
   void deletedLayerIgnoresAnswers();
   void malformedPictureKeepsGeometry();
   void unansweredPageIsNotAskedEveryFrame();
@@ -444,6 +445,41 @@ void tst_ZnCGWord::emptyContentAnswerKeepsText() {
   QTest::qWait(20);
   QCOMPARE(w.GetWord(), QStringLiteral("<p>keep</p>"));
   QVERIFY(w.GetBold());
+}
+
+// A text put back with its style is rendered as it is, without a restyle;
+// restyles asked for before it answer too late to replace it.
+void tst_ZnCGWord::restoredTextOutlivesEarlierRestyles() {
+  Word w(&device_);
+  w.SetWord2(QStringLiteral("<p>plain</p>"), QSize(60, 20));
+  QTRY_COMPARE(w.GetNormalSize(), QSizeF(60, 20));
+  const ZnCGWord::TextState plain = w.textState();
+  w.SetBold(true);
+  w.SetBondSize(30);
+  w.SetColor(Qt::red);
+  w.SetAlignment(Qt::AlignRight);
+  w.SetTextDirection(ZnCG_NS::TextVertical1);
+
+  w.restoreTextState(plain);
+  QCOMPARE(w.GetWord(), QStringLiteral("<p>plain</p>"));
+  QVERIFY(!w.GetBold());
+  QCOMPARE(w.GetBondSize(), 12);
+  QCOMPARE(w.GetColor(), QColor(Qt::white));
+  QCOMPARE(int(w.GetAlignment()), int(Qt::AlignLeft));
+  QCOMPARE(w.GetTextDirection(), ZnCG_NS::TextHorizontal);
+  // The page answers in order: once this picture is in, so are the restyles.
+  w.setSizeHint(QSize(61, 21));
+  QTRY_COMPARE(w.GetNormalSize(), QSizeF(61, 21));
+  QCOMPARE(w.GetWord(), QStringLiteral("<p>plain</p>"));
+
+  page_->take();
+  ZnCGWord::TextState bold = plain;
+  bold.html = QStringLiteral("<p><b>plain</b></p>");
+  bold.bold = true;
+  w.restoreTextState(bold);
+  QVERIFY(w.GetBold());
+  QTRY_COMPARE(w.GetNormalSize(), QSizeF(60, 20));
+  QCOMPARE(page_->take(), renderScripts(bold.html, QSize(60, 20)));
 }
 
 // Answers for a layer that was deleted while its page stays open reach no one.

@@ -2,10 +2,10 @@
 
 #include "CGBaseCommand.h"
 
+#include <ZnCG/SourceItem/ZnCGWord.h>
+
 #include <QSize>
 #include <QString>
-
-class ZnCGWord;
 
 // The text (HTML) and render size of a text or data layer after in-place
 // editing. The focus stays where it is.
@@ -13,14 +13,16 @@ class FontTextLayerCommad2 : public CGBaseCommand {
  public:
   FontTextLayerCommad2(ZnCG* cg, ZnCGWord* layer, QString text, QSize size,
                        QUndoCommand* parent = nullptr);
+  // An edit during which the whole text's style was also set on the layer
+  // itself: undo brings back the layer as it was before that.
+  FontTextLayerCommad2(ZnCG* cg, ZnCGWord* layer, QString text, QSize size,
+                       ZnCGWord::TextState before, QUndoCommand* parent = nullptr);
 
   void redo() override;
   void undo() override;
 
  private:
-  QString newText_;
-  QSize newSize_;
-  QString oldText_;
-  QSize oldSize_;
+  ZnCGWord::TextState new_;
+  ZnCGWord::TextState old_;
   LayerRef layer_;
 };
