@@ -1,5 +1,6 @@
 #include "ZnCGPictureBatch.h"
 
+#include "PngBandReader.h"
 #include "ZnCGSingleImage.h"
 #include "resource_pool/ImageBlob.h"
 #include "resource_pool/ResourcePool.h"
@@ -57,6 +58,38 @@ ZnRender::TexturePtr upload(ZnRender::RenderDevice* device, const QImage& decode
   return device->WriteTexture(texture.get(), pixels) ? texture : nullptr;
 }
 
+// The picture decoded a band of rows at a time straight into a new texture,
+// so no decoded copy of the whole is ever made; null when the reader does
+// not take the file or it turns out damaged (the whole-picture path then
+// decides, as for any other file).
+ZnRender::TexturePtr uploadInBands(ZnRender::RenderDevice* device, const QByteArray& file) {
+  constexpr int kBandRows = 64;
+  if (!device)
+    return nullptr;
+  PngBandReader reader(file);
+  if (!reader.Taken())
+    return nullptr;
+  const QSize size = reader.Size();
+  ZnRender::TexturePtr texture =
+      device->CreateTexture(size, ZnRender::TextureUsage::Dynamic, false);
+  if (!texture || texture->Size() != size)
+    return nullptr;
+  QImage band(size.width(), qMin(kBandRows, size.height()), reader.Format());
+  if (band.isNull())
+    return nullptr;
+  int top = 0;
+  while (top < size.height()) {
+    const int rows = reader.ReadRows(&band);
+    if (rows <= 0)
+      return nullptr;
+    const QImage read(band.constBits(), band.width(), rows, band.bytesPerLine(), band.format());
+    if (!device->WriteTextureRows(texture.get(), read, top))
+      return nullptr;
+    top += rows;
+  }
+  return texture;
+}
+
 ZnCGPictureBatch::Picture decode(const QByteArray& blob, ZnRender::RenderDevice* device,
                                  BufferShelf* shelf) {
   ZnCGPictureBatch::Picture picture;
@@ -65,6 +98,9 @@ ZnCGPictureBatch::Picture decode(const QByteArray& blob, ZnRender::RenderDevice*
     return picture;
   picture.found = true;
   picture.file = records.last();
+  picture.texture = uploadInBands(device, picture.file.bytes);
+  if (picture.texture)
+    return picture;
   QImage decoded = shelf->Take();
   if (!ZnCGSingleImage::DecodeInto(picture.file, &decoded))
     return picture;

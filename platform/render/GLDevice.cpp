@@ -107,8 +107,13 @@ TexturePtr GLDevice::OpenSharedTexture(SharedHandle handle) {
 }
 
 bool GLDevice::WriteTexture(Texture* texture, const QImage& image) {
+  return WriteTextureRows(texture, image, 0);
+}
+
+bool GLDevice::WriteTextureRows(Texture* texture, const QImage& image, int top) {
   GLTextureObject* object = objectOf(texture);
-  if (!object || object->Usage() != TextureUsage::Dynamic || image.isNull())
+  if (!object || object->Usage() != TextureUsage::Dynamic || image.isNull() || top < 0 ||
+      top >= object->Size().height())
     return false;
   GLThreadContext* c = context();
   if (!c)
@@ -118,13 +123,13 @@ bool GLDevice::WriteTexture(Texture* texture, const QImage& image) {
                       image.format() == QImage::Format_RGB32;
   const QImage pixels = direct ? image : image.convertToFormat(QImage::Format_ARGB32);
   const int w = qMin(pixels.width(), object->Size().width());
-  const int h = qMin(pixels.height(), object->Size().height());
+  const int h = qMin(pixels.height(), object->Size().height() - top);
   QOpenGLFunctions_3_3_Core* f = c->F();
   object->WaitWritten();
   f->glActiveTexture(GL_TEXTURE0 + kUploadUnit);
   f->glBindTexture(GL_TEXTURE_2D, object->Id());
   f->glPixelStorei(GL_UNPACK_ROW_LENGTH, pixels.bytesPerLine() / 4);
-  f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels.constBits());
+  f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels.constBits());
   f->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   f->glBindTexture(GL_TEXTURE_2D, 0);
   object->MarkWritten();

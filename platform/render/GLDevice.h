@@ -22,6 +22,7 @@ class GLDevice : public RenderDevice {
   SharedHandle GetSharedHandle(const TexturePtr& texture) override;
   TexturePtr OpenSharedTexture(SharedHandle handle) override;
   bool WriteTexture(Texture* texture, const QImage& image) override;
+  bool WriteTextureRows(Texture* texture, const QImage& rows, int top) override;
   bool CopyTexture(Texture* src, const QRect& srcRect, Texture* dst, const QRect& dstRect) override;
   bool ReadBack(Texture* src, QImage* out) override;
   ProgramPtr CreateProgram(const QByteArray& vertexSource, const QByteArray& pixelSource,

@@ -135,6 +135,18 @@ bool RecordingDevice::WriteTexture(Texture* texture, const QImage& image) {
   return true;
 }
 
+bool RecordingDevice::WriteTextureRows(Texture* texture, const QImage& rows, int top) {
+  QMutexLocker lock(&mutex_);
+  if (!record(QStringLiteral("WriteTextureRows"),
+              sizeText(rows.size()) + QStringLiteral(" at row %1").arg(top))) {
+    return false;
+  }
+  if (!texture || texture->Usage() != TextureUsage::Dynamic)
+    return false;
+  markChanged(texture);
+  return true;
+}
+
 bool RecordingDevice::CopyTexture(Texture* src, const QRect& srcRect, Texture* dst,
                                   const QRect& dstRect) {
   QMutexLocker lock(&mutex_);

@@ -108,6 +108,9 @@ class RenderDevice {
   // Writes an ARGB32 image (straight alpha) into a dynamic texture at (0, 0);
   // the image is clipped to the texture.
   virtual bool WriteTexture(Texture* texture, const QImage& image) = 0;
+  // The same with the image's first row at row top of the texture, so a
+  // picture can be written a band of rows at a time.
+  virtual bool WriteTextureRows(Texture* texture, const QImage& rows, int top) = 0;
   // GPU copy with linear filtering from one rectangle into another.
   virtual bool CopyTexture(Texture* src, const QRect& srcRect, Texture* dst,
                            const QRect& dstRect) = 0;
