@@ -16,7 +16,7 @@ function(zn_add_qtest name)
   target_link_libraries(${name} PRIVATE Qt5::Test ZnTestSupport ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE ZN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/own-display.sh $<TARGET_FILE:${name}>)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -24,16 +24,6 @@ function(zn_add_qtest name)
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "ZNCG_APP_DIR=${ZN_TEST_ROOT}/${name};ZN_DATA_DIR=${ZN_OUTPUT_DIR};ZN_DISCOVERY_ADDRESS=127.0.0.1"
     LABELS "${ARG_LABELS}")
-  # All tests share one X display; a test that waits for its window to be
-  # active would lose the focus to windows of tests running beside it, and
-  # keys typed through XTEST go to whichever popup holds the keyboard.
-  foreach(src ${ARG_SOURCES})
-    file(READ ${src} text)
-    string(REGEX MATCH "qWaitForWindowActive|XTestKeyboard" shared "${text}")
-    if(shared)
-      set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
-    endif()
-  endforeach()
 endfunction()
 
 # One executable per tst_*.cpp found in the current folder.

@@ -157,18 +157,18 @@ void tst_RenderSystem::cleanupTestCase() {
 }
 
 QImage tst_RenderSystem::nextPreviewFrame() {
-  // Taking the render lock waits for the pass that may have begun before the
-  // change; the frames posted until then are handed over first, so the next
-  // one comes from a pass that began after the change. The view holds the
+  // Frames are handed over only when what they show changed, and the pass
+  // that shows a change may be one that began before it: once two more
+  // passes ended, one that began after the change has posted its frame, if
+  // any, and the newest frame delivered shows the change. The view holds the
   // frame it shows, and the compositor never draws into a frame the view
   // holds, so the pixels stay as they were shown.
-  system_->RenderCount();
-  QCoreApplication::sendPostedEvents(system_, QEvent::MetaCall);
-  QSignalSpy shown(view_, &RenderView::frameShown);
-  if (!shown.wait(10000))
+  if (!twoPasses())
     return QImage();
+  QCoreApplication::sendPostedEvents(system_, QEvent::MetaCall);
+  const ZnRender::TexturePtr frame = view_->CurrentFrame();
   QImage out;
-  if (!reader_->ReadBack(view_->CurrentFrame().get(), &out))
+  if (!frame || !reader_->ReadBack(frame.get(), &out))
     return QImage();
   return out;
 }
@@ -530,8 +530,10 @@ void tst_RenderSystem::idlePreviewHandsOverNoFrames() {
   QVERIFY2(near(frame.pixel(20, 20), qRgba(0, 255, 0, 255)),
            qPrintable(rgbaText(frame.pixel(20, 20))));
   QTRY_COMPARE_WITH_TIMEOUT(framesOverTwoPasses(), 0, 20000);
+  const int framesBefore = view_->FrameCount();
   system_->SetBackgroundColor(QColor(1, 2, 3));
   QVERIFY(!nextPreviewFrame().isNull());
+  QVERIFY(view_->FrameCount() > framesBefore);
   system_->SetBackgroundColor(QColor(0, 0, 0));
   system_->RemoveRender(page.get());
   system_->ReleaseShowWnd();
