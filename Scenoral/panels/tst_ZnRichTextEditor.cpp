@@ -14,6 +14,7 @@
 #include <QRubberBand>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QStyleHints>
 #include <QWebEnginePage>
 #include <QtTest>
 
@@ -441,8 +442,11 @@ void tst_ZnRichTextEditor::contextMenuShowsWhatApplies() {
         choose->trigger();
     });
     watcher.start(20);
+    // Apart by more than a double click: the page counts a second right
+    // click at once as one and may show no menu for it.
     QWidget* input = editor_->webView()->focusProxy();
-    QTest::mouseClick(input, Qt::RightButton, {}, QPoint(20, 10));
+    QTest::mouseClick(input, Qt::RightButton, {}, QPoint(20, 10),
+                      QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1);
     QTRY_VERIFY_WITH_TIMEOUT(seen.shown, kWaitMs);
   };
 
