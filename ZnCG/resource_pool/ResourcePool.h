@@ -56,7 +56,8 @@ class ZNCG_EXPORT ResourcePool {
 
     qint64 PiecesSize() const;
     // The bytes of a memory location as one array, joined once and kept, so
-    // arrays that refer to it stay valid while the entry exists.
+    // arrays that refer to it stay valid while the entry exists; empty when
+    // they do not fit in one array.
     const QByteArray& Joined();
   };
 

@@ -29,6 +29,9 @@ qint64 ResourcePool::FileLocation::PiecesSize() const {
 }
 
 const QByteArray& ResourcePool::FileLocation::Joined() {
+  static const QByteArray tooLarge;
+  if (PiecesSize() > PoolIo::kMaxArrayBytes)
+    return tooLarge;
   if (pieces.size() != 1) {
     QByteArray whole;
     whole.reserve(int(PiecesSize()));

@@ -134,6 +134,11 @@ QList<QByteArray> ResourcePool::SerializationAdvance(bool embed) {
       }
       for (const QByteArray& piece : qAsConst(data))
         bodyLength += piece.size();
+      // Pieces may add up to more than a reader can take in one array.
+      if (bodyLength > kMaxArrayBytes) {
+        ZNCG_LOG_ERROR("resource too large to be read back, name = %s", qPrintable(entry->name));
+        return QList<QByteArray>();
+      }
       chunks.append(data);
     } else if (!entry->locations.empty()) {
       bodyLength = WriteOneFileAdvance(chunks, entry->locations.front(), embed);
