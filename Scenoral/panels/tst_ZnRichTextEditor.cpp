@@ -13,8 +13,8 @@
 #include <QMouseEvent>
 #include <QRubberBand>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QStyleHints>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QtTest>
 
