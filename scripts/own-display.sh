@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs one test on an X server of its own. Tests running side by side on one
 # display take each other's popups, keyboard grabs, clipboard and window
-# activation; a private server per test keeps them apart. The server exits
-# with its last client, also when the test is killed.
+# activation; a private server per test keeps them apart. The server is
+# stopped when the test ends.
 set -uo pipefail
 dir=$(mktemp -d)
 trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$dir"' EXIT

@@ -1,18 +1,13 @@
 #include "ImageBlob.h"
 
 #include "MySerialReader.h"
-
-#include <QtEndian>
+#include "PoolIo.h"
 
 namespace ZnCG_NS {
 
 namespace {
 
-void AppendUInt32(QByteArray& out, quint32 value) {
-  char bytes[4];
-  qToLittleEndian(value, bytes);
-  out.append(bytes, 4);
-}
+using PoolIo::AppendUInt32;
 
 void AppendBlock(QByteArray& out, const QByteArray& block) {
   AppendUInt32(out, quint32(block.size()));
@@ -22,15 +17,7 @@ void AppendBlock(QByteArray& out, const QByteArray& block) {
 }  // namespace
 
 QByteArray ImageBlob::Encode(const QList<CGImgInfo>& images) {
-  const QList<QByteArray> pieces = EncodePieces(images);
-  qint64 size = 0;
-  for (const QByteArray& piece : pieces)
-    size += piece.size();
-  QByteArray out;
-  out.reserve(int(size));
-  for (const QByteArray& piece : pieces)
-    out.append(piece);
-  return out;
+  return PoolIo::Join(EncodePieces(images));
 }
 
 QList<QByteArray> ImageBlob::EncodePieces(const QList<CGImgInfo>& images) {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <QtEndian>
 
@@ -29,6 +30,25 @@ inline void AppendUInt32(QByteArray& out, quint32 value) {
 
 inline void PutUInt32(QByteArray& out, int offset, quint32 value) {
   qToLittleEndian(value, out.data() + offset);
+}
+
+// Bytes of pieces laid one after another.
+inline qint64 TotalSize(const QList<QByteArray>& pieces) {
+  qint64 size = 0;
+  for (const QByteArray& piece : pieces)
+    size += piece.size();
+  return size;
+}
+
+// The pieces as one array; the caller makes sure they fit in one.
+inline QByteArray Join(const QList<QByteArray>& pieces) {
+  if (pieces.size() == 1)
+    return pieces.front();
+  QByteArray whole;
+  whole.reserve(int(TotalSize(pieces)));
+  for (const QByteArray& piece : pieces)
+    whole.append(piece);
+  return whole;
 }
 
 // Opens only regular files: a path from a template may name a device or a

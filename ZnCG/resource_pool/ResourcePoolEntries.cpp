@@ -22,23 +22,15 @@ ResourcePool::FileLocation& ResourcePool::FileLocation::operator=(FileLocation&&
 ResourcePool::FileLocation::~FileLocation() = default;
 
 qint64 ResourcePool::FileLocation::PiecesSize() const {
-  qint64 size = 0;
-  for (const QByteArray& piece : pieces)
-    size += piece.size();
-  return size;
+  return PoolIo::TotalSize(pieces);
 }
 
 const QByteArray& ResourcePool::FileLocation::Joined() {
   static const QByteArray tooLarge;
   if (PiecesSize() > PoolIo::kMaxArrayBytes)
     return tooLarge;
-  if (pieces.size() != 1) {
-    QByteArray whole;
-    whole.reserve(int(PiecesSize()));
-    for (const QByteArray& piece : qAsConst(pieces))
-      whole.append(piece);
-    pieces = {whole};
-  }
+  if (pieces.size() != 1)
+    pieces = {PoolIo::Join(pieces)};
   return pieces.front();
 }
 

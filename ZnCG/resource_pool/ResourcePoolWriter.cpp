@@ -132,8 +132,7 @@ QList<QByteArray> ResourcePool::SerializationAdvance(bool embed) {
         if (!ok)
           m_writeFailed = true;
       }
-      for (const QByteArray& piece : qAsConst(data))
-        bodyLength += piece.size();
+      bodyLength = PoolIo::TotalSize(data);
       // Pieces may add up to more than a reader can take in one array.
       if (bodyLength > kMaxArrayBytes) {
         ZNCG_LOG_ERROR("resource too large to be read back, name = %s", qPrintable(entry->name));
