@@ -103,6 +103,12 @@ double finiteOr(double value, double fallback) {
   return std::isfinite(value) ? value : fallback;
 }
 
+// source with name defined just after its first ("#version") line.
+QByteArray withDefine(const QByteArray& source, const char* name) {
+  const int lineEnd = source.indexOf('\n') + 1;
+  return source.left(lineEnd) + "#define " + name + '\n' + source.mid(lineEnd);
+}
+
 }  // namespace
 
 PageRenderer::PageRenderer(ZnRender::RenderDevice* device) : device_(device) {}
@@ -175,12 +181,23 @@ bool PageRenderer::createShaders() {
   program_ = device_->CreateProgram(vertexSource, pixelSource, &error);
   if (!program_)
     return false;
-  device_->SetProgram(program_.get());
-  device_->SetUniform("VSProgress", 1.0f);
-  device_->SetUniform("Scalar", 1.0f);
-  device_->SetUniform("AnimatorType", 0);
-  device_->SetUniform("Progress", 1.0f);
+  plainProgram_ =
+      device_->CreateProgram(vertexSource, withDefine(pixelSource, "ZN_NO_TRANSITION"), &error);
+  if (!plainProgram_)
+    return false;
+  for (ZnRender::ShaderProgram* program : {program_.get(), plainProgram_.get()}) {
+    device_->SetProgram(program);
+    device_->SetUniform("VSProgress", 1.0f);
+    device_->SetUniform("Scalar", 1.0f);
+    device_->SetUniform("AnimatorType", 0);
+    device_->SetUniform("Progress", 1.0f);
+  }
   return true;
+}
+
+void PageRenderer::useProgram(int animatorType) {
+  device_->SetProgram(animatorType == 0 ? plainProgram_.get() : program_.get());
+  device_->SetUniform("AnimatorType", animatorType);
 }
 
 void PageRenderer::createNoise() {
@@ -198,6 +215,7 @@ void PageRenderer::ReleaseResources() {
   selection_.reset();
   drag_.reset();
   program_.reset();
+  plainProgram_.reset();
   noise_.reset();
   outputHandle_ = nullptr;
   dragHandle_ = nullptr;
@@ -374,13 +392,12 @@ void PageRenderer::drawQuad(const ZnCGItemImage& record, const QSize& pageSize, 
                                                    flip, record.shaderArgs[0] != 0, progress);
   device_->BindTexture(1, noise_.get(), kNoiseSampler);
   device_->BindTexture(0, record.texture, kLayerSampler);
-  device_->SetProgram(program_.get());
+  useProgram(flip ? 0 : record.shaderType);
   device_->SetUniformMatrix("WVPMatrix", matrix.data());
   device_->SetUniform("VSProgress", float(progress));
   device_->SetUniform("g_Width", float(rect.width()));
   device_->SetUniform("g_Height", float(rect.height()));
   device_->SetUniform("Progress", float(progress));
-  device_->SetUniform("AnimatorType", flip ? 0 : record.shaderType);
   device_->SetUniform("Scalar", float(finiteOr(record.opacity, 0.0)));
   static const char* const kArgs[6] = {"g_arg_1", "g_arg_2", "g_arg_3",
                                        "g_arg_4", "g_arg_5", "g_arg_6"};
@@ -452,13 +469,12 @@ void PageRenderer::drawDragLayer(const ZnCGItemImage& record, const QSize& pageS
                                                    finiteOr(record.angle, 0.0), false, false, 1.0);
   // The noise texture stays on unit 1 from the frame.
   device_->BindTexture(0, record.texture, kLayerSampler);
-  device_->SetProgram(program_.get());
+  useProgram(0);
   device_->SetUniformMatrix("WVPMatrix", matrix.data());
   device_->SetUniform("g_Width", float(rect.width()));
   device_->SetUniform("g_Height", float(rect.height()));
   device_->SetUniform("Scalar", float(finiteOr(record.opacity, 0.0) * kDragOpacity));
   device_->SetUniform("Progress", 1.0f);
-  device_->SetUniform("AnimatorType", 0);
   device_->DrawQuad(kQuad);
   device_->EndScene();
 }

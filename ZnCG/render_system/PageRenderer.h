@@ -107,6 +107,9 @@ class ZNCG_EXPORT PageRenderer {
  private:
   bool createTargets(const QSize& pageSize);
   bool createShaders();
+  // Selects the program for a layer's transition type and sets the uniforms
+  // every layer draw sets.
+  void useProgram(int animatorType);
   void createNoise();
   bool clear(ZnRender::Texture* target);
   void drawRecord(ZnRender::Texture* target, const ZnCGItemImage& record, const QSize& pageSize,
@@ -123,7 +126,8 @@ class ZNCG_EXPORT PageRenderer {
   ZnRender::TexturePtr frameTarget_;  // the frame draws into it
   ZnRender::TexturePtr selection_;    // the drag picture draws into it
   ZnRender::TexturePtr drag_;         // shared; receives the drag picture
-  ZnRender::ProgramPtr program_;
+  ZnRender::ProgramPtr program_;       // layers in a transition
+  ZnRender::ProgramPtr plainProgram_;  // the same without transitions
   ZnRender::TexturePtr noise_;
   ZnRender::SharedHandle outputHandle_ = nullptr;
   ZnRender::SharedHandle dragHandle_ = nullptr;

@@ -38,8 +38,12 @@ class tst_ShaderTransitions : public QObject {
   void cleanupTestCase();
   void coverageFollowsTheProgress_data();
   void coverageFollowsTheProgress();
+  void layersWithoutTransitionDrawAsTheDefault();
 
  private:
+  ZnCGItemImage record(int code, const QList<int>& args, double progress) const;
+  // The page's frame of these records, drawn in order.
+  QImage frame(const QVector<ZnCGItemImage>& records);
   Frame draw(int code, const QList<int>& args, double progress);
 
   std::unique_ptr<ZnRender::RenderDevice> device_;
@@ -67,7 +71,8 @@ void tst_ShaderTransitions::cleanupTestCase() {
   device_.reset();
 }
 
-Frame tst_ShaderTransitions::draw(int code, const QList<int>& args, double progress) {
+ZnCGItemImage tst_ShaderTransitions::record(int code, const QList<int>& args,
+                                            double progress) const {
   ZnCGItemImage r;
   r.texture = layer_.get();
   r.displayRect = kLayer;
@@ -76,12 +81,24 @@ Frame tst_ShaderTransitions::draw(int code, const QList<int>& args, double progr
   r.shaderType = code;
   for (int i = 0; i < args.size(); ++i)
     r.shaderArgs[i] = args[i];
+  return r;
+}
+
+QImage tst_ShaderTransitions::frame(const QVector<ZnCGItemImage>& records) {
   renderer_->BeginFrame();
-  renderer_->DrawLayerRecord(r, kPage, false);
+  for (const ZnCGItemImage& r : records)
+    renderer_->DrawLayerRecord(r, kPage, false);
   renderer_->EndFrame();
   QImage shown;
-  Frame f;
   if (!renderer_->ReadBack(kPage, &shown))
+    return QImage();
+  return shown;
+}
+
+Frame tst_ShaderTransitions::draw(int code, const QList<int>& args, double progress) {
+  const QImage shown = frame({record(code, args, progress)});
+  Frame f;
+  if (shown.isNull())
     return f;
   long alpha = 0;
   for (int y = 0; y < kPage.height(); ++y) {
@@ -201,6 +218,29 @@ void tst_ShaderTransitions::coverageFollowsTheProgress() {
         QVERIFY2(half.brightest > qRed(kGrey) + 32, qPrintable(QString::number(half.brightest)));
       break;
   }
+}
+
+// Layers without a transition take a program of their own; what they show
+// must not differ from the transitions program's default, also when the two
+// programs take turns within one frame.
+void tst_ShaderTransitions::layersWithoutTransitionDrawAsTheDefault() {
+  ZnCGItemImage plain = record(0, {}, 1.0);
+  plain.opacity = 0.5;
+  ZnCGItemImage unknown = record(42, {1, 1, 1}, 1.0);
+  unknown.opacity = 0.5;
+  const QImage expected = frame({unknown});
+  QVERIFY(!expected.isNull());
+  const QRgb half = expected.pixel(kLayer.center());
+  QVERIFY2(qAlpha(half) > 120 && qAlpha(half) < 136, qPrintable(QString::number(half, 16)));
+  QCOMPARE(frame({plain}), expected);
+  // An entrance at its start hides its layer; the plain layer drawn after
+  // it in the same frame still shows, and the entrance after the plain one
+  // still hides.
+  const ZnCGItemImage hidden = record(3, {0, 0}, 0.0);
+  QCOMPARE(frame({hidden, plain}), expected);
+  QCOMPARE(frame({plain, hidden}), expected);
+  ZnCGItemImage whole = record(0, {}, 0.0);
+  QCOMPARE(frame({whole}).pixel(kLayer.center()), kGrey);
 }
 
 int main(int argc, char** argv) {
