@@ -7,6 +7,7 @@
 #include <QOpenGLFunctions_3_3_Core>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace ZnRender {
 namespace {
@@ -21,6 +22,53 @@ std::atomic<quint64> nextDeviceId{1};
 
 GLTextureObject* objectOf(Texture* texture) {
   return texture ? static_cast<GLTexture*>(texture)->Object() : nullptr;
+}
+
+// A software rasterizer takes a new texture's memory from the process heap
+// and zero-fills it under a lock that every context of the share group
+// takes for texture work; on fresh memory the page faults of that fill
+// (about 20 ms for a 1080p texture) hold every thread that uploads. Faulting
+// in a block of the texture's size here, outside the lock, and handing it
+// back lets the texture take pages that are mapped already.
+void prefaultHeap(const QSize& size) {
+  constexpr int kSpareRows = 64;           // drivers pad rows up to their tile size
+  constexpr size_t kSpareBytes = 1 << 16;  // and keep a header
+  constexpr size_t kPage = 4096;
+  const size_t bytes = size_t(size.width()) * size_t(size.height() + kSpareRows) * 4 + kSpareBytes;
+  auto* block = static_cast<volatile char*>(std::malloc(bytes));
+  if (!block)
+    return;
+  for (size_t i = 0; i < bytes; i += kPage)
+    block[i] = 0;
+  std::free(const_cast<char*>(block));
+}
+
+// Fills the texture's rows from firstRow down with transparent black in the
+// current context.
+void clearTexture(GLThreadContext* c, GLuint id, const QSize& size, int firstRow = 0) {
+  QOpenGLFunctions_3_3_Core* f = c->F();
+  c->Attach(GL_DRAW_FRAMEBUFFER, c->CopyFbo(), id);
+  f->glClearColor(0, 0, 0, 0);
+  if (firstRow > 0) {
+    f->glEnable(GL_SCISSOR_TEST);
+    f->glScissor(0, firstRow, size.width(), size.height() - firstRow);
+  }
+  f->glClear(GL_COLOR_BUFFER_BIT);
+  f->glDisable(GL_SCISSOR_TEST);
+  c->Attach(GL_DRAW_FRAMEBUFFER, c->CopyFbo(), 0);
+  if (c->target)
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c->SceneFbo());
+}
+
+// Makes the texture ready for use: the zero fill it still owes, then the
+// wait for its last writer.
+void settle(GLThreadContext* c, GLTextureObject* object) {
+  const int firstRow = object->TakeClear();
+  if (firstRow >= 0) {
+    clearTexture(c, object->Id(), object->Size(), firstRow);
+    object->MarkWritten();
+  }
+  object->WaitWritten();
 }
 
 // Puts the device's program back after a draw of our own programs.
@@ -61,6 +109,8 @@ TexturePtr GLDevice::CreateTexture(const QSize& size, TextureUsage usage, bool s
     return nullptr;
   while (f->glGetError() != GL_NO_ERROR) {
   }
+  if (c->SoftwareRenderer())
+    prefaultHeap(size);
   GLuint id = 0;
   f->glGenTextures(1, &id);
   f->glActiveTexture(GL_TEXTURE0 + kUploadUnit);
@@ -79,14 +129,15 @@ TexturePtr GLDevice::CreateTexture(const QSize& size, TextureUsage usage, bool s
     return nullptr;
   }
   auto object = std::make_shared<GLTextureObject>(id, size, usage);
-  // New textures start transparent black, whatever the driver left there.
-  c->Attach(GL_DRAW_FRAMEBUFFER, c->CopyFbo(), id);
-  f->glClearColor(0, 0, 0, 0);
-  f->glClear(GL_COLOR_BUFFER_BIT);
-  c->Attach(GL_DRAW_FRAMEBUFFER, c->CopyFbo(), 0);
-  if (c->target)
-    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c->SceneFbo());
-  object->MarkWritten();
+  // New textures start transparent black, whatever the driver left there;
+  // pictures only this device uploads get the fill when first used before
+  // their rows are all written.
+  if (usage == TextureUsage::Dynamic && !shared) {
+    object->OweClear();
+  } else {
+    clearTexture(c, id, size);
+    object->MarkWritten();
+  }
   if (shared)
     GLTexture::Publish(object);
   return std::make_shared<GLTexture>(object);
@@ -125,7 +176,11 @@ bool GLDevice::WriteTextureRows(Texture* texture, const QImage& image, int top) 
   const int w = qMin(pixels.width(), object->Size().width());
   const int h = qMin(pixels.height(), object->Size().height() - top);
   QOpenGLFunctions_3_3_Core* f = c->F();
-  object->WaitWritten();
+  // Rows that continue a whole upload from the top need no fill first.
+  if (w == object->Size().width() && object->CoverRows(top, h))
+    object->WaitWritten();
+  else
+    settle(c, object);
   f->glActiveTexture(GL_TEXTURE0 + kUploadUnit);
   f->glBindTexture(GL_TEXTURE_2D, object->Id());
   f->glPixelStorei(GL_UNPACK_ROW_LENGTH, pixels.bytesPerLine() / 4);
@@ -147,8 +202,8 @@ bool GLDevice::CopyTexture(Texture* src, const QRect& srcRect, Texture* dst, con
   const QRect s = srcRect.isNull() ? QRect(QPoint(0, 0), from->Size()) : srcRect;
   const QRect d = dstRect.isNull() ? QRect(QPoint(0, 0), to->Size()) : dstRect;
   QOpenGLFunctions_3_3_Core* f = c->F();
-  from->WaitWritten();
-  to->WaitWritten();
+  settle(c, from);
+  settle(c, to);
   c->Attach(GL_READ_FRAMEBUFFER, c->ReadFbo(), from->Id());
   c->Attach(GL_DRAW_FRAMEBUFFER, c->CopyFbo(), to->Id());
   // Linear filtering of an unscaled copy samples texel centres, so it equals
@@ -181,7 +236,7 @@ bool GLDevice::ReadBack(Texture* src, QImage* out) {
   // Only this read's own errors count.
   while (f->glGetError() != GL_NO_ERROR) {
   }
-  object->WaitWritten();
+  settle(c, object);
   c->Attach(GL_READ_FRAMEBUFFER, c->ReadFbo(), object->Id());
   f->glPixelStorei(GL_PACK_ROW_LENGTH, out->bytesPerLine() / 4);
   // Row 0 of a target is the top of the picture, so no flip is needed.
@@ -264,7 +319,7 @@ bool GLDevice::BeginScene(Texture* target) {
   if (!object || !c)
     return false;
   QOpenGLFunctions_3_3_Core* f = c->F();
-  object->WaitWritten();
+  settle(c, object);
   c->target = static_cast<GLTexture*>(target)->SharedObject();
   c->Attach(GL_DRAW_FRAMEBUFFER, c->SceneFbo(), object->Id());
   f->glViewport(0, 0, object->Size().width(), object->Size().height());
@@ -328,7 +383,7 @@ void GLDevice::BindTexture(int unit, Texture* texture, const SamplerState& sampl
   QOpenGLFunctions_3_3_Core* f = c->F();
   GLTextureObject* object = objectOf(texture);
   if (object)
-    object->WaitWritten();
+    settle(c, object);
   f->glActiveTexture(GL_TEXTURE0 + unit);
   f->glBindTexture(GL_TEXTURE_2D, object ? object->Id() : 0);
   f->glBindSampler(unit, c->Sampler(sampler));
@@ -367,7 +422,7 @@ void GLDevice::DrawSprite(Texture* texture, const QRectF& targetRect, float opac
   const float y1 = float(targetRect.bottom()) / h * 2 - 1;
   const Vertex quad[4] = {
       {x0, y1, 0, 0, 1}, {x0, y0, 0, 0, 0}, {x1, y1, 0, 1, 1}, {x1, y0, 0, 1, 0}};
-  object->WaitWritten();
+  settle(c, object);
   f->glUseProgram(program);
   f->glUniform1f(f->glGetUniformLocation(program, "Opacity"), opacity);
   f->glActiveTexture(GL_TEXTURE0);
@@ -390,7 +445,7 @@ void GLDevice::DrawSprites(Texture* texture, const SpriteQuad* quads, int count,
   QOpenGLFunctions_3_3_Core* f = c->F();
   const float w = float(c->target->Size().width());
   const float h = float(c->target->Size().height());
-  object->WaitWritten();
+  settle(c, object);
   f->glUseProgram(program);
   const GLint tint = f->glGetUniformLocation(program, "Tint");
   f->glActiveTexture(GL_TEXTURE0);

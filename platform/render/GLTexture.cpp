@@ -81,6 +81,32 @@ void GLTextureObject::WaitWritten() {
   }
 }
 
+void GLTextureObject::OweClear() {
+  QMutexLocker lock(&clearMutex_);
+  clearOwed_ = true;
+  coveredRows_ = 0;
+}
+
+bool GLTextureObject::CoverRows(int top, int rows) {
+  QMutexLocker lock(&clearMutex_);
+  if (!clearOwed_)
+    return true;
+  if (top > coveredRows_)
+    return false;
+  coveredRows_ = qMax(coveredRows_, top + rows);
+  if (coveredRows_ >= size_.height())
+    clearOwed_ = false;
+  return true;
+}
+
+int GLTextureObject::TakeClear() {
+  QMutexLocker lock(&clearMutex_);
+  if (!clearOwed_)
+    return -1;
+  clearOwed_ = false;
+  return coveredRows_;
+}
+
 SharedHandle GLTexture::Publish(const std::shared_ptr<GLTextureObject>& object) {
   QMutexLocker lock(&registry().mutex);
   const quintptr value = registry().next;

@@ -35,6 +35,16 @@ class GLTextureObject {
   void WaitWritten();
   quint64 Version() const { return version_.load(); }
 
+  // The zero fill of a new texture, put off until something uses it before
+  // writes have covered it: a picture uploaded whole never needs it.
+  void OweClear();
+  // Rows [top, top + rows) are about to be written at full width; true when
+  // no fill is owed or these rows continue the rows written from the top.
+  bool CoverRows(int top, int rows);
+  // Once, when the fill is owed and the caller must do it now: the first
+  // row it covers (the rows above were written); -1 when nothing is owed.
+  int TakeClear();
+
  private:
   GLuint id_;
   QSize size_;
@@ -43,6 +53,9 @@ class GLTextureObject {
   QMutex fenceMutex_;
   GLsync fence_ = nullptr;
   const void* writer_ = nullptr;  // the context that set the fence; compared only
+  QMutex clearMutex_;
+  bool clearOwed_ = false;
+  int coveredRows_ = 0;  // rows written from the top while the fill is owed
   std::atomic<quint64> version_{NextTextureVersion()};
 };
 

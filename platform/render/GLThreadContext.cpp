@@ -276,6 +276,9 @@ bool GLThreadContext::init(QOffscreenSurface* surface) {
     f_ = nullptr;
     return false;
   }
+  const QByteArray renderer(reinterpret_cast<const char*>(f_->glGetString(GL_RENDERER)));
+  software_ = renderer.contains("llvmpipe") || renderer.contains("softpipe") ||
+              renderer.contains("Software Rasterizer");
   f_->glGenFramebuffers(1, &sceneFbo_);
   f_->glGenFramebuffers(1, &readFbo_);
   f_->glGenFramebuffers(1, &copyFbo_);

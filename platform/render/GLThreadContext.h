@@ -55,6 +55,9 @@ class GLThreadContext {
   GLuint TintedSpriteProgram();
   GLuint LineProgram();
 
+  // The driver rasterizes on the CPU and keeps textures in process memory.
+  bool SoftwareRenderer() const { return software_; }
+
   // Attaches texture to fbo (as GL_FRAMEBUFFER target binding kind).
   void Attach(GLenum binding, GLuint fbo, GLuint texture);
 
@@ -78,6 +81,7 @@ class GLThreadContext {
   GLuint vao_ = 0;
   GLuint vbo_ = 0;
   int vboCapacity_ = 0;
+  bool software_ = false;
   GLuint spriteProgram_ = 0;
   GLuint lineProgram_ = 0;
   GLuint tintedSpriteProgram_ = 0;

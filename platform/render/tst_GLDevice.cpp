@@ -64,6 +64,8 @@ class tst_GLDevice : public QObject {
   void clearReadsBackRawColour();
   void writeThenCopyKeepsEveryPixel();
   void writeClipsLargerImage();
+  void unwrittenRowsStayTransparent_data();
+  void unwrittenRowsStayTransparent();
   void scaledCopyFiltersLinearly();
   void quadDrawsTexelsOnPixels();
   void quadPremultipliesStraightAlpha_data();
@@ -152,6 +154,56 @@ void tst_GLDevice::writeClipsLargerImage() {
   QVERIFY(device_->ReadBack(target.get(), &out));
   QCOMPARE(out.pixel(0, 0), qRgba(1, 2, 3, 255));
   QCOMPARE(out.pixel(3, 3), qRgba(9, 9, 9, 255));
+}
+
+// A new picture texture owes its zero fill until its rows are all written
+// from the top; the fill, when something reads it earlier, must not wipe
+// rows already written.
+void tst_GLDevice::unwrittenRowsStayTransparent_data() {
+  QTest::addColumn<QVector<QRect>>("writes");
+  QTest::newRow("nothing written") << QVector<QRect>{};
+  QTest::newRow("whole picture in bands")
+      << QVector<QRect>{QRect(0, 0, 8, 4), QRect(0, 4, 8, 4), QRect(0, 8, 8, 4)};
+  QTest::newRow("top band only") << QVector<QRect>{QRect(0, 0, 8, 5)};
+  QTest::newRow("bands with a gap") << QVector<QRect>{QRect(0, 0, 8, 3), QRect(0, 6, 8, 3)};
+  QTest::newRow("narrower picture") << QVector<QRect>{QRect(0, 0, 5, 12)};
+  QTest::newRow("an earlier band again") << QVector<QRect>{QRect(0, 0, 8, 6), QRect(0, 2, 8, 2)};
+  QTest::newRow("starting below the top") << QVector<QRect>{QRect(0, 4, 8, 4)};
+}
+
+void tst_GLDevice::unwrittenRowsStayTransparent() {
+  QFETCH(QVector<QRect>, writes);
+  const QSize size(8, 12);
+  for (const bool sampled : {false, true}) {
+    TexturePtr texture = device_->CreateTexture(size, TextureUsage::Dynamic, false);
+    QVERIFY(texture);
+    QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(0);
+    for (int i = 0; i < writes.size(); ++i) {
+      const QRgb colour = qRgba(40 * (i + 1), 7, 200 - 30 * i, 255);
+      QImage rows(writes[i].size(), QImage::Format_ARGB32);
+      rows.fill(colour);
+      QVERIFY(device_->WriteTextureRows(texture.get(), rows, writes[i].top()));
+      QPainter(&expected).fillRect(writes[i], QColor::fromRgba(colour));
+    }
+    // Read as it is, or sampled into a target as a draw would.
+    TexturePtr read = texture;
+    if (sampled) {
+      read = device_->CreateTexture(size, TextureUsage::RenderTarget, false);
+      QVERIFY(device_->CopyTexture(texture.get(), QRect(), read.get(), QRect()));
+    }
+    QImage out;
+    QVERIFY(device_->ReadBack(read.get(), &out));
+    for (int y = 0; y < size.height(); ++y) {
+      for (int x = 0; x < size.width(); ++x)
+        QVERIFY2(out.pixel(x, y) == expected.pixel(x, y),
+                 qPrintable(QStringLiteral("%1 at %2,%3 (%4)")
+                                .arg(rgbaText(out.pixel(x, y)))
+                                .arg(x)
+                                .arg(y)
+                                .arg(sampled ? "sampled" : "read")));
+    }
+  }
 }
 
 void tst_GLDevice::scaledCopyFiltersLinearly() {
