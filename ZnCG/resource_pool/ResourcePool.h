@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -137,6 +138,10 @@ class ZNCG_EXPORT ResourcePool {
   int WriteOneFileAdvance(QList<QByteArray>& out, FileLocation& location, bool embed);
 
   bool PlanBlock(MySerialReader& reader, std::vector<RecordPlan>& plans) const;
+  // Reads the large in-memory bodies of plans not yet taken ahead, on
+  // several threads, when the reader reads a file.
+  void ReadAhead(MySerialReader& reader, const QSet<QString>& taken,
+                 std::vector<RecordPlan>& plans) const;
   std::unique_ptr<Entry> Materialise(MySerialReader& reader, const RecordPlan& plan,
                                      const QString& templateDir, bool& ok);
 

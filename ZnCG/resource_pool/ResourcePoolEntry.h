@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace ZnCG_NS {
@@ -29,6 +30,8 @@ struct ResourcePool::RecordPlan {
   bool byPath = false;    // type 2 without content
   qint64 contentPos = 0;  // types 0 and 1: the body; 2 and 3: the file content
   qint64 contentLength = 0;
+  // Types 0 and 1: the body, when it was read ahead.
+  std::shared_ptr<const HugePageArray> body;
 };
 
 }  // namespace ZnCG_NS

@@ -15,7 +15,13 @@
 #include <QSet>
 #include <QUuid>
 
+#include <QThread>
+
 #include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include <unistd.h>
 
 namespace ZnCG_NS {
 
@@ -51,6 +57,39 @@ bool ReadContent(MySerialReader& reader, qint64 pos, qint64 length,
     return false;
   location.pieces = {location.storage->Bytes()};
   return true;
+}
+
+// Bodies of one huge page and more, read from the file on several threads
+// at once (positioned reads, so the reader's own position stays): on one
+// thread, the copies from the page cache and the faults of fresh memory take
+// most of a template's open. A body that cannot be read stays null; the
+// caller then reads it as it reads any other.
+std::vector<std::shared_ptr<const HugePageArray>> ReadBodiesAhead(
+    int fd, const std::vector<std::pair<qint64, qint64>>& bodies) {
+  std::vector<std::shared_ptr<const HugePageArray>> read(bodies.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < bodies.size(); i = next++) {
+      const qint64 pos = bodies[i].first;
+      read[i] = HugePageArray::Make(bodies[i].second, [&](char* out) {
+        for (qint64 done = 0; done < bodies[i].second;) {
+          const ssize_t got = ::pread(fd, out + done, size_t(bodies[i].second - done), pos + done);
+          if (got <= 0)
+            return false;
+          done += got;
+        }
+        return true;
+      });
+    }
+  };
+  const int threads = std::min(QThread::idealThreadCount(), int(bodies.size()));
+  std::vector<std::thread> helpers;
+  for (int i = 1; i < threads; ++i)
+    helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers)
+    helper.join();
+  return read;
 }
 
 // Extracted copies are named after their content, so a copy of another file
@@ -263,7 +302,12 @@ std::unique_ptr<ResourcePool::Entry> ResourcePool::Materialise(MySerialReader& r
   if (plan.type != ResourceMovie) {
     location.kind = FileLocation::InMemory;
     location.path = plan.path;
-    ok = ReadContent(reader, plan.contentPos, plan.contentLength, location);
+    if (plan.body) {
+      location.storage = plan.body;
+      location.pieces = {plan.body->Bytes()};
+    } else {
+      ok = ReadContent(reader, plan.contentPos, plan.contentLength, location);
+    }
   } else if (plan.byPath) {
     location.kind = FileLocation::OnDisk;
     location.path = plan.path;
@@ -306,6 +350,7 @@ bool ResourcePool::UnSerialization(MySerialReader& reader) {
   QSet<QString> names;
   for (const auto& entry : m_entries)
     names.insert(entry->name);
+  ReadAhead(reader, names, plans);
   for (const RecordPlan& plan : plans) {
     if (names.contains(plan.name))
       continue;  // the existing entry stays as it is
@@ -322,6 +367,25 @@ bool ResourcePool::UnSerialization(MySerialReader& reader) {
     Append(std::move(entry));
   reader.Seek(blockEnd);
   return true;
+}
+
+void ResourcePool::ReadAhead(MySerialReader& reader, const QSet<QString>& taken,
+                             std::vector<RecordPlan>& plans) const {
+  auto* file = qobject_cast<QFileDevice*>(reader.Device());
+  if (!file || file->handle() < 0)
+    return;
+  std::vector<RecordPlan*> wanted;
+  std::vector<std::pair<qint64, qint64>> bodies;
+  for (RecordPlan& plan : plans) {
+    if (plan.type == ResourceMovie || taken.contains(plan.name) ||
+        plan.contentLength < HugePageArray::kHugePageBytes)
+      continue;
+    wanted.push_back(&plan);
+    bodies.emplace_back(plan.contentPos, plan.contentLength);
+  }
+  const auto read = ReadBodiesAhead(file->handle(), bodies);
+  for (size_t i = 0; i < wanted.size(); ++i)
+    wanted[i]->body = read[i];
 }
 
 namespace {

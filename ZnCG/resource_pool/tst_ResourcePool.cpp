@@ -87,6 +87,7 @@ class tst_ResourcePool : public QObject {
   void chunkLayout();
   void largeEntriesReadIntact_data();
   void largeEntriesReadIntact();
+  void largeBodiesOfOneFileReadTogether();
   void piecesJoinedWhenAsked();
   void foreignByPathFileIsNeverShipped();
   void referencesAndHandles();
@@ -327,6 +328,38 @@ void tst_ResourcePool::largeEntriesReadIntact() {
   copy.append("more");
   QVERIFY(pool()->GetResourceFromPool(h).value(0) == media);
   QVERIFY(serialiseOnly({h}, false) == block(record(0, kNameA, media)));
+}
+
+// A file's large bodies are read ahead together: each entry gets its own
+// bytes, mixed with small ones and a movie, and an entry already open keeps
+// its own.
+void tst_ResourcePool::largeBodiesOfOneFileReadTogether() {
+  const QString taken = QStringLiteral("{0c0c0c0c-1111-2222-3333-444444444444}");
+  QVERIFY(readBlock(block(record(0, taken, "open"))));
+  QByteArray records = record(0, kNameA, "small") + record(2, kNameB, fileBody("m.mp4", "MOV"));
+  QVector<QByteArray> bodies;
+  QStringList names;
+  for (int i = 0; i < 9; ++i) {
+    QByteArray body((2 << 20) + i * 100003, Qt::Uninitialized);
+    for (int j = 0; j < body.size(); ++j)
+      body[j] = char(j * (i + 3) + j / 4096);
+    const QString name =
+        i == 4 ? taken : QStringLiteral("{%1-1111-2222-3333-444444444444}").arg(i, 8, 10, QChar('0'));
+    records += record(i % 2, name, body);
+    bodies << body;
+    names << name;
+  }
+  QFile f(m_tmp.filePath("bodies.zn"));
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(container("{}", block(records)));
+  f.close();
+  QVERIFY(pool()->AddResource(&f));
+  for (int i = 0; i < bodies.size(); ++i) {
+    const QByteArray got = pool()->GetResourceFromPool(pool()->StringToHandle(names[i])).value(0);
+    QVERIFY2(got == (i == 4 ? QByteArray("open") : bodies[i]), qPrintable(names[i]));
+  }
+  QCOMPARE(pool()->GetResourceFromPool(pool()->StringToHandle(kNameA)), QList<QByteArray>{"small"});
+  QCOMPARE(pool()->EntryCount(), 11);
 }
 
 // An entry saved in pieces writes them as they are, uncopied; asked for its
