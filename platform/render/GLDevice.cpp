@@ -31,10 +31,10 @@ GLTextureObject* objectOf(Texture* texture) {
 // in a block of the texture's size here, outside the lock, and handing it
 // back lets the texture take pages that are mapped already.
 void prefaultHeap(const QSize& size) {
-  constexpr int kSpareRows = 64;           // drivers pad rows up to their tile size
-  constexpr size_t kSpareBytes = 1 << 16;  // and keep a header
   constexpr size_t kPage = 4096;
-  const size_t bytes = size_t(size.width()) * size_t(size.height() + kSpareRows) * 4 + kSpareBytes;
+  // No more than the pixels: a block of a texture freed earlier then fits,
+  // and what a driver adds for padding faults in the lock, a few pages.
+  const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
   auto* block = static_cast<volatile char*>(std::malloc(bytes));
   if (!block)
     return;
