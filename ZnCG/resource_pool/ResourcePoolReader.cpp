@@ -13,12 +13,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QUuid>
-
 #include <QThread>
+#include <QUuid>
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
 
 #include <unistd.h>
@@ -84,8 +84,13 @@ std::vector<std::shared_ptr<const HugePageArray>> ReadBodiesAhead(
   };
   const int threads = std::min(QThread::idealThreadCount(), int(bodies.size()));
   std::vector<std::thread> helpers;
-  for (int i = 1; i < threads; ++i)
-    helpers.emplace_back(work);
+  for (int i = 1; i < threads; ++i) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer helpers: the work is shared all the same
+    }
+  }
   work();
   for (std::thread& helper : helpers)
     helper.join();
