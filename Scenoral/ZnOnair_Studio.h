@@ -69,6 +69,8 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   // the message saying why, when it is missing or no compatible container.
   static int ReadCGFileJson(QFile* file, QJsonObject& document);
   static int ReadCGFileJson(const QString& path, QJsonObject& document);
+  // Whether a page's change report is an edit of the project.
+  static bool IsProjectChange(int level);
   bool SaveCGFile(const QString& path, QString& error);
   void ResetProject();
   void SetProjectInfo(const ProjectInfo& info);
@@ -174,6 +176,7 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
 
  private:
   void applyStyleSheets();
+  void disconnectFromEverySender();
   void connectWindow();
   void connectLayerCommands();
   void AddLayer(const LayerDescriptor& descriptor);
