@@ -58,9 +58,11 @@ void InterpolateAlpha(uint32_t* table, int start, int k, int from, int to) {
   Interpolate(start, k, from, to, [table](int i, int v) { SetAlpha(table, i, v); });
 }
 
-// Midpoint split of the span p0..p1: the middle entry index.
+// Midpoint split of the span p0..p1: the middle entry index. The midpoint
+// is a percentage of the span; the file's value is held to 0..100.
 int MidpointSplit(int p0, int p1, int midpoint) {
-  return std::min(p1, std::max(p0, p0 + (midpoint * (p1 - p0) + 50) / 100));
+  const int percent = std::min(100, std::max(0, midpoint));
+  return p0 + int((int64_t(percent) * (p1 - p0) + 50) / 100);
 }
 
 void ColourPass(const PsdGradient* g, uint32_t* table, int n) {
