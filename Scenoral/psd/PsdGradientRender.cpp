@@ -8,6 +8,9 @@
 namespace {
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+// Gradient tables are held to this many entries; a longer span cannot have
+// its table.
+constexpr int64_t kMaxTableEntries = 1 << 24;
 
 // Stop locations run 0..4096; a location from the file outside that range
 // is held to the table's ends.
@@ -173,7 +176,10 @@ void ForMirrored(int64_t lo, int64_t hi, int64_t c, int64_t size, F f) {
 
 PsdStatus FillAlongAxis(PsdImage* image, const PsdGradient* gradient, uint8_t reverse, Style style,
                         int first, int second, bool vertical) {
-  const int n = std::abs(second - first);
+  const int64_t span = std::abs(int64_t(second) - first);
+  if (span > kMaxTableEntries)
+    return kPsdNoMemory;
+  const int n = int(span);
   if (second < first) {
     std::swap(first, second);
     if (style == kLinear)
@@ -208,7 +214,10 @@ PsdStatus FillLinearStyle(PsdImage* image, const PsdGradient* gradient, uint8_t 
   if (y0 == y1)
     return FillAlongAxis(image, gradient, reverse, style, x0, x1, false);
   const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
-  const int len = std::max(1, int(PsdFastSqrt(float(dx * dx + dy * dy) + 0.5f)));
+  const float root = PsdFastSqrt(float(double(dx) * dx + double(dy) * dy) + 0.5f);
+  if (!(root < kMaxTableEntries / 4))
+    return kPsdNoMemory;
+  const int len = std::max(1, int(root));
   const int n = 4 * len;
   uint32_t* table = MakeTable(gradient, n, reverse, style);
   if (!table)
@@ -256,7 +265,7 @@ PsdStatus PsdFillRadialGradient(PsdImage* image, const PsdGradient* gradient, ui
   if (!image || !image->pixels || !gradient)
     return kPsdImageMissing;
   const int64_t r = std::max(radius, 0);
-  const int n = int(std::min<int64_t>(std::max<int64_t>(4 * r, 1), 1 << 24));
+  const int n = int(std::min<int64_t>(std::max<int64_t>(4 * r, 1), kMaxTableEntries));
   uint32_t* table = MakeTable(gradient, n, reverse);
   if (!table)
     return kPsdNoMemory;

@@ -319,6 +319,19 @@ class tst_PsdEffects : public QObject {
       QCOMPARE(CanvasAt(fx, 6, x, 0), Argb(254, expected[x], expected[x], expected[x]));
     fx->gradientOverlay.gradientType = 9;
     QCOMPARE(PsdRenderGradientOverlay(s.doc, l, fx), -3);
+    // Aligned with the 32 x 32 document at the largest scale a file can give,
+    // the gradient spans some 10^9 pixels: no table that long can be had,
+    // and the overlay stays due.
+    StreamDoc huge(
+        next(),
+        Lfx2({Effect("GrFl", {BoolItem("enab", true), BoolItem("Algn", false),
+                              UnitItem("Scl ", "#Prc", 3e9), UnitItem("Angl", "#Ang", 45)})}));
+    l = huge.shape(0, 0, 4, 1, 0, 0, 4, 1);
+    fx = huge.effects();
+    QVERIFY(fx);
+    QCOMPARE(fx->gradientOverlay.scale, INT32_MAX);
+    QCOMPARE(PsdRenderGradientOverlay(huge.doc, l, fx), int(kPsdNoMemory));
+    QCOMPARE(int(fx->effectDirty[6]), 1);
   }
 
   // Light from angle 0 at distance 2 puts the inner shadow along the inside

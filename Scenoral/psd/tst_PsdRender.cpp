@@ -789,6 +789,41 @@ class tst_PsdRender : public QObject {
     QCOMPARE(dia.at(0, 0), four[3]);
   }
 
+  // A span of hundreds of millions of pixels would take a table of that
+  // many entries times four: the fill fails as out of memory and leaves
+  // the canvas as it was.
+  void gradientSpans_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QVector<int>>("ends");
+    QTest::addColumn<int>("status");
+    const int far = 600000000;
+    QTest::newRow("diagonal") << 0 << QVector<int>({-far, -far, far, far}) << int(kPsdNoMemory);
+    QTest::newRow("vertical") << 0 << QVector<int>({1, -far, 1, far}) << int(kPsdNoMemory);
+    QTest::newRow("horizontal") << 0 << QVector<int>({far, 0, -far, 0}) << int(kPsdNoMemory);
+    QTest::newRow("reflected") << 1 << QVector<int>({-far, 3, far, 9}) << int(kPsdNoMemory);
+    QTest::newRow("widest ends") << 0 << QVector<int>({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX})
+                                 << int(kPsdNoMemory);
+    // Long spans that fit a table of 2^24 entries (one per pixel along an
+    // axis, four diagonally) are drawn.
+    QTest::newRow("long axis drawn") << 0 << QVector<int>({0, 0, 1 << 20, 0}) << 0;
+    QTest::newRow("long diagonal drawn") << 0 << QVector<int>({0, 0, 100000, 100000}) << 0;
+  }
+
+  void gradientSpans() {
+    QFETCH(int, style);
+    QFETCH(QVector<int>, ends);
+    QFETCH(int, status);
+    PsdColorStop colours[2] = {{0, 50, Argb(255, 0, 0, 0), 2}, {4096, 50, Argb(255, 200, 0, 0), 2}};
+    PsdGradient g = {0, 0, nullptr, 2, colours, 0, nullptr};
+    Canvas c(2, 1, 0x12345678u);
+    auto fill = style == 0 ? PsdFillLinearGradient : PsdFillReflectedGradient;
+    QCOMPARE(int(fill(&c.image, &g, 0, ends[0], ends[1], ends[2], ends[3])), status);
+    if (status != 0)
+      QCOMPARE(c.at(0, 0), 0x12345678u);
+    else
+      QCOMPARE(c.at(0, 0), Argb(255, 0, 0, 0));
+  }
+
   void strokeMask() {
     Canvas source(16, 16);
     // Opaque from (4, 4) to (9, 9) inclusive: the outline runs along the
