@@ -222,7 +222,7 @@ PsdStatus FillLinearStyle(PsdImage* image, const PsdGradient* gradient, uint8_t 
   uint32_t* table = MakeTable(gradient, n, reverse, style);
   if (!table)
     return kPsdNoMemory;
-  const uint32_t sx = uint32_t(int32_t((dx << 16) / len)), sy = uint32_t(int32_t((dy << 16) / len));
+  const uint32_t sx = uint32_t(int32_t(dx * 65536 / len)), sy = uint32_t(int32_t(dy * 65536 / len));
   uint32_t rowStart = 0u - 4u * (sy * uint32_t(y0) + sx * uint32_t(x0));
   for (int y = 0; y < image->height; ++y, rowStart += 4u * sy) {
     uint32_t value = rowStart;

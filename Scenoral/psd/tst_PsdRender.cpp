@@ -768,6 +768,17 @@ class tst_PsdRender : public QObject {
     QCOMPARE(c.at(6, 0), Argb(255, 0, 0, 0));
     QCOMPARE(c.at(0, 0), Argb(255, 150, 0, 0));
     QCOMPARE(c.at(3, 1), c.at(3, 0));
+    // Diagonally from (3, 0) down to (0, 3): len = trunc(sqrt(18.5)) = 4, a
+    // table of 16 entries 15 * i; sx = -3 * 65536 / 4 and sy = 3 * 65536 / 4,
+    // so pixel (x, y) takes entry 3 * (3 - x + y).
+    PsdColorStop steep[2] = {{0, 50, Argb(255, 0, 0, 0), 2}, {4096, 50, Argb(255, 240, 0, 0), 2}};
+    const PsdGradient down = {0, 0, nullptr, 2, steep, 0, nullptr};
+    Canvas diagonal(4, 2);
+    QCOMPARE(PsdFillLinearGradient(&diagonal.image, &down, 0, 3, 0, 0, 3), 0);
+    QVector<uint32_t> reds;
+    for (int v : {135, 90, 45, 0, 180, 135, 90, 45})
+      reds << Argb(255, v, 0, 0);
+    QCOMPARE(QVector<uint32_t>::fromStdVector(diagonal.pixels), reds);
     Canvas r(6, 6, 0);
     QCOMPARE(PsdFillRadialGradient(&r.image, &g, 0, -20, -20, 3), 0);
     uint32_t twelve[12];
