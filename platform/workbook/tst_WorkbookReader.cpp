@@ -173,7 +173,7 @@ class tst_WorkbookReader : public QObject {
   void csvRecords() {
     QFETCH(QString, text);
     QFETCH(QList<QStringList>, records);
-    QCOMPARE(ZnPlatform::CsvReader::parse(text).toList(), records);
+    QCOMPARE(ZnPlatform::CsvReader::parse(text.toUtf8()).toList(), records);
   }
 
   void numberFormats_data() {
