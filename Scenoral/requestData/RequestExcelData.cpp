@@ -13,9 +13,27 @@
 
 namespace {
 
+// Smaller tables are freed where they are let go.
+constexpr int kRowsFreedInPlace = 10000;
+
 STRU_XDATA_WIDGET_INFO* recordOf(const QUuid& uid) {
   ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance();
   return settings ? settings->GetXDataTable(uid) : nullptr;
+}
+
+// Runs work on a new thread, which deletes itself when done.
+template <typename Work>
+QThread* startThread(Work work) {
+  QThread* thread = QThread::create(std::move(work));
+  QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+  thread->start();
+  return thread;
+}
+
+void releaseElsewhere(QList<XDataTableBuild::Row>&& rows) {
+  if (rows.size() < kRowsFreedInPlace)
+    return;
+  startThread([rows = std::move(rows)]() mutable { rows = {}; });
 }
 
 }  // namespace
@@ -37,13 +55,10 @@ void RequestExcelData::request(const QString& url, const QUuid& uid, XDataReques
   const quint64 serial = ++serial_;
   latest_.insert(uid, serial);
   auto outcome = std::make_shared<Outcome>();
-  QThread* worker = QThread::create([url, outcome] { *outcome = read(url); });
-  // The thread deletes itself when done, also after this fetcher is gone;
-  // then nobody is told.
-  connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+  // A read that ends after this fetcher is gone tells nobody.
+  QThread* worker = startThread([url, outcome] { *outcome = read(url); });
   connect(worker, &QThread::finished, this,
           [this, uid, serial, outcome, done] { finish(uid, serial, *outcome, done); });
-  worker->start();
 }
 
 RequestExcelData::Outcome RequestExcelData::read(const QString& locator) {
@@ -101,7 +116,11 @@ void RequestExcelData::finish(const QUuid& uid, quint64 serial, const Outcome& o
     return;
   }
   STRU_XDATA_WIDGET_INFO* record = recordOf(uid);
+  // The table replaced may be large: its last reference goes on a thread
+  // of its own, so that freeing it does not stop the editor.
+  QList<XDataTableBuild::Row> replaced = record->rows;
   outcome.table.commit(record, nullptr);
+  releaseElsewhere(std::move(replaced));
   done(record, true);
 }
 

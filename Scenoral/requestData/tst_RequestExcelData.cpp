@@ -188,6 +188,31 @@ class tst_RequestExcelData : public QObject {
     QCOMPARE(ZnTest::CellTexts(record), Rows{{"new"}});
   }
 
+  // A large table replaced by a refresh is let go off the GUI thread; what
+  // others still hold of it stays theirs.
+  void largeTableReplaced() {
+    auto csv = [this](const QString& file, const QByteArray& word) {
+      QByteArray bytes = "序号,内容\n";
+      for (int i = 0; i < 20000; ++i)
+        bytes += QByteArray::number(i) + "," + word + "\n";
+      const QString path = dir_.filePath(file);
+      return ZnTest::WriteFile(path, bytes) ? path + "?" + QFileInfo(path).completeBaseName()
+                                            : QString();
+    };
+    const QString first = csv("first.csv", "旧");
+    const QString second = csv("second.csv", "新");
+    STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("表", first, XDataCsv);
+    RequestExcelData fetcher;
+    QVERIFY(ZnTest::Fetch(&fetcher, record).ok);
+    const QList<XDataTableBuild::Row> held = record->rows;
+    record->Url = second;
+    QVERIFY(ZnTest::Fetch(&fetcher, record).ok);
+    QCOMPARE(record->rows.size(), 20000);
+    QCOMPARE(record->rows.last().value(1), QStringLiteral("新"));
+    QCOMPARE(held.size(), 20000);
+    QCOMPARE(held.last().value(1), QStringLiteral("旧"));
+  }
+
   // A source removed while its file is read completes without a record.
   void sourceRemovedWhileReading() {
     const QString locator = writeSheet(dir_.filePath("gone.xlsx"), {{"h"}, {"v"}});

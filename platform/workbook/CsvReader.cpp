@@ -5,6 +5,7 @@
 #include <QTextCodec>
 
 #include <climits>
+#include <cstring>
 
 namespace ZnPlatform {
 
@@ -92,13 +93,17 @@ void CsvReader::forEachField(const QByteArray& bytes, const FieldSink& field) {
     column = 0;
     started = false;
   };
+  auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
   for (int i = 0; i < size && !stop; ++i) {
     const char c = data[i];
     if (quoted) {
-      if (c != '"') {
-        text.append(c);
-      } else if (i + 1 < size && data[i + 1] == '"') {
-        text.append(c);
+      // Everything up to the next quote is the field's.
+      const auto* quote = static_cast<const char*>(std::memchr(data + i, '"', size_t(size - i)));
+      const int end = quote ? int(quote - data) : size;
+      text.append(data + i, end - i);
+      i = end;
+      if (i + 1 < size && data[i + 1] == '"') {
+        text.append('"');
         ++i;
       } else {
         quoted = false;
@@ -116,7 +121,11 @@ void CsvReader::forEachField(const QByteArray& bytes, const FieldSink& field) {
         ++i;
       endRecord();
     } else {
-      text.append(c);
+      int end = i + 1;
+      while (end < size && !special(data[end]))
+        ++end;
+      text.append(data + i, end - i);
+      i = end - 1;
       started = true;
     }
   }
@@ -146,8 +155,8 @@ bool CsvReader::usedRange(const QString& sheet, SheetCells* cells, QString* erro
     *error = file.errorString();
     return false;
   }
-  const QByteArray bytes = file.read(kMaxFileBytes + 1);
-  if (bytes.size() > kMaxFileBytes) {
+  const QByteArray bytes = file.size() > kMaxFileBytes ? QByteArray() : file.readAll();
+  if (file.size() > kMaxFileBytes || bytes.size() > kMaxFileBytes) {
     *error = QStringLiteral("the file is too large");
     return false;
   }
@@ -160,8 +169,11 @@ bool CsvReader::usedRange(const QString& sheet, SheetCells* cells, QString* erro
   int lastColumn = -1;
   qint64 count = 0;
   forEachField(bytes, [&](int row, int column, const QString& text) {
-    if (row == rows.size())
+    if (row == rows.size()) {
+      // Rows are mostly as wide as the one before: one allocation each.
       rows.append(QVector<QVariant>());
+      rows.last().reserve(row > 0 ? rows.at(row - 1).size() : 16);
+    }
     if (text.isEmpty()) {
       rows.last().append(QVariant());
       return true;
