@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 
 namespace ZnPlatform {
 
@@ -73,7 +74,11 @@ void CsvReader::forEachField(const QByteArray& bytes, const FieldSink& field) {
   const int size = bytes.size() - (bom ? kUtf8Bom.size() : 0);
   // The separators are ASCII, and neither UTF-8 nor GBK uses ASCII bytes
   // inside a character: fields are split on the bytes, then decoded.
-  QTextCodec* gbk = bom || isUtf8(data, size) ? nullptr : QTextCodec::codecForName("GBK");
+  // One decoder for the whole file: a codec without one sets its converter
+  // up again for every field. A well-formed field leaves nothing pending.
+  std::unique_ptr<QTextDecoder> gbk;
+  if (!bom && !isUtf8(data, size))
+    gbk.reset(QTextCodec::codecForName("GBK")->makeDecoder());
   QByteArray text;
   text.reserve(256);  // kept across fields
   int row = 0;
