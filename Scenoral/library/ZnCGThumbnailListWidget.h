@@ -33,6 +33,7 @@ class ZnCGThumbnailListWidget : public ZnListWidgetNoMouseEvent {
   void slotDel();
 
  protected:
+  void startDrag(Qt::DropActions supportedActions) override;
   void dropEvent(QDropEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -40,4 +41,5 @@ class ZnCGThumbnailListWidget : public ZnListWidgetNoMouseEvent {
   // The row a drop at y goes before, or -1 where there is none.
   int dropTarget(int y) const;
   void removeRowOf(ZnCG* page);
+  void moveRowTo(int from, int to);
 };
