@@ -127,15 +127,29 @@ int ZnCGThumbnailListWidget::dropTarget(int y) const {
   return -1;
 }
 
-void ZnCGThumbnailListWidget::dropEvent(QDropEvent* event) {
-  QList<int> sources;
+QList<int> ZnCGThumbnailListWidget::pageRows() const {
+  QList<int> rows;
   for (QListWidgetItem* selected : selectedItems()) {
     if (itemWidget(selected))
-      sources << row(selected);
+      rows << row(selected);
   }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+void ZnCGThumbnailListWidget::dragMoveEvent(QDragMoveEvent* event) {
+  ZnListWidgetNoMouseEvent::dragMoveEvent(event);
+  // A drop is taken wherever it has a place, on the dragged row too.
+  if (event->source() == this && !pageRows().isEmpty() && dropTarget(event->pos().y()) >= 0)
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void ZnCGThumbnailListWidget::dropEvent(QDropEvent* event) {
+  const QList<int> sources = pageRows();
   if (sources.isEmpty())
     return;
-  std::sort(sources.begin(), sources.end());
   const int target = dropTarget(event->pos().y());
   if (target < 0) {
     event->ignore();
@@ -152,10 +166,8 @@ void ZnCGThumbnailListWidget::dropEvent(QDropEvent* event) {
 
 void ZnCGThumbnailListWidget::startDrag(Qt::DropActions) {
   QModelIndexList rows;
-  for (QListWidgetItem* selected : selectedItems()) {
-    if (itemWidget(selected))
-      rows << indexFromItem(selected);
-  }
+  for (int row : pageRows())
+    rows << model()->index(row, 0);
   ZnRowDrag::Exec(this, rows);
 }
 

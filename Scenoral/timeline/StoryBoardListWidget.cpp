@@ -113,6 +113,18 @@ void StoryBoardListWidget::startDrag(Qt::DropActions) {
   ZnRowDrag::Exec(this, layerRows());
 }
 
+void StoryBoardListWidget::dragMoveEvent(QDragMoveEvent* event) {
+  QTreeWidget::dragMoveEvent(event);
+  // A drop is taken wherever it has a place, on the dragged rows too: it
+  // moves them by the same rule as anywhere else.
+  QVector<int> source;
+  QVector<int> dest;
+  if (event->source() == this && dropTarget(event->pos(), source, dest))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
 void StoryBoardListWidget::dropEvent(QDropEvent* event) {
   QVector<int> source;
   QVector<int> dest;

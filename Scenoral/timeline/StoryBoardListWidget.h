@@ -36,6 +36,7 @@ class StoryBoardListWidget : public QTreeWidget {
 
  protected:
   void startDrag(Qt::DropActions supportedActions) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 };
