@@ -32,17 +32,17 @@
 
 // Everything the window shows agrees with the engine, or the test stops
 // here saying what does not, after which step and on what pages.
-#define VERIFY_CONSISTENT(step)                                                              \
-  do {                                                                                       \
-    const QStringList problems_ = EditorConsistency::Check(*window_);                        \
+#define VERIFY_CONSISTENT(step)                                                            \
+  do {                                                                                     \
+    const QStringList problems_ = EditorConsistency::Check(*window_);                      \
     QVERIFY2(problems_.isEmpty(), qPrintable(QString(step) + ": " + problems_.join("; ") + \
-                                             "\n  " + EditorConsistency::Describe()));       \
+                                             "\n  " + EditorConsistency::Describe()));     \
   } while (0)
 
 namespace {
 
 // Where a drag lets go, relative to a row.
-enum class Drop { UpperHalf, LowerHalf, BelowTheRows };
+enum class Drop { UpperHalf, LowerHalf, BelowTheRows, OnAnimationLine };
 
 ZnCGManager* registry() {
   return ZnCGManager::instance();
@@ -83,7 +83,6 @@ class tst_ZnOnair_StudioLists : public QObject {
   void init();
   void cleanup();
 
-  void storyboardDragOfTheBottomRowKeepsEveryRow();
   void storyboardDrags_data();
   void storyboardDrags();
   void movedLayerAnswersClicksOnTheCanvas();
@@ -190,6 +189,10 @@ QPoint tst_ZnOnair_StudioLists::layerDropPoint(int row, Drop drop) const {
   const int x = storyboardList()->viewport()->width() - 12;
   if (drop == Drop::BelowTheRows)
     return QPoint(x, layerRow(storyboardList()->topLevelItemCount() - 1).bottom() + 8);
+  if (drop == Drop::OnAnimationLine) {
+    QTreeWidgetItem* line = storyboardList()->topLevelItem(row)->child(0);
+    return QPoint(x, storyboardList()->visualItemRect(line).center().y());
+  }
   const QRect r = layerRow(row);
   return QPoint(x, drop == Drop::UpperHalf ? r.top() + 3 : r.bottom() - 3);
 }
@@ -241,76 +244,67 @@ QList<int> tst_ZnOnair_StudioLists::visibleLayerRows() const {
   return rows;
 }
 
-// A picture, a clock and a text; the picture's row dragged onto the upper
-// half of the text's: every row stays, in the page's order, through undo
-// and redo.
-void tst_ZnOnair_StudioLists::storyboardDragOfTheBottomRowKeepsEveryRow() {
-  ZnCG* page = newPage();
-  addPicture();
-  window_->slotAddClock();
-  window_->slotAddWordItem();
-  const QStringList before{"文字_3", "时钟_2", "图片_1"};
-  QCOMPARE(layerNames(page), before);
-  VERIFY_CONSISTENT("three layers");
-
-  QVERIFY(clickLayerRow(2));
-  VERIFY_CONSISTENT("bottom row clicked");
-  QVERIFY(dragLayerRow(2, layerDropPoint(0, Drop::UpperHalf)));
-  const QStringList after{"图片_1", "文字_3", "时钟_2"};
-  QCOMPARE(layerNames(page), after);
-  VERIFY_CONSISTENT("dragged to the top");
-
-  QTest::keyClick(window_->canvas(), Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(layerNames(page), before);
-  VERIFY_CONSISTENT("undone");
-  QTest::keyClick(window_->canvas(), Qt::Key_Y, Qt::ControlModifier);
-  QCOMPARE(layerNames(page), after);
-  VERIFY_CONSISTENT("redone");
-}
-
 void tst_ZnOnair_StudioLists::storyboardDrags_data() {
+  QTest::addColumn<QString>("kinds");       // layers added, bottom first
   QTest::addColumn<QList<int>>("dragged");  // rows selected, the first one grabbed
   QTest::addColumn<int>("onRow");
   QTest::addColumn<Drop>("drop");
-  QTest::addColumn<QString>("order");  // rows A to E top first before the drag
+  QTest::addColumn<QString>("order");  // rows A, B, ... top first before the drag
 
+  // The picture of a page with a picture, a clock and a text, onto the
+  // text's upper half: the row it came from stays.
+  QTest::newRow("picture onto the text above the clock")
+      << "pct" << QList<int>{2} << 0 << Drop::UpperHalf << "CAB";
   const QList<int> bd{1, 3};
-  QTest::newRow("bottom onto the top's upper half") << QList<int>{4} << 0 << Drop::UpperHalf
-                                                    << "EABCD";
-  QTest::newRow("top onto the bottom's lower half") << QList<int>{0} << 4 << Drop::LowerHalf
-                                                    << "BCDEA";
+  QTest::newRow("bottom onto the top's upper half")
+      << "ppppp" << QList<int>{4} << 0 << Drop::UpperHalf << "EABCD";
+  QTest::newRow("top onto the bottom's lower half")
+      << "ppppp" << QList<int>{0} << 4 << Drop::LowerHalf << "BCDEA";
   QTest::newRow("middle onto the next one's lower half")
-      << QList<int>{2} << 3 << Drop::LowerHalf << "ABDCE";
+      << "ppppp" << QList<int>{2} << 3 << Drop::LowerHalf << "ABDCE";
   QTest::newRow("middle onto the one above's upper half")
-      << QList<int>{2} << 1 << Drop::UpperHalf << "ACBDE";
+      << "ppppp" << QList<int>{2} << 1 << Drop::UpperHalf << "ACBDE";
   QTest::newRow("middle onto the one above's lower half")
-      << QList<int>{2} << 1 << Drop::LowerHalf << "ABCDE";
-  QTest::newRow("onto itself") << QList<int>{2} << 2 << Drop::UpperHalf << "ABCDE";
+      << "ppppp" << QList<int>{2} << 1 << Drop::LowerHalf << "ABCDE";
+  QTest::newRow("onto itself") << "ppppp" << QList<int>{2} << 2 << Drop::UpperHalf << "ABCDE";
   QTest::newRow("into the space below the rows")
-      << QList<int>{1} << -1 << Drop::BelowTheRows << "ACDEB";
-  QTest::newRow("two onto the bottom's lower half") << bd << 4 << Drop::LowerHalf << "ACEBD";
-  QTest::newRow("two onto the top's upper half") << bd << 0 << Drop::UpperHalf << "BDACE";
+      << "ppppp" << QList<int>{1} << -1 << Drop::BelowTheRows << "ACDEB";
+  QTest::newRow("two onto the bottom's lower half")
+      << "ppppp" << bd << 4 << Drop::LowerHalf << "ACEBD";
+  QTest::newRow("two onto the top's upper half")
+      << "ppppp" << bd << 0 << Drop::UpperHalf << "BDACE";
   QTest::newRow("two onto the upper half of one of them")
-      << bd << 3 << Drop::UpperHalf << "ACBDE";
-  QTest::newRow("two grabbed by the lower one") << QList<int>{3, 1} << 0 << Drop::UpperHalf
-                                                << "BDACE";
+      << "ppppp" << bd << 3 << Drop::UpperHalf << "ACBDE";
+  QTest::newRow("onto the animation line below a row")
+      << "ppapp" << QList<int>{0} << 2 << Drop::OnAnimationLine << "BCADE";
+  QTest::newRow("two grabbed by the lower one")
+      << "ppppp" << QList<int>{3, 1} << 0 << Drop::UpperHalf << "BDACE";
 }
 
 // Rows dragged with the pointer move as one block where the drop points, as
 // one undo step; undo and redo go back and forth, every list agreeing.
 void tst_ZnOnair_StudioLists::storyboardDrags() {
+  QFETCH(QString, kinds);
   QFETCH(QList<int>, dragged);
   QFETCH(int, onRow);
   QFETCH(Drop, drop);
   QFETCH(QString, order);
   ZnCG* page = newPage();
-  for (int i = 0; i < 5; ++i)
-    addPicture();
+  for (QChar kind : kinds) {
+    if (kind == 'c')
+      window_->slotAddClock();
+    else if (kind == 't')
+      window_->slotAddWordItem();
+    else if (kind == 'a')
+      addPicture()->AddCartoon();  // its animation line opens below its row
+    else
+      addPicture();
+  }
   const QStringList names = layerNames(page);
   QStringList expected;
   for (QChar letter : order)
     expected << names.at(letter.unicode() - 'A');
-  QVERIFY(visibleLayerRows().size() == 5);
+  QCOMPARE(visibleLayerRows().size(), kinds.size());
 
   QVERIFY(clickLayerRow(dragged.first()));
   for (int row : dragged.mid(1))
@@ -593,8 +587,7 @@ bool tst_ZnOnair_StudioLists::walkStep(QRandomGenerator& random, QString& what) 
                  .arg(second)
                  .arg(onRow)
                  .arg(int(drop));
-      if (!clickLayerRow(first) ||
-          (second != first && !clickLayerRow(second, Qt::ControlModifier)))
+      if (!clickLayerRow(first) || (second != first && !clickLayerRow(second, Qt::ControlModifier)))
         return false;
       const QPoint at = layerDropPoint(onRow, drop);
       // Below the rows only where the list shows space there.
@@ -608,7 +601,10 @@ bool tst_ZnOnair_StudioLists::walkStep(QRandomGenerator& random, QString& what) 
       const int from = pick(pages);
       const int onRow = pick(pages);
       const Drop drop = anyDrop();
-      what = QStringLiteral("drag page row %1 onto row %2 drop %3").arg(from).arg(onRow).arg(int(drop));
+      what = QStringLiteral("drag page row %1 onto row %2 drop %3")
+                 .arg(from)
+                 .arg(onRow)
+                 .arg(int(drop));
       pageList()->scrollToTop();
       return dragPageRow(from, pageDropPoint(onRow, drop));
     }

@@ -38,7 +38,9 @@ void checkPageList(const ZnOnair_Studio& window, const QList<CGInfo>& pages, int
                    QStringList& problems) {
   const ZnCGThumbnailListWidget* list = window.form().ThumbnailListWidget;
   if (list->count() != pages.size())
-    problems << QStringLiteral("page list has %1 rows for %2 pages").arg(list->count()).arg(pages.size());
+    problems << QStringLiteral("page list has %1 rows for %2 pages")
+                    .arg(list->count())
+                    .arg(pages.size());
   for (int i = 0; i < list->count(); ++i) {
     const ZnExhibitionPage* item = list->pageItem(i);
     if (!item) {
@@ -53,7 +55,8 @@ void checkPageList(const ZnOnair_Studio& window, const QList<CGInfo>& pages, int
     if (item->GetListWidgetItem() != list->item(i))
       problems << QStringLiteral("page row %1's item belongs to another row").arg(i);
     if (item->numberLabel()->text() != QString::number(i + 1))
-      problems << QStringLiteral("page row %1 is numbered %2").arg(i).arg(item->numberLabel()->text());
+      problems
+          << QStringLiteral("page row %1 is numbered %2").arg(i).arg(item->numberLabel()->text());
     if (item->GetCG() && item->nameLabel()->text() != item->GetCG()->GetCGName())
       problems << QStringLiteral("page row %1 is labelled %2 for page %3")
                       .arg(i)
@@ -67,8 +70,8 @@ void checkPageList(const ZnOnair_Studio& window, const QList<CGInfo>& pages, int
     problems << QStringLiteral("page list's current row %1, current page %2")
                     .arg(list->currentRow())
                     .arg(current);
-  const QString shown = window.form().m_pCurrentPageNum->text() + " / " +
-                        window.form().m_pTotalPageNum->text();
+  const QString shown =
+      window.form().m_pCurrentPageNum->text() + " / " + window.form().m_pTotalPageNum->text();
   const QString expected = QStringLiteral("%1 / %2").arg(current + 1).arg(pages.size());
   if (shown != expected)
     problems << QStringLiteral("页面 %1 shown for %2").arg(shown, expected);
@@ -115,14 +118,17 @@ void checkStoryboard(const CGInfo& info, QStringList& problems) {
                       .arg(i)
                       .arg(layerName(row->getSubItem()), layerName(layer));
     if (row->getTreeItem() != list->topLevelItem(i))
-      problems << QStringLiteral("%1: storyboard row %2's widget belongs to another row").arg(page).arg(i);
+      problems << QStringLiteral("%1: storyboard row %2's widget belongs to another row")
+                      .arg(page)
+                      .arg(i);
     if (layer && row->nameLabel()->text() != layer->GetLayerName())
       problems << QStringLiteral("%1: storyboard row %2 is labelled %3 for %4")
                       .arg(page)
                       .arg(i)
                       .arg(row->nameLabel()->text(), layer->GetLayerName());
     if (layer && storyboard->rowOf(layer) != row)
-      problems << QStringLiteral("%1: %2's row is recorded elsewhere").arg(page, layer->GetLayerName());
+      problems
+          << QStringLiteral("%1: %2's row is recorded elsewhere").arg(page, layer->GetLayerName());
     if (list->topLevelItem(i)->isSelected() && row->getSubItem())
       selectedRows.insert(row->getSubItem());
   }

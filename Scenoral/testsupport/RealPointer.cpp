@@ -59,7 +59,7 @@ void RealPointer::button(bool down) {
 
 void RealPointer::keys(Qt::KeyboardModifiers modifiers, bool down) {
   const QList<QPair<Qt::KeyboardModifier, KeySym>> held{{Qt::ControlModifier, XK_Control_L},
-                                                         {Qt::ShiftModifier, XK_Shift_L}};
+                                                        {Qt::ShiftModifier, XK_Shift_L}};
   for (const auto& key : held) {
     if (modifiers & key.first)
       XTestFakeKeyEvent(x(display_), XKeysymToKeycode(x(display_), key.second), down ? True : False,
@@ -67,13 +67,14 @@ void RealPointer::keys(Qt::KeyboardModifiers modifiers, bool down) {
   }
 }
 
-bool RealPointer::drag(QWidget* fromWidget, const QPoint& from, QWidget* toWidget,
-                       const QPoint& to, Qt::KeyboardModifiers modifiers) {
+bool RealPointer::drag(QWidget* fromWidget, const QPoint& from, QWidget* toWidget, const QPoint& to,
+                       Qt::KeyboardModifiers modifiers) {
   const QPoint a = fromWidget->mapToGlobal(from);
   const QPoint b = toWidget->mapToGlobal(to);
   // Away from the press towards the goal (down when it is the same place),
   // past the distance that starts a drag.
-  const QPointF way = a == b ? QPointF(0, 1) : QPointF(b - a) / std::hypot(b.x() - a.x(), b.y() - a.y());
+  const QPointF way =
+      a == b ? QPointF(0, 1) : QPointF(b - a) / std::hypot(b.x() - a.x(), b.y() - a.y());
   const int start = QApplication::startDragDistance() + 4;
   QList<Step> steps;
   steps << [=] {
