@@ -95,6 +95,9 @@ class tst_ZnOnair_StudioLists : public QObject {
  private:
   ZnCG* newPage();
   ZnCGSubItem* addPicture(const QRectF& rect = QRectF());
+  // From the toolbar: 'c' a clock, 't' a text; 'p' a picture, 'a' a picture
+  // with an animation.
+  void addLayer(QChar kind);
   ZnCG* current() const { return registry()->GetCurCG(); }
   StoryBoardListWidget* storyboardList() const;
   ZnCGThumbnailListWidget* pageList() const;
@@ -165,6 +168,17 @@ ZnCGSubItem* tst_ZnOnair_StudioLists::addPicture(const QRectF& rect) {
   picture.imageFiles << CanvasFixture::PngInfo(size, 0xFF3070C0);
   registry()->GetUndoStack(page)->push(new AddLayerCommand(page, {picture}));
   return page->GetItemList().value(0);
+}
+
+void tst_ZnOnair_StudioLists::addLayer(QChar kind) {
+  if (kind == 'c')
+    window_->slotAddClock();
+  else if (kind == 't')
+    window_->slotAddWordItem();
+  else if (kind == 'a')
+    addPicture()->AddCartoon();  // its animation line opens below its row
+  else
+    addPicture();
 }
 
 StoryBoardListWidget* tst_ZnOnair_StudioLists::storyboardList() const {
@@ -290,16 +304,8 @@ void tst_ZnOnair_StudioLists::storyboardDrags() {
   QFETCH(Drop, drop);
   QFETCH(QString, order);
   ZnCG* page = newPage();
-  for (QChar kind : kinds) {
-    if (kind == 'c')
-      window_->slotAddClock();
-    else if (kind == 't')
-      window_->slotAddWordItem();
-    else if (kind == 'a')
-      addPicture()->AddCartoon();  // its animation line opens below its row
-    else
-      addPicture();
-  }
+  for (QChar kind : kinds)
+    addLayer(kind);
   const QStringList names = layerNames(page);
   QStringList expected;
   for (QChar letter : order)
@@ -497,27 +503,22 @@ bool tst_ZnOnair_StudioLists::walkStep(QRandomGenerator& random, QString& what) 
   const int pages = pageList()->count();
   auto pick = [&random](int bound) { return int(random.bounded(bound)); };
   auto anyDrop = [&]() { return Drop(pick(3)); };
+  // A storyboard row in view, or -1.
+  auto anyRow = [&]() {
+    const QList<int> rows = visibleLayerRows();
+    return rows.isEmpty() ? -1 : rows.at(pick(rows.size()));
+  };
   switch (pick(13)) {
     case 0:
       if (!page || layers >= kMaxLayers)
         break;
       what = "add a layer";
-      switch (pick(3)) {
-        case 0:
-          window_->slotAddWordItem();
-          break;
-        case 1:
-          window_->slotAddClock();
-          break;
-        default:
-          addPicture();
-      }
+      addLayer(QStringLiteral("ctp").at(pick(3)));
       return true;
     case 1: {
-      const QList<int> rows = visibleLayerRows();
-      if (rows.isEmpty())
+      const int row = anyRow();
+      if (row < 0)
         break;
-      const int row = rows.at(pick(rows.size()));
       what = QStringLiteral("delete layer row %1").arg(row);
       if (!clickLayerRow(row))
         return false;
@@ -526,10 +527,9 @@ bool tst_ZnOnair_StudioLists::walkStep(QRandomGenerator& random, QString& what) 
       return button && pointer_->click(button, button->rect().center());
     }
     case 2: {
-      const QList<int> rows = visibleLayerRows();
-      if (rows.isEmpty())
+      const int row = anyRow();
+      if (row < 0)
         break;
-      const int row = rows.at(pick(rows.size()));
       what = QStringLiteral("copy layer row %1").arg(row);
       if (!clickLayerRow(row))
         return false;
@@ -575,12 +575,11 @@ bool tst_ZnOnair_StudioLists::walkStep(QRandomGenerator& random, QString& what) 
       QTest::keyClick(pageList(), Qt::Key_V, Qt::ControlModifier);
       return true;
     case 8: {
-      const QList<int> rows = visibleLayerRows();
-      if (rows.isEmpty())
+      const int first = anyRow();
+      if (first < 0)
         break;
-      const int first = rows.at(pick(rows.size()));
-      const int second = rows.at(pick(rows.size()));
-      const int onRow = rows.at(pick(rows.size()));
+      const int second = anyRow();
+      const int onRow = anyRow();
       const Drop drop = anyDrop();
       what = QStringLiteral("drag layer rows %1,%2 onto row %3 drop %4")
                  .arg(first)
