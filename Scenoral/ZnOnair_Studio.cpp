@@ -7,6 +7,7 @@
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnCGManager.h"
 #include "ZnConfig.h"
+#include "ZnMediaReport.h"
 #include "ZnProjectFile.h"
 #include "ZnStyleSheet.h"
 #include "ZnSplashScreen.h"
@@ -495,9 +496,20 @@ bool ZnOnair_Studio::OpenCGFile(const QString& path) {
   const QSize size(document.value(QStringLiteral("width")).toInt(),
                    document.value(QStringLiteral("height")).toInt());
   SetProjectInfo(ProjectInfo{size, fullPath, document.value(QStringLiteral("fps")).toInt()});
-  // Layers name their media by the pool entries: those come first.
-  ZnCG_NS::ResourcePool::Instance()->AddResource(&file);
-  const QJsonArray pages = document.value(QStringLiteral("CGS")).toArray();
+  ZnMediaReport report;
+  // Layers name their media by the pool entries: those come first. A damaged
+  // media part leaves the pool as it was; the pages open without it.
+  report.SetMediaPartDamaged(!ZnCG_NS::ResourcePool::Instance()->AddResource(&file));
+  LoadPages(document.value(QStringLiteral("CGS")).toArray(), &report);
+  // Once, with every page open and the current one on the canvas; nothing
+  // the operator can change meanwhile, so the project is unmodified after.
+  if (!report.IsEmpty())
+    showMessage(report.Text());
+  settings()->SetFileChanged(false);
+  return true;
+}
+
+void ZnOnair_Studio::LoadPages(const QJsonArray& pages, ZnMediaReport* report) {
   loadingPages_ = true;
   auto loaded = qScopeGuard([this] {
     loadingPages_ = false;
@@ -508,11 +520,11 @@ bool ZnOnair_Studio::OpenCGFile(const QString& path) {
     ZN_LOG("open cg file, step 1,name = %s",
            page.value(QStringLiteral("CG_Name")).toString().toUtf8().constData());
     const CGInfo info = CreateCGInfo();
-    if (info.cg)
-      info.cg->JsonToCGObject(page);
+    if (!info.cg)
+      continue;
+    info.cg->JsonToCGObject(page);
+    report->AddPage(info.cg);
   }
-  settings()->SetFileChanged(false);
-  return true;
 }
 
 bool ZnOnair_Studio::SaveCGFile(const QString& path, QString& error) {
@@ -695,8 +707,10 @@ void ZnOnair_Studio::slotChangeCG(int index, ZnCG* cg, int, ZnCG* oldcg) {
   if (ZnExhibitionPage* current = pages->itemOf(cg))
     current->SetSelected(true);
   SetCurrentCG(cg);
-  if (!cg)
+  if (!cg) {
+    ui_.m_pCurrentPageNum->setText(QStringLiteral("0"));
     return;
+  }
   {
     const QSignalBlocker quiet(ui_.ThumbnailListWidget);
     ui_.ThumbnailListWidget->setCurrentRow(index);

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QFile;
+class QJsonArray;
 class QJsonObject;
 class QProcess;
 class ZnCG;
@@ -26,6 +27,7 @@ class ZnCGShowWidget;
 class ZnCGXDataWidget;
 class ZnEasySubtitlesDlg;
 struct LayerDescriptor;
+class ZnMediaReport;
 class ZnProSetDlg;
 class TypePanelSet;
 class ZnTreeWidget;
@@ -189,6 +191,8 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   // The rulers take the canvas container's size and place.
   void followCanvasWithRulers();
   bool CreateProject(const ZnProSetDlg& dialog);
+  // Makes a page of each stored page; report notes their layers' lost media.
+  void LoadPages(const QJsonArray& pages, ZnMediaReport* report);
   bool hasProjectFile() const;
   bool refuseWhileOutputConnected();
   bool askToSaveBeforeReplacing();
