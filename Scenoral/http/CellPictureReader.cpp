@@ -1,5 +1,6 @@
 #include "CellPictureReader.h"
 
+#include <ZnCG/SourceItem/PictureLimit.h>
 #include <platform/ProcessObject.h>
 
 #include <QBuffer>
@@ -20,20 +21,15 @@ CellPictureReader::~CellPictureReader() {
   threads_.waitForDone();
 }
 
-bool CellPictureReader::fits(const QSize& size) {
-  return size.width() > 0 && size.height() > 0 && size.width() <= kMaxSide &&
-         size.height() <= kMaxSide;
-}
-
 QImage CellPictureReader::decode(const QByteArray& data, const QSize& within) {
   QBuffer buffer;
   buffer.setData(data);
   if (!buffer.open(QIODevice::ReadOnly))
     return QImage();
   QImageReader reader(&buffer);
-  // Read from the header only: no pixel is decoded yet.
-  const QSize size = reader.size();
-  if (!fits(size))
+  // Judged from the header alone: no pixel is decoded yet.
+  QSize size;
+  if (PictureLimit().Check(reader, 1, &size) != ZnCG_NS::MediaOk)
     return QImage();
   if (within.isValid() && (size.width() > within.width() || size.height() > within.height()))
     reader.setScaledSize(size.scaled(within, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));

@@ -10,23 +10,19 @@
 #include <functional>
 
 // Turns the bytes of a downloaded cell picture into a picture, away from the
-// GUI thread. The size a picture's header gives is checked before any pixel
-// is decoded, so that a small file that unpacks into a huge picture is
-// refused; the others are decoded straight at the size the cell shows, where
-// the format's reader can scale while it decodes. One picture is decoded at
+// GUI thread. The size a picture's header gives is checked against the
+// engine's limit of a picture before any pixel is decoded, so that a small
+// file that unpacks into a huge picture is refused; the others are decoded
+// straight at the size the cell shows, where the format's reader can scale
+// while it decodes. One picture is decoded at
 // a time, which bounds the memory a burst of downloads can take.
 class CellPictureReader : public QObject {
   Q_OBJECT
 
  public:
-  // Pictures wider or taller than this are refused.
-  static constexpr int kMaxSide = 8192;
-
   static CellPictureReader* instance();
   ~CellPictureReader() override;
 
-  // Whether a picture of that size may be decoded.
-  static bool fits(const QSize& size);
   // The picture, no larger than within (its aspect kept); null when the
   // bytes are no picture, do not tell their size, or exceed the bound.
   static QImage decode(const QByteArray& data, const QSize& within);

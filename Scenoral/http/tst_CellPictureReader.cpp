@@ -1,6 +1,8 @@
 #include "http/CellPictureReader.h"
 #include "testsupport/XDataTestSupport.h"
 
+#include <ZnCG/SourceItem/PictureLimit.h>
+
 #include <QThread>
 #include <QtTest>
 
@@ -17,9 +19,11 @@ class tst_CellPictureReader : public QObject {
     QTest::newRow("larger keeps its aspect") << png << QSize(30, 22);
     QTest::newRow("jpeg") << ZnTest::PictureBytes(300, 300, "JPG") << QSize(30, 30);
     QTest::newRow("bmp") << ZnTest::PictureBytes(90, 30, "BMP") << QSize(30, 10);
-    QTest::newRow("widest allowed") << ZnTest::GreyPngBytes(8192, 1) << QSize(30, 1);
-    QTest::newRow("too wide") << ZnTest::GreyPngBytes(8193, 1) << QSize();
-    QTest::newRow("too tall") << ZnTest::GreyPngBytes(1, 8193) << QSize();
+    const int side = PictureLimit::kDefaultMaxSide;
+    QTest::newRow("widest allowed") << ZnTest::GreyPngBytes(side, 1) << QSize(30, 1);
+    QTest::newRow("too wide") << ZnTest::GreyPngBytes(side + 1, 1) << QSize();
+    QTest::newRow("too tall") << ZnTest::GreyPngBytes(1, side + 1) << QSize();
+    QTest::newRow("too many pixels") << ZnTest::GreyPngBytes(8193, 8192) << QSize();
     QTest::newRow("140 KB that unpack to 12000 by 12000")
         << ZnTest::GreyPngBytes(12000, 12000) << QSize();
     QTest::newRow("header only") << png.left(33) << QSize();
