@@ -2,7 +2,9 @@
 
 // What the benchmarks share: waiting for the text page, the GPU and medians.
 
+#include "SourceItem/ZnCGSingleImage.h"
 #include "SourceItem/ZnWebEngineView.h"
+#include "ZnCG.h"
 #include "ZnCGNamespace.h"
 
 #include <QBuffer>
@@ -47,6 +49,17 @@ bool spin(Done done, qint64 waitMs = 20000) {
     if (timer.elapsed() > waitMs)
       return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+// Whether every picture layer of page has its picture in its texture (the
+// editor's pictures are decoded off the GUI thread).
+inline bool picturesLoaded(ZnCG* page) {
+  for (ZnCGSubItem* layer : page->GetItemList()) {
+    auto* picture = qobject_cast<ZnCGSingleImage*>(layer);
+    if (picture && picture->IsLoading())
+      return false;
   }
   return true;
 }
