@@ -78,6 +78,23 @@ void useCurrentProgram(GLThreadContext* c) {
   c->F()->glUseProgram(program ? program->Id() : 0);
 }
 
+// Reads rect of the texture into the same rect of out, which has the
+// texture's size and 32-bit pixels. Only this read's own errors count.
+bool readRect(GLThreadContext* c, GLTextureObject* object, const QRect& rect, QImage* out) {
+  QOpenGLFunctions_3_3_Core* f = c->F();
+  while (f->glGetError() != GL_NO_ERROR) {
+  }
+  settle(c, object);
+  c->Attach(GL_READ_FRAMEBUFFER, c->ReadFbo(), object->Id());
+  f->glPixelStorei(GL_PACK_ROW_LENGTH, out->bytesPerLine() / 4);
+  // Row 0 of a target is the top of the picture, so no flip is needed.
+  f->glReadPixels(rect.x(), rect.y(), rect.width(), rect.height(), GL_BGRA, GL_UNSIGNED_BYTE,
+                  out->scanLine(rect.y()) + rect.x() * 4);
+  f->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  c->Attach(GL_READ_FRAMEBUFFER, c->ReadFbo(), 0);
+  return f->glGetError() == GL_NO_ERROR;
+}
+
 }  // namespace
 
 std::unique_ptr<RenderDevice> GLDevice::Make() {
@@ -239,18 +256,7 @@ bool GLDevice::ReadBack(Texture* src, QImage* out) {
   }
   if (out->isNull())
     return false;
-  QOpenGLFunctions_3_3_Core* f = c->F();
-  // Only this read's own errors count.
-  while (f->glGetError() != GL_NO_ERROR) {
-  }
-  settle(c, object);
-  c->Attach(GL_READ_FRAMEBUFFER, c->ReadFbo(), object->Id());
-  f->glPixelStorei(GL_PACK_ROW_LENGTH, out->bytesPerLine() / 4);
-  // Row 0 of a target is the top of the picture, so no flip is needed.
-  f->glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_BYTE, out->bits());
-  f->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  c->Attach(GL_READ_FRAMEBUFFER, c->ReadFbo(), 0);
-  return f->glGetError() == GL_NO_ERROR;
+  return readRect(c, object, QRect(QPoint(0, 0), size), out);
 }
 
 bool GLDevice::ReadBackRect(Texture* src, const QRect& rect, QImage* out) {
@@ -267,17 +273,7 @@ bool GLDevice::ReadBackRect(Texture* src, const QRect& rect, QImage* out) {
   GLThreadContext* c = context();
   if (!c)
     return false;
-  QOpenGLFunctions_3_3_Core* f = c->F();
-  while (f->glGetError() != GL_NO_ERROR) {
-  }
-  settle(c, object);
-  c->Attach(GL_READ_FRAMEBUFFER, c->ReadFbo(), object->Id());
-  f->glPixelStorei(GL_PACK_ROW_LENGTH, out->bytesPerLine() / 4);
-  f->glReadPixels(r.x(), r.y(), r.width(), r.height(), GL_BGRA, GL_UNSIGNED_BYTE,
-                  out->scanLine(r.y()) + r.x() * 4);
-  f->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  c->Attach(GL_READ_FRAMEBUFFER, c->ReadFbo(), 0);
-  return f->glGetError() == GL_NO_ERROR;
+  return readRect(c, object, r, out);
 }
 
 ProgramPtr GLDevice::CreateProgram(const QByteArray& vertexSource, const QByteArray& pixelSource,
