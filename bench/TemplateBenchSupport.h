@@ -14,8 +14,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QRandomGenerator>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -111,6 +114,39 @@ inline long statusKb(const char* field) {
       return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
   }
   return -1;
+}
+
+// What a fresh process's open of a template saved by savePage cost.
+struct TimedOpen {
+  QJsonObject project;
+  std::unique_ptr<ZnCG> page;  // null when the file could not be read
+  double readMs = 0;           // the container into the pool
+  double openMs = 0;           // that and the page made, pictures in textures
+  long residentBeforeKb = 0;   // the process before the open
+  long peakKb = 0;             // the process's peak after it
+};
+
+// Opens the template as the editor does, the rendering layer up first.
+inline TimedOpen openTimed(const QString& path) {
+  std::unique_ptr<ZnCG> warm(ZnCG::createCg(ZnCG_NS::CG_Common_Info{}));
+  warm.reset();
+  TimedOpen opened;
+  opened.residentBeforeKb = statusKb("VmRSS:");
+  const auto start = std::chrono::steady_clock::now();
+  auto msSinceStart = [&start] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+  };
+  opened.project = readTemplate(path);
+  if (opened.project.isEmpty())
+    return opened;
+  opened.readMs = msSinceStart();
+  opened.page = openPage(opened.project);
+  if (QOpenGLContext* context = QOpenGLContext::currentContext())
+    context->functions()->glFinish();
+  opened.openMs = msSinceStart();
+  opened.peakKb = statusKb("VmHWM:");
+  return opened;
 }
 
 }  // namespace ZnBench

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <vector>
 
 namespace ZnBench {
@@ -35,6 +36,31 @@ inline double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
+
+// The value below which share p of v lies.
+inline double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(p * v.size()))];
+}
+
+// Frame times of the compositor's passes, collected on its thread.
+class PassLog {
+ public:
+  void Add(double ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    times_.push_back(ms);
+  }
+  std::vector<double> Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<double> out;
+    out.swap(times_);
+    return out;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<double> times_;
+};
 
 inline double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();

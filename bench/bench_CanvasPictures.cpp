@@ -86,18 +86,10 @@ int addChild(const QString& folder) {
 // resident kB before, peak kB.
 int openChild(const QString& path) {
   ZnCGGlobalSetting::instance().setCGFileSize(kPage);
-  std::unique_ptr<ZnCG> warm(ZnCG::createCg(ZnCG_NS::CG_Common_Info{}));
-  warm.reset();
-  const long residentBefore = ZnBench::statusKb("VmRSS:");
-  const Clock::time_point start = Clock::now();
-  const QJsonObject project = ZnBench::readTemplate(path);
-  if (project.isEmpty())
+  const ZnBench::TimedOpen opened = ZnBench::openTimed(path);
+  if (!opened.page || opened.page->GetItemList().size() != kPictures)
     return 1;
-  std::unique_ptr<ZnCG> page = ZnBench::openPage(project);
-  ZnBench::finishGpu();
-  if (page->GetItemList().size() != kPictures)
-    return 1;
-  std::printf("%.1f %ld %ld\n", msSince(start), residentBefore, ZnBench::statusKb("VmHWM:"));
+  std::printf("%.1f %ld %ld\n", opened.openMs, opened.residentBeforeKb, opened.peakKb);
   return 0;
 }
 

@@ -32,7 +32,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -41,6 +40,8 @@ using ZnBench::Clock;
 using ZnBench::median;
 using ZnBench::msSince;
 using ZnBench::spin;
+using ZnBench::PassLog;
+using ZnBench::percentile;
 using ZnCG_NS::RenderSystem;
 
 const QSize kPage(1920, 1080);
@@ -72,35 +73,11 @@ double coresOver(int seconds) {
   return (cpuMs() - cpu0) / msSince(t0);
 }
 
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(p * v.size()))];
-}
-
 QPointF position(int i, int f) {
   const double x = (i * 97) % int(kPage.width() - kLayer.width()) + 40 * std::sin(f * 0.07 + i);
   const double y = (i * 53) % int(kPage.height() - kLayer.height()) + 40 * std::cos(f * 0.05 + i);
   return QPointF(x, y);
 }
-
-// Frame times of passes, collected on the compositor thread.
-class PassLog {
- public:
-  void Add(double ms) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    times_.push_back(ms);
-  }
-  std::vector<double> Take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<double> out;
-    out.swap(times_);
-    return out;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<double> times_;
-};
 
 // The page's moving layers, moved from the GUI thread every 17 ms.
 class Movers {

@@ -74,19 +74,13 @@ std::unique_ptr<ZnCG> makePage(const std::vector<QByteArray>& pngs) {
 int openChild(const QString& path) {
   ZnCGGlobalSetting::instance().setCGFileSize(kPage);
   // The rendering layer is up before the clock starts, as in the editor.
-  std::unique_ptr<ZnCG> warm(ZnCG::createCg(ZnCG_NS::CG_Common_Info{}));
-  warm.reset();
-  const long residentBefore = ZnBench::statusKb("VmRSS:");
-
-  const Clock::time_point start = Clock::now();
-  const QJsonObject project = ZnBench::readTemplate(path);
-  if (project.isEmpty())
+  const ZnBench::TimedOpen opened = ZnBench::openTimed(path);
+  if (!opened.page)
     return 1;
-  const double readMs = msSince(start);
-  std::unique_ptr<ZnCG> page = ZnBench::openPage(project);
-  ZnBench::finishGpu();
-  const double openMs = msSince(start);
-  const long peakKb = ZnBench::statusKb("VmHWM:");
+  const QJsonObject& project = opened.project;
+  const ZnCG* page = opened.page.get();
+  const double readMs = opened.readMs, openMs = opened.openMs;
+  const long residentBefore = opened.residentBeforeKb, peakKb = opened.peakKb;
   if (page->GetItemList().size() != kPictures)
     return 1;
 
