@@ -779,7 +779,7 @@ void tst_ZnOnair_Studio::settingsReachFileAndCanvas() {
   newProject(QStringLiteral("设置"));
   ZnCG_NS::RenderView* view = window_->canvas()->view();
   auto shown = [view] {
-    const QImage image = view->grabFramebuffer();
+    const QImage image = view->grab().toImage();
     return QColor(image.pixel(image.width() / 2, image.height() / 2));
   };
   QTRY_COMPARE(shown(), before);

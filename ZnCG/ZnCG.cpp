@@ -173,6 +173,9 @@ void ZnCG::ProcessCartoon() {
 bool ZnCG::ProcessChangedCartoon() {
   return impl_->ProcessChangedCore(QDateTime::currentMSecsSinceEpoch());
 }
+ZnCG_NS::DamageRegion ZnCG::TakeOutputDamage() {
+  return impl_->TakeOutputDamage();
+}
 QImage ZnCG::CreateShowImage() const {
   return impl_->CreateShowImage();
 }

@@ -4,6 +4,7 @@
 #include "ZnCGImpl.h"
 #include "ZnCGNamespace.h"
 #include "ZnCG_global.h"
+#include "render_system/DamageRegion.h"
 
 #include <QImage>
 #include <QJsonObject>
@@ -85,6 +86,9 @@ class ZNCG_EXPORT ZnCG : public QObject {
   // changed frame is read back only when the shown image is asked for.
   // True when it drew.
   bool ProcessChangedCartoon();
+  // What was written into the output texture since the last call, in page
+  // pixels: a reader that keeps a copy of the output copies only that.
+  ZnCG_NS::DamageRegion TakeOutputDamage();
   QImage CreateShowImage() const;
   void* getSharedD3dHandle() const;
   void* getSharedDragHandle() const;

@@ -445,6 +445,11 @@ void ZnCGImpl::readBack() {
     renderer_->ReadBack(pageSize(), &shownImage_);
 }
 
+ZnCG_NS::DamageRegion ZnCGImpl::TakeOutputDamage() {
+  QMutexLocker lock(&pageMutex_);
+  return renderer_ ? renderer_->TakeOutputDamage() : ZnCG_NS::DamageRegion();
+}
+
 QImage ZnCGImpl::CreateShowImage() {
   QMutexLocker lock(&pageMutex_);
   if (shownStale_ && renderer_) {

@@ -2,6 +2,7 @@
 
 #include "SourceItem/ZnCGSubItem.h"
 #include "ZnCGNamespace.h"
+#include "render_system/DamageRegion.h"
 
 #include <QImage>
 #include <QJsonObject>
@@ -84,6 +85,7 @@ class ZnCGImpl : public QObject {
   void endMacro();
   void ProcessCore(qint64 nowMs);
   bool ProcessChangedCore(qint64 nowMs);
+  ZnCG_NS::DamageRegion TakeOutputDamage();
   QImage CreateShowImage();
   void* getSharedD3dHandle();
   void* getSharedDragHandle();

@@ -2,7 +2,9 @@
 
 // What the benchmarks share: waiting for the text page, the GPU and medians.
 
+#include "SourceItem/ZnCGSingleImage.h"
 #include "SourceItem/ZnWebEngineView.h"
+#include "ZnCG.h"
 #include "ZnCGNamespace.h"
 
 #include <QBuffer>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <vector>
 
 namespace ZnBench {
@@ -34,6 +37,31 @@ inline double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// The value below which share p of v lies.
+inline double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(p * v.size()))];
+}
+
+// Frame times of the compositor's passes, collected on its thread.
+class PassLog {
+ public:
+  void Add(double ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    times_.push_back(ms);
+  }
+  std::vector<double> Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<double> out;
+    out.swap(times_);
+    return out;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<double> times_;
+};
+
 inline double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -47,6 +75,17 @@ bool spin(Done done, qint64 waitMs = 20000) {
     if (timer.elapsed() > waitMs)
       return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+// Whether every picture layer of page has its picture in its texture (the
+// editor's pictures are decoded off the GUI thread).
+inline bool picturesLoaded(ZnCG* page) {
+  for (ZnCGSubItem* layer : page->GetItemList()) {
+    auto* picture = qobject_cast<ZnCGSingleImage*>(layer);
+    if (picture && picture->IsLoading())
+      return false;
   }
   return true;
 }

@@ -1,11 +1,14 @@
 // Dragging one layer across a 1920 x 1080 page of 20 picture layers on the
 // canvas at zoom 0.5: time from a mouse move sent to the canvas to the first
-// frame handed to the canvas's view that the compositor drew in a pass begun
-// after the move was handled; median and worst, against the compositor's
-// frame period. Also the canvas's own cost per move: the move handler (the
-// page draws the dragged selection into its drag picture) and the overlay's
-// repaint and upload (as a rubber band repaints it on every move), and the
-// compositor's own work per pass during the drag.
+// frame handed to the canvas's view that shows the move (the dragged
+// picture has reached the pixel just inside its new leading edge), whichever
+// pass drew it; median and worst, against the compositor's frame period.
+// Two runs: each move waits for its frame, and moves at the mouse's own
+// rate (every 8 ms) without waiting, where frames fall behind the moves.
+// Also the canvas's own cost per move: the move handler (the page draws the
+// dragged selection into its drag picture) and the overlay's repaint and
+// upload (as a rubber band repaints it on every move), and the compositor's
+// own work per pass during the drag.
 #include "ZnCGManager.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/testsupport/CanvasFixture.h"
@@ -20,9 +23,11 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <vector>
 
 namespace {
@@ -39,9 +44,13 @@ constexpr int kLayers = 20;
 constexpr int kStepPx = 4;  // widget pixels per mouse move
 constexpr int kSweeps = 4;
 constexpr int kWarmupMoves = 10;
+constexpr int kMouseRateMs = 8;
 
 struct Samples {
   std::vector<double> latencyMs;
+  std::vector<double> freeLatencyMs;  // moves every 8 ms, not waiting
+  int freeMoves = 0;
+  int freeFrames = 0;
   std::vector<double> handlerMs;
   std::vector<double> overlayMs;
   std::vector<double> passMs;
@@ -72,20 +81,60 @@ std::vector<double> idlePasses(int count) {
   return ms;
 }
 
-// One move of a left-button drag; false when no frame came.
-bool timedMove(ZnCGShowWidget* canvas, const QPoint& pos, bool record, Samples* out) {
+// The colour the canvas's view shows at a canvas point in the frame it
+// shows now.
+QRgb shownPixel(ZnCGShowWidget* canvas, const QPoint& at) {
+  ZnCG_NS::RenderView* view = canvas->view();
+  const QPoint p = view->mapFrom(canvas, at);
+  if (const std::shared_ptr<const QImage> pixels = view->CurrentPixels())
+    return pixels->rect().contains(p) ? pixels->pixel(p) : 0;
+  return view->grab(QRect(p, QSize(1, 1))).toImage().pixel(0, 0);
+}
+
+// A move waiting to be shown: the canvas pixel just inside the dragged
+// picture's new leading edge, which no earlier position of the picture
+// covered, and what it showed when the move was sent.
+struct Pending {
+  Clock::time_point sent;
+  QPoint probe;
+  QRgb before = 0;
+};
+
+// The drag of one sweep: where the layer was grabbed and which edge leads.
+struct Drag {
+  QRectF shown;  // the layer on the canvas when the sweep began
+  QPoint grab;
+  bool rightwards = true;
+
+  Pending move(ZnCGShowWidget* canvas, const QPoint& at) const {
+    const int dx = at.x() - grab.x();
+    // Two pixels inside the edge: the step is four, rounding one at most.
+    const int x = rightwards ? int(shown.right()) + dx - 2 : int(shown.left()) + dx + 2;
+    Pending pending;
+    pending.probe = QPoint(x, int(shown.center().y()));
+    pending.before = shownPixel(canvas, pending.probe);
+    pending.sent = Clock::now();
+    return pending;
+  }
+  bool shows(ZnCGShowWidget* canvas, const Pending& pending) const {
+    return shownPixel(canvas, pending.probe) != pending.before;
+  }
+};
+
+// One move of a left-button drag, waiting for the frame that shows it;
+// false when no frame came.
+bool timedMove(ZnCGShowWidget* canvas, const Drag& drag, const QPoint& pos, bool record,
+               Samples* out) {
   ZnCG_NS::RenderView* view = canvas->view();
   RenderSystem* compositor = RenderSystem::Instance();
-  quint64 started = ~quint64(0);
   double latency = -1;
-  const Clock::time_point t0 = Clock::now();
+  const Pending pending = drag.move(canvas, pos);
   QMetaObject::Connection shown = QObject::connect(view, &ZnCG_NS::RenderView::frameShown, [&] {
-    if (latency < 0 && view->ShownPass() > started)
-      latency = msSince(t0);
+    if (latency < 0 && drag.shows(canvas, pending))
+      latency = msSince(pending.sent);
   });
   send(canvas, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton);
-  const double handler = msSince(t0);
-  started = compositor->PassesStarted();
+  const double handler = msSince(pending.sent);
   const bool ok = ZnBench::spin([&] { return latency >= 0; }, 5000);
   QObject::disconnect(shown);
   if (ok && record) {
@@ -96,22 +145,77 @@ bool timedMove(ZnCGShowWidget* canvas, const QPoint& pos, bool record, Samples* 
   return ok;
 }
 
-// Drags the layer at page rect from left to right or back, a step at a time.
+Drag beginSweep(ZnCGShowWidget* canvas, ZnCG* page, ZnCGSubItem* layer, bool rightwards) {
+  CanvasFixture::Select(page, {layer});
+  const QRectF rect = layer->getNormalRect();
+  Drag drag;
+  drag.shown = QRectF(rect.topLeft() * kRatio, rect.size() * kRatio);
+  drag.grab = drag.shown.center().toPoint();
+  drag.rightwards = rightwards;
+  send(canvas, QEvent::MouseButtonPress, drag.grab, Qt::LeftButton, Qt::LeftButton);
+  return drag;
+}
+
+int sweepSpan() {
+  return int((kPage.width() - kLayer.width()) * kRatio) - 20;
+}
+
+// Drags the layer from left to right or back, a step at a time.
 bool sweep(ZnCGShowWidget* canvas, ZnCG* page, ZnCGSubItem* layer, bool rightwards, bool warmup,
            Samples* out) {
-  CanvasFixture::Select(page, {layer});
-  const QPoint grab = (layer->getNormalRect().center() * kRatio).toPoint();
-  send(canvas, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
-  const int span = int((kPage.width() - kLayer.width()) * kRatio) - 20;
+  const Drag drag = beginSweep(canvas, page, layer, rightwards);
   const int direction = rightwards ? 1 : -1;
-  QPoint at = grab;
-  for (int moved = 0, i = 0; moved < span; moved += kStepPx, ++i) {
+  QPoint at = drag.grab;
+  for (int moved = 0, i = 0; moved < sweepSpan(); moved += kStepPx, ++i) {
     at.rx() += direction * kStepPx;
-    if (!timedMove(canvas, at, !warmup && i >= kWarmupMoves, out))
+    if (!timedMove(canvas, drag, at, !warmup && i >= kWarmupMoves, out))
       return false;
   }
   send(canvas, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
   return true;
+}
+
+// The same sweep with a move every 8 ms whatever was shown: each move's
+// time to the first frame showing it or a later move (frames then cover
+// several moves at once).
+bool freeSweep(ZnCGShowWidget* canvas, ZnCG* page, ZnCGSubItem* layer, bool rightwards,
+               Samples* out) {
+  const Drag drag = beginSweep(canvas, page, layer, rightwards);
+  const int direction = rightwards ? 1 : -1;
+  std::deque<Pending> pending;
+  QMetaObject::Connection shown =
+      QObject::connect(canvas->view(), &ZnCG_NS::RenderView::frameShown, [&] {
+        ++out->freeFrames;
+        // A frame that shows a move shows the moves before it too.
+        int shownUpTo = -1;
+        for (int i = int(pending.size()) - 1; i >= 0 && shownUpTo < 0; --i) {
+          if (drag.shows(canvas, pending[size_t(i)]))
+            shownUpTo = i;
+        }
+        for (; shownUpTo >= 0; --shownUpTo) {
+          out->freeLatencyMs.push_back(msSince(pending.front().sent));
+          pending.pop_front();
+        }
+      });
+  QPoint at = drag.grab;
+  int moved = 0;
+  QTimer mouse;
+  mouse.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&mouse, &QTimer::timeout, [&] {
+    if (moved >= sweepSpan())
+      return;
+    moved += kStepPx;
+    at.rx() += direction * kStepPx;
+    pending.push_back(drag.move(canvas, at));
+    ++out->freeMoves;
+    send(canvas, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+  });
+  mouse.start(kMouseRateMs);
+  const bool ok = ZnBench::spin([&] { return moved >= sweepSpan() && pending.empty(); }, 20000);
+  mouse.stop();
+  QObject::disconnect(shown);
+  send(canvas, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  return ok;
 }
 
 // A rubber band drawn from the empty corner over the page: every move
@@ -169,6 +273,12 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  for (int s = 0; s < 2; ++s) {
+    if (!freeSweep(canvas, page, dragged, s % 2 == 1, &samples)) {
+      std::printf("moves every %d ms: a move was not shown within 20 s\n", kMouseRateMs);
+      return 1;
+    }
+  }
   bandMoves(canvas, &samples);
 
   const double period = RenderSystem::kPassIntervalMs;
@@ -178,6 +288,11 @@ int main(int argc, char** argv) {
   std::printf("move to frame shown: median %.2f ms (%.2f periods), worst %.2f ms (%.2f periods)\n",
               median(samples.latencyMs), median(samples.latencyMs) / period,
               worst(samples.latencyMs), worst(samples.latencyMs) / period);
+  std::printf(
+      "moves every %d ms without waiting: move to frame shown median %.2f ms, worst %.2f ms; "
+      "%d frames for %d moves\n",
+      kMouseRateMs, median(samples.freeLatencyMs), worst(samples.freeLatencyMs),
+      samples.freeFrames, samples.freeMoves);
   std::printf("move handler (drag picture): median %.3f ms, worst %.3f ms\n",
               median(samples.handlerMs), worst(samples.handlerMs));
   std::printf("compositor pass work during the drag: median %.2f ms, worst %.2f ms\n",

@@ -21,11 +21,12 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace {
 
+using ZnBench::PassLog;
+using ZnBench::percentile;
 using ZnCG_NS::RenderSystem;
 
 const QSize kPage(1920, 1080);
@@ -46,30 +47,6 @@ QPointF position(int i, int f) {
   const double x = (i * 97) % (kPage.width() - kLayer.width()) + 40 * std::sin(f * 0.07 + i);
   const double y = (i * 53) % (kPage.height() - kLayer.height()) + 40 * std::cos(f * 0.05 + i);
   return QPointF(x, y);
-}
-
-// Frame times of passes, collected on the compositor thread.
-class PassLog {
- public:
-  void Add(double ms) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    times_.push_back(ms);
-  }
-  std::vector<double> Take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<double> out;
-    out.swap(times_);
-    return out;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<double> times_;
-};
-
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, size_t(p * v.size()))];
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Import of a 4000 x 3000 document with 20 layers, 5 of them with layer
 // effects, into a page as picture layers (load, layer pictures, layers made
-// and the undo step pushed), against ImageMagick flattening the same file in
-// the same run.
+// and the undo step pushed, until every layer's picture is in its texture),
+// against ImageMagick flattening the same file in the same run.
 #include "PsdBenchSupport.h"
+#include "ZnBenchSupport.h"
 #include "ZnCGManager.h"
 #include "canvas/testsupport/CanvasFixture.h"
 #include "psd/PsdImport.h"
@@ -30,7 +31,9 @@ double TimeImport(const QString& file) {
     QElapsedTimer timer;
     timer.start();
     QString error;
-    const bool done = page && ImportPSD(page, file, kPsdImportLayersAsPictures, &error);
+    bool done = page && ImportPSD(page, file, kPsdImportLayersAsPictures, &error);
+    // The pictures are decoded into their textures off the GUI thread.
+    done = done && ZnBench::spin([page] { return ZnBench::picturesLoaded(page); }, 120000);
     runs.push_back(timer.nsecsElapsed() / 1e6);
     if (!done || page->GetItemList().size() != kLayers) {
       std::fprintf(stderr, "import failed: %s\n", qPrintable(error));

@@ -2,8 +2,9 @@
 // of a page whose layers are all moved, turned and faded through their
 // setters before every frame (so every frame is also read back), against a
 // bare loop of the same rendering layer drawing the same number of textured
-// quads of the same size into a target of the page's size. Both wait for
-// the GPU (llvmpipe) to finish each frame. Prints medians and the ratio,
+// quads of the same size into a target of the page's size, with the program
+// the page uses for layers without a transition. Both wait for the GPU
+// (llvmpipe) to finish each frame. Prints medians and the ratio,
 // then the resident memory over a long run.
 #include "SourceItem/ZnCGSingleImage.h"
 #include "ZnCG.h"
@@ -102,12 +103,27 @@ QByteArray dataFile(const char* name) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The bare loop: the same rendering layer, the same quads, nothing else.
+// The pixel shader as the page builds it for layers without a transition:
+// the switch of transitions left out by a define after the "#version" line.
+QByteArray plainPixelShader() {
+  const QByteArray source = dataFile("ps_alphaOP");
+  const int lineEnd = source.indexOf('\n') + 1;
+  return source.left(lineEnd) + "#define ZN_NO_TRANSITION\n" + source.mid(lineEnd);
+}
+
+// The bare loop: the same rendering layer, the same program, the same
+// quads, nothing else.
 class BareLoop {
  public:
   explicit BareLoop(const Case& c) : c_(c), device_(ZnRender::RenderDevice::Create()) {
     QString error;
-    program_ = device_->CreateProgram(dataFile("vs"), dataFile("ps_alphaOP"), &error);
+    program_ = device_->CreateProgram(dataFile("vs"), plainPixelShader(), &error);
+    if (program_) {
+      device_->SetProgram(program_.get());
+      device_->SetUniform("VSProgress", 1.0f);
+      device_->SetUniform("AnimatorType", 0);
+      device_->SetUniform("Progress", 1.0f);
+    }
     target_ = device_->CreateTexture(c.page, ZnRender::TextureUsage::RenderTarget, false);
     output_ = device_->CreateTexture(c.page, ZnRender::TextureUsage::RenderTarget, true);
     for (int i = 0; i < c.layers; ++i) {

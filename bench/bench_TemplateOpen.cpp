@@ -11,6 +11,7 @@
 #include "resource_pool/ImageBlob.h"
 #include "resource_pool/ResourcePool.h"
 #include "resource_pool/TemplateContainer.h"
+#include "TemplateBenchSupport.h"
 #include "ZnBenchSupport.h"
 
 #include <platform/testsupport/TestAppDir.h>
@@ -46,63 +47,14 @@ const QSize kPage(1920, 1080);
 constexpr int kPictures = 50;
 constexpr int kRounds = 3;
 
-// Smooth shapes with fine grain, so that PNG compresses it about as much as
-// a photograph.
-QByteArray photoPng(int seed) {
-  QImage image(kPage, QImage::Format_RGB32);
-  QRandomGenerator random(quint32(seed + 1));
-  for (int y = 0; y < kPage.height(); ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < kPage.width(); ++x) {
-      const double u = x / 300.0 + seed, v = y / 200.0;
-      const int grain = int(random.bounded(12u));
-      const int r = int(120 + 90 * std::sin(u + v)) + grain;
-      const int g = int(110 + 80 * std::cos(u * 0.7 - v * 1.3)) + grain;
-      const int b = int(100 + 70 * std::sin(u * 1.9 + seed)) + grain;
-      row[x] = qRgb(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
-    }
-  }
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
-
 std::vector<QByteArray> makePngs() {
   std::vector<std::future<QByteArray>> made;
   for (int i = 0; i < kPictures; ++i)
-    made.push_back(std::async(std::launch::async, photoPng, i));
+    made.push_back(std::async(std::launch::async, ZnBench::photoPng, kPage, i));
   std::vector<QByteArray> pngs;
   for (auto& png : made)
     pngs.push_back(png.get());
   return pngs;
-}
-
-bool syncFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadWrite) && ::fsync(file.handle()) == 0;
-}
-
-// The editor's save of one page: pictures into the pool, container written
-// atomically and synced.
-bool savePage(ZnCG* page, const QString& path) {
-  ResourcePool* pool = ResourcePool::Instance();
-  pool->StartProcedure();
-  int err = 0;
-  const QJsonObject json = page->CGInfo2Json(err, true);
-  const QList<QByteArray> chunks = pool->SerializationAdvance(false);
-  pool->StopProcedure();
-  const QJsonObject project{
-      {"cmd", "init"}, {"CG_Size", 1},       {"width", kPage.width()}, {"height", kPage.height()},
-      {"fps", 25},     {"version", "bench"}, {"CGS", QJsonArray{json}}};
-  QT_WARNING_PUSH
-  QT_WARNING_DISABLE_DEPRECATED
-  const QByteArray binary = QJsonDocument(project).toBinaryData();
-  QT_WARNING_POP
-  return err == 0 && !chunks.isEmpty() &&
-         ZnCG_NS::TemplateContainer::Save(path, quint32(kPage.width()), quint32(kPage.height()), 1,
-                                          binary, chunks);
 }
 
 std::unique_ptr<ZnCG> makePage(const std::vector<QByteArray>& pngs) {
@@ -118,43 +70,17 @@ std::unique_ptr<ZnCG> makePage(const std::vector<QByteArray>& pngs) {
   return page;
 }
 
-long statusKb(const char* field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly))
-    return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith(field))
-      return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
-  }
-  return -1;
-}
-
 // In the fresh process: open the template, then decode its PNGs on all cores.
 int openChild(const QString& path) {
   ZnCGGlobalSetting::instance().setCGFileSize(kPage);
   // The rendering layer is up before the clock starts, as in the editor.
-  std::unique_ptr<ZnCG> warm(ZnCG::createCg(ZnCG_NS::CG_Common_Info{}));
-  warm.reset();
-  const long residentBefore = statusKb("VmRSS:");
-
-  const Clock::time_point start = Clock::now();
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
+  const ZnBench::TimedOpen opened = ZnBench::openTimed(path);
+  if (!opened.page)
     return 1;
-  QT_WARNING_PUSH
-  QT_WARNING_DISABLE_DEPRECATED
-  const QJsonObject project =
-      QJsonDocument::fromBinaryData(ResourcePool::Instance()->GetResourceJson(&file)).object();
-  QT_WARNING_POP
-  if (!ResourcePool::Instance()->AddResource(&file))
-    return 1;
-  const double readMs = msSince(start);
-  std::unique_ptr<ZnCG> page(
-      ZnCG::createCg(ZnCG_NS::CG_Common_Info{0, 25, QStringLiteral("open")}));
-  page->JsonToCGObject(project.value("CGS").toArray().first().toObject());
-  ZnBench::finishGpu();
-  const double openMs = msSince(start);
-  const long peakKb = statusKb("VmHWM:");
+  const QJsonObject& project = opened.project;
+  const ZnCG* page = opened.page.get();
+  const double readMs = opened.readMs, openMs = opened.openMs;
+  const long residentBefore = opened.residentBeforeKb, peakKb = opened.peakKb;
   if (page->GetItemList().size() != kPictures)
     return 1;
 
@@ -207,7 +133,7 @@ int main(int argc, char** argv) {
       return 1;
     QFile::remove(path);
     const Clock::time_point start = Clock::now();
-    if (!savePage(page.get(), path))
+    if (!ZnBench::savePage(page.get(), path, kPage))
       return 1;
     saves.push_back(msSince(start));
     page.reset();
@@ -216,7 +142,7 @@ int main(int argc, char** argv) {
     const QString copy = dir.filePath(QStringLiteral("copy.zn"));
     QFile::remove(copy);
     const Clock::time_point copyStart = Clock::now();
-    if (!QFile::copy(path, copy) || !syncFile(copy))
+    if (!QFile::copy(path, copy) || !ZnBench::syncFile(copy))
       return 1;
     copies.push_back(msSince(copyStart));
   }

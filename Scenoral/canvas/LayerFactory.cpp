@@ -57,7 +57,7 @@ bool fillPicture(ZnCGSubItem* layer, LayerDescriptor& d) {
   if (!loadImageBytes(entry))
     return false;
   layer->SetLayerName(layerName("图片_%1", layer));
-  static_cast<ZnCGSingleImage*>(layer)->SetImage(entry);
+  static_cast<ZnCGSingleImage*>(layer)->LoadImage(entry);
   return true;
 }
 

@@ -1,6 +1,6 @@
 #include "ZnCGOverlayTexture.h"
 
-ZnCGOverlayTexture::ZnCGOverlayTexture() : device_(ZnRender::RenderDevice::Create()) {}
+ZnCGOverlayTexture::ZnCGOverlayTexture() = default;
 
 ZnCGOverlayTexture::~ZnCGOverlayTexture() {
   release();
@@ -8,6 +8,10 @@ ZnCGOverlayTexture::~ZnCGOverlayTexture() {
 
 bool ZnCGOverlayTexture::create(const QSize& size) {
   release();
+  // Made on first use: a host that never needs the texture renders nothing
+  // on its thread.
+  if (!device_)
+    device_ = ZnRender::RenderDevice::Create();
   if (!device_)
     return false;
   texture_ = device_->CreateTexture(size, ZnRender::TextureUsage::Dynamic, true);

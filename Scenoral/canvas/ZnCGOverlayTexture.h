@@ -17,7 +17,6 @@ class ZnCGOverlayTexture {
   ZnCGOverlayTexture(const ZnCGOverlayTexture&) = delete;
   ZnCGOverlayTexture& operator=(const ZnCGOverlayTexture&) = delete;
 
-  bool hasDevice() const { return device_ != nullptr; }
   // A new texture of size (the old one goes); false when it cannot be made.
   bool create(const QSize& size);
   void release();

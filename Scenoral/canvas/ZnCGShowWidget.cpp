@@ -11,8 +11,11 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QUndoStack>
 #include <QWheelEvent>
+
+#include <utility>
 
 namespace {
 
@@ -61,8 +64,7 @@ ZnCGShowWidget::ZnCGShowWidget(QWidget* parent) : QWidget(parent) {
   wordWindow_->myHide();
   overlayImage_ = QImage(kInitialOverlay, QImage::Format_ARGB32_Premultiplied);
   overlayImage_.fill(Qt::transparent);
-  if (overlay_.hasDevice())
-    initD3d_size();
+  updateView();
 }
 
 ZnCGShowWidget::~ZnCGShowWidget() {
@@ -97,6 +99,11 @@ void ZnCGShowWidget::setCG(ZnCG* page) {
   connect(page, &ZnCG::signalItemAboutToBeRemoved, this,
           &ZnCGShowWidget::SlotLayerAddorDelFromModel);
   connect(page, &ZnCG::signalPreviewStoped, this, &ZnCGShowWidget::slotUpdataSelect);
+  // While the page previews the overlay is hidden (by the compositor on
+  // the texture path).
+  connect(page, &ZnCG::signalPreviewStarted, this, [this] { view_->SetOverlayShown(false); });
+  connect(page, &ZnCG::signalPreviewStoped, this, [this] { view_->SetOverlayShown(true); });
+  view_->SetOverlayShown(page->GetPreviewStatus() == ZnCG_NS::PreviewOff);
   connect(page, &QObject::destroyed, this, &ZnCGShowWidget::clearCG);
   updateLayout();
 }
@@ -130,17 +137,81 @@ void ZnCGShowWidget::updateLayout() {
   wordWindow_->myHide();
   const QSize fixed(qRound(size.width()), qRound(size.height()));
   setFixedSize(fixed);
-  if (overlayImage_.size() != fixed) {
-    overlayImage_ = QImage(fixed, QImage::Format_ARGB32_Premultiplied);
-    overlayImage_.fill(Qt::transparent);
-  }
   updateSafeFrame();
+  overlayWhole_ = true;
+  updateView();
   slotUpdataSelect();
+}
+
+// ---- the view: the part of the canvas its ancestors let show ----
+
+QRect ZnCGShowWidget::visibleArea() const {
+  QRect visible = rect();
+  QPoint origin;  // this canvas's top-left in the coordinates of w's parent
+  for (const QWidget* w = this; w && !w->isWindow(); w = w->parentWidget()) {
+    origin += w->pos();
+    if (const QWidget* parent = w->parentWidget())
+      visible &= parent->rect().translated(-origin);
+  }
+  return visible;
+}
+
+void ZnCGShowWidget::followAncestors() {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    if (!followed_.contains(w)) {
+      w->installEventFilter(this);
+      followed_.append(w);
+    }
+    if (w->isWindow())
+      break;
+  }
+}
+
+bool ZnCGShowWidget::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+      updateView();
+      break;
+    case QEvent::ParentChange:
+      followAncestors();
+      updateView();
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ZnCGShowWidget::updateView() {
+  const QRect visible = visibleArea();
+  const bool resized = visible.size() != view_->size();
+  if (visible.topLeft() != view_->pos() || resized)
+    view_->setGeometry(visible);
+  if (visible.isEmpty()) {
+    releaseD3d();
+    return;
+  }
+  if (resized || !bound_) {
+    releaseD3d();
+    initD3d_size();
+  }
+  if (!bound_)
+    return;
+  const QPoint offset = visible.topLeft();
+  if (offset != viewOffset_) {
+    viewOffset_ = offset;
+    overlayWhole_ = true;
+    requestOverlay();
+  }
+  compositor()->SetShowViewport(size(), viewOffset_);
 }
 
 void ZnCGShowWidget::setSafeFrame(const SafeFrameSetting& setting) {
   safeFrame_ = setting;
   updateSafeFrame();
+  overlayWhole_ = true;
   requestOverlay();
 }
 
@@ -168,33 +239,59 @@ void ZnCGShowWidget::wheelEvent(QWheelEvent* e) {
 }
 
 void ZnCGShowWidget::resizeEvent(QResizeEvent* e) {
-  view_->setGeometry(rect());
+  updateView();
   if (!cg_)
     return;
-  releaseD3d();
-  initD3d_size();
   emit signalSizeChanged(e->size(), ratio_);
 }
 
-// ---- overlay texture ----
+void ZnCGShowWidget::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  followAncestors();
+  updateView();
+}
+
+void ZnCGShowWidget::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  updateView();
+}
+
+// ---- binding the view ----
 
 void ZnCGShowWidget::initD3d_size() {
-  if (overlay_.exists() || !overlay_.hasDevice())
+  if (bound_ || !compositor()->IsRunning())
     return;
-  const QSize shown = size();
-  if (!overlay_.create(shown)) {
+  const QSize shown = view_->size();
+  if (shown.isEmpty())
+    return;
+  // On the pixel path the view paints the overlay itself: no texture, and
+  // no OpenGL on this thread.
+  const bool pixels =
+      compositor()->GetPreviewPath() == ZnCG_NS::RenderSystem::PreviewPath::Pixels;
+  if (!pixels && !overlay_.create(shown)) {
     ZN_LOG_ERROR("CreateTexture ZnCGShowWidget shared texture failed! size =%d*%d", shown.width(),
                  shown.height());
     return;
   }
-  compositor()->SetShowWndHandle(view_, shown, overlay_.sharedHandle());
+  if (overlayImage_.size() != shown) {
+    overlayImage_ = QImage(shown, QImage::Format_ARGB32_Premultiplied);
+    overlayImage_.fill(Qt::transparent);
+  }
+  view_->SetOverlay(pixels ? &overlayImage_ : nullptr);
+  compositor()->SetShowWndHandle(view_, shown, pixels ? nullptr : overlay_.sharedHandle());
+  viewOffset_ = view_->pos();
+  compositor()->SetShowViewport(size(), viewOffset_);
+  bound_ = true;
+  overlayWhole_ = true;
   requestOverlay();
 }
 
 void ZnCGShowWidget::releaseD3d() {
-  if (!overlay_.exists())
+  if (!bound_)
     return;
+  bound_ = false;
   compositor()->ReleaseShowWnd();
+  view_->SetOverlay(nullptr);
   overlay_.release();
 }
 
@@ -214,13 +311,42 @@ void ZnCGShowWidget::flushOverlay() {
   paintOverlay();
 }
 
+QRect ZnCGShowWidget::overlayContent() const {
+  // The pens are a pixel wide at most, the handles' outlines included.
+  constexpr int kPen = 2;
+  QRectF content;
+  for (ZnCGSubItem* layer : cg_->SelectedLayer()) {
+    if (!layer->IsInEdit())
+      content |= scaled(layer->getNormalPolygon(), ratio_).boundingRect();
+  }
+  if (selectionRect_.width() > 0 && selectionRect_.height() > 0) {
+    for (const QRectF& handle : handleRects_)
+      content |= handle;
+  }
+  if (rubberBand_.isValid())
+    content |= rubberBand_;
+  return content.toAlignedRect().adjusted(-kPen, -kPen, kPen, kPen);
+}
+
 void ZnCGShowWidget::paintOverlay() {
-  // While the page previews the compositor hides the overlay; it keeps its
-  // last content.
+  // While the page previews the overlay is hidden; it keeps its last
+  // content.
   if (!cg_ || cg_->GetPreviewStatus() != 0)
     return;
-  overlayImage_.fill(Qt::transparent);
+  // In canvas pixels: what the overlay showed and shows now; the safe frame
+  // stays until its setting, the zoom or the view changes.
+  const QRect shown(viewOffset_, overlayImage_.size());
+  const QRect content = overlayContent();
+  QRect dirty = std::exchange(overlayWhole_, false) ? shown : (overlayShown_ | content) & shown;
+  overlayShown_ = content;
+  if (dirty.isEmpty())
+    return;
   QPainter painter(&overlayImage_);
+  painter.translate(-viewOffset_);
+  painter.setClipRect(dirty);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.fillRect(dirty, Qt::transparent);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   if (safeFrame_.isLine) {
     QPen pen = painter.pen();
     pen.setWidthF(safeLineWidth_);
@@ -246,7 +372,10 @@ void ZnCGShowWidget::paintOverlay() {
     painter.drawRect(rubberBand_);
   }
   painter.end();
-  overlay_.upload(overlayImage_);
+  if (overlay_.exists())
+    overlay_.upload(overlayImage_);
+  else
+    view_->OverlayChanged(dirty.translated(-viewOffset_));
 }
 
 // ---- following the page ----
@@ -291,7 +420,7 @@ void ZnCGShowWidget::slotModelUpdate(ZnCG_NS::CG_Update_Level level) {
   constexpr int kIgnored = 0x20 | 0x10000;  // names and animation settings
   if (level & kResolution) {
     releaseD3d();
-    initD3d_size();
+    updateView();
     slotUpdataSelect();
   }
   if (level != 0 && (level & ~kIgnored) == 0)

@@ -29,11 +29,14 @@ namespace ZnCG_NS {
 class RenderView;
 }
 
-// The canvas of the current page. The compositor shows the page in a view
-// that fills the canvas; the canvas paints its overlay (safe frame, outlines
-// of the selected layers, resize handles, rubber band) into a picture that
-// the compositor blends over the page from a shared texture. Mouse and keys
-// select, move and resize layers through undo commands.
+// The canvas of the current page, sized to the page at the zoom. The
+// compositor shows the page in a view that covers only the part of the
+// canvas its ancestors (the scroll area) let show; the canvas paints its
+// overlay (safe frame, outlines of the selected layers, resize handles,
+// rubber band) into a picture of the view's size, which the view paints over
+// the page (pixel path) or the compositor blends over it from a shared
+// texture (texture path). Mouse and keys select, move and resize layers
+// through undo commands.
 class ZnCGShowWidget : public QWidget {
   Q_OBJECT
 
@@ -102,6 +105,9 @@ class ZnCGShowWidget : public QWidget {
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dragMoveEvent(QDragMoveEvent* e) override;
@@ -110,6 +116,14 @@ class ZnCGShowWidget : public QWidget {
  private:
   void clearCG();
   void updateLayout();
+  // The canvas pixels that are not cut off by an ancestor.
+  QRect visibleArea() const;
+  // Follows moves and resizes of the ancestors, which scroll the canvas.
+  void followAncestors();
+  // Places the view over the visible part and binds it to the compositor.
+  void updateView();
+  // Canvas pixels the overlay's selection, handles and band touch.
+  QRect overlayContent() const;
   void updateSafeFrame();
   void initD3d_size();
   void releaseD3d();
@@ -186,7 +200,12 @@ class ZnCGShowWidget : public QWidget {
   double safeLineWidth_ = 1.0;
 
   ZnCG_NS::RenderView* view_ = nullptr;
+  bool bound_ = false;
+  QPoint viewOffset_;  // the view's top-left on the canvas
+  QList<QPointer<QWidget>> followed_;
   ZnCGOverlayTexture overlay_;
   bool overlayPending_ = false;
+  bool overlayWhole_ = true;  // the next paint repaints all of the overlay
+  QRect overlayShown_;        // canvas pixels of the selection last painted
   bool rightPressed_ = false;
 };

@@ -511,18 +511,15 @@ void tst_ZnCGShowWidget::contextMenuRateOfSequences() {
   QVERIFY(!hasRate);
 }
 
-// The selection outline painted by the canvas is in what the compositor
-// shows in the canvas's view.
+// The selection outline painted by the canvas is in what the canvas's view
+// shows over the compositor's picture.
 void tst_ZnCGShowWidget::overlayReachesTheCompositor() {
   ZnCGSubItem* a = AddPicture(page_, QRectF(100, 100, 200, 120), 0xFFFF0000);
   Select(page_, {a});
-  std::unique_ptr<ZnRender::RenderDevice> reader = ZnRender::RenderDevice::Create();
-  QVERIFY(reader);
   // The outline runs along widget x = 50 from y = 50 to 110, dashed.
   auto outlineShown = [&] {
-    ZnRender::TexturePtr frame = canvas_->view()->CurrentFrame();
-    QImage shown;
-    if (!frame || !reader->ReadBack(frame.get(), &shown) || shown.size() != QSize(320, 180))
+    const QImage shown = canvas_->view()->grab().toImage();
+    if (shown.size() != QSize(320, 180))
       return false;
     int green = 0;
     for (int y = 56; y < 105; ++y)

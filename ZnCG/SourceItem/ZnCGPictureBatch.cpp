@@ -1,7 +1,7 @@
 #include "ZnCGPictureBatch.h"
 
 #include "PictureLimit.h"
-#include "PngBandReader.h"
+#include "ZnCGPictureLoader.h"
 #include "ZnCGSingleImage.h"
 #include "resource_pool/ImageBlob.h"
 #include "resource_pool/ResourcePool.h"
@@ -43,55 +43,6 @@ class BufferShelf {
   std::vector<QImage> free_;
 };
 
-ZnRender::TexturePtr upload(ZnRender::RenderDevice* device, const QImage& decoded) {
-  if (!device)
-    return nullptr;
-  ZnRender::TexturePtr texture =
-      device->CreateTexture(decoded.size(), ZnRender::TextureUsage::Dynamic, false);
-  if (!texture || texture->Size() != decoded.size())
-    return nullptr;
-  // Opaque pictures go as they are (the same bytes as the layer's picture);
-  // layer textures hold straight alpha.
-  QImage pixels =
-      decoded.format() == QImage::Format_RGB32 ? decoded : ZnCGSingleImage::ShownPicture(decoded);
-  if (pixels.format() == QImage::Format_ARGB32_Premultiplied)
-    pixels = pixels.convertToFormat(QImage::Format_ARGB32);
-  return device->WriteTexture(texture.get(), pixels) ? texture : nullptr;
-}
-
-// The picture decoded a band of rows at a time straight into a new texture,
-// so no decoded copy of the whole is ever made; null when the reader does
-// not take the file, the picture is beyond limit, or it turns out damaged
-// (the whole-picture path then decides, as for any other file).
-ZnRender::TexturePtr uploadInBands(ZnRender::RenderDevice* device, const QByteArray& file,
-                                   const PictureLimit& limit) {
-  constexpr int kBandRows = 64;
-  if (!device)
-    return nullptr;
-  PngBandReader reader(file);
-  if (!reader.Taken() || !limit.Fits(reader.Size()))
-    return nullptr;
-  const QSize size = reader.Size();
-  ZnRender::TexturePtr texture =
-      device->CreateTexture(size, ZnRender::TextureUsage::Dynamic, false);
-  if (!texture || texture->Size() != size)
-    return nullptr;
-  QImage band(size.width(), qMin(kBandRows, size.height()), reader.Format());
-  if (band.isNull())
-    return nullptr;
-  int top = 0;
-  while (top < size.height()) {
-    const int rows = reader.ReadRows(&band);
-    if (rows <= 0)
-      return nullptr;
-    const QImage read(band.constBits(), band.width(), rows, band.bytesPerLine(), band.format());
-    if (!device->WriteTextureRows(texture.get(), read, top))
-      return nullptr;
-    top += rows;
-  }
-  return texture;
-}
-
 ZnCGPictureBatch::Picture decode(const QByteArray& blob, ZnRender::RenderDevice* device,
                                  BufferShelf* shelf) {
   ZnCGPictureBatch::Picture picture;
@@ -101,14 +52,14 @@ ZnCGPictureBatch::Picture decode(const QByteArray& blob, ZnRender::RenderDevice*
   picture.found = true;
   picture.file = records.last();
   const PictureLimit limit = PictureLimit::Of(device);
-  picture.texture = uploadInBands(device, picture.file.bytes, limit);
+  picture.texture = ZnCGPictureLoader::UploadInBands(device, picture.file.bytes, limit);
   if (picture.texture)
     return picture;
   QImage decoded = shelf->Take();
   picture.fault = ZnCGSingleImage::DecodeInto(picture.file, &decoded, limit);
   if (picture.fault.status != ZnCG_NS::MediaOk)
     return picture;
-  picture.texture = upload(device, decoded);
+  picture.texture = ZnCGPictureLoader::Upload(device, decoded);
   // The texture is the picture now: no decoded copy waits for the layer.
   if (picture.texture)
     shelf->Put(std::move(decoded));

@@ -3,6 +3,7 @@
 #include "ZnCGLayerFactory.h"
 #include "ZnCGLog.h"
 #include "ZnCGPictureBatch.h"
+#include "ZnCGPictureLoader.h"
 #include "resource_pool/ImageBlob.h"
 #include "resource_pool/ResourcePool.h"
 
@@ -10,6 +11,9 @@
 #include <QImageReader>
 #include <QJsonArray>
 #include <QMutexLocker>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -25,6 +29,10 @@ ZnCGSingleImage::ZnCGSingleImage(ZnRender::RenderDevice* device, QObject* parent
     : ZnCGSubItem(device, ZnCG_NS::CSoureType_Image, parent) {}
 
 ZnCGSingleImage::~ZnCGSingleImage() {
+  cancelLoads();
+  // A load under way uses the layer's device and posts to the layer.
+  for (std::future<void>& load : loads_)
+    load.wait();
   pinEntry(nullptr);
 }
 
@@ -40,9 +48,86 @@ void ZnCGSingleImage::pinEntry(void* handle) {
 }
 
 void ZnCGSingleImage::SetImage(const ZnCG_NS::CGImgInfo& info) {
+  cancelLoads();
   image_ = info;
   pinEntry(nullptr);
   ReadImage();
+}
+
+void ZnCGSingleImage::cancelLoads() {
+  if (loadCancelled_)
+    loadCancelled_->store(true);
+  loadCancelled_.reset();
+  ++loadTicket_;
+  loading_ = false;
+  pruneLoads();
+}
+
+void ZnCGSingleImage::pruneLoads() {
+  loads_.erase(std::remove_if(loads_.begin(), loads_.end(),
+                              [](const std::future<void>& load) {
+                                return load.wait_for(std::chrono::seconds(0)) ==
+                                       std::future_status::ready;
+                              }),
+               loads_.end());
+}
+
+void ZnCGSingleImage::LoadImage(const ZnCG_NS::CGImgInfo& info) {
+  cancelLoads();
+  image_ = info;
+  pinEntry(nullptr);
+  ZnRender::RenderDevice* device = D3dExDevice();
+  const PictureLimit limit = PictureLimit::Of(device);
+  // The header alone: the layer is placed by its size before it is decoded.
+  {
+    QByteArray bytes = info.bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, info.format.toUtf8());
+    reader.setDecideFormatFromContent(true);
+    QSize size;
+    if (limit.Check(reader, 1, &size) == ZnCG_NS::MediaOk && !size.isEmpty() &&
+        GetNormalSize() != QSizeF(size)) {
+      SetNormalSize(QSizeF(size), false);
+      emitDataChanged(ZnCG_NS::CG_Update_Size);
+    }
+  }
+  auto cancelled = std::make_shared<std::atomic<bool>>(false);
+  loadCancelled_ = cancelled;
+  loading_ = true;
+  const quint64 ticket = loadTicket_;
+  auto task = std::make_shared<std::packaged_task<void()>>([this, info, device, limit, cancelled,
+                                                            ticket] {
+    if (cancelled->load())
+      return;
+    // Straight into the texture a band at a time where the reader allows,
+    // else decoded whole and written.
+    ZnRender::TexturePtr texture = ZnCGPictureLoader::UploadInBands(device, info.bytes, limit);
+    QImage picture;
+    ZnCG_NS::MediaFault fault;
+    fault.source = info.name;
+    if (!texture) {
+      picture = DecodePicture(info, limit, &fault);
+      if (!picture.isNull())
+        texture = ZnCGPictureLoader::Upload(device, picture);
+      if (texture)
+        picture = QImage();
+    }
+    // The destructor waits for this task, so the layer is there to post to;
+    // a layer gone meanwhile drops the call.
+    QMetaObject::invokeMethod(
+        this,
+        [this, ticket, texture = std::move(texture), picture = std::move(picture), fault] {
+          if (ticket != loadTicket_)
+            return;
+          loading_ = false;
+          InstallPicture(picture, texture, false);
+          SetMediaFault(fault);
+        },
+        Qt::QueuedConnection);
+  });
+  loads_.push_back(task->get_future());
+  ZnCGPictureLoader::Instance()->Start([task] { (*task)(); });
 }
 
 ZnCG_NS::MediaFault ZnCGSingleImage::DecodeInto(const ZnCG_NS::CGImgInfo& info, QImage* picture,
@@ -90,7 +175,8 @@ QImage ZnCGSingleImage::DecodePicture(const ZnCG_NS::CGImgInfo& info, const Pict
 
 void ZnCGSingleImage::ReadImage() {
   ZnCG_NS::MediaFault fault;
-  InstallPicture(DecodePicture(image_, PictureLimit::Of(D3dExDevice()), &fault));
+  // Written into the texture, the picture is not kept.
+  InstallPicture(DecodePicture(image_, PictureLimit::Of(D3dExDevice()), &fault), nullptr, false);
   SetMediaFault(fault);
 }
 
@@ -136,6 +222,7 @@ QJsonObject ZnCGSingleImage::ObjectToJsonImpl() {
 }
 
 void ZnCGSingleImage::JsonToObjectImpl(const QJsonObject& advancedSet) {
+  cancelLoads();
   bool hasFile = false;
   if (void* handle = GetResourceHandle()) {
     ZnCGPictureBatch::Picture decoded;

@@ -15,15 +15,27 @@ using ZnCG_NS::CG_Update_Level;
 using ZnCG_NS::ResourcePool;
 using ZnCGTest::levels;
 
+Q_DECLARE_METATYPE(ZnCG_NS::CGImgInfo)
+
 namespace {
 
-// Exposes the decoded picture the layer keeps.
+// Reads the layer's picture back from its texture, and shows whether the
+// layer keeps a decoded copy beside it.
 class ImageLayer : public ZnCGSingleImage {
  public:
   explicit ImageLayer(ZnRender::RenderDevice* device) : ZnCGSingleImage(device, nullptr) {}
   QImage Picture() {
+    const ZnCG_NS::ZnCGItemImage out = GetCGimageBylock(ZnCG_NS::ZnCGItemImage());
+    if (!out.texture)
+      return QImage();
+    QImage pixels;
+    const bool read = D3dExDevice()->ReadBack(out.texture, &pixels);
+    ReleaseImageLock();
+    return read ? pixels : QImage();
+  }
+  bool KeepsDecodedCopy() {
     QMutexLocker lock(&mutex_);
-    return layerImage_;
+    return !layerImage_.isNull();
   }
 };
 
@@ -52,6 +64,9 @@ class tst_ZnCGSingleImage : public QObject {
 
   void decodedPictureFormat_data();
   void decodedPictureFormat();
+  void loadedOffTheCallingThread_data();
+  void loadedOffTheCallingThread();
+  void laterPictureWinsOverALoad();
   void sizeChangeLevels();
   void badBytes();
   void savedOnceIntoPool();
@@ -71,30 +86,105 @@ void tst_ZnCGSingleImage::initTestCase() {
 void tst_ZnCGSingleImage::decodedPictureFormat_data() {
   QTest::addColumn<QByteArray>("format");
   QTest::addColumn<bool>("alpha");
-  QTest::addColumn<int>("expected");
-  QTest::newRow("jpeg without alpha") << QByteArray("jpg") << false << int(QImage::Format_ARGB32);
-  QTest::newRow("png without alpha") << QByteArray("png") << false << int(QImage::Format_ARGB32);
-  QTest::newRow("png with alpha") << QByteArray("png") << true << int(QImage::Format_ARGB32);
-  QTest::newRow("bmp") << QByteArray("bmp") << false << int(QImage::Format_ARGB32);
-  QTest::newRow("indexed xpm") << QByteArray("xpm") << false << int(QImage::Format_ARGB32);
-  // Icons decode with premultiplied alpha, which the layer keeps as it is.
-  QTest::newRow("premultiplied icon")
-      << QByteArray("ico") << true << int(QImage::Format_ARGB32_Premultiplied);
+  QTest::newRow("jpeg without alpha") << QByteArray("jpg") << false;
+  QTest::newRow("png without alpha") << QByteArray("png") << false;
+  QTest::newRow("png with alpha") << QByteArray("png") << true;
+  QTest::newRow("bmp") << QByteArray("bmp") << false;
+  QTest::newRow("indexed xpm") << QByteArray("xpm") << false;
+  QTest::newRow("premultiplied icon") << QByteArray("ico") << true;
 }
 
 void tst_ZnCGSingleImage::decodedPictureFormat() {
   QFETCH(QByteArray, format);
   QFETCH(bool, alpha);
-  QFETCH(int, expected);
   ImageLayer layer(&device_);
   device_.ClearLog();
   layer.SetImage(picture(QSize(16, 9), format.constData(), alpha));
-  QCOMPARE(int(layer.Picture().format()), expected);
-  // Whatever the picture keeps, the texture gets straight alpha.
+  // The texture is the only decoded copy, written once whatever the
+  // decoder gave.
+  QVERIFY(!layer.KeepsDecodedCopy());
+  QCOMPARE(layer.Picture().size(), QSize(16, 9));
   QCOMPARE(device_.Calls().filter(QStringLiteral("WriteTexture")),
            QStringList{QStringLiteral("WriteTexture 16x9")});
   QCOMPARE(layer.getTextureSize(), QSize(16, 9));
   QCOMPARE(layer.GetNormalSize(), QSizeF(16, 9));
+}
+
+void tst_ZnCGSingleImage::loadedOffTheCallingThread_data() {
+  QTest::addColumn<ZnCG_NS::CGImgInfo>("file");
+  QTest::addColumn<QSize>("shown");
+  QTest::addColumn<int>("status");
+  QTest::newRow("png, in bands") << picture(QSize(30, 20), "png", true) << QSize(30, 20)
+                                 << int(ZnCG_NS::MediaOk);
+  QTest::newRow("jpeg, whole") << picture(QSize(24, 10), "jpg", false) << QSize(24, 10)
+                               << int(ZnCG_NS::MediaOk);
+  QTest::newRow("junk") << ZnCG_NS::CGImgInfo{"junk", QByteArray("not a picture"), "png"}
+                        << QSize(0, 0) << int(ZnCG_NS::MediaDamaged);
+  QTest::newRow("cut short") << ZnCG_NS::CGImgInfo{"cut",
+                                                   encode(QImage(40, 30, QImage::Format_RGB32),
+                                                          "png")
+                                                       .left(60),
+                                                   "png"}
+                             << QSize(0, 0) << int(ZnCG_NS::MediaDamaged);
+  // Declares a picture beyond the device's side: refused from its header.
+  QTest::newRow("too large") << picture(QSize(70, 8), "png", false) << QSize(0, 0)
+                             << int(ZnCG_NS::MediaTooLarge);
+}
+
+// The picture is decoded and written on a loader thread; the layer has its
+// header's size at once and its texture when the load ends, and keeps no
+// decoded copy.
+void tst_ZnCGSingleImage::loadedOffTheCallingThread() {
+  QFETCH(ZnCG_NS::CGImgInfo, file);
+  QFETCH(QSize, shown);
+  QFETCH(int, status);
+  device_.SetMaxTextureSide(64);
+  ImageLayer layer(&device_);
+  QSignalSpy spy(&layer, &ZnCGSubItem::signalDataChanged);
+  layer.LoadImage(file);
+  QVERIFY(layer.IsLoading());
+  QCOMPARE(layer.GetNormalSize(), QSizeF(shown));
+  QTRY_VERIFY(!layer.IsLoading());
+  device_.SetMaxTextureSide(ZnRender::RecordingDevice::kDefaultMaxTextureSide);
+  QCOMPARE(int(layer.GetMediaFault().status), status);
+  QVERIFY(!layer.KeepsDecodedCopy());
+  if (status != ZnCG_NS::MediaOk) {
+    // The layer stays as it was.
+    QCOMPARE(spy.size(), 0);
+    QVERIFY(layer.Picture().isNull());
+    return;
+  }
+  // The size with the header, the picture when it is in the texture.
+  QCOMPARE(levels(spy), (QList<int>{2, 256}));
+  QCOMPARE(layer.Picture().size(), shown);
+  QCOMPARE(layer.getTextureSize(), shown);
+  // Stored as any other picture.
+  QCOMPARE(layer.ObjectToJson().value("BaseSet").toObject().value("width").toDouble(),
+           double(shown.width()));
+}
+
+// A picture set while another is loading wins, and a layer deleted while
+// its picture loads waits for the load and drops it.
+void tst_ZnCGSingleImage::laterPictureWinsOverALoad() {
+  {
+    ImageLayer layer(&device_);
+    layer.LoadImage(picture(QSize(30, 20), "png", false));
+    layer.SetImage(picture(QSize(8, 8), "png", false));
+    QVERIFY(!layer.IsLoading());
+    layer.LoadImage(picture(QSize(12, 6), "png", false));
+    layer.LoadImage(picture(QSize(5, 7), "png", false));
+    QTRY_VERIFY(!layer.IsLoading());
+    // Any load that was still on its way has posted by now.
+    QTest::qWait(50);
+    QCOMPARE(layer.GetNormalSize(), QSizeF(5, 7));
+    QCOMPARE(layer.Picture().size(), QSize(5, 7));
+  }
+  for (int i = 0; i < 20; ++i) {
+    auto* layer = new ImageLayer(&device_);
+    layer->LoadImage(picture(QSize(40, 40), "png", true));
+    delete layer;
+  }
+  QTest::qWait(50);
 }
 
 void tst_ZnCGSingleImage::sizeChangeLevels() {

@@ -6,11 +6,13 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 
 // Resource failures are reported under the page implementation's name.
 #define ZNCG_PAGE_LOG(...) \
@@ -221,7 +223,44 @@ void PageRenderer::ReleaseResources() {
   dragHandle_ = nullptr;
   outputFrame_.clear();
   outputHolds_ = false;
+  carried_.Clear();
+  outputDamage_.Clear();
   initialized_ = false;
+}
+
+QRect PageRenderer::LayerBounds(const QSize& pageSize, const ZnCGItemTransform& values) {
+  const QRect page(QPoint(0, 0), pageSize);
+  if (pageSize.isEmpty())
+    return QRect();
+  // The corners of the quad through the matrix and the vertex stage, as
+  // drawQuad and the "vs" program place them.
+  const QRectF rect = SnapRect(values.displayRect);
+  const bool flip = values.shaderType == kFlipShaderType;
+  const std::array<float, 16> m =
+      LayerMatrix(pageSize, rect, finiteOr(values.angle, 0.0), flip, values.shaderArgs[0] != 0,
+                  finiteOr(values.progress, 1.0));
+  const double w = pageSize.width();
+  const double h = pageSize.height();
+  double left = w, top = h, right = 0, bottom = 0;
+  for (const ZnRender::Vertex& v : kQuad) {
+    const double x = v.x * m[0] + v.y * m[4] + v.z * m[8] + m[12];
+    const double y = v.x * m[1] + v.y * m[5] + v.z * m[9] + m[13];
+    const double q = v.x * m[3] + v.y * m[7] + v.z * m[11] + m[15];
+    if (!(q > 0) || !std::isfinite(x) || !std::isfinite(y))
+      return page;
+    const double px = ((x + q / w) / q + 1) / 2 * w;
+    const double py = ((-y + q / h) / q + 1) / 2 * h;
+    left = qMin(left, px);
+    right = qMax(right, px);
+    top = qMin(top, py);
+    bottom = qMax(bottom, py);
+  }
+  auto pixel = [](double v, double limit) { return int(qBound(-1.0, v, limit + 1)); };
+  const int x0 = pixel(std::floor(left) - 1, w);
+  const int y0 = pixel(std::floor(top) - 1, h);
+  const int x1 = pixel(std::ceil(right) + 1, w);
+  const int y1 = pixel(std::ceil(bottom) + 1, h);
+  return QRect(x0, y0, x1 - x0, y1 - y0).intersected(page);
 }
 
 QRectF PageRenderer::SnapRect(const QRectF& rect) {
@@ -313,21 +352,101 @@ bool PageRenderer::DrawChangedFrame(const PageFrame& frame, bool force) {
   if (!initialized_)
     return false;
   const QVector<PageFrame::Drawn> looked = frame.Look();
-  if (!force && outputHolds_ && looked == outputFrame_)
+  if (!force && outputHolds_ && looked == outputFrame_ && carried_.IsEmpty())
     return false;
+  const QRect page(QPoint(0, 0), targetSize_);
+  DamageRegion damage;
+  if (outputHolds_ && frame.PageSize() == targetSize_)
+    damage = changedArea(outputFrame_, looked, targetSize_).Intersected(page);
+  damage.Add(carried_);
+  if (damage.IsEmpty() || !outputHolds_)
+    damage = DamageRegion(page);
+  carried_.Clear();
   outputHolds_ = false;
   if (!device_->BeginScene(output_.get()))
     return false;
-  device_->Clear(0x00000000);
+  const bool whole = damage.Contains(page);
+  for (const QRect& rect : damage.Rects()) {
+    if (!whole)
+      device_->SetClip(rect);
+    device_->Clear(0x00000000);
+  }
   QVector<PageFrame::Drawn> drawn = frame.ForEachOf(looked, [&](const LayerFrame& layer) {
-    drawQuad(layer.Record(), frame.PageSize(), layer.IsVideoChannel());
+    if (whole) {
+      drawQuad(layer.Record(), frame.PageSize(), layer.IsVideoChannel());
+      return;
+    }
+    const QRect bounds = boundsOf(PageFrame::Describe(layer), frame.PageSize());
+    for (const QRect& rect : damage.Rects()) {
+      if (!rect.intersects(bounds))
+        continue;
+      device_->SetClip(rect);
+      drawQuad(layer.Record(), frame.PageSize(), layer.IsVideoChannel());
+    }
   });
   device_->EndScene();
-  // What was drawn, not what was looked at: a layer changed in between is
-  // drawn again next time.
+  // What was drawn, not what was looked at. A layer that changed or went in
+  // between was drawn only inside the damage of its look, and may still show
+  // where its look put it: both places are drawn again next time.
+  if (drawn != looked) {
+    for (const PageFrame::Drawn& entry : qAsConst(drawn)) {
+      if (!looked.contains(entry))
+        carried_.Add(boundsOf(entry, targetSize_));
+    }
+    for (const PageFrame::Drawn& entry : looked) {
+      if (!drawn.contains(entry))
+        carried_.Add(boundsOf(entry, targetSize_));
+    }
+  }
   outputFrame_ = std::move(drawn);
   outputHolds_ = true;
+  outputDamage_.Add(damage);
   return true;
+}
+
+DamageRegion PageRenderer::TakeOutputDamage() {
+  return std::exchange(outputDamage_, DamageRegion());
+}
+
+QRect PageRenderer::boundsOf(const PageFrame::Drawn& drawn, const QSize& pageSize) const {
+  // What a layer draws after its quad may land anywhere.
+  if (drawn.drawsMore)
+    return QRect(QPoint(0, 0), targetSize_);
+  return LayerBounds(pageSize, drawn.values);
+}
+
+DamageRegion PageRenderer::changedArea(const QVector<PageFrame::Drawn>& before,
+                                       const QVector<PageFrame::Drawn>& after,
+                                       const QSize& pageSize) const {
+  const QRect page(QPoint(0, 0), targetSize_);
+  QHash<ZnCGSubItem*, int> beforeAt;
+  for (int i = 0; i < before.size(); ++i)
+    beforeAt.insert(before[i].layer, i);
+  DamageRegion damage;
+  QVector<bool> matched(before.size(), false);
+  int lastMatched = -1;
+  for (const PageFrame::Drawn& now : after) {
+    const auto it = beforeAt.constFind(now.layer);
+    if (it == beforeAt.constEnd()) {
+      damage.Add(boundsOf(now, pageSize));
+      continue;
+    }
+    // Layers that swapped places in the stack change what covers what.
+    if (it.value() < lastMatched)
+      return DamageRegion(page);
+    lastMatched = it.value();
+    matched[it.value()] = true;
+    const PageFrame::Drawn& was = before[it.value()];
+    if (was == now)
+      continue;
+    damage.Add(boundsOf(was, pageSize));
+    damage.Add(boundsOf(now, pageSize));
+  }
+  for (int i = 0; i < before.size(); ++i) {
+    if (!matched[i])
+      damage.Add(boundsOf(before[i], pageSize));
+  }
+  return damage;
 }
 
 bool PageRenderer::DrawFrameTo(const PageFrame& frame, ZnRender::Texture* target) {
@@ -364,6 +483,7 @@ void PageRenderer::EndFrame() {
   if (!initialized_)
     return;
   outputHolds_ = false;
+  outputDamage_.Add(QRect(QPoint(0, 0), targetSize_));
   const QRect whole(QPoint(0, 0), targetSize_);
   device_->CopyTexture(frameTarget_.get(), whole, output_.get(), whole);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DamageRegion.h"
 #include "PageFrame.h"
 #include "ZnCG_global.h"
 #include "ZnCGNamespace.h"
@@ -57,8 +58,13 @@ class ZNCG_EXPORT PageRenderer {
   // that only composes that texture on the thread that draws it: no frame
   // target and no copy. A frame that would draw what the output already
   // holds (the same layers, records and texture contents as the frame drawn
-  // last) is not drawn unless forced. True when it drew.
+  // last) is not drawn unless forced. Only what changed is drawn again: the
+  // old and new places of the layers that differ from the last frame (the
+  // whole page when it was forced without a visible change). True when it
+  // drew.
   bool DrawChangedFrame(const PageFrame& frame, bool force);
+  // What was written into the output since the last call, in pixels.
+  DamageRegion TakeOutputDamage();
   // Draws the frame's records into target, cleared first, for a host that
   // shows the page in a render target of its own (of the page's size, made
   // by a device of the same backend); false when nothing could be drawn.
@@ -98,6 +104,9 @@ class ZNCG_EXPORT PageRenderer {
   // flipAboutX).
   static std::array<float, 16> LayerMatrix(const QSize& pageSize, const QRectF& rect, double angle,
                                            bool flip, bool flipAboutX, double progress);
+  // The pixels a layer's quad may touch on a page of pageSize, with a pixel
+  // to spare on each side; cut to the page.
+  static QRect LayerBounds(const QSize& pageSize, const ZnCGItemTransform& values);
   // x, y, width and height each rounded to the nearest integer.
   static QRectF SnapRect(const QRectF& rect);
   // The noise patterns of the pixel shader's transitions (101 x 200, red
@@ -120,6 +129,10 @@ class ZNCG_EXPORT PageRenderer {
   bool drawLayers(ZnRender::Texture* target, const PageFrame& frame);
   void drawDragLayer(const ZnCGItemImage& record, const QSize& pageSize, const QPoint& offset);
   bool readBack(ZnRender::Texture* source, const QSize& pageSize, QImage* shown);
+  // Where the layers that differ between two frames were and are.
+  DamageRegion changedArea(const QVector<PageFrame::Drawn>& before,
+                           const QVector<PageFrame::Drawn>& after, const QSize& pageSize) const;
+  QRect boundsOf(const PageFrame::Drawn& drawn, const QSize& pageSize) const;
 
   ZnRender::RenderDevice* device_ = nullptr;
   ZnRender::TexturePtr output_;       // shared; receives each finished frame
@@ -137,6 +150,10 @@ class ZNCG_EXPORT PageRenderer {
   // drew there since.
   QVector<PageFrame::Drawn> outputFrame_;
   bool outputHolds_ = false;
+  // Places of layers that changed between the look at a frame and its
+  // drawing: drawn only where the look said, they are drawn again.
+  DamageRegion carried_;
+  DamageRegion outputDamage_;  // written into the output, not yet taken
   bool initialized_ = false;
 };
 

@@ -62,6 +62,7 @@ void RenderSystem::Init() {
     device_ = ZnRender::RenderDevice::Create();
     if (!device_)
       return;
+    previewPath_.store(device_->SoftwareRenderer() ? PreviewPath::Pixels : PreviewPath::Textures);
     initD3D();
     ZnCGGlobalSetting& settings = ZnCGGlobalSetting::instance();
     connect(&settings, &ZnCGGlobalSetting::signalCGSizeChanged, this,
@@ -123,24 +124,43 @@ void RenderSystem::run() {
 void RenderSystem::PaintOnce() {
   // Pages draw first: a page's frame is a scene of its own, which would end
   // the compositor's scene if it were open. An idle page draws nothing.
-  for (Entry& entry : entries_)
+  for (Entry& entry : entries_) {
     entry.page->ProcessChangedCartoon();
+    entry.damage.Add(entry.page->TakeOutputDamage());
+  }
   if (!outputTarget_ || !outputTexture_ || !outputStale())
     return;
-  compose();
+  if (!compose())
+    return;
   recompose_ = false;
-  for (Entry& entry : entries_)
+  for (Entry& entry : entries_) {
     entry.composedVersion = entry.opened->Version();
+    entry.damage.Clear();
+  }
 }
 
 bool RenderSystem::outputStale() const {
   if (recompose_)
     return true;
   for (const Entry& entry : entries_) {
-    if (entry.opened->Version() != entry.composedVersion)
+    if (entry.opened->Version() != entry.composedVersion || !entry.damage.IsEmpty())
       return true;
   }
   return false;
+}
+
+DamageRegion RenderSystem::composeRegionLocked() const {
+  const QRect whole(QPoint(0, 0), outputSize_);
+  if (recompose_)
+    return DamageRegion(whole);
+  DamageRegion region;
+  for (const Entry& entry : entries_) {
+    // Written by a caller that did not tell where.
+    if (entry.opened->Version() != entry.composedVersion && entry.damage.IsEmpty())
+      return DamageRegion(whole);
+    region.Add(entry.damage);
+  }
+  return region.Intersected(whole);
 }
 
 ZnRender::Texture* RenderSystem::composedLocked() const {
@@ -149,36 +169,93 @@ ZnRender::Texture* RenderSystem::composedLocked() const {
   return outputTarget_.get();
 }
 
-void RenderSystem::compose() {
+bool RenderSystem::compose() {
+  const DamageRegion region = composeRegionLocked();
+  const QRect whole(QPoint(0, 0), outputSize_);
+  const bool all = region.Contains(whole);
   // A single page of the output size is the composition itself.
   ZnRender::Texture* composed = composedLocked();
   if (composed == outputTarget_.get()) {
     if (!device_->BeginScene(outputTarget_.get()))
-      return;
-    device_->Clear(0x00000000);
-    for (const Entry& entry : qAsConst(entries_))
-      device_->DrawSprite(entry.opened.get(), QRectF(QPointF(0, 0), entry.opened->Size()), 1.0f);
+      return false;
+    for (const QRect& rect : region.Rects()) {
+      if (!all)
+        device_->SetClip(rect);
+      device_->Clear(0x00000000);
+      for (const Entry& entry : qAsConst(entries_))
+        device_->DrawSprite(entry.opened.get(), QRectF(QPointF(0, 0), entry.opened->Size()), 1.0f);
+    }
     device_->EndScene();
   }
   // The preview draws the composition where it is: the copy is for the
   // holder of the output's handle only.
   if (outputWanted_) {
-    const QRect whole(QPoint(0, 0), outputSize_);
-    device_->CopyTexture(composed, whole, outputTexture_.get(), whole);
+    for (const QRect& rect : region.Rects())
+      device_->CopyTexture(composed, rect, outputTexture_.get(), rect);
   }
+  composedDamage_.Add(region);
+  return true;
 }
 
-ZnRender::TexturePtr RenderSystem::freeShowTargetLocked() {
+bool RenderSystem::ShowSlot::Free() const {
+  // Only the ring hands frames out, so a count of one cannot grow behind
+  // its back.
+  return target ? target.use_count() == 1 : pixels && pixels.use_count() == 1;
+}
+
+RenderSystem::ShowSlot* RenderSystem::freeShowSlotLocked() {
   for (int i = 0; i < kShowTargets; ++i) {
     const int slot = (nextShow_ + i) % kShowTargets;
-    // Only this ring hands targets out, so a count of one cannot grow
-    // behind our back.
-    if (showTargets_[slot] && showTargets_[slot].use_count() == 1) {
+    if (slots_[slot].Free()) {
       nextShow_ = slot;
-      return showTargets_[slot];
+      return &slots_[slot];
     }
   }
   return nullptr;
+}
+
+bool RenderSystem::makeShowSlotsLocked() {
+  if (previewSize_.isEmpty())
+    return false;
+  if (slots_[0].target || slots_[0].pixels)
+    return true;
+  // Made on this thread: on the pixel path the GUI thread never renders.
+  const bool pixels = boundPath_ == PreviewPath::Pixels;
+  using ZnRender::TextureUsage;
+  bool made = !pixels || (pixelTarget_ = device_->CreateTexture(previewSize_,
+                                                                TextureUsage::RenderTarget, false));
+  for (ShowSlot& slot : slots_) {
+    if (!made)
+      break;
+    if (pixels) {
+      slot.pixels = std::make_shared<QImage>(previewSize_, QImage::Format_RGB32);
+      made = !slot.pixels->isNull();
+    } else {
+      slot.target = device_->CreateTexture(previewSize_, TextureUsage::RenderTarget, true);
+      made = slot.target != nullptr;
+    }
+    slot.stale = DamageRegion(QRect(QPoint(0, 0), previewSize_));
+  }
+  pixelTargetStale_ = DamageRegion(QRect(QPoint(0, 0), previewSize_));
+  if (made)
+    return true;
+  ZNCG_LOG_ERROR("CreateAdditionalSwapChain failed! size =%d*%d,error code =%08x",
+                 previewSize_.width(), previewSize_.height(), kFailureCode);
+  dropShowSlotsLocked();
+  // Not tried again until the next binding.
+  previewSize_ = QSize();
+  return false;
+}
+
+void RenderSystem::dropShowSlotsLocked() {
+  for (ShowSlot& slot : slots_) {
+    slot.target.reset();
+    slot.pixels.reset();
+    slot.stale.Clear();
+  }
+  pixelTarget_.reset();
+  pixelTargetStale_.Clear();
+  nextShow_ = 0;
 }
 
 bool RenderSystem::Shown::operator==(const Shown& other) const {
@@ -188,8 +265,8 @@ bool RenderSystem::Shown::operator==(const Shown& other) const {
 
 RenderSystem::Shown RenderSystem::wouldShowLocked() const {
   Shown shown;
-  shown.binding = showBinding_.load();
-  shown.background = background_.rgb() | 0xFF000000;
+  shown.binding = askedBinding_;
+  shown.background = asked_.background.rgb() | 0xFF000000;
   shown.pages = !entries_.isEmpty();
   if (!shown.pages)
     return shown;
@@ -198,50 +275,132 @@ RenderSystem::Shown RenderSystem::wouldShowLocked() const {
   // The host's overlay is hidden while the page on screen previews.
   if (overlay_ && entries_.first().page->GetPreviewStatus() == PreviewOff)
     shown.overlay = overlay_->Version();
-  if (dragging_ && dragTexture_)
+  if (asked_.dragging && dragTexture_)
     shown.drag = dragTexture_->Version();
   return shown;
 }
 
-void RenderSystem::Show() {
-  QMutexLocker show(&showLock_);
-  if (!view_)
-    return;
-  // The view keeps showing its frame while nothing it shows changed.
-  const Shown wanted = wouldShowLocked();
-  if (shownValid_ && wanted == shown_)
-    return;
-  // A target the view still shows is never drawn into again.
-  ZnRender::TexturePtr frame = freeShowTargetLocked();
-  ZnRender::Texture* back = frame.get();
-  if (!back || !device_->BeginScene(back))
-    return;
-  device_->Clear(wanted.background);
-  if (wanted.pages) {
-    const double sx =
-        outputSize_.isEmpty() ? 1.0 : double(previewSize_.width()) / outputSize_.width();
-    const double sy =
-        outputSize_.isEmpty() ? 1.0 : double(previewSize_.height()) / outputSize_.height();
-    auto scaled = [sx, sy](const ZnRender::Texture* texture) {
-      return QRectF(0, 0, float(texture->Width() * sx), float(texture->Height() * sy));
-    };
-    if (ZnRender::Texture* composed = outputTexture_ ? composedLocked() : nullptr)
-      device_->DrawSprite(composed, scaled(composed), 1.0f);
-    if (wanted.overlay)
+QRectF RenderSystem::scaledLocked(const ZnRender::Texture* texture) const {
+  const double sx = outputSize_.isEmpty() ? 1.0 : double(asked_.canvasSize.width()) / outputSize_.width();
+  const double sy =
+      outputSize_.isEmpty() ? 1.0 : double(asked_.canvasSize.height()) / outputSize_.height();
+  return QRectF(-asked_.offset.x(), -asked_.offset.y(), float(texture->Width() * sx),
+                float(texture->Height() * sy));
+}
+
+QRect RenderSystem::toViewLocked(const QRect& outputRect) const {
+  const double sx = outputSize_.isEmpty() ? 1.0 : double(asked_.canvasSize.width()) / outputSize_.width();
+  const double sy =
+      outputSize_.isEmpty() ? 1.0 : double(asked_.canvasSize.height()) / outputSize_.height();
+  const QRectF mapped(outputRect.x() * sx - asked_.offset.x(), outputRect.y() * sy - asked_.offset.y(),
+                      outputRect.width() * sx, outputRect.height() * sy);
+  // Scaled drawing blends each view pixel from the texels around it.
+  constexpr int kFilterReach = 2;
+  return mapped.toAlignedRect()
+      .adjusted(-kFilterReach, -kFilterReach, kFilterReach, kFilterReach)
+      .intersected(QRect(QPoint(0, 0), previewSize_));
+}
+
+DamageRegion RenderSystem::showDamageLocked(const Shown& wanted) const {
+  const DamageRegion whole(QRect(QPoint(0, 0), previewSize_));
+  if (!shownValid_ || wanted.binding != shown_.binding || wanted.pages != shown_.pages ||
+      wanted.background != shown_.background || wanted.overlay != shown_.overlay ||
+      wanted.drag != shown_.drag)
+    return whole;
+  if (wanted.output == shown_.output && composedDamage_.IsEmpty())
+    return DamageRegion();
+  // The composition changed without telling where.
+  if (composedDamage_.IsEmpty())
+    return whole;
+  DamageRegion damage;
+  for (const QRect& rect : composedDamage_.Rects())
+    damage.Add(toViewLocked(rect));
+  return damage;
+}
+
+bool RenderSystem::drawPreviewLocked(ZnRender::Texture* target, const DamageRegion& region,
+                                     const Shown& wanted) {
+  if (!target || !device_->BeginScene(target))
+    return false;
+  const bool all = region.Contains(QRect(QPoint(0, 0), previewSize_));
+  ZnRender::Texture* composed = wanted.pages && outputTexture_ ? composedLocked() : nullptr;
+  for (const QRect& rect : region.Rects()) {
+    if (!all)
+      device_->SetClip(rect);
+    device_->Clear(wanted.background);
+    if (composed)
+      device_->DrawSprite(composed, scaledLocked(composed), 1.0f);
+    if (wanted.pages && wanted.overlay)
       device_->DrawSprite(overlay_.get(), QRectF(QPointF(0, 0), overlay_->Size()), 1.0f);
-    if (wanted.drag)
-      device_->DrawSprite(dragTexture_.get(), scaled(dragTexture_.get()), 1.0f);
+    if (wanted.pages && wanted.drag)
+      device_->DrawSprite(dragTexture_.get(), scaledLocked(dragTexture_.get()), 1.0f);
   }
   device_->EndScene();
+  return true;
+}
+
+void RenderSystem::Show() {
+  QMutexLocker show(&showLock_);
+  if (!view_ || !makeShowSlotsLocked()) {
+    composedDamage_.Clear();
+    return;
+  }
+  {
+    QMutexLocker request(&requestLock_);
+    asked_ = requests_;
+    askedBinding_ = showBinding_.load();
+  }
+  // Every frame of the ring and the view itself lack what changed since.
+  const Shown wanted = wouldShowLocked();
+  const DamageRegion damage = showDamageLocked(wanted);
+  composedDamage_.Clear();
   shown_ = wanted;
   shownValid_ = true;
+  for (ShowSlot& slot : slots_)
+    slot.stale.Add(damage);
+  pixelTargetStale_.Add(damage);
+  unshown_.Add(damage);
+  // The view keeps showing its frame while nothing it shows changed.
+  if (unshown_.IsEmpty())
+    return;
+  // A frame the view still shows is never drawn into again.
+  ShowSlot* slot = freeShowSlotLocked();
+  if (!slot)
+    return;
+  const bool pixels = boundPath_ == PreviewPath::Pixels;
+  if (pixels) {
+    if (!drawPreviewLocked(pixelTarget_.get(), pixelTargetStale_, wanted))
+      return;
+    pixelTargetStale_.Clear();
+    for (const QRect& rect : slot->stale.Rects())
+      device_->ReadBackRect(pixelTarget_.get(), rect, slot->pixels.get());
+  } else if (!drawPreviewLocked(slot->target.get(), slot->stale, wanted)) {
+    return;
+  }
+  slot->stale.Clear();
+  QRegion changed;
+  for (const QRect& rect : unshown_.Rects())
+    changed += rect;
+  unshown_.Clear();
   // Present: the view shows this frame; the next pass draws into another.
   nextShow_ = (nextShow_ + 1) % kShowTargets;
   // Posted through the compositor object, which outlives every view: a view
   // deleted or unbound meanwhile is skipped on arrival.
   QPointer<RenderView> view = view_;
-  const quint64 binding = showBinding_.load();
+  const quint64 binding = wanted.binding;
   const quint64 pass = started_.load();
+  if (pixels) {
+    std::shared_ptr<const QImage> frame = slot->pixels;
+    QMetaObject::invokeMethod(
+        this,
+        [this, view, frame = std::move(frame), changed, binding, pass] {
+          if (view && binding == showBinding_.load())
+            view->ShowPixels(frame, changed, pass);
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+  ZnRender::TexturePtr frame = slot->target;
   QMetaObject::invokeMethod(
       this,
       [this, view, frame = std::move(frame), binding, pass] {
@@ -325,18 +484,14 @@ void RenderSystem::SetShowWndHandle(RenderView* view, QSize size, void* overlayH
     return;
   QMutexLocker show(&showLock_);
   view_ = view;
-  for (ZnRender::TexturePtr& target : showTargets_) {
-    target = device_->CreateTexture(size, ZnRender::TextureUsage::RenderTarget, true);
-    if (target)
-      continue;
-    ZNCG_LOG_ERROR("CreateAdditionalSwapChain failed! size =%d*%d,error code =%08x", size.width(),
-                   size.height(), kFailureCode);
-    for (ZnRender::TexturePtr& made : showTargets_)
-      made.reset();
-    return;
-  }
-  nextShow_ = 0;
+  boundPath_ = previewPath_.load();
+  // The frames themselves are made by the next pass, on its thread.
   previewSize_ = size;
+  {
+    QMutexLocker request(&requestLock_);
+    requests_.canvasSize = size;
+    requests_.offset = QPoint();
+  }
   if (!overlayHandle)
     return;
   overlay_ = device_->OpenSharedTexture(overlayHandle);
@@ -356,8 +511,8 @@ void RenderSystem::releaseShowLocked() {
   showBinding_.fetch_add(1);
   overlay_.reset();
   overlayHandle_ = nullptr;
-  for (ZnRender::TexturePtr& target : showTargets_)
-    target.reset();
+  dropShowSlotsLocked();
+  unshown_.Clear();
   view_ = nullptr;
   previewSize_ = QSize();
 }
@@ -375,14 +530,24 @@ void RenderSystem::ResizeShowWnd(QSize size) {
   SetShowWndHandle(view, size, overlay);
 }
 
+void RenderSystem::SetShowViewport(QSize canvasSize, QPoint offset) {
+  QMutexLocker request(&requestLock_);
+  if (canvasSize == requests_.canvasSize && offset == requests_.offset)
+    return;
+  requests_.canvasSize = canvasSize;
+  requests_.offset = offset;
+  // Frames of the old viewport are not shown; the next shows it all.
+  showBinding_.fetch_add(1);
+}
+
 void RenderSystem::SetBackgroundColor(QColor color) {
-  QMutexLocker show(&showLock_);
-  background_ = color;
+  QMutexLocker request(&requestLock_);
+  requests_.background = color;
 }
 
 void RenderSystem::SetShowWndDraging(bool dragging) {
-  QMutexLocker show(&showLock_);
-  dragging_ = dragging;
+  QMutexLocker request(&requestLock_);
+  requests_.dragging = dragging;
 }
 
 void RenderSystem::StartPreview() {

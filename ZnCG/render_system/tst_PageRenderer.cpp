@@ -114,6 +114,8 @@ class tst_PageRenderer : public QObject {
   void frameHoldsOneLayerLockAtATime();
   void dragPictureFadesChosenLayersAndOutlines();
   void noiseImageFollowsItsPatterns();
+  void changedFramesDrawOnlyWhereLayersChanged_data();
+  void changedFramesDrawOnlyWhereLayersChanged();
 
   // On OpenGL: pixels of real frames.
   void emptyPageIsTransparent();
@@ -123,6 +125,9 @@ class tst_PageRenderer : public QObject {
   void dragPictureIsFadedWithGreenOutline();
   void outputTextureIsSharedByHandle();
   void readBackOfLargerPageKeepsOutsideClear();
+  void layerBoundsHoldEveryPixelDrawn_data();
+  void layerBoundsHoldEveryPixelDrawn();
+  void changedFramesMatchWholeFrames();
 
  private:
   QString appDir_;
@@ -693,6 +698,230 @@ void tst_PageRenderer::readBackOfLargerPageKeepsOutsideClear() {
   QCOMPARE(shown.size(), QSize(32, 32));
   QCOMPARE(shown.pixel(8, 8), 0xFFFFFFFFu);
   QCOMPARE(shown.pixel(20, 20), 0u);
+}
+
+// ---- what a changed frame draws again ----
+
+void tst_PageRenderer::layerBoundsHoldEveryPixelDrawn_data() {
+  QTest::addColumn<QRectF>("rect");
+  QTest::addColumn<double>("angle");
+  QTest::addColumn<int>("shaderType");
+  QTest::addColumn<int>("axis");
+  QTest::addColumn<double>("progress");
+  QTest::newRow("plain") << QRectF(10, 8, 20, 12) << 0.0 << 0 << 0 << 1.0;
+  QTest::newRow("between pixels") << QRectF(10.4, 8.6, 19.7, 12.2) << 0.0 << 0 << 0 << 1.0;
+  QTest::newRow("turned 30") << QRectF(20, 14, 24, 10) << 30.0 << 0 << 0 << 1.0;
+  QTest::newRow("turned 90, odd size") << QRectF(20, 14, 23, 9) << 90.0 << 0 << 0 << 1.0;
+  QTest::newRow("turned back 135") << QRectF(14, 10, 30, 20) << -135.0 << 0 << 0 << 1.0;
+  QTest::newRow("flipped about y") << QRectF(16, 10, 30, 20) << 0.0 << 17 << 0 << 0.4;
+  QTest::newRow("flipped about x, turned") << QRectF(16, 10, 30, 20) << 20.0 << 17 << 1 << 0.85;
+  QTest::newRow("partly off the page") << QRectF(-10, 40, 30, 20) << 10.0 << 0 << 0 << 1.0;
+}
+
+// Every pixel a layer's quad touches lies in its bounds, which are no more
+// than a few pixels larger than what it touches.
+void tst_PageRenderer::layerBoundsHoldEveryPixelDrawn() {
+  QFETCH(QRectF, rect);
+  QFETCH(double, angle);
+  QFETCH(int, shaderType);
+  QFETCH(int, axis);
+  QFETCH(double, progress);
+  std::unique_ptr<RenderDevice> device = RenderDevice::Create();
+  PageRenderer renderer(device.get());
+  QVERIFY(renderer.CreateResources(kPage));
+  ZnRender::TexturePtr texture =
+      device->CreateTexture(QSize(16, 16), ZnRender::TextureUsage::Dynamic, false);
+  QVERIFY(device->WriteTexture(texture.get(), filled(QSize(16, 16), 0xFFFFFFFF)));
+  ZnCGItemImage r = record(texture.get(), rect);
+  r.angle = angle;
+  r.shaderType = shaderType;
+  r.shaderArgs[0] = axis;
+  r.progress = progress;
+  renderer.BeginFrame();
+  renderer.DrawLayerRecord(r, kPage, false);
+  renderer.EndFrame();
+  QImage shown;
+  QVERIFY(renderer.ReadBack(kPage, &shown));
+  const QRect bounds = PageRenderer::LayerBounds(kPage, r);
+  QRect touched;
+  for (int y = 0; y < kPage.height(); ++y) {
+    for (int x = 0; x < kPage.width(); ++x) {
+      if (qAlpha(shown.pixel(x, y)) == 0)
+        continue;
+      touched |= QRect(x, y, 1, 1);
+      QVERIFY2(bounds.contains(x, y),
+               qPrintable(QStringLiteral("%1,%2 outside %3,%4 %5x%6")
+                              .arg(x)
+                              .arg(y)
+                              .arg(bounds.x())
+                              .arg(bounds.y())
+                              .arg(bounds.width())
+                              .arg(bounds.height())));
+    }
+  }
+  QVERIFY(!touched.isEmpty());
+  QVERIFY2(touched.adjusted(-3, -3, 3, 3).intersected(QRect(QPoint(0, 0), kPage)).contains(bounds),
+           qPrintable(QStringLiteral("bounds %1,%2 %3x%4 for %5,%6 %7x%8")
+                          .arg(bounds.x())
+                          .arg(bounds.y())
+                          .arg(bounds.width())
+                          .arg(bounds.height())
+                          .arg(touched.x())
+                          .arg(touched.y())
+                          .arg(touched.width())
+                          .arg(touched.height())));
+}
+
+// A page edited step by step: after each changed frame the output holds
+// what a whole frame draws, pixel for pixel, also when a layer moves
+// between the look at a frame and its drawing.
+void tst_PageRenderer::changedFramesMatchWholeFrames() {
+  std::unique_ptr<RenderDevice> device = RenderDevice::Create();
+  PageRenderer renderer(device.get());
+  QVERIFY(renderer.CreateResources(kPage));
+  QImage pattern(12, 10, QImage::Format_ARGB32);
+  for (int y = 0; y < pattern.height(); ++y) {
+    for (int x = 0; x < pattern.width(); ++x)
+      pattern.setPixel(x, y, qRgba(x * 20, y * 25, 255 - x * 10, 120 + x * 11));
+  }
+  PictureLayer a(device.get()), b(device.get()), c(device.get()), d(device.get());
+  a.SetPicture(pattern, QRectF(4, 4, 24, 20));
+  b.SetPicture(filled(QSize(10, 10), 0xC0FF8000), QRectF(20, 12, 14, 14));
+  c.SetPicture(pattern.mirrored(), QRectF(36, 20, 20, 16));
+  d.SetPicture(filled(QSize(6, 6), 0x8000FFFF), QRectF(50, 2, 9, 9));
+  b.SetAngle(25);
+  c.SetTransparency(35);
+  QList<ZnCGSubItem*> layers{&d, &c, &b, &a};
+  ZnRender::TexturePtr whole =
+      device->CreateTexture(kPage, ZnRender::TextureUsage::RenderTarget, false);
+  auto matches = [&](const QString& step) {
+    renderer.DrawChangedFrame(PageFrame(layers, 0, kPage), false);
+    QImage changed, reference;
+    if (!renderer.ReadBackOutput(kPage, &changed) ||
+        !renderer.DrawFrameTo(PageFrame(layers, 0, kPage), whole.get()) ||
+        !device->ReadBack(whole.get(), &reference))
+      return step + ": not drawn";
+    const QString bad =
+        mismatches(changed, [&](int x, int y) { return reference.pixel(x, y); });
+    return bad.isEmpty() ? QString() : step + ": " + bad;
+  };
+  QCOMPARE(matches("first"), QString());
+  const std::vector<std::pair<QString, std::function<void()>>> steps = {
+      {"move", [&] { b.setNormalPos(QPointF(27.4, 15.2)); }},
+      {"turn and fade", [&] {
+         c.SetAngle(-40);
+         a.SetTransparency(60);
+       }},
+      {"hide", [&] { d.SetShowModel(SubItemHide); }},
+      {"show again, moved", [&] {
+         d.SetShowModel(SubItemShow);
+         d.setNormalPos(QPointF(2, 30));
+       }},
+      {"picture rewritten", [&] { a.SetPicture(pattern.mirrored(true, false), QRectF(4, 4, 24, 20)); }},
+      {"off the page and back", [&] { c.setNormalPos(QPointF(70, 60)); }},
+      {"back", [&] { c.setNormalPos(QPointF(30, 26)); }},
+      {"removed", [&] { layers.removeAll(&b); }},
+      {"raised", [&] { layers = {&a, &d, &c}; }},
+  };
+  for (const auto& step : steps) {
+    step.second();
+    QCOMPARE(matches(step.first), QString());
+  }
+  // The middle layer's look moves the bottom one after the bottom one was
+  // looked at, in a frame that draws the top one again: that frame draws
+  // the bottom one only where the look said; the next one draws the rest.
+  bool moved = false;
+  d.onRefresh = [&] {
+    if (!std::exchange(moved, true))
+      c.setNormalPos(QPointF(8, 30));
+  };
+  a.setNormalPos(QPointF(5, 4));
+  QVERIFY(renderer.DrawChangedFrame(PageFrame(layers, 0, kPage), false));
+  d.onRefresh = nullptr;
+  QVERIFY(moved);
+  QCOMPARE(matches("after a move during the frame"), QString());
+  // The same with the bottom layer hidden meanwhile.
+  bool hidden = false;
+  d.onRefresh = [&] {
+    if (!std::exchange(hidden, true))
+      c.SetShowModel(SubItemHide);
+  };
+  a.setNormalPos(QPointF(4, 4));
+  QVERIFY(renderer.DrawChangedFrame(PageFrame(layers, 0, kPage), false));
+  d.onRefresh = nullptr;
+  QVERIFY(hidden);
+  QCOMPARE(matches("after a layer went during the frame"), QString());
+}
+
+
+void tst_PageRenderer::changedFramesDrawOnlyWhereLayersChanged_data() {
+  QTest::addColumn<QString>("change");
+  // Each draw as "opacity@clip"; an empty clip is the whole page.
+  QTest::addColumn<QStringList>("draws");
+  QTest::addColumn<QRect>("damage");
+  // Bounds of a quad: a pixel to spare on each side, cut to the page.
+  const QRect b0(0, 0, 9, 9), b1(39, 29, 10, 10), b1moved(43, 31, 10, 10), b2(19, 0, 10, 9);
+  QTest::newRow("one layer moved") << "move" << QStringList{"0.8@39,29 14x12"} << (b1 | b1moved);
+  QTest::newRow("one layer hidden") << "hide" << QStringList{} << b2;
+  QTest::newRow("picture rewritten") << "write" << QStringList{"0.9@0,0 9x9"} << b0;
+  QTest::newRow("layer added over two")
+      << "add" << QStringList{"0.9@0,0 29x9", "0.7@0,0 29x9", "0.5@0,0 29x9"} << (b0 | b2);
+  QTest::newRow("order changed")
+      << "raise" << QStringList{"0.8@", "0.9@", "0.7@"} << QRect(QPoint(0, 0), kPage);
+  QTest::newRow("forced, nothing changed")
+      << "force" << QStringList{"0.9@", "0.7@", "0.8@"} << QRect(QPoint(0, 0), kPage);
+}
+
+void tst_PageRenderer::changedFramesDrawOnlyWhereLayersChanged() {
+  QFETCH(QString, change);
+  QFETCH(QStringList, draws);
+  QFETCH(QRect, damage);
+  RecordingDevice device;
+  PageRenderer renderer(&device);
+  QVERIFY(renderer.CreateResources(kPage));
+  PictureLayer a(&device), b(&device), c(&device), added(&device);
+  a.SetPicture(filled(QSize(8, 8), 0xFFFF0000), QRectF(0, 0, 8, 8));
+  b.SetPicture(filled(QSize(8, 8), 0xFF00FF00), QRectF(40, 30, 8, 8));
+  c.SetPicture(filled(QSize(8, 8), 0xFF0000FF), QRectF(20, 0, 8, 8));
+  added.SetPicture(filled(QSize(28, 8), 0xFFFFFFFF), QRectF(0, 0, 28, 8));
+  a.SetTransparency(10);
+  b.SetTransparency(20);
+  c.SetTransparency(30);
+  added.SetTransparency(50);
+  QList<ZnCGSubItem*> layers{&b, &c, &a};  // top first
+  QVERIFY(renderer.DrawChangedFrame(PageFrame(layers, 0, kPage), false));
+  QCOMPARE(renderer.TakeOutputDamage().Rects(), QVector<QRect>{QRect(QPoint(0, 0), kPage)});
+  QVERIFY(!renderer.DrawChangedFrame(PageFrame(layers, 0, kPage), false));
+
+  if (change == "move")
+    b.setNormalPos(QPointF(44, 32));
+  else if (change == "hide")
+    c.SetShowModel(SubItemHide);
+  else if (change == "write")
+    a.SetPicture(filled(QSize(8, 8), 0xFF00FFFF), QRectF(0, 0, 8, 8));
+  else if (change == "add")
+    layers.insert(0, &added);
+  else if (change == "raise")
+    layers = {&c, &a, &b};
+  device.ClearLog();
+  QVERIFY(renderer.DrawChangedFrame(PageFrame(layers, 0, kPage), change == "force"));
+  QStringList got;
+  for (const RecordingDevice::Draw& draw : device.Draws()) {
+    const QRect& clip = draw.clip;
+    got << QString::number(draw.uniforms.value("Scalar").toFloat()) + "@" +
+               (clip.isNull() ? QString()
+                              : QStringLiteral("%1,%2 %3x%4")
+                                    .arg(clip.x())
+                                    .arg(clip.y())
+                                    .arg(clip.width())
+                                    .arg(clip.height()));
+  }
+  QCOMPARE(got, draws);
+  // Cleared where it draws, and told to the output's readers once.
+  QCOMPARE(device.CountCalls("Clear"), 1);
+  QCOMPARE(renderer.TakeOutputDamage().Bounds(), damage);
+  QVERIFY(renderer.TakeOutputDamage().IsEmpty());
+  QVERIFY(!renderer.DrawChangedFrame(PageFrame(layers, 0, kPage), false));
 }
 
 int main(int argc, char** argv) {

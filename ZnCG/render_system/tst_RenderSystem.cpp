@@ -26,7 +26,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
+#include <vector>
 
 using namespace ZnCG_NS;
 using ZnRender::RenderDevice;
@@ -85,12 +87,19 @@ class tst_RenderSystem : public QObject {
   void registrationKeepsOneEntryPerPage();
   void deletedPageLeavesTheCompositor();
   void markingDirtyDoesNotWaitForAPass();
+  void previewShowsBackgroundWithoutPages_data();
   void previewShowsBackgroundWithoutPages();
+  void previewShowsScaledOutputAndOverlay_data();
   void previewShowsScaledOutputAndOverlay();
+  void dragPictureShowsWhileDragging_data();
   void dragPictureShowsWhileDragging();
+  void previewOfChangesMatchesWholePreview_data();
+  void previewOfChangesMatchesWholePreview();
+  void pixelPathHandsOverOnlyWhatChanged();
   void viewDeletedWhileBoundIsSkipped();
   void idleFramesNeitherReadBackNorSignal();
   void idlePageIsNotDrawnUntilItChanges();
+  void idlePreviewHandsOverNoFrames_data();
   void idlePreviewHandsOverNoFrames();
   void hiddenLayerLeavesItsMutexFree();
   void resolutionChangeRemakesOutputOnce();
@@ -100,8 +109,13 @@ class tst_RenderSystem : public QObject {
   void unaskedOutput();
 
  private:
+  // The preview path of the test's rows ("textures" or "pixels").
+  static void addPaths();
+  void usePath();
   // The compositor's next preview frames, read back.
   QImage nextPreviewFrame();
+  // The frame the view holds, as pixels.
+  QImage shownFrame();
   // Until a pass that began after the call has ended.
   void waitForPasses();
   ZnCG* makePage();
@@ -156,6 +170,28 @@ void tst_RenderSystem::cleanupTestCase() {
   delete view_;
 }
 
+void tst_RenderSystem::addPaths() {
+  QTest::addColumn<bool>("pixels");
+  QTest::newRow("textures") << false;
+  QTest::newRow("pixels") << true;
+}
+
+void tst_RenderSystem::usePath() {
+  QFETCH(bool, pixels);
+  system_->SetPreviewPath(pixels ? RenderSystem::PreviewPath::Pixels
+                                 : RenderSystem::PreviewPath::Textures);
+}
+
+QImage tst_RenderSystem::shownFrame() {
+  if (const std::shared_ptr<const QImage> pixels = view_->CurrentPixels())
+    return *pixels;
+  const ZnRender::TexturePtr frame = view_->CurrentFrame();
+  QImage out;
+  if (!frame || !reader_->ReadBack(frame.get(), &out))
+    return QImage();
+  return out;
+}
+
 QImage tst_RenderSystem::nextPreviewFrame() {
   // Frames are handed over only when what they show changed, and the pass
   // that shows a change may be one that began before it: once two more
@@ -166,11 +202,7 @@ QImage tst_RenderSystem::nextPreviewFrame() {
   if (!twoPasses())
     return QImage();
   QCoreApplication::sendPostedEvents(system_, QEvent::MetaCall);
-  const ZnRender::TexturePtr frame = view_->CurrentFrame();
-  QImage out;
-  if (!frame || !reader_->ReadBack(frame.get(), &out))
-    return QImage();
-  return out;
+  return shownFrame();
 }
 
 void tst_RenderSystem::waitForPasses() {
@@ -326,7 +358,12 @@ void tst_RenderSystem::markingDirtyDoesNotWaitForAPass() {
   layer->onRefresh = nullptr;
 }
 
+void tst_RenderSystem::previewShowsBackgroundWithoutPages_data() {
+  addPaths();
+}
+
 void tst_RenderSystem::previewShowsBackgroundWithoutPages() {
+  usePath();
   system_->SetShowWndHandle(view_, kPreview, nullptr);
   QImage frame = nextPreviewFrame();
   QCOMPARE(frame.size(), kPreview);
@@ -336,7 +373,7 @@ void tst_RenderSystem::previewShowsBackgroundWithoutPages() {
   QCOMPARE(frame.pixel(0, 0), qRgba(10, 20, 30, 255));  // always opaque
   QCOMPARE(frame.pixel(31, 23), qRgba(10, 20, 30, 255));
   // The view draws what it was handed.
-  const QImage grabbed = view_->grabFramebuffer();
+  const QImage grabbed = view_->grab().toImage();
   QCOMPARE(QColor(grabbed.pixel(grabbed.width() / 2, grabbed.height() / 2)), QColor(10, 20, 30));
   // A null view only unbinds.
   system_->SetShowWndHandle(nullptr, kPreview, nullptr);
@@ -345,7 +382,12 @@ void tst_RenderSystem::previewShowsBackgroundWithoutPages() {
   system_->SetBackgroundColor(QColor(0, 0, 0));
 }
 
+void tst_RenderSystem::previewShowsScaledOutputAndOverlay_data() {
+  addPaths();
+}
+
 void tst_RenderSystem::previewShowsScaledOutputAndOverlay() {
+  usePath();
   std::unique_ptr<ZnCG> page(makePage());
   QVERIFY(page);
   QVERIFY(addSquare(page.get(), 0xFFFF0000, QPointF(8, 8)));
@@ -362,7 +404,7 @@ void tst_RenderSystem::previewShowsScaledOutputAndOverlay() {
   QVERIFY2(near(frame.pixel(20, 20), qRgba(0, 128, 0, 255)),
            qPrintable(rgbaText(frame.pixel(20, 20))));
   // The view shows it upright.
-  const QImage grabbed = view_->grabFramebuffer().scaled(kPreview);
+  const QImage grabbed = view_->grab().toImage().scaled(kPreview);
   QVERIFY2(near(grabbed.pixel(8, 8), qRgba(127, 128, 0, 255), 4),
            qPrintable(rgbaText(grabbed.pixel(8, 8))));
   QVERIFY2(near(grabbed.pixel(20, 20), qRgba(0, 128, 0, 255), 4),
@@ -386,7 +428,12 @@ void tst_RenderSystem::previewShowsScaledOutputAndOverlay() {
   system_->ReleaseShowWnd();
 }
 
+void tst_RenderSystem::dragPictureShowsWhileDragging_data() {
+  addPaths();
+}
+
 void tst_RenderSystem::dragPictureShowsWhileDragging() {
+  usePath();
   std::unique_ptr<ZnCG> page(makePage());
   QVERIFY(page);
   auto* layer = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(CSoureType_Image));
@@ -408,6 +455,112 @@ void tst_RenderSystem::dragPictureShowsWhileDragging() {
   frame = nextPreviewFrame();
   QVERIFY2(near(frame.pixel(20, 12), qRgba(0, 0, 0, 255)),
            qPrintable(rgbaText(frame.pixel(20, 12))));
+  system_->RemoveRender(page.get());
+  system_->ReleaseShowWnd();
+}
+
+void tst_RenderSystem::previewOfChangesMatchesWholePreview_data() {
+  addPaths();
+}
+
+// Layers moved, the view zoomed and scrolled: each frame the view gets
+// shows what a whole preview of the composed output shows, pixel for pixel.
+void tst_RenderSystem::previewOfChangesMatchesWholePreview() {
+  usePath();
+  std::unique_ptr<ZnCG> page(makePage());
+  QVERIFY(page);
+  ZnCGSingleImage* a = addSquare(page.get(), 0xC0FF0000, QPointF(4, 4));
+  ZnCGSingleImage* b = addSquare(page.get(), 0x8000FF00, QPointF(30, 20));
+  ZnCGSingleImage* c = addSquare(page.get(), 0xFF0000FF, QPointF(44, 30));
+  QVERIFY(a && b && c);
+  system_->SetShowWndHandle(view_, kPreview, nullptr);
+  system_->AddToRender(page.get());
+  ZnRender::TexturePtr output = reader_->OpenSharedTexture(system_->GetTextureHandler());
+  ZnRender::TexturePtr whole =
+      reader_->CreateTexture(kPreview, ZnRender::TextureUsage::RenderTarget, false);
+  QVERIFY(output && whole);
+  auto wholePreview = [&](const QSize& canvas, const QPoint& offset) {
+    QImage out;
+    if (!reader_->BeginScene(whole.get()))
+      return out;
+    reader_->Clear(0xFF000000);
+    reader_->DrawSprite(output.get(),
+                        QRectF(-offset.x(), -offset.y(), canvas.width(), canvas.height()), 1.0f);
+    reader_->EndScene();
+    reader_->ReadBack(whole.get(), &out);
+    return out;
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    QSize canvas;
+    QPoint offset;
+  };
+  const QSize zoomed(96, 72);
+  const std::vector<Step> steps = {
+      {"first", [] {}, kPreview, QPoint()},
+      {"one moved", [&] { b->setNormalPos(QPointF(33, 21)); }, kPreview, QPoint()},
+      {"two moved",
+       [&] {
+         a->setNormalPos(QPointF(40, 2));
+         c->setNormalPos(QPointF(2, 30));
+       },
+       kPreview, QPoint()},
+      {"zoomed in and scrolled", [] {}, zoomed, QPoint(10, 6)},
+      {"moved while zoomed", [&] { b->setNormalPos(QPointF(12, 9)); }, zoomed, QPoint(10, 6)},
+      {"scrolled on", [] {}, zoomed, QPoint(40, 30)},
+      {"moved out of sight", [&] { a->setNormalPos(QPointF(0, 0)); }, zoomed, QPoint(40, 30)},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    system_->SetShowViewport(step.canvas, step.offset);
+    const QImage shown = nextPreviewFrame();
+    const QImage want = wholePreview(step.canvas, step.offset);
+    QVERIFY2(!shown.isNull() && !want.isNull(), step.name);
+    QStringList bad;
+    for (int y = 0; y < kPreview.height() && bad.size() < 4; ++y) {
+      for (int x = 0; x < kPreview.width() && bad.size() < 4; ++x) {
+        if (shown.pixel(x, y) != want.pixel(x, y))
+          bad << QStringLiteral("%1,%2 %3 want %4")
+                     .arg(x)
+                     .arg(y)
+                     .arg(rgbaText(shown.pixel(x, y)), rgbaText(want.pixel(x, y)));
+      }
+    }
+    QVERIFY2(bad.isEmpty(), qPrintable(QString::fromLatin1(step.name) + ": " + bad.join("; ")));
+  }
+  system_->RemoveRender(page.get());
+  system_->ReleaseShowWnd();
+}
+
+// A layer that moves a little changes a little of the view: only that is
+// read back and painted again.
+void tst_RenderSystem::pixelPathHandsOverOnlyWhatChanged() {
+  system_->SetPreviewPath(RenderSystem::PreviewPath::Pixels);
+  std::unique_ptr<ZnCG> page(makePage());
+  QVERIFY(page);
+  ZnCGSingleImage* layer = addSquare(page.get(), 0xFFFF0000, QPointF(4, 4));
+  QVERIFY(layer);
+  system_->SetShowWndHandle(view_, kPreview, nullptr);
+  system_->AddToRender(page.get());
+  QVERIFY(!nextPreviewFrame().isNull());
+  QCOMPARE(view_->ChangedLast(), QRegion(QRect(QPoint(0, 0), kPreview)));
+  const int frames = view_->FrameCount();
+  layer->setNormalPos(QPointF(6, 4));
+  const QImage frame = nextPreviewFrame();
+  QCOMPARE(view_->FrameCount(), frames + 1);
+  // The square at (4, 4) and (6, 4), 16 x 16, is (2, 2) to (11, 10) at half
+  // size; a few pixels around it blend with it.
+  const QRect changed = view_->ChangedLast().boundingRect();
+  QVERIFY2(QRect(0, 0, 16, 15).contains(changed),
+           qPrintable(QStringLiteral("%1,%2 %3x%4")
+                          .arg(changed.x())
+                          .arg(changed.y())
+                          .arg(changed.width())
+                          .arg(changed.height())));
+  QVERIFY(changed.contains(QRect(2, 2, 9, 8)));
+  QVERIFY2(near(frame.pixel(10, 6), qRgba(255, 0, 0, 255)), qPrintable(rgbaText(frame.pixel(10, 6))));
+  QCOMPARE(frame.pixel(2, 6), qRgba(0, 0, 0, 255));
   system_->RemoveRender(page.get());
   system_->ReleaseShowWnd();
 }
@@ -496,7 +649,12 @@ void tst_RenderSystem::idlePageIsNotDrawnUntilItChanges() {
   system_->RemoveRender(page.get());
 }
 
+void tst_RenderSystem::idlePreviewHandsOverNoFrames_data() {
+  addPaths();
+}
+
 void tst_RenderSystem::idlePreviewHandsOverNoFrames() {
+  usePath();
   std::unique_ptr<ZnCG> page(makePage());
   QVERIFY(page);
   ZnCGSingleImage* layer = addSquare(page.get(), 0xFFFF0000, QPointF(0, 0));
@@ -513,8 +671,7 @@ void tst_RenderSystem::idlePreviewHandsOverNoFrames() {
   };
   // Settled: passes go by and the view keeps the frame it has.
   QTRY_COMPARE_WITH_TIMEOUT(framesOverTwoPasses(), 0, 20000);
-  QImage shown;
-  QVERIFY(reader_->ReadBack(view_->CurrentFrame().get(), &shown));
+  const QImage shown = shownFrame();
   QCOMPARE(shown.pixel(4, 4), qRgba(255, 0, 0, 255));
 
   // Whatever the preview shows brings a new frame when it changes: the

@@ -49,15 +49,16 @@ void clearTexture(GLThreadContext* c, GLuint id, const QSize& size, int firstRow
   QOpenGLFunctions_3_3_Core* f = c->F();
   c->Attach(GL_DRAW_FRAMEBUFFER, c->CopyFbo(), id);
   f->glClearColor(0, 0, 0, 0);
+  f->glDisable(GL_SCISSOR_TEST);
   if (firstRow > 0) {
     f->glEnable(GL_SCISSOR_TEST);
     f->glScissor(0, firstRow, size.width(), size.height() - firstRow);
   }
   f->glClear(GL_COLOR_BUFFER_BIT);
-  f->glDisable(GL_SCISSOR_TEST);
   c->Attach(GL_DRAW_FRAMEBUFFER, c->CopyFbo(), 0);
   if (c->target)
     f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c->SceneFbo());
+  c->ApplyClip();
 }
 
 // Makes the texture ready for use: the zero fill it still owes, then the
@@ -77,6 +78,23 @@ void useCurrentProgram(GLThreadContext* c) {
   c->F()->glUseProgram(program ? program->Id() : 0);
 }
 
+// Reads rect of the texture into the same rect of out, which has the
+// texture's size and 32-bit pixels. Only this read's own errors count.
+bool readRect(GLThreadContext* c, GLTextureObject* object, const QRect& rect, QImage* out) {
+  QOpenGLFunctions_3_3_Core* f = c->F();
+  while (f->glGetError() != GL_NO_ERROR) {
+  }
+  settle(c, object);
+  c->Attach(GL_READ_FRAMEBUFFER, c->ReadFbo(), object->Id());
+  f->glPixelStorei(GL_PACK_ROW_LENGTH, out->bytesPerLine() / 4);
+  // Row 0 of a target is the top of the picture, so no flip is needed.
+  f->glReadPixels(rect.x(), rect.y(), rect.width(), rect.height(), GL_BGRA, GL_UNSIGNED_BYTE,
+                  out->scanLine(rect.y()) + rect.x() * 4);
+  f->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  c->Attach(GL_READ_FRAMEBUFFER, c->ReadFbo(), 0);
+  return f->glGetError() == GL_NO_ERROR;
+}
+
 }  // namespace
 
 std::unique_ptr<RenderDevice> GLDevice::Make() {
@@ -87,6 +105,7 @@ std::unique_ptr<RenderDevice> GLDevice::Make() {
   GLint maxSize = 0;
   c->F()->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   device->maxTextureSide_ = maxSize;
+  device->software_ = c->SoftwareRenderer();
   return device;
 }
 
@@ -211,12 +230,15 @@ bool GLDevice::CopyTexture(Texture* src, const QRect& srcRect, Texture* dst, con
   // Linear filtering of an unscaled copy samples texel centres, so it equals
   // the plain copy, which the driver can do without shading.
   const GLenum filter = s.size() == d.size() ? GL_NEAREST : GL_LINEAR;
+  // A scene's clip does not limit copies.
+  f->glDisable(GL_SCISSOR_TEST);
   f->glBlitFramebuffer(s.x(), s.y(), s.x() + s.width(), s.y() + s.height(), d.x(), d.y(),
                        d.x() + d.width(), d.y() + d.height(), GL_COLOR_BUFFER_BIT, filter);
   c->Attach(GL_DRAW_FRAMEBUFFER, c->CopyFbo(), 0);
   c->Attach(GL_READ_FRAMEBUFFER, c->ReadFbo(), 0);
   if (c->target)
     f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c->SceneFbo());
+  c->ApplyClip();
   to->MarkWritten();
   return true;
 }
@@ -234,18 +256,24 @@ bool GLDevice::ReadBack(Texture* src, QImage* out) {
   }
   if (out->isNull())
     return false;
-  QOpenGLFunctions_3_3_Core* f = c->F();
-  // Only this read's own errors count.
-  while (f->glGetError() != GL_NO_ERROR) {
-  }
-  settle(c, object);
-  c->Attach(GL_READ_FRAMEBUFFER, c->ReadFbo(), object->Id());
-  f->glPixelStorei(GL_PACK_ROW_LENGTH, out->bytesPerLine() / 4);
-  // Row 0 of a target is the top of the picture, so no flip is needed.
-  f->glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_BYTE, out->bits());
-  f->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  c->Attach(GL_READ_FRAMEBUFFER, c->ReadFbo(), 0);
-  return f->glGetError() == GL_NO_ERROR;
+  return readRect(c, object, QRect(QPoint(0, 0), size), out);
+}
+
+bool GLDevice::ReadBackRect(Texture* src, const QRect& rect, QImage* out) {
+  GLTextureObject* object = objectOf(src);
+  if (!object || !out || out->size() != object->Size())
+    return false;
+  const QImage::Format format = out->format();
+  if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32 &&
+      format != QImage::Format_ARGB32)
+    return false;
+  const QRect r = rect.intersected(QRect(QPoint(0, 0), object->Size()));
+  if (r.isEmpty())
+    return true;
+  GLThreadContext* c = context();
+  if (!c)
+    return false;
+  return readRect(c, object, r, out);
 }
 
 ProgramPtr GLDevice::CreateProgram(const QByteArray& vertexSource, const QByteArray& pixelSource,
@@ -323,6 +351,8 @@ bool GLDevice::BeginScene(Texture* target) {
   QOpenGLFunctions_3_3_Core* f = c->F();
   settle(c, object);
   c->target = static_cast<GLTexture*>(target)->SharedObject();
+  c->clipped = false;
+  c->ApplyClip();
   c->Attach(GL_DRAW_FRAMEBUFFER, c->SceneFbo(), object->Id());
   f->glViewport(0, 0, object->Size().width(), object->Size().height());
   return f->glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -336,6 +366,15 @@ void GLDevice::Clear(unsigned int argb) {
   f->glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
                   (argb & 0xFF) / 255.0f, ((argb >> 24) & 0xFF) / 255.0f);
   f->glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void GLDevice::SetClip(const QRect& rect) {
+  GLThreadContext* c = context();
+  if (!c || !c->target)
+    return;
+  c->clipped = !rect.isNull();
+  c->clip = rect.intersected(QRect(QPoint(0, 0), c->target->Size()));
+  c->ApplyClip();
 }
 
 void GLDevice::SetProgram(ShaderProgram* program) {
@@ -508,6 +547,8 @@ void GLDevice::EndScene() {
   c->target->MarkWritten();
   c->Attach(GL_DRAW_FRAMEBUFFER, c->SceneFbo(), 0);
   c->target.reset();
+  c->clipped = false;
+  c->ApplyClip();
 }
 
 }  // namespace ZnRender

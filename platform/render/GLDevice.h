@@ -18,6 +18,7 @@ class GLDevice : public RenderDevice {
 
   QString BackendName() const override { return QStringLiteral("opengl"); }
   int MaxTextureSide() const override { return maxTextureSide_; }
+  bool SoftwareRenderer() const override { return software_; }
 
   TexturePtr CreateTexture(const QSize& size, TextureUsage usage, bool shared) override;
   SharedHandle GetSharedHandle(const TexturePtr& texture) override;
@@ -26,10 +27,12 @@ class GLDevice : public RenderDevice {
   bool WriteTextureRows(Texture* texture, const QImage& rows, int top) override;
   bool CopyTexture(Texture* src, const QRect& srcRect, Texture* dst, const QRect& dstRect) override;
   bool ReadBack(Texture* src, QImage* out) override;
+  bool ReadBackRect(Texture* src, const QRect& rect, QImage* out) override;
   ProgramPtr CreateProgram(const QByteArray& vertexSource, const QByteArray& pixelSource,
                            QString* error) override;
   bool BeginScene(Texture* target) override;
   void Clear(unsigned int argb) override;
+  void SetClip(const QRect& rect) override;
   void SetProgram(ShaderProgram* program) override;
   void SetUniform(const char* name, float value) override;
   void SetUniform(const char* name, int value) override;
@@ -47,7 +50,9 @@ class GLDevice : public RenderDevice {
   GLThreadContext* context() const;
 
   quint64 id_;
-  int maxTextureSide_ = 0;  // asked of the driver once, when the device is made
+  // Asked of the driver once, when the device is made.
+  int maxTextureSide_ = 0;
+  bool software_ = false;
 };
 
 }  // namespace ZnRender

@@ -427,6 +427,15 @@ GLuint GLThreadContext::LineProgram() {
   return lineProgram_;
 }
 
+void GLThreadContext::ApplyClip() {
+  if (!target || !clipped) {
+    f_->glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  f_->glEnable(GL_SCISSOR_TEST);
+  f_->glScissor(clip.x(), clip.y(), qMax(0, clip.width()), qMax(0, clip.height()));
+}
+
 void GLThreadContext::Attach(GLenum binding, GLuint fbo, GLuint texture) {
   f_->glBindFramebuffer(binding, fbo);
   f_->glFramebufferTexture2D(binding, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);

@@ -4,6 +4,7 @@
 #include "RenderDevice.h"
 
 #include <QHash>
+#include <QRect>
 #include <QSize>
 
 #include <QtGui/qopengl.h>
@@ -63,6 +64,11 @@ class GLThreadContext {
 
   // The scene of this device on this thread.
   std::shared_ptr<GLTextureObject> target;
+  // The scene's clip, when clipped is set (an empty clip draws nothing).
+  QRect clip;
+  bool clipped = false;
+  // Puts the scene's clip in force, or none outside a scene.
+  void ApplyClip();
   // The device's program on this thread; null once it was destroyed.
   std::shared_ptr<GLProgram> Program() const { return program_.lock(); }
   void SetProgram(GLProgram* program);

@@ -169,6 +169,13 @@ bool RecordingDevice::ReadBack(Texture* src, QImage* out) {
   return true;
 }
 
+bool RecordingDevice::ReadBackRect(Texture* src, const QRect& rect, QImage* out) {
+  QMutexLocker lock(&mutex_);
+  if (!record(QStringLiteral("ReadBackRect"), rectText(rect)) || !src || !out)
+    return false;
+  return out->size() == src->Size();
+}
+
 ProgramPtr RecordingDevice::CreateProgram(const QByteArray& vertexSource,
                                           const QByteArray& pixelSource, QString* error) {
   QMutexLocker lock(&mutex_);
@@ -184,6 +191,7 @@ ProgramPtr RecordingDevice::CreateProgram(const QByteArray& vertexSource,
 bool RecordingDevice::BeginScene(Texture* target) {
   QMutexLocker lock(&mutex_);
   current_.target = target;
+  current_.clip = QRect();
   return record(QStringLiteral("BeginScene"), target ? sizeText(target->Size()) : QString()) &&
          target;
 }
@@ -191,6 +199,12 @@ bool RecordingDevice::BeginScene(Texture* target) {
 void RecordingDevice::Clear(unsigned int argb) {
   QMutexLocker lock(&mutex_);
   record(QStringLiteral("Clear"), argbText(argb));
+}
+
+void RecordingDevice::SetClip(const QRect& rect) {
+  QMutexLocker lock(&mutex_);
+  record(QStringLiteral("SetClip"), rect.isNull() ? QStringLiteral("none") : rectText(rect));
+  current_.clip = rect;
 }
 
 void RecordingDevice::SetProgram(ShaderProgram* program) {
@@ -279,6 +293,7 @@ void RecordingDevice::EndScene() {
   QMutexLocker lock(&mutex_);
   record(QStringLiteral("EndScene"), QString());
   markChanged(current_.target);
+  current_.clip = QRect();
 }
 
 }  // namespace ZnRender

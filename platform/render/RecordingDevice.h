@@ -24,6 +24,7 @@ class RecordingDevice : public RenderDevice {
     QMap<int, SamplerState> samplers;  // unit -> sampler
     QMap<QString, QVariant> uniforms;  // float, int, or QVector<float> of 16
     Vertex vertices[4] = {};
+    QRect clip;  // null when the scene was not clipped
   };
 
   // What one DrawSprites saw.
@@ -41,6 +42,9 @@ class RecordingDevice : public RenderDevice {
   static constexpr int kDefaultMaxTextureSide = 16384;
   int MaxTextureSide() const override { return maxTextureSide_.load(); }
   void SetMaxTextureSide(int side) { maxTextureSide_.store(side); }
+  // A hardware device unless a test sets otherwise.
+  bool SoftwareRenderer() const override { return software_.load(); }
+  void SetSoftwareRenderer(bool software) { software_.store(software); }
 
   // Makes every later call of the named operation fail ("CreateTexture",
   // "CreateProgram", "BeginScene", "ReadBack", "WriteTexture", ...).
@@ -61,10 +65,12 @@ class RecordingDevice : public RenderDevice {
   bool WriteTextureRows(Texture* texture, const QImage& rows, int top) override;
   bool CopyTexture(Texture* src, const QRect& srcRect, Texture* dst, const QRect& dstRect) override;
   bool ReadBack(Texture* src, QImage* out) override;
+  bool ReadBackRect(Texture* src, const QRect& rect, QImage* out) override;
   ProgramPtr CreateProgram(const QByteArray& vertexSource, const QByteArray& pixelSource,
                            QString* error) override;
   bool BeginScene(Texture* target) override;
   void Clear(unsigned int argb) override;
+  void SetClip(const QRect& rect) override;
   void SetProgram(ShaderProgram* program) override;
   void SetUniform(const char* name, float value) override;
   void SetUniform(const char* name, int value) override;
@@ -82,6 +88,7 @@ class RecordingDevice : public RenderDevice {
   bool record(const QString& operation, const QString& detail);
 
   std::atomic<int> maxTextureSide_{kDefaultMaxTextureSide};
+  std::atomic<bool> software_{false};
   mutable QMutex mutex_;
   QStringList calls_;
   QVector<Draw> draws_;

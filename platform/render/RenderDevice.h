@@ -103,6 +103,12 @@ class RenderDevice {
   // against it before they are decoded. Any thread.
   virtual int MaxTextureSide() const = 0;
 
+  // Whether the driver rasterises on the CPU: every context then shares its
+  // rasteriser threads, so a thread that draws waits for everybody's
+  // scenes. Hosts that must not wait show pixels read back instead. Asked
+  // of the driver once, when the device is made.
+  virtual bool SoftwareRenderer() const = 0;
+
   // Textures are RGBA8 holding the bytes of QImage::Format_ARGB32, one level,
   // exact size. Shared textures can be opened on other devices by handle.
   virtual TexturePtr CreateTexture(const QSize& size, TextureUsage usage, bool shared) = 0;
@@ -120,6 +126,11 @@ class RenderDevice {
                            const QRect& dstRect) = 0;
   // Reads a render target back as QImage::Format_ARGB32_Premultiplied.
   virtual bool ReadBack(Texture* src, QImage* out) = 0;
+  // Reads rect of a render target into the same rect of *out, which must
+  // have the target's size and hold 32-bit pixels in the order of
+  // QImage::Format_ARGB32 (premultiplied, or RGB32 for opaque targets); the
+  // rest of *out is left as it is. False when *out does not fit.
+  virtual bool ReadBackRect(Texture* src, const QRect& rect, QImage* out) = 0;
 
   // Compiles and links a program; null (and the compiler's text in error)
   // on failure. A sampler uniform named "Sampler<N>" reads texture unit N;
@@ -132,6 +143,10 @@ class RenderDevice {
   // EndScene. Blending is premultiplied "over" for colour and alpha.
   virtual bool BeginScene(Texture* target) = 0;
   virtual void Clear(unsigned int argb) = 0;
+  // Limits the scene's clears and draws to rect of the target, in pixels
+  // (row 0 at the top); a null rect lifts the limit. Pixels inside come out
+  // as the unlimited scene would draw them. The limit ends with the scene.
+  virtual void SetClip(const QRect& rect) = 0;
   virtual void SetProgram(ShaderProgram* program) = 0;
   virtual void SetUniform(const char* name, float value) = 0;
   virtual void SetUniform(const char* name, int value) = 0;

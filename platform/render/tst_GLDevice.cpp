@@ -71,6 +71,10 @@ class tst_GLDevice : public QObject {
   void quadPremultipliesStraightAlpha_data();
   void quadPremultipliesStraightAlpha();
   void spriteScalesAndFades();
+  void clipLimitsClearsAndDraws();
+  void clippedSceneDrawsWhatTheWholeSceneDraws();
+  void clipLeavesCopiesAndOwedFillsWhole();
+  void readBackRectFillsOnlyItsRect();
   void tintedSpritesBlend_data();
   void tintedSpritesBlend();
   void tintedSpriteCornersTurnThePicture();
@@ -314,6 +318,151 @@ void tst_GLDevice::spriteScalesAndFades() {
                qPrintable(QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(rgbaText(out.pixel(x, y)))));
     }
   }
+}
+
+void tst_GLDevice::clipLimitsClearsAndDraws() {
+  QImage blue(2, 2, QImage::Format_ARGB32);
+  blue.fill(qRgba(0, 0, 255, 255));
+  TexturePtr texture = device_->CreateTexture(blue.size(), TextureUsage::Dynamic, false);
+  TexturePtr target = device_->CreateTexture(QSize(8, 8), TextureUsage::RenderTarget, false);
+  QVERIFY(device_->WriteTexture(texture.get(), blue));
+  QVERIFY(device_->BeginScene(target.get()));
+  device_->Clear(0xFFFF0000);
+  device_->SetClip(QRect(2, 1, 3, 4));
+  device_->Clear(0xFF00FF00);
+  device_->SetClip(QRect(4, 0, 4, 8));
+  device_->DrawSprite(texture.get(), QRectF(0, 0, 8, 8), 1.0f);
+  // Beyond the target, then lifted.
+  device_->SetClip(QRect(20, 20, 4, 4));
+  device_->Clear(0xFFFFFFFF);
+  device_->SetClip(QRect());
+  device_->DrawSprite(texture.get(), QRectF(0, 7, 1, 1), 1.0f);
+  device_->EndScene();
+  // The limit ends with the scene.
+  QVERIFY(device_->BeginScene(target.get()));
+  device_->DrawSprite(texture.get(), QRectF(0, 0, 1, 1), 1.0f);
+  device_->EndScene();
+  QImage out;
+  QVERIFY(device_->ReadBack(target.get(), &out));
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      QRgb want = qRgba(255, 0, 0, 255);
+      if (x >= 2 && x < 5 && y >= 1 && y < 5)
+        want = qRgba(0, 255, 0, 255);
+      if (x >= 4 || (x == 0 && (y == 7 || y == 0)))
+        want = qRgba(0, 0, 255, 255);
+      QVERIFY2(out.pixel(x, y) == want,
+               qPrintable(QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(rgbaText(out.pixel(x, y)))));
+    }
+  }
+}
+
+// A layer turned, scaled and half transparent, drawn whole and then through
+// clips that cut it anywhere: the clipped pixels are the whole draw's.
+void tst_GLDevice::clippedSceneDrawsWhatTheWholeSceneDraws() {
+  const QSize size(40, 30);
+  QImage image(13, 9, QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x)
+      image.setPixel(x, y, qRgba(x * 19, y * 27, 90, 60 + x * 10));
+  }
+  TexturePtr layer = device_->CreateTexture(image.size(), TextureUsage::Dynamic, false);
+  QVERIFY(device_->WriteTexture(layer.get(), image));
+  // Turned by 30 degrees and grown to 3 x 2, about the target's centre.
+  const float c = std::cos(0.5236f), s = std::sin(0.5236f);
+  const float sx = 26.0f / size.width(), sy = 18.0f / size.height();
+  const float aspect = float(size.width()) / size.height();
+  const std::array<float, 16> turned = {c * sx,          s * sx / aspect, 0, 0,
+                                        -s * sy * aspect, c * sy,         0, 0,
+                                        0,               0,               1, 0,
+                                        0.05f,           -0.1f,           0, 1};
+  auto draw = [&](Texture* target, const QVector<QRect>& clips) {
+    QVERIFY(device_->BeginScene(target));
+    for (const QRect& clip : clips) {
+      device_->SetClip(clip);
+      device_->Clear(0x40102030);
+      device_->SetProgram(program_.get());
+      device_->BindTexture(0, layer.get(), SamplerState{});
+      device_->SetUniformMatrix("WVPMatrix", turned.data());
+      device_->SetUniform("Scalar", 0.7f);
+      device_->SetUniform("AnimatorType", 0);
+      device_->DrawQuad(kQuad);
+    }
+    device_->EndScene();
+  };
+  TexturePtr whole = device_->CreateTexture(size, TextureUsage::RenderTarget, false);
+  TexturePtr clipped = device_->CreateTexture(size, TextureUsage::RenderTarget, false);
+  draw(whole.get(), {QRect()});
+  const QVector<QRect> clips{QRect(3, 2, 11, 7), QRect(17, 11, 9, 13), QRect(30, 0, 10, 30)};
+  draw(clipped.get(), clips);
+  QImage a, b;
+  QVERIFY(device_->ReadBack(whole.get(), &a));
+  QVERIFY(device_->ReadBack(clipped.get(), &b));
+  int inside = 0;
+  for (const QRect& clip : clips) {
+    for (int y = clip.top(); y <= clip.bottom(); ++y) {
+      for (int x = clip.left(); x <= clip.right(); ++x) {
+        QVERIFY2(a.pixel(x, y) == b.pixel(x, y),
+                 qPrintable(QStringLiteral("%1,%2 %3 vs %4")
+                                .arg(x)
+                                .arg(y)
+                                .arg(rgbaText(b.pixel(x, y)), rgbaText(a.pixel(x, y)))));
+        inside += qAlpha(a.pixel(x, y)) > 0x40 ? 1 : 0;
+      }
+    }
+  }
+  QVERIFY(inside > 50);  // the layer crosses the clips
+  // Untouched outside them.
+  QCOMPARE(b.pixel(0, 29), 0u);
+  QCOMPARE(b.pixel(15, 0), 0u);
+}
+
+// Copies ignore a scene's clip, and a picture's owed fill covers the whole
+// picture even when a clipped scene is the first to use it; the clip holds
+// on afterwards.
+void tst_GLDevice::clipLeavesCopiesAndOwedFillsWhole() {
+  TexturePtr picture = device_->CreateTexture(QSize(4, 8), TextureUsage::Dynamic, false);
+  QImage top(4, 4, QImage::Format_ARGB32);
+  top.fill(qRgba(255, 0, 0, 255));
+  QVERIFY(device_->WriteTextureRows(picture.get(), top, 0));
+  TexturePtr target = device_->CreateTexture(QSize(4, 8), TextureUsage::RenderTarget, false);
+  TexturePtr copy = device_->CreateTexture(QSize(4, 8), TextureUsage::RenderTarget, false);
+  QVERIFY(device_->BeginScene(target.get()));
+  device_->SetClip(QRect(0, 0, 1, 1));
+  device_->DrawSprite(picture.get(), QRectF(0, 0, 4, 8), 1.0f);
+  QVERIFY(device_->CopyTexture(picture.get(), QRect(), copy.get(), QRect()));
+  device_->Clear(0xFF00FF00);
+  device_->EndScene();
+  QImage out;
+  QVERIFY(device_->ReadBack(copy.get(), &out));
+  QCOMPARE(out.pixel(3, 3), qRgba(255, 0, 0, 255));
+  QCOMPARE(out.pixel(3, 7), 0u);
+  QVERIFY(device_->ReadBack(target.get(), &out));
+  QCOMPARE(out.pixel(0, 0), qRgba(0, 255, 0, 255));
+  QCOMPARE(out.pixel(1, 1), 0u);
+}
+
+void tst_GLDevice::readBackRectFillsOnlyItsRect() {
+  TexturePtr target = device_->CreateTexture(QSize(6, 5), TextureUsage::RenderTarget, false);
+  QVERIFY(device_->BeginScene(target.get()));
+  device_->Clear(0xFF112233);
+  device_->SetClip(QRect(1, 1, 2, 2));
+  device_->Clear(0xFF445566);
+  device_->EndScene();
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+    QImage out(6, 5, format);
+    out.fill(0xFF000000);
+    QVERIFY(device_->ReadBackRect(target.get(), QRect(1, 1, 3, 9), &out));
+    QCOMPARE(out.pixel(0, 0), 0xFF000000u);
+    QCOMPARE(out.pixel(1, 1), 0xFF445566u);
+    QCOMPARE(out.pixel(3, 4), 0xFF112233u);
+    QCOMPARE(out.pixel(4, 1), 0xFF000000u);
+  }
+  // Only a picture of the target's size and of 32-bit pixels takes it.
+  QImage small(3, 3, QImage::Format_RGB32);
+  QVERIFY(!device_->ReadBackRect(target.get(), QRect(0, 0, 1, 1), &small));
+  QImage packed(6, 5, QImage::Format_RGB888);
+  QVERIFY(!device_->ReadBackRect(target.get(), QRect(0, 0, 1, 1), &packed));
 }
 
 void tst_GLDevice::tintedSpritesBlend_data() {
