@@ -9,6 +9,8 @@
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QtTest>
@@ -49,6 +51,24 @@ QPoint yesButtonOf(const QRect& message) {
 // The close button at the right end of the main window's title bar.
 QPoint closeButtonOf(const QRect& window) {
   return QPoint(window.right() - 5 - 13, window.top() + 19);
+}
+
+// The files the build lays beside the program that the folder lacks; the
+// build's own tools and what the program writes as it runs are left out.
+QStringList missingBeside(const QString& folder) {
+  static const QStringList notShipped{QStringLiteral("TemplateConverter"), QStringLiteral("log"),
+                                      QStringLiteral("CGPublichTemp")};
+  const QDir built(QString::fromLocal8Bit(qgetenv("ZN_DATA_DIR")));
+  QStringList missing;
+  QDirIterator it(built.path(), QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString file = built.relativeFilePath(it.next());
+    if (notShipped.contains(file.section(QLatin1Char('/'), 0, 0)))
+      continue;
+    if (!QFile::exists(folder + QLatin1Char('/') + file))
+      missing << file;
+  }
+  return missing;
 }
 
 QString readLog(const QString& appDir) {
@@ -114,6 +134,43 @@ class tst_ScenoralSmoke : public QObject {
     QCOMPARE(editor.exitCode(), 0);
   }
 
+  // The install lays out everything the editor reads beside itself: the
+  // installed program runs from its own folder, as a user starts it.
+  void installedProgramRunsFromItsOwnFolder() {
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    QProcess install;
+    install.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    install.start(QStringLiteral(ZN_CMAKE_COMMAND),
+                  {QStringLiteral("--install"), QStringLiteral(ZN_BUILD_DIR),
+                   QStringLiteral("--prefix"), prefix.path()});
+    QVERIFY(install.waitForFinished(300000));
+    QCOMPARE(install.exitCode(), 0);
+    const QString launcher = prefix.filePath(QStringLiteral("bin/Scenoral"));
+    const QString programDir = QFileInfo(QFileInfo(launcher).canonicalFilePath()).absolutePath();
+    QVERIFY2(!programDir.isEmpty(), qPrintable(launcher));
+
+    const QStringList missing = missingBeside(programDir);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join('\n')));
+    QVERIFY(!QDir(programDir + QStringLiteral("/example"))
+                 .entryList({QStringLiteral("*.zn")}, QDir::Files)
+                 .isEmpty());
+
+    const QString project = programDir + QStringLiteral("/演示工程.zn");
+    QVERIFY(QFile::copy(project_, project));
+    QProcess editor;
+    start(editor, {project}, launcher, QString());
+    XDesktop::Window window;
+    waitForWindow(display_.name(), editor, QStringLiteral("Scenoral"), &window, 1280);
+    QVERIFY(window.id);
+    QTRY_VERIFY_WITH_TIMEOUT(readLog(programDir).contains(QStringLiteral("Scenoral启动完成")),
+                             60000);
+    QVERIFY(XDesktop::click(display_.name(), closeButtonOf(window.geometry)));
+    QVERIFY(editor.waitForFinished(60000));
+    QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(editor.exitCode(), 0);
+  }
+
   void projectThatCannotBeOpenedEndsWithAnError() {
     QProcess editor;
     start(editor, {appDir_ + QStringLiteral("/missing.zn")});
@@ -127,9 +184,13 @@ class tst_ScenoralSmoke : public QObject {
   }
 
  private:
-  void start(QProcess& process, const QStringList& arguments) {
+  // An empty application directory leaves the program its own folder.
+  void start(QProcess& process, const QStringList& arguments, const QString& program = programPath(),
+             const QString& appDir = QStringLiteral("test")) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZNCG_APP_DIR"), appDir_);
+    env.remove(QStringLiteral("ZNCG_APP_DIR"));
+    if (!appDir.isEmpty())
+      env.insert(QStringLiteral("ZNCG_APP_DIR"), appDir == QLatin1String("test") ? appDir_ : appDir);
     // The single-instance key lives beside the temporary folder.
     env.insert(QStringLiteral("TMPDIR"), appDir_);
     env.insert(QStringLiteral("DISPLAY"), display_.name());
@@ -137,7 +198,7 @@ class tst_ScenoralSmoke : public QObject {
     env.insert(QStringLiteral("ZN_DISCOVERY_ADDRESS"), QStringLiteral("127.0.0.1"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(programPath(), arguments);
+    process.start(program, arguments);
     QVERIFY(process.waitForStarted(60000));
   }
 
