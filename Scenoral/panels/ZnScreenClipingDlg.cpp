@@ -123,7 +123,7 @@ ZnScreenClipingDlg::ZnScreenClipingDlg(ZnCG* page, QWidget* parent)
 void ZnScreenClipingDlg::buildForm() {
   setObjectName(QStringLiteral("ZnScreenClipingDlg"));
   setWindowTitle(QStringLiteral("通道设置"));
-  resize(1500, 760);
+  resizeWithinScreen(QSize(1500, 760));
   setStyleSheet(QString::fromUtf8(kDialogStyle));
 
   auto* outer = new QVBoxLayout(this);
