@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -70,6 +71,16 @@ QStringList missingBeside(const QString& folder) {
   }
   return missing;
 }
+
+// What the ended program wrote to its error channel, passed on to ours.
+QString errorsOf(QProcess& process) {
+  const QByteArray errors = process.readAllStandardError();
+  fwrite(errors.constData(), 1, static_cast<size_t>(errors.size()), stderr);
+  return QString::fromLocal8Bit(errors);
+}
+
+// Said by the browser engine when its profile goes before a page of it.
+const char* const kPageOutlivedProfile = "WebEnginePage still not deleted";
 
 QString readLog(const QString& appDir) {
   QString text;
@@ -132,6 +143,7 @@ class tst_ScenoralSmoke : public QObject {
     QVERIFY(editor.waitForFinished(60000));
     QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
     QCOMPARE(editor.exitCode(), 0);
+    QVERIFY(!errorsOf(editor).contains(QLatin1String(kPageOutlivedProfile)));
   }
 
   // The install lays out everything the editor reads beside itself: the
@@ -152,9 +164,10 @@ class tst_ScenoralSmoke : public QObject {
 
     const QStringList missing = missingBeside(programDir);
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join('\n')));
-    QVERIFY(!QDir(programDir + QStringLiteral("/example"))
-                 .entryList({QStringLiteral("*.zn")}, QDir::Files)
-                 .isEmpty());
+    // The templates sit in one folder per category.
+    QVERIFY(QDirIterator(programDir + QStringLiteral("/example"), {QStringLiteral("*.zn")},
+                         QDir::Files, QDirIterator::Subdirectories)
+                .hasNext());
 
     const QString project = programDir + QStringLiteral("/演示工程.zn");
     QVERIFY(QFile::copy(project_, project));
@@ -169,6 +182,7 @@ class tst_ScenoralSmoke : public QObject {
     QVERIFY(editor.waitForFinished(60000));
     QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
     QCOMPARE(editor.exitCode(), 0);
+    QVERIFY(!errorsOf(editor).contains(QLatin1String(kPageOutlivedProfile)));
   }
 
   void projectThatCannotBeOpenedEndsWithAnError() {
@@ -181,6 +195,7 @@ class tst_ScenoralSmoke : public QObject {
     QVERIFY(editor.waitForFinished(60000));
     QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
     QCOMPARE(editor.exitCode(), 1);
+    QVERIFY(!errorsOf(editor).contains(QLatin1String(kPageOutlivedProfile)));
   }
 
  private:
@@ -197,7 +212,8 @@ class tst_ScenoralSmoke : public QObject {
     // Announcements to CG servers go to this machine only.
     env.insert(QStringLiteral("ZN_DISCOVERY_ADDRESS"), QStringLiteral("127.0.0.1"));
     process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Errors are kept to be looked at, and passed on once the program ends.
+    process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     process.start(program, arguments);
     QVERIFY(process.waitForStarted(60000));
   }

@@ -5,6 +5,7 @@
 #include "ZnCGManager.h"
 #include "ZnOnair_Studio.h"
 #include "ZnOnair_StudioUi.h"
+#include "canvas/ZnCGShowWidget.h"
 #include "canvas/testsupport/CanvasFixture.h"
 #include "testsupport/EditorTour.h"
 
@@ -96,6 +97,9 @@ int main(int argc, char** argv) {
   ZnCG* page = ZnCGManager::instance()->GetCurCG();
   if (!page)
     return 1;
+  // The whole page in view, its texts drawn by the web text engine.
+  window->canvas()->setRatio(0.5);
+  settle(6000);
 
   int number = 1;
   int failures = 0;
@@ -107,6 +111,7 @@ int main(int argc, char** argv) {
     if (!layer) {
       layer = CanvasFixture::AddLayer(page, kind.type,
                                       QRectF(60 + 300 * (added % 6), 60 + 180 * (added / 6), 260, 140));
+      layer->SetLayerName(QString::fromUtf8(kind.label));
       ++added;
     }
     CanvasFixture::Select(page, {layer});

@@ -32,11 +32,15 @@ namespace EditorTour {
 
 const QVector<LayerKind>& LayerKinds() {
   static const QVector<LayerKind> kinds = {
-      {"picture", ZnCG_NS::CSoureType_Image},  {"text", ZnCG_NS::CSoureType_Text},
-      {"sequence", ZnCG_NS::CSoureType_ImageSerise}, {"gif", ZnCG_NS::CSoureType_Gif},
-      {"movie", ZnCG_NS::CSoureType_Movie},    {"channel", ZnCG_NS::CSoureType_Channel},
-      {"timer", ZnCG_NS::CSoureType_Timer},    {"clock", ZnCG_NS::CSoureType_Clock},
-      {"data", ZnCG_NS::CSoureType_XData},
+      {"picture", ZnCG_NS::CSoureType_Image, "图片"},
+      {"text", ZnCG_NS::CSoureType_Text, "文字"},
+      {"sequence", ZnCG_NS::CSoureType_ImageSerise, "图片序列"},
+      {"gif", ZnCG_NS::CSoureType_Gif, "动态图片"},
+      {"movie", ZnCG_NS::CSoureType_Movie, "本地视频"},
+      {"channel", ZnCG_NS::CSoureType_Channel, "通道"},
+      {"timer", ZnCG_NS::CSoureType_Timer, "计时器"},
+      {"clock", ZnCG_NS::CSoureType_Clock, "时钟"},
+      {"data", ZnCG_NS::CSoureType_XData, "数据"},
   };
   return kinds;
 }

@@ -18,6 +18,7 @@ namespace EditorTour {
 struct LayerKind {
   const char* name;
   ZnCG_NS::CSoureType type;
+  const char* label;  // what an operator calls it, UTF-8
 };
 const QVector<LayerKind>& LayerKinds();
 
