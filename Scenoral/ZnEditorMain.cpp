@@ -5,12 +5,15 @@
 #include "ZnOnair_Studio.h"
 #include "ZnSingleInstance.h"
 #include "ZnWidget/ZnXWeiboDataLogin.h"
+#include "ZnWidget/ZnXWeiboDataLoginDlg.h"
 #include "dialogs/ZnMsgDlg.h"
 
 #include <ZnCG/SourceItem/ZnWebEngineView.h>
 #include <ZnCG/ZnCGGlobalSetting.h>
 
 #include <QApplication>
+#include <QDesktopWidget>
+#include <QEventLoop>
 #include <QStringList>
 #include <QTranslator>
 
@@ -36,6 +39,23 @@ struct TextPageRelease {
 };
 
 }  // namespace
+
+bool RunLoginDialog() {
+  ZnXWeiboDataLoginDlg dialog(QApplication::desktop());
+  QEventLoop loop;
+  bool loggedIn = false;
+  QObject::connect(&dialog, &QDialog::accepted, &loop, [&] {
+    loggedIn = true;
+    loop.quit();
+  });
+  QObject::connect(&dialog, &QDialog::rejected, &loop, [&] {
+    loggedIn = false;
+    loop.quit();
+  });
+  dialog.show();
+  loop.exec();
+  return loggedIn;
+}
 
 int RunEditor(QApplication& app) {
   ZnSingleInstance single;
@@ -65,6 +85,7 @@ int RunEditor(QApplication& app) {
   settings->WaitSplash(kSplashMinimumMs);
   settings->FinishSplash();
 
+  RunLoginDialog();
   window.AutoLogin();
   if (!fileGiven) {
     if (!window.NewProject()) {

@@ -82,6 +82,11 @@ QString errorsOf(QProcess& process) {
 // Said by the browser engine when its profile goes before a page of it.
 const char* const kPageOutlivedProfile = "WebEnginePage still not deleted";
 
+// The close button of a dialog's title bar, at its right end.
+QPoint dialogCloseButtonOf(const QRect& dialog) {
+  return QPoint(dialog.right() - 10 - 13, dialog.top() + 16);
+}
+
 QString readLog(const QString& appDir) {
   QString text;
   for (const QFileInfo& file : QDir(appDir + QStringLiteral("/log")).entryInfoList(QDir::Files)) {
@@ -118,6 +123,7 @@ class tst_ScenoralSmoke : public QObject {
   void openProjectThenCloseThroughTheWindow() {
     QProcess editor;
     start(editor, {project_});
+    declineTheLogin(editor);
     XDesktop::Window window;
     // The main window: its minimum width is 1280.
     waitForWindow(display_.name(), editor, QStringLiteral("Scenoral"), &window, 1280);
@@ -173,6 +179,7 @@ class tst_ScenoralSmoke : public QObject {
     QVERIFY(QFile::copy(project_, project));
     QProcess editor;
     start(editor, {project}, launcher, QString());
+    declineTheLogin(editor);
     XDesktop::Window window;
     waitForWindow(display_.name(), editor, QStringLiteral("Scenoral"), &window, 1280);
     QVERIFY(window.id);
@@ -188,6 +195,7 @@ class tst_ScenoralSmoke : public QObject {
   void projectThatCannotBeOpenedEndsWithAnError() {
     QProcess editor;
     start(editor, {appDir_ + QStringLiteral("/missing.zn")});
+    declineTheLogin(editor);
     XDesktop::Window message;
     waitForWindow(display_.name(), editor, QStringLiteral("提示"), &message);
     QVERIFY(message.id);
@@ -199,6 +207,20 @@ class tst_ScenoralSmoke : public QObject {
   }
 
  private:
+  // The cloud login offered after the splash, closed as a user without an
+  // account does.
+  void declineTheLogin(const QProcess& editor) {
+    XDesktop::Window login;
+    waitForWindow(display_.name(), editor, QStringLiteral("登录ScenoralTarvo版"), &login);
+    QVERIFY(login.id);
+    QVERIFY(XDesktop::click(display_.name(), dialogCloseButtonOf(login.geometry)));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        XDesktop::findWindows(display_.name(), QStringLiteral("登录ScenoralTarvo版"),
+                              editor.processId())
+            .isEmpty(),
+        30000);
+  }
+
   // An empty application directory leaves the program its own folder.
   void start(QProcess& process, const QStringList& arguments, const QString& program = programPath(),
              const QString& appDir = QStringLiteral("test")) {
