@@ -8,6 +8,9 @@
 #include "ZnWidget/ZnXWeiboDataLoginDlg.h"
 #include "dialogs/ZnMsgDlg.h"
 
+#include <ZnCG/SourceItem/ZnWebEngineView.h>
+#include <ZnCG/ZnCGGlobalSetting.h>
+
 #include <QApplication>
 #include <QDesktopWidget>
 #include <QEventLoop>
@@ -25,6 +28,15 @@ void logOutOfTheCloud() {
   if (account && account->isLogin())
     account->logout();
 }
+
+// The text engine's page goes before the browser profile, which the
+// application releases as it ends, on every way out of the editor.
+struct TextPageRelease {
+  ~TextPageRelease() {
+    if (ZnWebEngineView* engine = ZnCGGlobalSetting::instance().WebEngineView())
+      engine->releasePage();
+  }
+};
 
 }  // namespace
 
@@ -61,6 +73,7 @@ int RunEditor(QApplication& app) {
   if (qtTexts.load(QStringLiteral(":/Resources/qm/qt_zh_CN.qm")))
     QApplication::installTranslator(&qtTexts);
 
+  TextPageRelease textPage;
   ZnOnair_Studio window;
   if (window.isClosed())
     return 0;

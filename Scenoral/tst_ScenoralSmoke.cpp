@@ -9,10 +9,13 @@
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -50,6 +53,34 @@ QPoint yesButtonOf(const QRect& message) {
 QPoint closeButtonOf(const QRect& window) {
   return QPoint(window.right() - 5 - 13, window.top() + 19);
 }
+
+// The files the build lays beside the program that the folder lacks; the
+// build's own tools and what the program writes as it runs are left out.
+QStringList missingBeside(const QString& folder) {
+  static const QStringList notShipped{QStringLiteral("TemplateConverter"), QStringLiteral("log"),
+                                      QStringLiteral("CGPublichTemp")};
+  const QDir built(QString::fromLocal8Bit(qgetenv("ZN_DATA_DIR")));
+  QStringList missing;
+  QDirIterator it(built.path(), QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString file = built.relativeFilePath(it.next());
+    if (notShipped.contains(file.section(QLatin1Char('/'), 0, 0)))
+      continue;
+    if (!QFile::exists(folder + QLatin1Char('/') + file))
+      missing << file;
+  }
+  return missing;
+}
+
+// What the ended program wrote to its error channel, passed on to ours.
+QString errorsOf(QProcess& process) {
+  const QByteArray errors = process.readAllStandardError();
+  fwrite(errors.constData(), 1, static_cast<size_t>(errors.size()), stderr);
+  return QString::fromLocal8Bit(errors);
+}
+
+// Said by the browser engine when its profile goes before a page of it.
+const char* const kPageOutlivedProfile = "WebEnginePage still not deleted";
 
 // The close button of a dialog's title bar, at its right end.
 QPoint dialogCloseButtonOf(const QRect& dialog) {
@@ -118,6 +149,47 @@ class tst_ScenoralSmoke : public QObject {
     QVERIFY(editor.waitForFinished(60000));
     QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
     QCOMPARE(editor.exitCode(), 0);
+    QVERIFY(!errorsOf(editor).contains(QLatin1String(kPageOutlivedProfile)));
+  }
+
+  // The install lays out everything the editor reads beside itself: the
+  // installed program runs from its own folder, as a user starts it.
+  void installedProgramRunsFromItsOwnFolder() {
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    QProcess install;
+    install.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    install.start(QStringLiteral(ZN_CMAKE_COMMAND),
+                  {QStringLiteral("--install"), QStringLiteral(ZN_BUILD_DIR),
+                   QStringLiteral("--prefix"), prefix.path()});
+    QVERIFY(install.waitForFinished(300000));
+    QCOMPARE(install.exitCode(), 0);
+    const QString launcher = prefix.filePath(QStringLiteral("bin/Scenoral"));
+    const QString programDir = QFileInfo(QFileInfo(launcher).canonicalFilePath()).absolutePath();
+    QVERIFY2(!programDir.isEmpty(), qPrintable(launcher));
+
+    const QStringList missing = missingBeside(programDir);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join('\n')));
+    // The templates sit in one folder per category.
+    QVERIFY(QDirIterator(programDir + QStringLiteral("/example"), {QStringLiteral("*.zn")},
+                         QDir::Files, QDirIterator::Subdirectories)
+                .hasNext());
+
+    const QString project = programDir + QStringLiteral("/演示工程.zn");
+    QVERIFY(QFile::copy(project_, project));
+    QProcess editor;
+    start(editor, {project}, launcher, QString());
+    declineTheLogin(editor);
+    XDesktop::Window window;
+    waitForWindow(display_.name(), editor, QStringLiteral("Scenoral"), &window, 1280);
+    QVERIFY(window.id);
+    QTRY_VERIFY_WITH_TIMEOUT(readLog(programDir).contains(QStringLiteral("Scenoral启动完成")),
+                             60000);
+    QVERIFY(XDesktop::click(display_.name(), closeButtonOf(window.geometry)));
+    QVERIFY(editor.waitForFinished(60000));
+    QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(editor.exitCode(), 0);
+    QVERIFY(!errorsOf(editor).contains(QLatin1String(kPageOutlivedProfile)));
   }
 
   void projectThatCannotBeOpenedEndsWithAnError() {
@@ -131,6 +203,7 @@ class tst_ScenoralSmoke : public QObject {
     QVERIFY(editor.waitForFinished(60000));
     QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
     QCOMPARE(editor.exitCode(), 1);
+    QVERIFY(!errorsOf(editor).contains(QLatin1String(kPageOutlivedProfile)));
   }
 
  private:
@@ -148,17 +221,22 @@ class tst_ScenoralSmoke : public QObject {
         30000);
   }
 
-  void start(QProcess& process, const QStringList& arguments) {
+  // An empty application directory leaves the program its own folder.
+  void start(QProcess& process, const QStringList& arguments, const QString& program = programPath(),
+             const QString& appDir = QStringLiteral("test")) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZNCG_APP_DIR"), appDir_);
+    env.remove(QStringLiteral("ZNCG_APP_DIR"));
+    if (!appDir.isEmpty())
+      env.insert(QStringLiteral("ZNCG_APP_DIR"), appDir == QLatin1String("test") ? appDir_ : appDir);
     // The single-instance key lives beside the temporary folder.
     env.insert(QStringLiteral("TMPDIR"), appDir_);
     env.insert(QStringLiteral("DISPLAY"), display_.name());
     // Announcements to CG servers go to this machine only.
     env.insert(QStringLiteral("ZN_DISCOVERY_ADDRESS"), QStringLiteral("127.0.0.1"));
     process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(programPath(), arguments);
+    // Errors are kept to be looked at, and passed on once the program ends.
+    process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    process.start(program, arguments);
     QVERIFY(process.waitForStarted(60000));
   }
 

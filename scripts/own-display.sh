@@ -2,11 +2,11 @@
 # Runs one test on an X server of its own. Tests running side by side on one
 # display take each other's popups, keyboard grabs, clipboard and window
 # activation; a private server per test keeps them apart. The server is
-# stopped when the test ends.
+# stopped when the test ends. ZN_SCREEN gives another screen than 1920x1080x24.
 set -uo pipefail
 dir=$(mktemp -d)
 trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$dir"' EXIT
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 +extension GLX +render \
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${ZN_SCREEN:-1920x1080x24}" +extension GLX +render \
   3>"$dir/display" 2>"$dir/log" &
 server=$!
 for _ in $(seq 200); do

@@ -47,6 +47,9 @@ const char* const kPanelStyle =
     "QScrollBar:vertical{width:6px;background:rgb(70,70,70);border:none;}"
     "QScrollBar::handle{background:rgb(40,40,40);min-width:20px;min-height:20px;}"
     "QScrollBar::add-line,QScrollBar::sub-line{width:0px;height:0px;}"
+    // The strip of source buttons on the panel's grey, not white.
+    "QScrollArea#m_uiXDataTitleArea,QScrollArea#m_uiXDataTitleArea>QWidget>QWidget{"
+    "background-color:rgb(86,86,86);border:none;}"
     "QPushButton#m_pClose{border:none;image:url(:/ZnOnair_Studio/Resources/common/Close_1.png);}"
     "QPushButton#m_pClose:hover{image:url(:/ZnOnair_Studio/Resources/common/Close_2.png);}"
     "QPushButton#m_pClose:pressed{image:url(:/ZnOnair_Studio/Resources/common/Close_3.png);}";

@@ -8,11 +8,12 @@
 
 ZnDataSourceSetComboBox::ZnDataSourceSetComboBox(QWidget* parent) : QWidget(parent) {
   choice_ = new ZnComboBoxListView(nullptr);
-  add_ = new ZnGrayButton(this);
+  // A narrower kind of grey button: the column names get the room.
+  add_ = new ZnGrayButton(this, QStringLiteral("ZnDataSourceSetComboBox_add"));
   add_->setText(QStringLiteral("添加"));
   auto* layout = new HNsNmLayout(this);
   layout->setSpacing(5);
-  layout->addWidget(choice_);
+  layout->addWidget(choice_, 1);
   layout->addWidget(add_);
   connect(choice_, &QComboBox::currentTextChanged, this,
           &ZnDataSourceSetComboBox::SlotCurrentTextChanged);

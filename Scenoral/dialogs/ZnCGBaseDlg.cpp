@@ -3,6 +3,9 @@
 #include "ZnFramelessHelper.h"
 #include "ZnEditorResources.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 ZnCGBaseDlg::ZnCGBaseDlg(QWidget* parent, int mode) : QDialog(parent), mode_(mode) {
   EnsureEditorResources();
   setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
@@ -41,4 +44,9 @@ void ZnCGBaseDlg::setFramelessMode(int mode) {
       helper_->setRubberBandOnResize(false);
       break;
   }
+}
+
+void ZnCGBaseDlg::resizeWithinScreen(const QSize& wanted) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  resize(screen ? wanted.boundedTo(screen->availableGeometry().size()) : wanted);
 }

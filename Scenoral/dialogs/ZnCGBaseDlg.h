@@ -22,6 +22,9 @@ class ZnCGBaseDlg : public QDialog {
   // 1: movable with a rubber band on move; 2: also resizable with a rubber
   // band on resize; anything else: neither movable nor resizable.
   void setFramelessMode(int mode);
+  // Resizes to the wanted size, or to the screen's work area where that is
+  // smaller (a large dialog on a 1366 x 768 screen).
+  void resizeWithinScreen(const QSize& wanted);
 
   int framelessMode() const { return mode_; }
   QWidget* titleBar() const { return titleBar_; }

@@ -80,6 +80,7 @@ QVector<double> sharesInStep(const QVector<double>& stored, int count) {
 
 ZnCGEffectCreater::ZnCGEffectCreater(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
   ui.setupUi(this);
+  resizeWithinScreen(size());
   setTitleBar(ui.m_pTitleBar);
   LoadStyleSheet(QStringLiteral("default.qss"));
 

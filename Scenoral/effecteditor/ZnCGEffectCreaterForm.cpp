@@ -148,9 +148,10 @@ void ZnCGEffectCreaterForm::setupTitleBar(QDialog* dialog) {
   bar->setSpacing(6);
   bar->setContentsMargins(5, 0, 5, 0);
   m_bTitle = makeButton(m_pTitleBar, "m_bTitle", bar);
-  m_bTitle->setStyleSheet(
-      QStringLiteral("border:none;background-image:url(%1common/titleBarIcon.png);")
-          .arg(QLatin1String(kRes)));
+  // One logo, centred: a background picture would repeat across the button.
+  m_bTitle->setFixedSize(30, 30);
+  m_bTitle->setStyleSheet(QStringLiteral("border:none;image:url(%1common/titleBarIcon.png);")
+                              .arg(QLatin1String(kRes)));
   label_3 = makeLabel(m_pTitleBar, "label_3", bar);
   label_3->setFixedHeight(30);
   label_3->setStyleSheet(QStringLiteral("color:rgb(183,183,183);"));

@@ -5,8 +5,10 @@
 #include <HNsNmLayout.h>
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QRegExpValidator>
 #include <QStringList>
+#include <QStyle>
 
 namespace {
 
@@ -67,4 +69,29 @@ void ZnCGLineEditLabel::mousePressEvent(QMouseEvent* event) {
 void ZnCGLineEditLabel::mouseDoubleClickEvent(QMouseEvent*) {
   if (editable_)
     startEdit();
+}
+
+// A long name may be cut: the label asks only for room for the ellipsis.
+QSize ZnCGLineEditLabel::minimumSizeHint() const {
+  const QMargins margins = contentsMargins();
+  return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) + margins.left() +
+                   margins.right(),
+               QLabel::minimumSizeHint().height());
+}
+
+void ZnCGLineEditLabel::paintEvent(QPaintEvent* event) {
+  const QString name = text();
+  const QRect area = contentsRect();
+  const QString shown = fontMetrics().elidedText(name, Qt::ElideRight, area.width());
+  const QString tip = shown == name ? QString() : name;
+  if (toolTip() != tip)
+    setToolTip(tip);
+  if (shown == name) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  drawFrame(&painter);
+  style()->drawItemText(&painter, area, int(alignment()), palette(), isEnabled(), shown,
+                        foregroundRole());
 }

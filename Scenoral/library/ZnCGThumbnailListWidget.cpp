@@ -10,6 +10,7 @@
 
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPointer>
 
 #include <algorithm>
@@ -63,10 +64,15 @@ void ZnCGThumbnailListWidget::slotAddExhibitionPage(int, ZnCG* pCG) {
   // The registry decides which page is current, not the rows coming and going.
   const QSignalBlocker quiet(this);
   auto* row = new QListWidgetItem(this);
-  row->setSizeHint(page->sizeHint());
   // In place first: the item finds its number through the list.
   setItemWidget(row, page);
   page->SetCG(pCG, row);
+  // Sized once it shows its name in the list's style, so nothing is cut off.
+  page->ensurePolished();
+  // Its layout still holds the sizes from before the style came.
+  page->layout()->invalidate();
+  page->layout()->activate();
+  row->setSizeHint(page->sizeHint());
 }
 
 void ZnCGThumbnailListWidget::slotDel() {

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -24,6 +25,11 @@
 #include <memory>
 
 const QPoint ZnRichTextEditor::kParkedPos(-10000, -10000);
+
+// The editor's size and report traces: off unless asked for
+// (QT_LOGGING_RULES="scenoral.richtexteditor.debug=true"), so the terminal
+// stays quiet.
+Q_LOGGING_CATEGORY(lcRichTextEditor, "scenoral.richtexteditor", QtInfoMsg)
 
 namespace {
 
@@ -39,7 +45,7 @@ QString flag(bool on) {
 QJsonObject parseReport(const QString& report) {
   const QJsonDocument doc = QJsonDocument::fromJson(report.toUtf8());
   if (doc.isNull())
-    qDebug().noquote() << "===> please check the string " + report;
+    qCDebug(lcRichTextEditor).noquote() << "===> please check the string " + report;
   return doc.object();
 }
 
@@ -398,7 +404,7 @@ void ZnRichTextEditor::SlotResizeWidget(int width, int height) {
   if (writingMode_ == 1 || writingMode_ == 2)
     target.moveLeft(x() - (width - this->width()));
   setGeometry(target);
-  qDebug() << "SlotResizeWidget_w::" << width << "SlotResizeWidget_h::" << editorSize_.height();
+  qCDebug(lcRichTextEditor) << "SlotResizeWidget_w::" << width << "SlotResizeWidget_h::" << editorSize_.height();
 }
 
 // The page asks for room from the size it last heard of and keeps the
@@ -425,7 +431,7 @@ void ZnRichTextEditor::SlotloadFinished(bool ok) {
   setZoom(zoom_);
   setAlignment(alignment_);
   sendEditorSize();
-  qDebug() << "SlotloadFinished_w::" << editorSize_.width()
+  qCDebug(lcRichTextEditor) << "SlotloadFinished_w::" << editorSize_.width()
            << "SlotloadFinished_h::" << editorSize_.height();
   emit SignalLoadFinish();
 }
@@ -461,7 +467,7 @@ void ZnRichTextEditor::paintEvent(QPaintEvent* event) {
 void ZnRichTextEditor::resizeEvent(QResizeEvent* event) {
   editorSize_ = event->size();
   sendEditorSize();
-  qDebug() << "resizeEvent_w::" << editorSize_.width() << "resizeEvent_h::" << editorSize_.height();
+  qCDebug(lcRichTextEditor) << "resizeEvent_w::" << editorSize_.width() << "resizeEvent_h::" << editorSize_.height();
 }
 
 void ZnRichTextEditor::mousePressEvent(QMouseEvent* event) {

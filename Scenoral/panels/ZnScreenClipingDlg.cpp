@@ -42,8 +42,10 @@ const char kDialogStyle[] =
     "QLineEdit{border:none;background:rgb(58,58,58);color:rgb(183,183,183);}"
     "QLineEdit:disabled{background:#494949;color:#7f7f7f;}"
     "QGroupBox#m_uiClipingGroup{border:1px solid "
-    "rgb(183,183,183);border-radius:2px;margin-top:8px;}"
-    "QGroupBox#m_uiClipingGroup::title{subcontrol-position:top center;}"
+    "rgb(183,183,183);border-radius:2px;margin-top:10px;color:rgb(183,183,183);}"
+    // The title sits in the margin above the frame, not across it.
+    "QGroupBox#m_uiClipingGroup::title{subcontrol-origin:margin;subcontrol-position:top center;"
+    "padding:0 4px;}"
     "QPushButton#m_pClose{border:none;background-image:url(:/ZnOnair_Studio/Resources/common/"
     "Close_1.png);}"
     "QPushButton#m_pClose:hover{background-image:url(:/ZnOnair_Studio/Resources/common/"
@@ -123,7 +125,7 @@ ZnScreenClipingDlg::ZnScreenClipingDlg(ZnCG* page, QWidget* parent)
 void ZnScreenClipingDlg::buildForm() {
   setObjectName(QStringLiteral("ZnScreenClipingDlg"));
   setWindowTitle(QStringLiteral("通道设置"));
-  resize(1500, 760);
+  resizeWithinScreen(QSize(1500, 760));
   setStyleSheet(QString::fromUtf8(kDialogStyle));
 
   auto* outer = new QVBoxLayout(this);

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -47,7 +48,9 @@ propertyTimerWidget::propertyTimerWidget(QWidget* parent)
   directionRow->addWidget(&directionLabel_);
   directionRow->addWidget(direction_);
   layout->addLayout(directionRow);
-  auto* formatRow = new QHBoxLayout;
+  // The longest format is wider than the panel beside its label: the box
+  // goes under the label.
+  auto* formatRow = new QVBoxLayout;
   formatRow->setSpacing(5);
   auto* formatLabel = new ZnLabel(this);
   formatLabel->setObjectName(QStringLiteral("propertyTimerWidget_timeFormate"));

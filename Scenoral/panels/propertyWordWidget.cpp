@@ -226,6 +226,15 @@ void propertyWordWidget::showSize(const QString& text) {
     sizeBox_->setEditText(text);
 }
 
+// The family as the layers store it: a family this machine lacks (it draws
+// the text with a substitute) is not an item, and no item stands in for it;
+// mixed families show nothing.
+void propertyWordWidget::showFamily(const QString& family) {
+  const int item = family.isEmpty() ? -1 : fontBox_->findText(family);
+  fontBox_->setPlaceholderText(item < 0 ? family : QString());
+  fontBox_->setCurrentIndex(item);
+}
+
 void propertyWordWidget::showColor(const QString& name) {
   colorName_ = name;
   color_->setStyleSheet(QStringLiteral("background-color: %1;").arg(name));
@@ -266,7 +275,7 @@ void propertyWordWidget::updateUI() {
   for (int i = 0; i < 3; ++i)
     directionActions_[i]->setChecked(!directionMixed && direction == i);
   showSize(sizeMixed ? QString() : QString::number(size));
-  fontBox_->setCurrentText(family);
+  showFamily(family);
   bold_->setChecked(bold);
   italic_->setChecked(italic);
   underline_->setChecked(underline);
@@ -421,7 +430,7 @@ void propertyWordWidget::SlotUpdateFontStyle() {
   showSize(size == -1 ? QString() : QString::number(size, 'g', 6));
   QString family = editor_->fontName();
   family.remove(QLatin1Char('\''));
-  fontBox_->setCurrentText(family);
+  showFamily(family);
   bold_->setChecked(editor_->isBold());
   italic_->setChecked(editor_->isItalic());
   underline_->setChecked(editor_->isUnderline());

@@ -71,6 +71,7 @@ class propertyWordWidget : public QWidget {
  private:
   void buildControls();
   void buildLayout();
+  void showFamily(const QString& family);
   void showColor(const QString& name);
   void showSize(const QString& text);
 

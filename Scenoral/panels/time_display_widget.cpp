@@ -5,6 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 
+namespace {
+
+constexpr int kCellMinimumWidth = 24;
+
+}  // namespace
+
 time_display_widget::time_display_widget(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("time_display_widget"));
   auto* layout = new QHBoxLayout(this);
@@ -21,6 +27,9 @@ time_display_widget::time_display_widget(QWidget* parent) : QWidget(parent) {
     auto* cell = new QLineEdit(this);
     cell->setObjectName(QStringLiteral("time_cell_edit"));
     cell->setAlignment(Qt::AlignCenter);
+    // Two digits and more fit; the field's own least width, made for the
+    // widest glyph of the font, would push the panels past their column.
+    cell->setMinimumWidth(kCellMinimumWidth);
     cell->setValidator(validator);
     connect(cell, &QLineEdit::editingFinished, this, &time_display_widget::SlotEditFinished);
     connect(cell, &QLineEdit::selectionChanged, cell, [cell] { cell->setFocus(); });

@@ -198,6 +198,40 @@ class tst_propertyWordWidget : public QObject {
     QCOMPARE(checkedSpacing(*bar_), QStringLiteral("25"));
   }
 
+  // The family box shows the family each layer stores, also one this
+  // machine lacks and draws with a substitute; a family that differs
+  // between the layers shows nothing, and no other family stands in.
+  void familyBoxShowsTheStoredFamily_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("shown");
+    // "@": a family of this machine, one of the box's items.
+    const QString installed = QStringLiteral("@");
+    QTest::newRow("installed") << installed << installed << installed;
+    QTest::newRow("not installed") << "宋体"
+                                   << "宋体"
+                                   << "宋体";
+    QTest::newRow("mixed") << installed << "宋体"
+                           << "";
+  }
+  void familyBoxShowsTheStoredFamily() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, shown);
+    const QString family = bar_->fontBox()->itemText(bar_->fontBox()->count() / 2);
+    for (QString* name : {&first, &second, &shown})
+      name->replace(QLatin1Char('@'), family);
+    bar_->fontBox()->setCurrentIndex(0);
+    a_->SetFontName(first);
+    b_->SetFontName(second);
+    bar_->setLayers({a_, b_});
+    ZnComboBox* box = bar_->fontBox();
+    const QString text = box->currentIndex() >= 0 ? box->currentText() : box->placeholderText();
+    QCOMPARE(text, shown);
+    QCOMPARE(box->currentIndex() >= 0, box->findText(shown) >= 0 && !shown.isEmpty());
+    QCOMPARE(StackOf(page_)->count(), 0);
+  }
+
   void letterSpacingWithoutAnEntryChecksNone() {
     a_->SetLetterSpacing(3.0);
     bar_->setLayers({a_});

@@ -17,6 +17,8 @@ constexpr int kTickBottom = 50;
 constexpr int kLabelBaseline = 19;
 // From this many visible frames on, labels are timecodes.
 constexpr qint64 kTimecodeFrom = 400;
+// Least room between two labels of the ruler.
+constexpr int kLabelGap = 4;
 
 QString twoDigits(qint64 value) {
   return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
@@ -64,12 +66,19 @@ QString ZnTimelineWidgetScaleDraw::labelText(double t) const {
            twoDigits(qint64(std::fmod(t, fps))));
 }
 
-void ZnTimelineWidgetScaleDraw::drawLabel(QPainter& painter, double x, double t) const {
+void ZnTimelineWidgetScaleDraw::drawLabel(QPainter& painter, double x, double t,
+                                          double* end) const {
   const QString text = labelText(t);
   if (text.isEmpty())
     return;
   const int shift = timeline_->visibleFrames() < kTimecodeFrom ? 6 : 35;
-  painter.drawText(QPointF(x - shift, kLabelBaseline), text);
+  const double left = x - shift;
+  // Labels wider than the gap between ticks (three digits and more at a
+  // close zoom) would print over each other: such a tick goes unlabelled.
+  if (left < *end)
+    return;
+  painter.drawText(QPointF(left, kLabelBaseline), text);
+  *end = left + painter.fontMetrics().horizontalAdvance(text) + kLabelGap;
 }
 
 void ZnTimelineWidgetScaleDraw::paintEvent(QPaintEvent*) {
@@ -78,12 +87,13 @@ void ZnTimelineWidgetScaleDraw::paintEvent(QPaintEvent*) {
   painter.drawLine(0, h - 1, rulerWidth_, h - 1);
   painter.setPen(QPen(Qt::black, 1));
   const double lower = division_.lowerBound();
+  double labelEnd = -1e9;
   auto ticks = [&](QwtScaleDiv::TickType type, int top) {
     for (double tick : division_.ticks(type)) {
       const double x = (tick - lower) * pixelsPerFrame_;
       painter.drawLine(int(x), top, int(x), kTickBottom);
       if (type == QwtScaleDiv::MajorTick)
-        drawLabel(painter, x, tick);
+        drawLabel(painter, x, tick, &labelEnd);
     }
   };
   ticks(QwtScaleDiv::MinorTick, kMinorTickTop);

@@ -31,7 +31,9 @@ class ZnTimelineWidgetScaleDraw : public QWidget {
 
  private:
   void recompute();
-  void drawLabel(class QPainter& painter, double x, double t) const;
+  // Draws the label unless it would run into the one drawn before, whose
+  // right edge *end holds; *end moves past a label drawn.
+  void drawLabel(class QPainter& painter, double x, double t, double* end) const;
 
   QString suffix_ = QStringLiteral("f");
   QwtScaleDiv division_;

@@ -153,6 +153,51 @@ class tst_TimelineWidget : public QObject {
     QCOMPARE(timeline_->ruler()->labelText(frame), label);
   }
 
+  // Labels never print over each other, also where the frame numbers have
+  // three digits and more: on the ruler as shown, each run of label ink is
+  // no wider than one label.
+  void rulerLabelsStayApart_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("first");
+    QTest::newRow("default window") << "" << 0;
+    QTest::newRow("past 100f") << "" << 120;
+    QTest::newRow("narrow window past 100f") << "-" << 150;
+    QTest::newRow("narrowest window past 200f") << "---" << 280;
+    QTest::newRow("wide window") << "=" << 0;
+  }
+  void rulerLabelsStayApart() {
+    QFETCH(QString, keys);
+    QFETCH(int, first);
+    storyboard_->resize(700, 300);
+    for (QChar key : keys)
+      QTest::keyClick(timeline_, key.toLatin1());
+    timeline_->scrollBar()->setValue(first);
+    ZnScenoral::ZnTimelineWidgetScaleDraw* ruler = timeline_->ruler();
+    QTRY_COMPARE(ruler->scaleDiv().lowerBound(), double(first));
+    int widest = 0;
+    for (double tick : ruler->scaleDiv().ticks(QwtScaleDiv::MajorTick))
+      widest = std::max(widest, ruler->fontMetrics().horizontalAdvance(ruler->labelText(tick)));
+    QVERIFY(widest > 0);
+    const QImage face = ruler->grab().toImage();
+    // The labels' band lies above the longest ticks (from y 24 down).
+    const QRgb background = face.pixel(face.width() - 1, 2);
+    int run = 0, gap = 0, longest = 0;
+    for (int x = 0; x < std::min(face.width(), ruler->rulerWidth()); ++x) {
+      bool ink = false;
+      for (int y = 0; y < 23 && !ink; ++y)
+        ink = qAbs(qGray(face.pixel(x, y)) - qGray(background)) > 60;
+      if (ink) {
+        run += gap + 1;
+        gap = 0;
+      } else if (run > 0 && ++gap > 1) {
+        run = 0;
+        gap = 0;
+      }
+      longest = std::max(longest, run);
+    }
+    QVERIFY2(longest <= widest + 1, qPrintable(QStringLiteral("%1 > %2").arg(longest).arg(widest)));
+  }
+
   // The cursor follows the tick the page reports: inside the window it
   // moves, past the window the view scrolls, past the total it stays.
   void cursorFollowsThePageTick_data() {

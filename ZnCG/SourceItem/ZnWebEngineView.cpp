@@ -4,6 +4,7 @@
 
 #include <platform/AppDir.h>
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QUrl>
@@ -29,6 +30,16 @@ ZnWebEngineView::ZnWebEngineView(QObject* parent)
   connect(ZnBridge::instance(), &ZnBridge::SignalXdataHeaders, this,
           &ZnWebEngineView::SignalXdataHeaders);
   connectRequests();
+  // The browser profile is released with the application, before this
+  // engine (made earlier) is: its page goes when the event loop ends.
+  connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+          &ZnWebEngineView::releasePage);
+}
+
+void ZnWebEngineView::releasePage() {
+  QMutexLocker lock(&requestLock_);
+  delete page_;
+  page_ = nullptr;
 }
 
 ZnWebEngineView::~ZnWebEngineView() {

@@ -46,6 +46,8 @@ class ZNCG_EXPORT ZnWebEngineView : public QObject {
 
   void initPage();
   void reInitialize();
+  // Deletes the page; requests after that do nothing.
+  void releasePage();
 
   void addCgId(const QString& cgId);
   bool removeCgId(const QString& cgId);
