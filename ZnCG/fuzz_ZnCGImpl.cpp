@@ -1,7 +1,7 @@
 // A project's JSON comes from a file of anywhere. Any text (or Qt binary
 // JSON, as the container stores it) is read as a project, whose pages, or
-// else as one page, is turned into pages and layers on a recording device,
-// then drawn at the stored tick and a second later. The pool holds a few
+// else as one page, are loaded in turn into a page on a recording device,
+// each drawn at its stored tick and a second later. The pool holds a few
 // media entries of fixed names, so that layers can name real pictures,
 // frames and a movie.
 #include "SourceItem/ZnCGSubItem.h"
@@ -100,7 +100,9 @@ void FillPool() {
     pool->AddResourceRef(pool->StringToHandle(QString::fromLatin1(name)));
 }
 
-void Setup() {
+// One page for the whole run: making a page (shaders, noise) costs more
+// than loading most inputs. Each input starts on it without layers.
+ZnCG* Setup() {
   ZnTest::FuzzApplication();
   PrepareAppDir();
   ZnRender::RenderDevice::SetBackendFactory(
@@ -109,41 +111,41 @@ void Setup() {
       });
   ZnCGGlobalSetting::instance().setCGFileSize(QSize(320, 180));
   FillPool();
+  ZnCG_NS::CG_Common_Info info;
+  info.name = QStringLiteral("fuzz");
+  ZnCG* page = ZnCG::createCg(info);
   // Without its data files no page can be made, and every run would pass.
-  if (!std::unique_ptr<ZnCG>(ZnCG::createCg(ZnCG_NS::CG_Common_Info()))) {
+  if (!page) {
     std::fprintf(stderr, "no page can be made: are the shaders in ZN_DATA_DIR?\n");
     std::abort();
   }
+  return page;
 }
 
-void LoadAndDraw(const QJsonObject& stored) {
-  ZnCG_NS::CG_Common_Info info;
-  info.name = QStringLiteral("fuzz");
-  std::unique_ptr<ZnCG> page(ZnCG::createCg(info));
-  if (!page)
-    return;
+void LoadAndDraw(ZnCG* page, const QJsonObject& stored) {
   page->JsonToCGObject(stored);
   page->ProcessCore(0);
   page->SetCurTick(page->GetCurTick() + 1000);
   page->ProcessCore(0);
+  page->ClearItems();
+  page->SetCurTick(0);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = (Setup(), true);
-  (void)ready;
+  static ZnCG* const page = Setup();
   const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
   const QJsonDocument document =
       bytes.startsWith("qbjs") ? QJsonDocument::fromBinaryData(bytes) : QJsonDocument::fromJson(bytes);
   const QJsonObject object = document.object();
   const QJsonValue pages = object.value(QStringLiteral("CGS"));
   if (!pages.isArray()) {
-    LoadAndDraw(object);
+    LoadAndDraw(page, object);
   } else {
     const QJsonArray array = pages.toArray();
     for (int i = 0; i < array.size() && i < kMaxPages; ++i)
-      LoadAndDraw(array.at(i).toObject());
+      LoadAndDraw(page, array.at(i).toObject());
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return 0;
