@@ -2,14 +2,11 @@
 // loader takes them: the PNG band reader, a band of rows at a time to the
 // last row, and Qt's reader for what the band reader does not take or finds
 // damaged, then into the format a layer keeps.
+#include "SourceItem/PictureLimit.h"
 #include "SourceItem/PngBandReader.h"
 #include "SourceItem/ZnCGSingleImage.h"
 
 #include <platform/testsupport/FuzzApplication.h>
-
-#include <QBuffer>
-#include <QImageReader>
-#include <QtEndian>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,18 +14,13 @@
 
 namespace {
 
-// Larger pictures are refused from their headers before decoding by the
-// loader; this bound is lower so that each run stays quick.
-constexpr qint64 kMaxPixels = qint64(1) << 22;
-
-bool fits(const QSize& size) {
-  return !size.isEmpty() && qint64(size.width()) * size.height() <= kMaxPixels;
-}
+// A smaller side than a device's, so that each run stays quick.
+const PictureLimit kLimit(2048);
 
 // True when the band reader took the file and read every row of it.
 bool readInBands(const QByteArray& file) {
   PngBandReader reader(file);
-  if (!reader.Taken() || !fits(reader.Size()))
+  if (!reader.Taken() || !kLimit.Fits(reader.Size()))
     return false;
   const QSize size = reader.Size();
   QImage band(size.width(), qMin(64, size.height()), reader.Format());
@@ -46,28 +38,15 @@ bool readInBands(const QByteArray& file) {
   return true;
 }
 
-// Qt decodes every frame of a GIF at the size of its logical screen.
-QSize declaredSize(const QByteArray& file) {
-  QByteArray bytes = file;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  QSize size = reader.size();
-  if (file.startsWith("GIF") && file.size() >= 10)
-    size = size.expandedTo(QSize(qFromLittleEndian<quint16>(file.constData() + 6),
-                                 qFromLittleEndian<quint16>(file.constData() + 8)));
-  return size;
-}
-
 void readWhole(const QByteArray& file) {
-  if (!fits(declaredSize(file)))
-    return;
   QImage picture;
-  if (!ZnCGSingleImage::DecodeInto(ZnCG_NS::CGImgInfo{QStringLiteral("fuzz"), file, QString()},
-                                   &picture))
+  const ZnCG_NS::MediaFault fault = ZnCGSingleImage::DecodeInto(
+      ZnCG_NS::CGImgInfo{QStringLiteral("fuzz"), file, QString()}, &picture, kLimit);
+  if (fault.status == ZnCG_NS::MediaTooLarge && kLimit.Fits(fault.size))
+    std::abort();  // refused although its size fits
+  if (fault.status != ZnCG_NS::MediaOk)
     return;
-  const QImage shown = ZnCGSingleImage::ShownPicture(picture);
-  if (shown.size() != picture.size())
+  if (picture.isNull() || ZnCGSingleImage::ShownPicture(picture).size() != picture.size())
     std::abort();
 }
 
