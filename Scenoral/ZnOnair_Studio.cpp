@@ -707,8 +707,10 @@ void ZnOnair_Studio::slotChangeCG(int index, ZnCG* cg, int, ZnCG* oldcg) {
   if (ZnExhibitionPage* current = pages->itemOf(cg))
     current->SetSelected(true);
   SetCurrentCG(cg);
-  if (!cg)
+  if (!cg) {
+    ui_.m_pCurrentPageNum->setText(QStringLiteral("0"));
     return;
+  }
   {
     const QSignalBlocker quiet(ui_.ThumbnailListWidget);
     ui_.ThumbnailListWidget->setCurrentRow(index);
