@@ -10,7 +10,9 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardItemModel>
+#include <QUuid>
 
+#include <array>
 #include <limits>
 
 namespace {
@@ -25,6 +27,13 @@ QJsonObject decodeEffect(const QByteArray& content) {
   return doc.object();
 }
 
+// The five keyframe kinds, in the order the conflict test compares them.
+const std::array<QString, 5>& keyframeKinds() {
+  static const std::array<QString, 5> kinds{kEffectKeyMove, kEffectKeyAlpha, kEffectKeyRotation,
+                                            kEffectKeyMorph, kEffectKeyShader};
+  return kinds;
+}
+
 }  // namespace
 
 ZnCGEffectLibrary& ZnCGEffectLibrary::instance() {
@@ -35,6 +44,7 @@ ZnCGEffectLibrary& ZnCGEffectLibrary::instance() {
 // exit.
 ZnCGEffectLibrary::ZnCGEffectLibrary() : effectModel_(std::make_unique<QStandardItemModel>()) {
   openDatabase();
+  repairRowsWithoutId();
   fillModel();
 }
 
@@ -55,6 +65,41 @@ void ZnCGEffectLibrary::openDatabase() {
   // leaves only the presets and every statement fails.
   if (QFile::exists(path))
     effectDb_.open();
+}
+
+// Rows stored without an id can be neither updated nor deleted. A keyframe
+// effect keeps its place under a fresh id, written into the row and its
+// content; anything else (a preset's group and name) is no stored effect.
+void ZnCGEffectLibrary::repairRowsWithoutId() {
+  if (!effectDb_.isOpen())
+    return;
+  QList<QPair<qint64, QByteArray>> rows;
+  {
+    QSqlQuery query(effectDb_);
+    if (!query.exec(QStringLiteral("SELECT rowid, content FROM effect WHERE id IS NULL OR id = ''")))
+      return;
+    while (query.next())
+      rows.append({query.value(0).toLongLong(), query.value(1).toByteArray()});
+  }
+  if (rows.isEmpty())
+    return;
+  effectDb_.transaction();
+  for (const auto& row : rows) {
+    QJsonObject effect = decodeEffect(row.second);
+    QSqlQuery fix(effectDb_);
+    if (IsKeyframeEffect(effect)) {
+      const QString id = QUuid::createUuid().toString();
+      effect.insert(QStringLiteral("id"), id);
+      fix.prepare(QStringLiteral("UPDATE effect SET id=:id,content=:content WHERE rowid=:row"));
+      fix.bindValue(QStringLiteral(":id"), id);
+      fix.bindValue(QStringLiteral(":content"), EncodeEffect(effect));
+    } else {
+      fix.prepare(QStringLiteral("DELETE FROM effect WHERE rowid=:row"));
+    }
+    fix.bindValue(QStringLiteral(":row"), row.first);
+    fix.exec();
+  }
+  effectDb_.commit();
 }
 
 void ZnCGEffectLibrary::fillModel() {
@@ -87,6 +132,9 @@ int ZnCGEffectLibrary::findRow(const QString& id) const {
 bool ZnCGEffectLibrary::AddEffectToDB(const QString& id, const QString& name, const QString& group,
                                       const QByteArray& content) {
   Q_ASSERT(ZnPlatform::OnGuiThread());
+  // A row without an id could never be updated or deleted.
+  if (id.isEmpty())
+    return false;
   QSqlQuery query(effectDb_);
   query.prepare(
       QStringLiteral("INSERT INTO effect (id, name, content) VALUES (:id, :name, :content)"));
@@ -167,8 +215,7 @@ int ZnCGEffectLibrary::EffectConflictTest(const QString& name, QJsonObject& effe
     const QJsonObject stored = decodeEffect(query.value(0).toByteArray());
     if (stored.value(QStringLiteral("id")).toString() == id)
       continue;
-    for (const QString& key :
-         {kEffectKeyMove, kEffectKeyAlpha, kEffectKeyRotation, kEffectKeyMorph, kEffectKeyShader}) {
+    for (const QString& key : keyframeKinds()) {
       if (stored.value(key) != effect.value(key))
         return 1;
     }
@@ -191,6 +238,18 @@ QString ZnCGEffectLibrary::EffectNameSuccessor(const QString& name) {
     }
   }
   return name + QStringLiteral("(1)");
+}
+
+bool ZnCGEffectLibrary::IsKeyframeEffect(const QJsonObject& effect) {
+  for (const QString& key : keyframeKinds()) {
+    if (effect.contains(key))
+      return true;
+  }
+  return false;
+}
+
+QByteArray ZnCGEffectLibrary::EncodeEffect(const QJsonObject& effect) {
+  return QJsonDocument(effect).toBinaryData().toBase64();
 }
 
 QString ZnCGEffectLibrary::GetEffectUniqueName(const QString& name, const QString& id) {

@@ -42,6 +42,11 @@ class ZNCG_EXPORT ZnCGEffectLibrary {
 
   // The next name tried when a name is taken: "a" -> "a(1)", "a(1)" -> "a(2)".
   static QString EffectNameSuccessor(const QString& name);
+  // Whether an effect object carries any of the five keyframe kinds; a
+  // preset's {group, name} does not.
+  static bool IsKeyframeEffect(const QJsonObject& effect);
+  // The content column's form of an effect object: Base64 of its binary JSON.
+  static QByteArray EncodeEffect(const QJsonObject& effect);
 
   ZnCGEffectLibrary(const ZnCGEffectLibrary&) = delete;
   ZnCGEffectLibrary& operator=(const ZnCGEffectLibrary&) = delete;
@@ -52,6 +57,7 @@ class ZNCG_EXPORT ZnCGEffectLibrary {
   ~ZnCGEffectLibrary();
 
   void openDatabase();
+  void repairRowsWithoutId();
   void fillModel();
   void appendRow(const QString& name, const QString& id, const QString& group);
   int findRow(const QString& id) const;

@@ -6,6 +6,10 @@ if(ZN_BUILD_TESTS)
 endif()
 
 set(ZN_TEST_ROOT ${CMAKE_BINARY_DIR}/testdirs)
+# Tests run without a session bus: none of them needs one, and libdbus would
+# fork dbus-launch from a thread (a child that can deadlock in a sanitizer's
+# allocator).
+set(ZN_TEST_NO_BUS "DBUS_SESSION_BUS_ADDRESS=disabled:")
 
 function(zn_add_qtest name)
   if(NOT ZN_BUILD_TESTS)
@@ -22,7 +26,7 @@ function(zn_add_qtest name)
   endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "ZNCG_APP_DIR=${ZN_TEST_ROOT}/${name};ZN_DATA_DIR=${ZN_OUTPUT_DIR};ZN_DISCOVERY_ADDRESS=127.0.0.1"
+    ENVIRONMENT "ZNCG_APP_DIR=${ZN_TEST_ROOT}/${name};ZN_DATA_DIR=${ZN_OUTPUT_DIR};ZN_SCHEMA_DB=${ZN_SCHEMA_DB};ZN_DISCOVERY_ADDRESS=127.0.0.1;${ZN_TEST_NO_BUS}"
     LABELS "${ARG_LABELS}")
 endfunction()
 
@@ -50,7 +54,7 @@ function(zn_add_fuzz src)
     set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name}_replay COMMAND ${name}_replay ${dir}/fuzz_corpus/${name})
     set_tests_properties(${name}_replay PROPERTIES TIMEOUT 300
-      ENVIRONMENT "ZNCG_APP_DIR=${ZN_TEST_ROOT}/${name}_replay;ZN_DATA_DIR=${ZN_OUTPUT_DIR};QT_QPA_PLATFORM=offscreen")
+      ENVIRONMENT "ZNCG_APP_DIR=${ZN_TEST_ROOT}/${name}_replay;ZN_DATA_DIR=${ZN_OUTPUT_DIR};ZN_SCHEMA_DB=${ZN_SCHEMA_DB};QT_QPA_PLATFORM=offscreen;${ZN_TEST_NO_BUS}")
   endif()
   if(ZN_BUILD_FUZZ)
     add_executable(${name}_fuzzer ${src})

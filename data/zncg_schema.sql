@@ -1,8 +1,8 @@
 -- Tables of the "zncg.db" shipped beside the program. Nothing in the
 -- program creates them.
 
--- Stored keyframe effects. No uniqueness on id: presets register with an
--- empty id.
+-- Stored keyframe effects. Every row has an id (the engine stores none
+-- without one); its uniqueness is left to the ids the editor makes.
 CREATE TABLE effect (
   id      TEXT,
   name    TEXT,

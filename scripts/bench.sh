@@ -11,5 +11,6 @@ for b in build-bench/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$(basename "$b")"; then continue; fi
   echo "== $(basename "$b")"
-  ZNCG_APP_DIR=$(mktemp -d) ZN_DATA_DIR=$(pwd)/build-bench/bin bash scripts/xrun.sh "$b"
+  ZNCG_APP_DIR=$(mktemp -d) ZN_DATA_DIR=$(pwd)/build-bench/bin \
+    ZN_SCHEMA_DB=$(pwd)/build-bench/schema/zncg.db bash scripts/xrun.sh "$b"
 done

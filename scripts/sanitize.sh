@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-asan/ and runs the whole suite under Xvfb with leak checking. Leaks
-# inside Qt, Mesa, D-Bus, fontconfig and WebEngine are suppressed by
-# scripts/lsan.supp; any other report fails its test. Extra arguments go to
-# ctest (for example -R tst_ResourcePool).
+# inside the libraries scripts/lsan.supp names are suppressed, Mesa's driver
+# stays loaded; any other report fails its test. Extra arguments go to ctest
+# (for example -R tst_ResourcePool).
 set -euo pipefail
+# No session bus: libdbus would fork dbus-launch from a thread, and the child
+# can deadlock on the sanitizer's allocator lock. Nothing here needs a bus.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 export ZN_BUILD_DIR=${ZN_BUILD_DIR:-build-asan}

@@ -105,10 +105,18 @@ class tst_AnimatorLeftWidget : public QObject {
   void moveToGroup();
 
  private:
+  // What an import through the dialog showed after its file dialog, and
+  // whether every step it was meant to meet came.
+  struct Import {
+    QStringList messages;
+    bool finished = false;
+  };
+
   // Rebuilds the tree over the database as it now is.
   AnimatorLeftWidget* rebuild();
-  // Runs the import with the file chosen; returns the messages shown.
-  QStringList importThroughDialog(const QString& path);
+  // Runs the import with the file chosen; a closing notice, when one is
+  // expected, is confirmed.
+  Import importThroughDialog(const QString& path, bool notice);
 
   std::unique_ptr<AnimatorLeftWidget> tree_;
   QTemporaryDir files_;
@@ -142,12 +150,14 @@ AnimatorLeftWidget* tst_AnimatorLeftWidget::rebuild() {
   return tree_.get();
 }
 
-QStringList tst_AnimatorLeftWidget::importThroughDialog(const QString& path) {
+tst_AnimatorLeftWidget::Import tst_AnimatorLeftWidget::importThroughDialog(const QString& path,
+                                                                          bool notice) {
   ModalScript script;
   script.then<QFileDialog>([path](QFileDialog* d) { QVERIFY(chooseInFileDialog(d, path)); });
-  script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
+  if (notice)
+    script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
   tree_->SlotDatabaseImport();
-  return script.seen().mid(1);
+  return Import{script.seen().mid(1), script.finished()};
 }
 
 void tst_AnimatorLeftWidget::buildsGroupsFromTheDatabase() {
@@ -213,7 +223,9 @@ void tst_AnimatorLeftWidget::exportThenImportGivesEqualEffects() {
   QVERIFY(script.finished());
   QCOMPARE(proposed, QDir(files_.path()).absoluteFilePath("弹跳_等动画"));
 
-  QCOMPARE(importThroughDialog(path), QStringList());
+  const Import import = importThroughDialog(path, false);
+  QVERIFY(import.finished);
+  QCOMPARE(import.messages, QStringList());
   for (const QJsonObject& original : {a, b, c}) {
     const QString name = original.value("name").toString() + "(1)";
     QTreeWidgetItem* row = rowNamed(tree, name);
@@ -250,7 +262,9 @@ void tst_AnimatorLeftWidget::importChoosesTheGroup() {
   QVERIFY(tree);
   const QString path = files_.filePath("group.cgdb");
   writeFile(path, fileOf({{"组", QJsonDocument(object).toJson().toBase64()}}));
-  QCOMPARE(importThroughDialog(path), QStringList());
+  const Import import = importThroughDialog(path, false);
+  QVERIFY(import.finished);
+  QCOMPARE(import.messages, QStringList());
   QCOMPARE(storedContents().size(), 1);
   QTreeWidgetItem* row = rowNamed(tree, "组");
   QCOMPARE(row ? row->parent()->data(0, AnimatorLeftWidget::kGroupRole).toString() : QString(),
@@ -298,7 +312,9 @@ void tst_AnimatorLeftWidget::damagedFilesAreRefusedAndNothingIsLost() {
   const QString path = files_.filePath("damaged.cgef");
   writeFile(path, bytes);
 
-  const QStringList seen = importThroughDialog(path);
+  const Import import = importThroughDialog(path, true);
+  QVERIFY(import.finished);
+  const QStringList& seen = import.messages;
   QCOMPARE(seen.size(), 1);
   const QString prefix = "ZnMsgDlg: 文件:" + path + "\n";
   QVERIFY2(seen.first().startsWith(prefix), qPrintable(seen.first()));
@@ -323,6 +339,7 @@ void tst_AnimatorLeftWidget::exportFailuresAreReported() {
     ModalScript script;
     script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
     tree->SlotDatabaseExport();
+    QVERIFY(script.finished());
     QCOMPARE(script.seen(), QStringList{"ZnMsgDlg: 未选中动画!"});
   }
   rowNamed(tree, "甲")->setSelected(true);
@@ -352,12 +369,14 @@ void tst_AnimatorLeftWidget::deleteAsksOnceForTheSelection() {
     ModalScript script;
     script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pNo); });
     tree->SlotDatabaseDel();
+    QVERIFY(script.finished());
     QCOMPARE(stops.count(), 1);
     QCOMPARE(storedContents().size(), 3);
   }
   ModalScript script;
   script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
   tree->SlotDatabaseDel();
+  QVERIFY(script.finished());
   QCOMPARE(script.seen(), QStringList{"ZnMsgDlg: 确定删除：包括“”在内的共 3 个动画?"});
   QCOMPARE(rowNames(tree, "入场动画"), QStringList{"三"});
   QCOMPARE(storedContents().size(), 1);

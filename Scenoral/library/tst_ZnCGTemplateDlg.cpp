@@ -23,6 +23,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -100,10 +102,14 @@ class tst_ZnCGTemplateDlg : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { qRegisterMetaType<std::vector<QVariant>>(); }
-  void init() {
+  void initTestCase() {
+    qRegisterMetaType<std::vector<QVariant>>();
+    // Once: the engine keeps "zncg.db" open from its first use on.
     ZnTest::PrepareAppDir({QStringLiteral("zncg.db"), QStringLiteral("hlsl"),
                            QStringLiteral("ZnCGImageEngine"), QStringLiteral("qss")});
+  }
+  void init() {
+    QVERIFY(QDir(exampleDir()).removeRecursively());
     ZnCGGlobalSetting::instance().setCGFileSize(QSize(64, 36));
     QVERIFY(TemplateFixture::WriteCategory(exampleDir(), kUser, {"mine"}));
     QVERIFY(TemplateFixture::Write(exampleDir() + "/新闻/three.zn",
@@ -201,6 +207,7 @@ class tst_ZnCGTemplateDlg : public QObject {
       clickLater(d->m_pSure);
     });
     QVERIFY(window->NewProject());
+    QVERIFY(project.finished());
     ZnCGManager::instance()->removeAll();
 
     QStringList cardNames;
@@ -220,6 +227,14 @@ class tst_ZnCGTemplateDlg : public QObject {
     QVERIFY(script.finished());
     QCOMPARE(cardNames, (QStringList{"人名条", "台标时钟"}));
     QCOMPARE(layerTypes(), QStringList{"人名条:1,2,2,1,6"});
+    // Their preset animations are no stored effects; what opening them
+    // stored can be found, and deleted, by its id.
+    for (const QByteArray& content : ZnCGGlobalSetting::instance().GetAllEffectFromDB()) {
+      const QJsonObject effect =
+          QJsonDocument::fromBinaryData(QByteArray::fromBase64(content)).object();
+      QVERIFY2(!effect.value("id").toString().isEmpty(),
+               qPrintable(effect.value("name").toString()));
+    }
     for (ZnCGSubItem* layer : ZnCGManager::instance()->GetCurCG()->GetItemList()) {
       if (layer->ItemType() == ZnCG_NS::CSoureType_Image)
         QVERIFY(ResourcePool::Instance()->EnsureResource(layer->GetResourceHandle()));

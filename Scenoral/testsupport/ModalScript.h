@@ -10,18 +10,26 @@
 #include <functional>
 
 // Acts on the modal dialogs a command opens, one step each time a dialog
-// comes on top (again, when a message box over it closed), as a user would. Each act runs on its
-// own event after the dialog is on screen, so an act may open the next dialog.
+// comes on top (again, when a message box over it closed), as a user would.
+// Each act runs on its own event after the dialog is on screen, so an act may
+// open the next dialog. While a step waits, a dialog that does not match it
+// is closed at once, so the test fails instead of hanging. Once its last step
+// has its dialog the script stops looking: it never touches a dialog it was
+// not given, such as one of a later script or of another answering helper.
+// Of several scripts alive, the newest one still waiting is the one that acts.
+// Assert finished() after each command, or a step left over goes unnoticed.
 class ModalScript : public QObject {
   Q_OBJECT
 
  public:
   ModalScript();
+  ~ModalScript() override;
 
   template <typename Dialog>
   ModalScript& then(std::function<void(Dialog*)> act) {
     steps_.append(Step{[](QWidget* w) { return qobject_cast<Dialog*>(w) != nullptr; },
                        [act](QWidget* w) { act(qobject_cast<Dialog*>(w)); }});
+    timer_.start();
     return *this;
   }
 
@@ -37,6 +45,8 @@ class ModalScript : public QObject {
   };
 
   void poll();
+  // Whether a script made later is still waiting for a dialog.
+  bool newerScriptWaiting() const;
 
   QList<Step> steps_;
   int next_ = 0;

@@ -9,7 +9,6 @@
 #include "ZnCGTables.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QMutexLocker>
 #include <QUuid>
 #include <QVariant>
@@ -478,6 +477,11 @@ void ZnCartoon::JsonToObject(QJsonObject element) {
 }
 
 void ZnCartoon::registerInEffectLibrary() {
+  const bool hasId = !effectArgs_.value(kKeyEffectId).toString().isEmpty();
+  // A preset's group and name are no stored effect: the presets lead the
+  // library by themselves.
+  if (!hasId && !ZnCGEffectLibrary::IsKeyframeEffect(effectArgs_))
+    return;
   ZnCGEffectLibrary& library = ZnCGEffectLibrary::instance();
   const QString name = effectArgs_.value(kKeyEffectName).toString();
   const int conflict = library.EffectConflictTest(name, effectArgs_, kAnyEffectId);
@@ -486,10 +490,13 @@ void ZnCartoon::registerInEffectLibrary() {
     return;
   if (conflict == 1)
     effectArgs_.insert(kKeyEffectName, library.GetEffectUniqueName(name, kAnyEffectId));
-  const QByteArray content = QJsonDocument(effectArgs_).toBinaryData().toBase64();
+  // Stored under an id of its own, so that it can be edited and deleted.
+  if (!hasId)
+    effectArgs_.insert(kKeyEffectId, QUuid::createUuid().toString());
   library.AddEffectToDB(effectArgs_.value(kKeyEffectId).toString(),
                         effectArgs_.value(kKeyEffectName).toString(),
-                        effectArgs_.value(kKeyGroup).toString(), content);
+                        effectArgs_.value(kKeyGroup).toString(),
+                        ZnCGEffectLibrary::EncodeEffect(effectArgs_));
 }
 
 void ZnCartoon::convertOldFormat(const QJsonObject& fileEffect) {

@@ -554,15 +554,32 @@ void tst_ZnCartoon::libraryRegistration() {
   QCOMPARE(third.GetEffectName(), QStringLiteral("登记效果(1)"));
   QCOMPARE(libraryNames().count("登记效果(1)"), 1);
 
-  // A preset registers its {group, name} under the preset's name.
+  // A preset's {group, name} is no stored effect: a row of it would carry no
+  // id and could never be deleted.
   const QJsonObject preset{{"group", "入场动画"}, {"name", "向左飞入"}};
   ZnCartoon fly(kLayer, 0, nullptr);
   fly.JsonToObject(currentElement(preset, "102"));
-  fly.JsonToObject(currentElement(preset, "102"));
-  QCOMPARE(libraryNames().count("向左飞入"), 1);
-  QJsonObject libraryCopy = preset;
-  QCOMPARE(ZnCGGlobalSetting::instance().EffectConflictTest("向左飞入", libraryCopy, "-1"), 2);
-  QCOMPARE(libraryCopy, preset);
+  QCOMPARE(libraryNames().count("向左飞入"), 0);
+  QCOMPARE(stored(fly), preset);
+
+  // A keyframe effect without an id is stored under a fresh one, once.
+  QJsonObject anonymous = effect;
+  anonymous.remove("id");
+  anonymous.insert("name", "无名效果");
+  ZnCartoon bare(kLayer, 0, nullptr);
+  bare.JsonToObject(currentElement(anonymous));
+  const QString id = stored(bare).value("id").toString();
+  QVERIFY2(!QUuid::fromString(id).isNull(), qPrintable(id));
+  ZnCartoon again(kLayer, 0, nullptr);
+  again.JsonToObject(currentElement(anonymous));
+  QCOMPARE(stored(again).value("id").toString(), id);
+  QCOMPARE(libraryNames().count("无名效果"), 1);
+  QCOMPARE(QJsonDocument::fromBinaryData(
+               QByteArray::fromBase64(ZnCGGlobalSetting::instance().GetEffectbyId(id)))
+               .object(),
+           stored(bare));
+  QVERIFY(ZnCGGlobalSetting::instance().DelEffectbyId(id));
+  QCOMPARE(libraryNames().count("无名效果"), 0);
 }
 
 void tst_ZnCartoon::timeMapping_data() {

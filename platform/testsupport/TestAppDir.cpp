@@ -9,6 +9,8 @@
 namespace ZnTest {
 namespace {
 
+const QString kDatabase = QStringLiteral("zncg.db");
+
 void copyTree(const QString& from, const QString& to) {
   QFileInfo info(from);
   if (info.isFile()) {
@@ -39,9 +41,15 @@ QString PrepareAppDir(const QStringList& dataFiles) {
   QDir(dir).removeRecursively();
   QDir().mkpath(dir);
   const QString dataDir = QString::fromLocal8Bit(qgetenv("ZN_DATA_DIR"));
-  if (!dataDir.isEmpty()) {
-    for (const QString& f : dataFiles)
-      copyTree(dataDir + QLatin1Char('/') + f, dir + QLatin1Char('/') + f);
+  // The program folder's database is the one a run of the editor changes:
+  // tests take theirs fresh from the schema.
+  const QString schemaDb = QString::fromLocal8Bit(qgetenv("ZN_SCHEMA_DB"));
+  for (const QString& f : dataFiles) {
+    const QString from = f == kDatabase ? schemaDb
+                         : dataDir.isEmpty() ? QString()
+                                             : dataDir + QLatin1Char('/') + f;
+    if (!from.isEmpty())
+      copyTree(from, dir + QLatin1Char('/') + f);
   }
   return dir;
 }

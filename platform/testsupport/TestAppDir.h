@@ -6,8 +6,10 @@
 namespace ZnTest {
 
 // Makes the test's own application directory (ZNCG_APP_DIR) empty and copies
-// the shipped data files ("zncg.db", "hlsl/", ...) into it from the build's
-// program folder (ZN_DATA_DIR). Returns the directory.
+// the shipped data files ("hlsl/", ...) into it from the build's program
+// folder (ZN_DATA_DIR); "zncg.db" comes fresh from the schema (ZN_SCHEMA_DB),
+// never from the program folder, whose copy the editor changes. Returns the
+// directory.
 QString PrepareAppDir(const QStringList& dataFiles = {QStringLiteral("zncg.db"),
                                                       QStringLiteral("hlsl")});
 
