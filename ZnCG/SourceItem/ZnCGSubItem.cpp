@@ -671,7 +671,10 @@ void ZnCGSubItem::JsonToObject(const QJsonObject& layer) {
   if (!hide.isUndefined())
     showModel_ = hide.toBool() ? ZnCG_NS::SubItemShow : ZnCG_NS::SubItemHide;
   else
-    showModel_ = ZnCG_NS::SubItemShowModel(base.value(QStringLiteral("show_model")).toInt());
+    // A value the file should not hold hides the layer, as any but 0 did.
+    showModel_ = base.value(QStringLiteral("show_model")).toInt() == ZnCG_NS::SubItemShow
+                     ? ZnCG_NS::SubItemShow
+                     : ZnCG_NS::SubItemHide;
   transparency_ =
       std::fmod(base.value(QStringLiteral("Transparency")).toDouble(), kTransparencyModulus);
   angle_ = normaliseAngle(base.value(QStringLiteral("Angle")).toDouble());

@@ -441,6 +441,8 @@ void tst_ZnCGSubItem::storedFormLegacyKeys_data() {
                                    << 0 << qint64(-1) << QSizeF(0, 0) << 0.0 << 0.0;
   QTest::newRow("hide false hides") << QJsonObject{{"type", 1}, {"hide", false}, {"show_model", 0}}
                                     << 1 << qint64(-1) << QSizeF(0, 0) << 0.0 << 0.0;
+  QTest::newRow("unknown show_model hides") << QJsonObject{{"type", 1}, {"show_model", 5}}
+                                           << 1 << qint64(-1) << QSizeF(0, 0) << 0.0 << 0.0;
   QTest::newRow("clock keeps its size")
       << QJsonObject{{"type", 6}, {"width", 500}, {"height", 60}, {"Duration", 3000}} << 0
       << qint64(3000) << before << 0.0 << 0.0;

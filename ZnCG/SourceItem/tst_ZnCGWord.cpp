@@ -363,6 +363,10 @@ void tst_ZnCGWord::renderSettingsAndSize_data() {
   QTest::newRow("rounded size") << QSizeF(300.6, 80.2) << 4 << 2
                                 << QStringList{"setWritingMode(2)", "setLetterSpacing('0px')"}
                                 << QSize(301, 80);
+  QTest::newRow("unknown direction writes across")
+      << QSizeF(10, 10) << 1 << 7
+      << QStringList{"setJustifyLeft()", "setWritingMode(0)", "setLetterSpacing('0px')"}
+      << QSize(10, 10);
   QTest::newRow("centre") << QSizeF(10, 10) << 132 << 0
                           << QStringList{"setJustifyCenter()", "setWritingMode(0)",
                                          "setLetterSpacing('0px')"}
