@@ -220,16 +220,18 @@ void ZnXDataSetDlg::loadSheetNames(const QString& path, const QString& preferred
   const quint64 serial = ++listing_;
   listingRunning_ = true;
   auto names = std::make_shared<QStringList>();
-  QThread* worker = StartWorkerThread([path, names] {
-    QString error;
-    if (const auto reader = ZnPlatform::WorkbookReader::open(path, &error))
-      *names = reader->sheetNames();
-  });
   // A dialog closed meanwhile is no longer told.
-  connect(worker, &QThread::finished, this, [this, serial, names, preferred] {
-    if (serial == listing_)
-      showSheetNames(*names, preferred);
-  });
+  StartWorkerThread(
+      [path, names] {
+        QString error;
+        if (const auto reader = ZnPlatform::WorkbookReader::open(path, &error))
+          *names = reader->sheetNames();
+      },
+      this,
+      [this, serial, names, preferred] {
+        if (serial == listing_)
+          showSheetNames(*names, preferred);
+      });
 }
 
 void ZnXDataSetDlg::showSheetNames(const QStringList& names, const QString& preferred) {

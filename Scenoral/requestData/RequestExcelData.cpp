@@ -48,9 +48,8 @@ void RequestExcelData::request(const QString& url, const QUuid& uid, XDataReques
   latest_.insert(uid, serial);
   auto outcome = std::make_shared<Outcome>();
   // A read that ends after this fetcher is gone tells nobody.
-  QThread* worker = StartWorkerThread([url, outcome] { *outcome = read(url); });
-  connect(worker, &QThread::finished, this,
-          [this, uid, serial, outcome, done] { finish(uid, serial, *outcome, done); });
+  StartWorkerThread([url, outcome] { *outcome = read(url); }, this,
+                    [this, uid, serial, outcome, done] { finish(uid, serial, *outcome, done); });
 }
 
 RequestExcelData::Outcome RequestExcelData::read(const QString& locator) {
