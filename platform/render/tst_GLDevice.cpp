@@ -82,6 +82,7 @@ class tst_GLDevice : public QObject {
   void destroyedProgramDrawsNothing();
   void goneDevicesLeaveOtherThreads();
   void operationsOnNullsFail();
+  void texturesUpToTheLongestSide();
 
  private:
   std::unique_ptr<RenderDevice> device_;
@@ -572,6 +573,16 @@ void tst_GLDevice::goneDevicesLeaveOtherThreads() {
   delete worker;
   QCOMPARE(before, 4);
   QCOMPARE(after, 1);
+}
+
+// Pictures are checked against this side before they are decoded: it must
+// be the side the device really takes.
+void tst_GLDevice::texturesUpToTheLongestSide() {
+  const int side = device_->MaxTextureSide();
+  QVERIFY(side >= 1024);
+  QVERIFY(device_->CreateTexture(QSize(side, 1), TextureUsage::Dynamic, false));
+  QVERIFY(!device_->CreateTexture(QSize(side + 1, 1), TextureUsage::Dynamic, false));
+  QVERIFY(!device_->CreateTexture(QSize(1, side + 1), TextureUsage::Dynamic, false));
 }
 
 void tst_GLDevice::operationsOnNullsFail() {
