@@ -191,6 +191,13 @@ void printGui(const char* what, const GuiFigures& f) {
               f.totalMs, kTickMs, f.longestGapMs, f.ticks, f.paints);
 }
 
+// The source "大表" of the file in the store; a null uid when refused.
+QUuid addFileSource(const QString& locator) {
+  STRU_XDATA_WIDGET_INFO* record = ZnCGEditGlobalSetting::instance()->AddXDataTable(
+      QStringLiteral("大表"), locator, XDataCsv, QString(), QString());
+  return record ? record->uid : QUuid();
+}
+
 // The page as the panel built it before: a QStandardItemModel with one item
 // per cell, filled when the fetch completed.
 void buildItemPage(ZnCGXDataWidget* panel, const STRU_XDATA_WIDGET_INFO* source) {
@@ -228,7 +235,6 @@ void buildItemPage(ZnCGXDataWidget* panel, const STRU_XDATA_WIDGET_INFO* source)
 int runPageCase(const QString& name, const QString& path, int argc, char** argv) {
   QApplication app(argc, argv);
   ZnTest::PrepareAppDir();
-  ZnCGEditGlobalSetting* store = ZnCGEditGlobalSetting::instance();
   ZnCGXDataWidget panel;
   panel.show();
   PaintCounter widget;
@@ -236,11 +242,9 @@ int runPageCase(const QString& name, const QString& path, int argc, char** argv)
   widget.show();
   QCoreApplication::processEvents();
   const QString locator = path + QStringLiteral("?bench");
-  STRU_XDATA_WIDGET_INFO* record =
-      store->AddXDataTable(QStringLiteral("大表"), locator, XDataCsv, QString(), QString());
-  if (!record)
+  const QUuid uid = addFileSource(locator);
+  if (uid.isNull())
     return 1;
-  const QUuid uid = record->uid;
   RequestExcelData fetcher;
   const double baseMb = statusMb("VmRSS:");
   restartPeak();
@@ -332,11 +336,9 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
   ZnCGEditGlobalSetting* store = ZnCGEditGlobalSetting::instance();
   const QString locator = path + QStringLiteral("?bench");
-  STRU_XDATA_WIDGET_INFO* record =
-      store->AddXDataTable(QStringLiteral("大表"), locator, XDataCsv, QString(), QString());
-  if (!record)
+  const QUuid uid = addFileSource(locator);
+  if (uid.isNull())
     return 1;
-  const QUuid uid = record->uid;
   RequestExcelData fetcher;
   for (const char* what :
        {"fetcher, first read on its own thread", "fetcher, refresh replacing the table"}) {
