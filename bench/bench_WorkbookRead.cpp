@@ -6,8 +6,21 @@
 //  2. the GUI thread while the fetcher reads the file, first into an empty
 //     table and then again replacing it: the longest gap between the ticks
 //     of a 5 ms timer and the repaints of a widget asked to repaint at every
-//     tick, against the same read done on the GUI thread.
+//     tick, against the same read done on the GUI thread;
+//  3. the data-source panel adding the file as a source, each way in a fresh
+//     process, median of three: the fetcher reads on its own thread, then its
+//     completion builds the page on the GUI thread, either as the panel
+//     builds it now (a model over the record's rows) or as it was built
+//     before (a QStandardItemModel with one item per cell): the time of the
+//     page, the longest gap of the GUI-thread timer over the whole add, and
+//     the memory;
+//  4. the picture store dropping the pictures of the replaced table at a
+//     refresh (a text table, one picture of another table stored), against
+//     the lookup of every cell it made before.
 #include "ZnCGEditGlobalSetting.h"
+#include "ZnWidget/IconDelegate.h"
+#include "ZnWidget/ZnCGXDataWidget.h"
+#include "ZnWidget/ZnXDataImageManager.h"
 #include "ZnXDataSourceInfo.h"
 #include "requestData/RequestExcelData.h"
 #include "requestData/XDataTableBuild.h"
@@ -19,8 +32,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QPainter>
 #include <QProcess>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -36,6 +53,8 @@ constexpr int kRows = 400000;
 constexpr int kRuns = 3;
 constexpr int kTickMs = 5;
 const char* const kCases[] = {"plain", "reader", "fetcher"};
+// The panel's page: as built now, and as built before.
+const char* const kPageCases[] = {"page-model", "page-items"};
 
 // Rows of eight fields, Chinese and Latin text, about 97 bytes each.
 QByteArray csvBytes() {
@@ -65,13 +84,17 @@ double statusMb(const char* key) {
   return -1;
 }
 
+// The peak resident memory starts again from the current.
+void restartPeak() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly))
+    clear.write("5");
+}
+
 // One case in this process: prints its time and the peak memory it added.
 int runCase(const QString& name, const QString& path) {
   const double baseMb = statusMb("VmRSS:");
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (clear.open(QIODevice::WriteOnly))
-    clear.write("5");  // the peak starts again from here
-  clear.close();
+  restartPeak();
   QElapsedTimer timer;
   timer.start();
   qint64 cells = 0;
@@ -168,11 +191,122 @@ void printGui(const char* what, const GuiFigures& f) {
               f.totalMs, kTickMs, f.longestGapMs, f.ticks, f.paints);
 }
 
+// The source "大表" of the file in the store; a null uid when refused.
+QUuid addFileSource(const QString& locator) {
+  STRU_XDATA_WIDGET_INFO* record = ZnCGEditGlobalSetting::instance()->AddXDataTable(
+      QStringLiteral("大表"), locator, XDataCsv, QString(), QString());
+  return record ? record->uid : QUuid();
+}
+
+// The page as the panel built it before: a QStandardItemModel with one item
+// per cell, filled when the fetch completed.
+void buildItemPage(ZnCGXDataWidget* panel, const STRU_XDATA_WIDGET_INFO* source) {
+  auto* view = new QTableView(panel->m_uiStackedXDataTable);
+  view->setAlternatingRowColors(true);
+  view->setItemDelegate(new IconDelegate(source->uid, view));
+  auto* model = new QStandardItemModel(view);
+  const int columns = source->columns.size();
+  model->setColumnCount(columns);
+  for (int c = 0; c < columns; ++c)
+    model->setHorizontalHeaderItem(c, new QStandardItem(source->columns.at(c).title));
+  model->setRowCount(source->rows.size());
+  for (int r = 0; r < source->rows.size(); ++r) {
+    const QMap<int, QString>& row = source->rows.at(r);
+    for (auto cell = row.constBegin(); cell != row.constEnd(); ++cell) {
+      if (cell.key() < 0 || cell.key() >= columns)
+        continue;
+      const bool picture = source->columns.at(cell.key()).type == 1;
+      model->setItem(r, cell.key(),
+                     new QStandardItem(picture ? QString()
+                                               : cell.value().left(ZnCGXDataWidget::kCellTextChars)));
+    }
+  }
+  view->setModel(model);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  panel->m_uiStackedXDataTable->addWidget(view);
+  panel->m_uiStackedXDataTable->setCurrentWidget(view);
+}
+
+// The panel adding the file as a source, in this process: prints the time
+// of the page, the longest GUI-thread gap of the whole add, the peak memory
+// the add took over the start, and the resident memory over the start once
+// the table was read and once the page was shown (MB).
+int runPageCase(const QString& name, const QString& path, int argc, char** argv) {
+  QApplication app(argc, argv);
+  ZnTest::PrepareAppDir();
+  ZnCGXDataWidget panel;
+  panel.show();
+  PaintCounter widget;
+  widget.resize(200, 100);
+  widget.show();
+  QCoreApplication::processEvents();
+  const QString locator = path + QStringLiteral("?bench");
+  const QUuid uid = addFileSource(locator);
+  if (uid.isNull())
+    return 1;
+  RequestExcelData fetcher;
+  const double baseMb = statusMb("VmRSS:");
+  restartPeak();
+  double pageMs = -1;
+  double readMb = -1;
+  const bool items = name == QLatin1String("page-items");
+  // As the panel fetches a source: its completion builds the page.
+  const GuiFigures add = watchGui(&widget, [&](std::function<void()> finished) {
+    fetcher.request(locator, uid, [&, finished](STRU_XDATA_WIDGET_INFO* done, bool ok) {
+      if (ok && done && done->rows.size() == kRows) {
+        readMb = statusMb("VmRSS:") - baseMb;
+        QElapsedTimer timer;
+        timer.start();
+        if (items)
+          buildItemPage(&panel, done);
+        else
+          panel.onRequestFinished(done, true);
+        pageMs = timer.nsecsElapsed() / 1e6;
+      }
+      finished();
+    });
+  });
+  if (pageMs < 0)
+    return 1;
+  std::printf("%.1f %.1f %.1f %.1f %.1f\n", pageMs, add.longestGapMs,
+              statusMb("VmHWM:") - baseMb, readMb, statusMb("VmRSS:") - baseMb);
+  return 0;
+}
+
+// Runs a case in fresh processes of this program, kRuns times; the medians
+// of the figures it prints, in order.
+QVector<double> medianOfRuns(const char* name, const QString& path) {
+  QVector<std::vector<double>> figures;
+  for (int run = 0; run < kRuns; ++run) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--case"), QString::fromLatin1(name), path});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+      std::fprintf(stderr, "case %s failed: %s\n", name, child.readAllStandardError().data());
+      return {};
+    }
+    const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
+    figures.resize(values.size());
+    for (int i = 0; i < values.size(); ++i)
+      figures[i].push_back(values.at(i).toDouble());
+  }
+  QVector<double> medians;
+  for (const auto& values : qAsConst(figures))
+    medians << median(values);
+  return medians;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && qstrcmp(argv[1], "--case") == 0)
-    return runCase(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+  if (argc == 4 && qstrcmp(argv[1], "--case") == 0) {
+    const QString name = QString::fromLocal8Bit(argv[2]);
+    const QString path = QString::fromLocal8Bit(argv[3]);
+    if (name.startsWith(QLatin1String("page")))
+      return runPageCase(name, path, argc, argv);
+    return runCase(name, path);
+  }
 
   QApplication app(argc, argv);
   ZnTest::PrepareAppDir();
@@ -187,24 +321,11 @@ int main(int argc, char** argv) {
 
   // 1. Each case alone in a fresh process.
   for (const char* name : kCases) {
-    std::vector<double> times;
-    std::vector<double> peaks;
-    QByteArray last;
-    for (int run = 0; run < kRuns; ++run) {
-      QProcess child;
-      child.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--case"), QString::fromLatin1(name), path});
-      if (!child.waitForFinished(600000) || child.exitCode() != 0) {
-        std::fprintf(stderr, "case %s failed: %s\n", name, child.readAllStandardError().data());
-        return 1;
-      }
-      last = child.readAllStandardOutput().trimmed();
-      const QList<QByteArray> values = last.split(' ');
-      times.push_back(values.value(0).toDouble());
-      peaks.push_back(values.value(1).toDouble());
-    }
-    std::printf("%-8s median %.0f ms, peak added %.0f MB (last run: ms, MB, base MB, cells: %s)\n",
-                name, median(times), median(peaks), last.constData());
+    const QVector<double> m = medianOfRuns(name, path);
+    if (m.size() < 4)
+      return 1;
+    std::printf("%-8s median %.0f ms, peak added %.0f MB (base %.0f MB, %.0f cells)\n", name, m[0],
+                m[1], m[2], m[3]);
   }
 
   // 2. The GUI thread during the fetcher's read, and during the same read
@@ -215,11 +336,9 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
   ZnCGEditGlobalSetting* store = ZnCGEditGlobalSetting::instance();
   const QString locator = path + QStringLiteral("?bench");
-  STRU_XDATA_WIDGET_INFO* record =
-      store->AddXDataTable(QStringLiteral("大表"), locator, XDataCsv, QString(), QString());
-  if (!record)
+  const QUuid uid = addFileSource(locator);
+  if (uid.isNull())
     return 1;
-  const QUuid uid = record->uid;
   RequestExcelData fetcher;
   for (const char* what :
        {"fetcher, first read on its own thread", "fetcher, refresh replacing the table"}) {
@@ -248,5 +367,41 @@ int main(int argc, char** argv) {
     });
   });
   printGui("same read on the GUI thread", onGui);
+
+  // 3. The panel's page, each way in fresh processes.
+  for (const char* name : kPageCases) {
+    const QVector<double> m = medianOfRuns(name, path);
+    if (m.size() < 5)
+      return 1;
+    std::printf(
+        "%-10s median: page built in %.0f ms, longest GUI gap of the add %.0f ms, peak added "
+        "%.0f MB, resident added after the read %.0f MB, after the page %.0f MB\n",
+        name, m[0], m[1], m[2], m[3], m[4]);
+  }
+
+  // 4. Dropping the pictures of the replaced table, with one picture of
+  //    another table stored.
+  ZnXDataImageManager* images = ZnXDataImageManager::instance();
+  const QString kept = images->addImage(QStringLiteral("其他"), QStringLiteral("图"),
+                                        QPixmap(QSize(4, 4)), QSize(30, 30));
+  const STRU_XDATA_WIDGET_INFO* table = store->GetXDataTable(uid);
+  std::vector<double> nowMs;
+  std::vector<double> beforeMs;
+  for (int run = 0; run < kRuns; ++run) {
+    QElapsedTimer timer;
+    timer.start();
+    images->removeTableImages(table->Name);
+    nowMs.push_back(timer.nsecsElapsed() / 1e6);
+    // As it was: every cell of the table looked up in the store.
+    QMap<QString, ZnCG_NS::ImageInfo> stored{{kept, ZnCG_NS::ImageInfo()}};
+    timer.restart();
+    for (const auto& row : table->rows) {
+      for (const QString& cell : row)
+        stored.remove(cell);
+    }
+    beforeMs.push_back(timer.nsecsElapsed() / 1e6);
+  }
+  std::printf("pictures of the replaced table dropped: %.2f ms (every cell looked up: %.0f ms)\n",
+              median(nowMs), median(beforeMs));
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnCGXDataSelectBTN.h"
 #include "ZnXDataImageManager.h"
+#include "ZnXDataPageModel.h"
 #include "ZnXDataSetDlg.h"
 #include "ZnXMicroLiveDataLoadDlg.h"
 #include "ZnXWeatherDataSetDlg.h"
@@ -255,8 +256,8 @@ STRU_XDATA_WIDGET_INFO* ZnCGXDataWidget::currentSource() const {
   return store()->GetXDataTable(currentUid_);
 }
 
-QStandardItemModel* ZnCGXDataWidget::pageModel(const STRU_XDATA_WIDGET_INFO* source) const {
-  return source && source->tableView ? qobject_cast<QStandardItemModel*>(source->tableView->model())
+ZnXDataPageModel* ZnCGXDataWidget::pageModel(const STRU_XDATA_WIDGET_INFO* source) const {
+  return source && source->tableView ? qobject_cast<ZnXDataPageModel*>(source->tableView->model())
                                      : nullptr;
 }
 
@@ -266,9 +267,7 @@ void ZnCGXDataWidget::buildPage(STRU_XDATA_WIDGET_INFO* source) {
   view->setStyleSheet(QString::fromUtf8(kTableStyle));
   view->setAlternatingRowColors(true);
   view->setItemDelegate(new IconDelegate(source->uid, view));
-  auto* model = new QStandardItemModel(view);
-  fillModel(model, source);
-  view->setModel(model);
+  view->setModel(new ZnXDataPageModel(source->uid, kCellTextChars, view));
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   for (QWidget* widget :
@@ -290,29 +289,6 @@ void ZnCGXDataWidget::buildPage(STRU_XDATA_WIDGET_INFO* source) {
   pages_.insert(source->uid);
   button->setFailed(failed_.contains(source->uid));
   setCurrentPage(source->uid);
-}
-
-void ZnCGXDataWidget::fillModel(QStandardItemModel* model, const STRU_XDATA_WIDGET_INFO* source) {
-  model->clear();
-  const int columns = source->columns.size();
-  model->setColumnCount(columns);
-  for (int c = 0; c < columns; ++c) {
-    const STRU_XDATA_COLUMN_INFO& column = source->columns.at(c);
-    model->setHorizontalHeaderItem(
-        c, new QStandardItem(column.title.isEmpty() ? column.key : column.title));
-  }
-  model->setRowCount(source->rows.size());
-  for (int r = 0; r < source->rows.size(); ++r) {
-    const QMap<int, QString>& row = source->rows.at(r);
-    for (auto cell = row.constBegin(); cell != row.constEnd(); ++cell) {
-      if (cell.key() < 0 || cell.key() >= columns)
-        continue;
-      // A picture cell holds a key; the delegate draws its picture.
-      const bool picture = source->columns.at(cell.key()).type == 1;
-      model->setItem(r, cell.key(),
-                     new QStandardItem(picture ? QString() : cell.value().left(kCellTextChars)));
-    }
-  }
 }
 
 void ZnCGXDataWidget::announce(const STRU_XDATA_WIDGET_INFO* source) const {
@@ -448,7 +424,7 @@ void ZnCGXDataWidget::onRequestFinished(STRU_XDATA_WIDGET_INFO* record, bool ok)
   if (!hadPage) {
     buildPage(record);
   } else if (ok) {
-    fillModel(pageModel(record), record);
+    pageModel(record)->reload();
     announce(record);
   }
   if (uid == manualRefreshUid_)
@@ -627,20 +603,17 @@ void ZnCGXDataWidget::updateRowCount(STRU_XDATA_WIDGET_INFO* source) {
 
 void ZnCGXDataWidget::addColumn(int type) {
   STRU_XDATA_WIDGET_INFO* source = currentSource();
-  QStandardItemModel* model = pageModel(source);
+  ZnXDataPageModel* model = pageModel(source);
   if (!model)
     return;
   const QString title = QStringLiteral("标题%1").arg(source->nextColumnNumber);
-  const int column = source->columns.size();
-  model->insertColumn(column);
-  model->setHorizontalHeaderItem(column, new QStandardItem(title));
-  if (source->columnModel)
-    source->columnModel->appendRow(new QStandardItem(title));
   STRU_XDATA_COLUMN_INFO info;
   info.key = title;
   info.title = title;
   info.type = type;
-  source->columns.append(info);
+  model->appendTableColumn(info);
+  if (source->columnModel)
+    source->columnModel->appendRow(new QStandardItem(title));
   ++source->nextColumnNumber;
 }
 
@@ -659,7 +632,7 @@ QModelIndex ZnCGXDataWidget::currentCell() const {
 
 void ZnCGXDataWidget::slotAddRow() {
   STRU_XDATA_WIDGET_INFO* source = currentSource();
-  QStandardItemModel* model = pageModel(source);
+  ZnXDataPageModel* model = pageModel(source);
   if (!model)
     return;
   if (source->columns.isEmpty()) {
@@ -668,19 +641,13 @@ void ZnCGXDataWidget::slotAddRow() {
     return;
   }
   const QModelIndex cell = currentCell();
-  if (!cell.isValid()) {
-    model->appendRow(new QStandardItem);
-    source->rows.append(QMap<int, QString>());
-  } else {
-    model->insertRow(cell.row() + 1);
-    source->rows.insert(std::min(cell.row() + 1, int(source->rows.size())), QMap<int, QString>());
-  }
+  model->insertTableRow(cell.isValid() ? cell.row() + 1 : model->rowCount());
   updateRowCount(source);
 }
 
 void ZnCGXDataWidget::slotDelRow() {
   STRU_XDATA_WIDGET_INFO* source = currentSource();
-  QStandardItemModel* model = pageModel(source);
+  ZnXDataPageModel* model = pageModel(source);
   if (!model)
     return;
   QList<int> rows;
@@ -691,37 +658,24 @@ void ZnCGXDataWidget::slotDelRow() {
       ZnXDataImageManager::instance()->removeImage(cellText(source, index));
   }
   std::sort(rows.begin(), rows.end(), std::greater<int>());
-  for (int row : qAsConst(rows)) {
-    if (row < source->rows.size())
-      source->rows.removeAt(row);
-    model->removeRow(row);
-  }
+  for (int row : qAsConst(rows))
+    model->removeTableRow(row);
   updateRowCount(source);
 }
 
 void ZnCGXDataWidget::slotDelCloum() {
   STRU_XDATA_WIDGET_INFO* source = currentSource();
-  QStandardItemModel* model = pageModel(source);
+  ZnXDataPageModel* model = pageModel(source);
   const QModelIndex cell = currentCell();
   if (!model || !cell.isValid() || cell.column() >= source->columns.size())
     return;
   const int column = cell.column();
   const int columnsBefore = source->columns.size();
-  model->removeColumn(column);
   if (source->columns.at(column).type == 1) {
     for (const auto& row : qAsConst(source->rows))
       ZnXDataImageManager::instance()->removeImage(row.value(column));
   }
-  // The remaining cells are renumbered; a missing cell becomes empty text.
-  for (auto& row : source->rows) {
-    QMap<int, QString> renumbered;
-    for (int old = 0, now = 0; old < columnsBefore; ++old) {
-      if (old != column)
-        renumbered.insert(now++, row.value(old));
-    }
-    row = renumbered;
-  }
-  source->columns.removeAt(column);
+  model->removeTableColumn(column);
   const bool placeholder = beginsWithPlaceholder(source);
   if (source->columnModel)
     source->columnModel->removeRow(placeholder ? column + 1 : column);
@@ -746,8 +700,7 @@ void ZnCGXDataWidget::slotHeadView(int section) {
   if (!pageModel(source) || section >= source->columns.size())
     return;
   const QString title = edit.text();
-  pageModel(source)->setHorizontalHeaderItem(section, new QStandardItem(title));
-  source->columns[section].title = title;
+  pageModel(source)->setColumnTitle(section, title);
   if (source->columnModel) {
     if (QStandardItem* entry = source->columnModel->item(columnModelRow(source, section)))
       entry->setText(title);
@@ -770,15 +723,8 @@ QString ZnCGXDataWidget::cellText(const STRU_XDATA_WIDGET_INFO* source,
 
 void ZnCGXDataWidget::setCellText(STRU_XDATA_WIDGET_INFO* source, const QModelIndex& index,
                                   const QString& text) {
-  QStandardItemModel* model = pageModel(source);
-  if (!model || index.row() >= source->rows.size() || index.column() >= source->columns.size())
-    return;
-  source->rows[index.row()][index.column()] = text;
-  const QString shown = isPictureCell(source, index) ? QString() : text.left(kCellTextChars);
-  if (QStandardItem* item = model->item(index.row(), index.column()))
-    item->setText(shown);
-  else
-    model->setItem(index.row(), index.column(), new QStandardItem(shown));
+  if (ZnXDataPageModel* model = pageModel(source))
+    model->setCellText(index.row(), index.column(), text);
 }
 
 bool ZnCGXDataWidget::namesStoredPicture(const QString& key) const {

@@ -19,6 +19,7 @@ class QHBoxLayout;
 class QStackedWidget;
 class QStandardItemModel;
 class QTableView;
+class ZnXDataPageModel;
 struct STRU_XDATA_WIDGET_INFO;
 
 // The data-source panel: one page per source (a select button in the strip
@@ -131,9 +132,8 @@ class ZnCGXDataWidget : public ZnCGBaseDlg {
   void buildForm();
   void buildMenus();
   STRU_XDATA_WIDGET_INFO* currentSource() const;
-  QStandardItemModel* pageModel(const STRU_XDATA_WIDGET_INFO* source) const;
+  ZnXDataPageModel* pageModel(const STRU_XDATA_WIDGET_INFO* source) const;
   void buildPage(STRU_XDATA_WIDGET_INFO* source);
-  static void fillModel(QStandardItemModel* model, const STRU_XDATA_WIDGET_INFO* source);
   void announce(const STRU_XDATA_WIDGET_INFO* source) const;
   void markFailed(STRU_XDATA_WIDGET_INFO* source, bool failed);
   void endManualRefresh();

@@ -22,6 +22,14 @@ const STRU_XDATA_WIDGET_INFO* tableNamed(const QString& name) {
   return settings ? settings->GetXDataTableByName(name) : nullptr;
 }
 
+bool hasPictureColumn(const STRU_XDATA_WIDGET_INFO& table) {
+  for (const STRU_XDATA_COLUMN_INFO& column : table.columns) {
+    if (column.type == 1)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ZnXDataImageManager* ZnXDataImageManager::instance() {
@@ -129,7 +137,9 @@ void ZnXDataImageManager::removeImage(const QString& key) {
 
 void ZnXDataImageManager::removeTableImages(const QString& table) {
   const STRU_XDATA_WIDGET_INFO* info = tableNamed(table);
-  if (!info)
+  // Only picture columns name pictures: a large text table replaced by a
+  // refresh is not looked through cell by cell.
+  if (!info || images_.isEmpty() || !hasPictureColumn(*info))
     return;
   for (const auto& row : info->rows) {
     for (const QString& cell : row)

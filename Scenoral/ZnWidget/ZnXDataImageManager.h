@@ -44,7 +44,8 @@ class ZnXDataImageManager : public QObject {
   std::map<QString, ZnCG_NS::ImageInfo> getImages(const QString& table,
                                                   const QStringList& titles) const;
   void removeImage(const QString& key);
-  // Drops every picture a cell of the table names; emits nothing.
+  // Drops every picture a cell of the table names; a table without a picture
+  // column names none. Emits nothing.
   void removeTableImages(const QString& table);
 
  signals:

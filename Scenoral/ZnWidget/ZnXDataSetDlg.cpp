@@ -4,6 +4,7 @@
 #include "dialogs/ZnDialogForm.h"
 #include "ZnXDataSourceInfo.h"
 #include "requestData/RequestExcelData.h"
+#include "requestData/WorkerThread.h"
 
 #include <platform/workbook/WorkbookReader.h>
 
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QStringListModel>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -59,12 +62,8 @@ ZnXDataSetDlg::ZnXDataSetDlg(int type, QString name, QString url, QWidget* paren
     if (type_ == XDataExcel)
       labelSelectSheet->show();
     // A CSV file's one sheet is listed too, so an edit keeps its sheet name.
-    if (!path.isEmpty()) {
-      loadSheetNames(path);
-      const int stored = m_comboBox->findText(sheet, Qt::MatchExactly | Qt::MatchCaseSensitive);
-      if (!sheet.isEmpty() && stored >= 0)
-        m_comboBox->setCurrentIndex(stored);
-    }
+    if (!path.isEmpty())
+      loadSheetNames(path, sheet);
   } else if (type_ == XDataRss) {
     m_uiRss->setText(url);
     m_uiOpenfilePath->hide();
@@ -192,6 +191,11 @@ void ZnXDataSetDlg::slotAddXData() {
   }
   if (!XDataDialogRules::acceptName(name, openingName_))
     return;
+  // The locator names a sheet: the dialog closes once the sheets are listed.
+  if (workbook && listingRunning_) {
+    confirmWhenListed_ = true;
+    return;
+  }
   accept();
 }
 
@@ -211,13 +215,34 @@ void ZnXDataSetDlg::slotOpenFile() {
   loadSheetNames(file);
 }
 
-void ZnXDataSetDlg::loadSheetNames(const QString& path) {
+void ZnXDataSetDlg::loadSheetNames(const QString& path, const QString& preferred) {
   m_comboBox->clear();
-  QString error;
-  const std::unique_ptr<ZnPlatform::WorkbookReader> reader =
-      ZnPlatform::WorkbookReader::open(path, &error);
-  if (!reader)
-    return;
-  m_comboBox->addItems(reader->sheetNames());
+  const quint64 serial = ++listing_;
+  listingRunning_ = true;
+  auto names = std::make_shared<QStringList>();
+  // A dialog closed meanwhile is no longer told.
+  StartWorkerThread(
+      [path, names] {
+        QString error;
+        if (const auto reader = ZnPlatform::WorkbookReader::open(path, &error))
+          *names = reader->sheetNames();
+      },
+      this,
+      [this, serial, names, preferred] {
+        if (serial == listing_)
+          showSheetNames(*names, preferred);
+      });
+}
+
+void ZnXDataSetDlg::showSheetNames(const QStringList& names, const QString& preferred) {
+  listingRunning_ = false;
+  m_comboBox->addItems(names);
   m_comboBox->setCurrentIndex(0);
+  const int stored = m_comboBox->findText(preferred, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (!preferred.isEmpty() && stored >= 0)
+    m_comboBox->setCurrentIndex(stored);
+  if (confirmWhenListed_) {
+    confirmWhenListed_ = false;
+    slotAddXData();  // checked again: the fields may have changed meanwhile
+  }
 }

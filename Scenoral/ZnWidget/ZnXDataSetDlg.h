@@ -41,11 +41,19 @@ class ZnXDataSetDlg : public ZnCGBaseDlg {
 
  private:
   void setupUi();
-  // Lists the file's sheets in workbook order, the first selected; empty
-  // when the file cannot be read.
-  void loadSheetNames(const QString& path);
+  // Lists the file's sheets in workbook order, the preferred one selected
+  // when the file has it, else the first; empty when the file cannot be
+  // read. The file is opened on a thread of its own: a large workbook does
+  // not stop the dialog.
+  void loadSheetNames(const QString& path, const QString& preferred = QString());
+  void showSheetNames(const QStringList& names, const QString& preferred);
 
   int type_;
   QString openingName_;
   QString lastFolder_;
+  // The latest listing; the answers of earlier ones are dropped.
+  quint64 listing_ = 0;
+  bool listingRunning_ = false;
+  // "确定" was clicked while the sheets were being listed.
+  bool confirmWhenListed_ = false;
 };

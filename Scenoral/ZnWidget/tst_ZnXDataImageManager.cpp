@@ -114,6 +114,21 @@ class tst_ZnXDataImageManager : public QObject {
     QCOMPARE(updates.count(), 2);
   }
 
+  // A table of text columns names no picture, even where a cell's text is a
+  // key: replacing it leaves the other tables' pictures alone.
+  void textTableNamesNoPicture() {
+    const QString a = store()->addImage("表", "图", filled(5, 5), QSize(30, 30));
+    table_->rows.append({{0, "x"}, {1, a}});
+    STRU_XDATA_WIDGET_INFO* text = ZnTest::AddSource(QStringLiteral("文字"), QString(), XDataBlank);
+    text->columns = {{"name", "名称", 0}, {"note", "备注", 0}};
+    text->rows.append({{0, a}, {1, "y"}});
+    store()->removeTableImages("文字");
+    ZnCG_NS::ImageInfo info;
+    QVERIFY(store()->getImage(a, info));
+    store()->removeTableImages("表");
+    QVERIFY(!store()->getImage(a, info));
+  }
+
  private:
   static ZnXDataImageManager* store() { return ZnXDataImageManager::instance(); }
   STRU_XDATA_WIDGET_INFO* table_ = nullptr;

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 QStringList items(const QComboBox* box) {
@@ -162,7 +164,7 @@ class tst_ZnXDataSetDlg : public QObject {
     QVERIFY(!dialog.m_uiOpenfilePath->isEnabled());
     QVERIFY(dialog.m_uiOpenBtn->isHidden());
     QCOMPARE(dialog.labelSelectSheet->isVisible(), type == 1);
-    QCOMPARE(items(dialog.m_comboBox), sheets);
+    QTRY_COMPARE(items(dialog.m_comboBox), sheets);  // listed off the GUI thread
     QCOMPARE(dialog.getUrl(), path + QLatin1Char('?') + chosen);
   }
 
@@ -175,12 +177,30 @@ class tst_ZnXDataSetDlg : public QObject {
     dialog.m_uiOpenBtn->click();
     QVERIFY(steps.done());
     QCOMPARE(dialog.m_uiOpenfilePath->text(), workbook());
-    QCOMPARE(items(dialog.m_comboBox), (QStringList{"一月", "二月"}));
+    QTRY_COMPARE(items(dialog.m_comboBox), (QStringList{"一月", "二月"}));
     dialog.m_uiXDataName->setText(QStringLiteral("月报"));
     QTest::mouseClick(dialog.m_uiSure, Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.getName(), QStringLiteral("月报"));
     QCOMPARE(dialog.getUrl(), workbook() + QStringLiteral("?一月"));
+  }
+
+  // "确定" before the sheets are listed closes the dialog once they are, with
+  // the stored sheet; the dialog closed first is not told.
+  void confirmWhileListing() {
+    ZnXDataSetDlg dialog(1, QStringLiteral("表"), workbook() + QStringLiteral("?二月"));
+    dialog.setEditMode(true);
+    dialog.show();
+    dialog.m_uiSure->click();  // no event has run: the listing has not answered
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(items(dialog.m_comboBox).isEmpty());
+    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.getUrl(), workbook() + QStringLiteral("?二月"));
+
+    auto closed = std::make_unique<ZnXDataSetDlg>(1, QString(), workbook() + QStringLiteral("?一月"));
+    closed.reset();
+    ZnXDataSetDlg later(1, QString(), workbook() + QStringLiteral("?二月"));
+    QTRY_COMPARE(items(later.m_comboBox), (QStringList{"一月", "二月"}));
   }
 
   void closeAndCancelReject() {

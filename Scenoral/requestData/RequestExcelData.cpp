@@ -2,6 +2,7 @@
 
 #include "Dump/ZnLog.h"
 #include "FetchMessage.h"
+#include "WorkerThread.h"
 #include "ZnCGEditGlobalSetting.h"
 
 #include <QFile>
@@ -21,19 +22,10 @@ STRU_XDATA_WIDGET_INFO* recordOf(const QUuid& uid) {
   return settings ? settings->GetXDataTable(uid) : nullptr;
 }
 
-// Runs work on a new thread, which deletes itself when done.
-template <typename Work>
-QThread* startThread(Work work) {
-  QThread* thread = QThread::create(std::move(work));
-  QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-  thread->start();
-  return thread;
-}
-
 void releaseElsewhere(QList<XDataTableBuild::Row>&& rows) {
   if (rows.size() < kRowsFreedInPlace)
     return;
-  startThread([rows = std::move(rows)]() mutable { rows = {}; });
+  StartWorkerThread([rows = std::move(rows)]() mutable { rows = {}; });
 }
 
 }  // namespace
@@ -56,9 +48,8 @@ void RequestExcelData::request(const QString& url, const QUuid& uid, XDataReques
   latest_.insert(uid, serial);
   auto outcome = std::make_shared<Outcome>();
   // A read that ends after this fetcher is gone tells nobody.
-  QThread* worker = startThread([url, outcome] { *outcome = read(url); });
-  connect(worker, &QThread::finished, this,
-          [this, uid, serial, outcome, done] { finish(uid, serial, *outcome, done); });
+  StartWorkerThread([url, outcome] { *outcome = read(url); }, this,
+                    [this, uid, serial, outcome, done] { finish(uid, serial, *outcome, done); });
 }
 
 RequestExcelData::Outcome RequestExcelData::read(const QString& locator) {
