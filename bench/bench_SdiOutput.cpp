@@ -3,8 +3,8 @@
 // while in each mode asked for (by default "HD 1080_50p" and "HD 1080_60p",
 // 600 s each): frames the card showed, frames that came after their slot
 // (the card repeated the previous one: late), slots repeated, frames
-// rendered that never reached the card (dropped), the deepest the 21-frame
-// queue got, and the process's CPU time per frame shown, with the load
+// rendered that never reached the card (dropped at the full queue), the
+// deepest the 21-frame queue got, and the process's CPU time per frame shown, with the load
 // average before and after.
 //
 //   bench_SdiOutput [seconds] [mode text ...]
@@ -197,17 +197,18 @@ bool runMode(ZnCG* page, int mode, int seconds) {
   const double cpu = cpuSeconds() - cpu0;
   const qint64 shown = card.FramesShown() - shown0;
   const qint64 late = card.LateFrames() - late0;
-  runner->Stop(page);
-  // Rendered after the first frame shown and never shown: dropped at the
-  // full queue or left in it at the stop.
   const qint64 rendered = g_readBacks.load() - readBacks0 - shown0;
-  const qint64 notShown = qMax<qint64>(0, rendered - shown);
+  const int queued = manager->QueuedFrames();
+  runner->Stop(page);
+  // Rendered after the first frame shown, neither shown nor waiting at the
+  // end: dropped at the full queue (give or take the one frame on its way).
+  const qint64 dropped = qMax<qint64>(0, rendered - shown - queued);
   std::printf(
       "%s (%d/s), %d animated layers, %.1f s: shown %lld (%.2f/s, %.2f%% of the slots), late %lld, "
-      "slots repeated %lld, rendered and not shown %lld, deepest queue %d of %d, CPU %.1f ms per "
+      "slots repeated %lld, dropped %lld, deepest queue %d of %d, CPU %.1f ms per "
       "frame shown; load average %s before, %s after\n",
       DeckLinkDeviceManager::Mode(mode).text, fps, kLayers, elapsed, shown, shown / elapsed,
-      100.0 * shown / (elapsed * fps), late, repeated, notShown, deepest,
+      100.0 * shown / (elapsed * fps), late, repeated, dropped, deepest,
       DeckLinkDeviceManager::kMaxQueuedFrames, 1000.0 * cpu / qMax<qint64>(1, shown),
       loadBefore.constData(), loadAverage().constData());
   std::fflush(stdout);

@@ -4,9 +4,29 @@
 # inside Qt, Mesa, D-Bus, fontconfig and WebEngine are suppressed by
 # scripts/lsan.supp; any other report fails its test. Extra arguments go to
 # ctest (for example -R tst_ResourcePool).
+#
+# With --thread as the first argument: ThreadSanitizer instead, in its own
+# build build-tsan/ (it cannot be combined with the others); a data race or
+# lock-order report fails its test. Reports inside Qt and Mesa themselves are
+# suppressed by scripts/tsan.supp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
+if [ "${1:-}" = "--thread" ]; then
+  shift
+  export ZN_BUILD_DIR=${ZN_BUILD_DIR:-build-tsan}
+  TSAN_FLAGS=-fsanitize=thread
+  bash scripts/build.sh "-DCMAKE_C_FLAGS=$TSAN_FLAGS" "-DCMAKE_CXX_FLAGS=$TSAN_FLAGS" \
+    "-DCMAKE_EXE_LINKER_FLAGS=$TSAN_FLAGS" "-DCMAKE_SHARED_LINKER_FLAGS=$TSAN_FLAGS"
+  # Qt's locks as our code takes them, made visible to the sanitizer.
+  g++ -std=c++17 -O2 -fPIC -shared scripts/tsan-qt-sync.cpp -o "$ZN_BUILD_DIR/libzn-tsan-qt-sync.so" -ldl
+  export LD_PRELOAD=$(cd "$ZN_BUILD_DIR" && pwd)/libzn-tsan-qt-sync.so
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/scripts/tsan.supp
+  export ZN_FORCE_XVFB=1
+  cd "$ZN_BUILD_DIR"
+  exec bash ../scripts/xrun.sh ctest --output-on-failure --parallel "${ZN_JOBS:-$(nproc)}" \
+    --timeout 1200 "$@"
+fi
 export ZN_BUILD_DIR=${ZN_BUILD_DIR:-build-asan}
 # Tools run during the build (the icon renderer) are not what is checked here.
 ASAN_OPTIONS=detect_leaks=0 bash scripts/build.sh -DZN_SANITIZE=ON

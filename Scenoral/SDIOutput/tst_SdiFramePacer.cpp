@@ -29,8 +29,8 @@ class tst_SdiFramePacer : public QObject {
  private slots:
   void framesAreMadeAtExactDeadlines_data();
   void framesAreMadeAtExactDeadlines();
-  void stallsWithinTheLeadLoseNoFrame();
-  void framesWhoseSlotsPassedAreNotMade();
+  void stallsAreCaughtUp_data();
+  void stallsAreCaughtUp();
 };
 
 void tst_SdiFramePacer::framesAreMadeAtExactDeadlines_data() {
@@ -68,46 +68,44 @@ void tst_SdiFramePacer::framesAreMadeAtExactDeadlines() {
   QCOMPARE(pacer.TimeMs(kFrames - 1), lastPictureMs);
 }
 
-void tst_SdiFramePacer::stallsWithinTheLeadLoseNoFrame() {
-  auto clock = std::make_shared<SimulatedFrameClock>();
-  const qint64 start = clock->NowNs();
-  SdiFramePacer pacer(clock, 50);
-  for (qint64 n = 0; n <= 100; ++n)
-    QCOMPARE(pacer.NextFrame(), n);
-  // Three periods behind: the frames made ahead are still queued.
-  clock->AdvanceNs(60 * kMs);
-  QList<qint64> made;
-  QList<qint64> atMs;
-  for (int i = 0; i < 6; ++i) {
-    made << pacer.NextFrame();
-    atMs << (clock->NowNs() - start) / kMs;
-  }
-  QCOMPARE(made, (QList<qint64>{101, 102, 103, 104, 105, 106}));
-  // Made at once until the schedule is met again, then on it.
-  QCOMPARE(atMs, (QList<qint64>{1980, 1980, 1980, 2000, 2020, 2040}));
-  QCOMPARE(pacer.Skipped(), qint64(0));
+void tst_SdiFramePacer::stallsAreCaughtUp_data() {
+  QTest::addColumn<qint64>("stallMs");
+  QTest::addColumn<QList<qint64>>("made");
+  QTest::addColumn<QList<qint64>>("madeAtMs");
+  QTest::addColumn<qint64>("skipped");
+  // Frame 100 is made at 1920 ms (four slots ahead, in slot 96), then the
+  // renderer stalls. Within the lead the frames made ahead still cover the
+  // card: made at once until the schedule is met again, then on it.
+  QTest::newRow("within the lead") << qint64(60) << QList<qint64>{101, 102, 103, 104, 105, 106}
+                                   << QList<qint64>{1980, 1980, 1980, 2000, 2020, 2040} << qint64(0);
+  // Ending in slot 106: the card repeated a frame in slots 101 to 105; their
+  // frames would only be late, and every later frame with them.
+  QTest::newRow("past the lead") << qint64(205) << QList<qint64>{106, 107, 108, 109, 110, 111}
+                                 << QList<qint64>{2125, 2125, 2125, 2125, 2125, 2140} << qint64(5);
 }
 
-void tst_SdiFramePacer::framesWhoseSlotsPassedAreNotMade() {
+void tst_SdiFramePacer::stallsAreCaughtUp() {
+  QFETCH(qint64, stallMs);
+  QFETCH(QList<qint64>, made);
+  QFETCH(QList<qint64>, madeAtMs);
+  QFETCH(qint64, skipped);
   auto clock = std::make_shared<SimulatedFrameClock>();
   const qint64 start = clock->NowNs();
   SdiFramePacer pacer(clock, 50);
   for (qint64 n = 0; n <= 100; ++n)
     QCOMPARE(pacer.NextFrame(), n);
-  // Frame 100 was made at 1920 ms (slot 96); a stall of 205 ms ends in slot
-  // 106. The card repeated a frame in slots 101 to 105: their frames would
-  // only be late, and every later frame with them.
-  clock->AdvanceNs(205 * kMs);
-  QList<qint64> made;
+  clock->AdvanceNs(stallMs * kMs);
+  QList<qint64> frames;
   QList<qint64> atMs;
-  for (int i = 0; i < 6; ++i) {
-    made << pacer.NextFrame();
+  for (int i = 0; i < made.size(); ++i) {
+    frames << pacer.NextFrame();
     atMs << (clock->NowNs() - start) / kMs;
   }
-  QCOMPARE(made, (QList<qint64>{106, 107, 108, 109, 110, 111}));
-  QCOMPARE(atMs, (QList<qint64>{2125, 2125, 2125, 2125, 2125, 2140}));
-  QCOMPARE(pacer.Skipped(), qint64(5));
-  QCOMPARE(pacer.TimeMs(106), qint64(2120));
+  QCOMPARE(frames, made);
+  QCOMPARE(atMs, madeAtMs);
+  QCOMPARE(pacer.Skipped(), skipped);
+  // The picture of each frame is its own slot's time.
+  QCOMPARE(pacer.TimeMs(made.first()), made.first() * 20);
 }
 
 QTEST_APPLESS_MAIN(tst_SdiFramePacer)
