@@ -124,3 +124,53 @@ extern "C" bool zn_wait_for(void* self, void* mutex, unsigned long ms) {
   acquired(self);
   return woken;
 }
+
+// A functor posted to an object is handed to the thread the object lives in
+// through Qt's event queue: what the poster did before posting comes before
+// what that thread does once it takes a posted call.
+namespace {
+
+constexpr unsigned short kMetaCallEvent = 43;
+
+// QEvent: a virtual table, its private part, then its type.
+unsigned short eventType(const void* event) {
+  unsigned short type = 0;
+  __builtin_memcpy(&type, static_cast<const char*>(event) + 2 * sizeof(void*), sizeof(type));
+  return type;
+}
+
+void* threadOf(void* object) {
+  static const auto thread = qt<void* (*)(const void*)>("_ZNK7QObject6threadEv");
+  return object ? thread(object) : nullptr;
+}
+
+void takePostedCalls(const void* event) {
+  static const auto current = qt<void* (*)()>("_ZN7QThread13currentThreadEv");
+  if (eventType(event) == kMetaCallEvent)
+    acquired(current());
+}
+
+}  // namespace
+
+extern "C" bool zn_invoke_functor(void* object, void* slot, int type, void* ret) __asm__(
+    "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+extern "C" bool zn_invoke_functor(void* object, void* slot, int type, void* ret) {
+  static const auto real = qt<bool (*)(void*, void*, int, void*)>(
+      "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+  if (void* thread = threadOf(object))
+    released(thread);
+  return real(object, slot, type, ret);
+}
+
+// Classes of ours reach these through their virtual tables.
+#define ZN_EVENT(name, symbol)                                       \
+  extern "C" bool name(void* self, void* event) __asm__(symbol);    \
+  extern "C" bool name(void* self, void* event) {                   \
+    static const auto real = qt<bool (*)(void*, void*)>(symbol);    \
+    takePostedCalls(event);                                         \
+    return real(self, event);                                       \
+  }
+
+ZN_EVENT(zn_object_event, "_ZN7QObject5eventEP6QEvent")
+ZN_EVENT(zn_thread_event, "_ZN7QThread5eventEP6QEvent")
+ZN_EVENT(zn_widget_event, "_ZN7QWidget5eventEP6QEvent")

@@ -30,6 +30,8 @@ namespace {
 const QSize kOutput(128, 72);
 constexpr int kMaxPages = 6;
 constexpr int kDefaultSeconds = 5;
+// However slow the machine, enough steps for every kind of change.
+constexpr int kMinSteps = 200;
 
 int stressSeconds() {
   bool ok = false;
@@ -150,7 +152,8 @@ void tst_RenderSystemStress::pagesComeChangeAndGo() {
   quint64 passes = system_->PassCount();
   QElapsedTimer sincePass;
   sincePass.start();
-  while (timer.elapsed() < runMs) {
+  int steps = 0;
+  for (; steps < kMinSteps || timer.elapsed() < runMs; ++steps) {
     const int action = random_.bounded(10);
     if (pages_.empty() || (action < 2 && pages_.size() < kMaxPages))
       addPage();
@@ -169,6 +172,8 @@ void tst_RenderSystemStress::pagesComeChangeAndGo() {
     // The compositor keeps passing while the pages change under it.
     QVERIFY2(sincePass.elapsed() < 10000, "no compositor pass for 10 s");
   }
+  qInfo("%d steps in %lld ms: %lld pages made, %llu compositor passes, %d preview frames", steps,
+        timer.elapsed(), made_, system_->PassCount(), view_->FrameCount());
   QVERIFY(made_ > 1);
   QVERIFY(view_->FrameCount() > 0);
   // As the editor's main window ends: the pages go, the canvas lets go of
