@@ -5,9 +5,12 @@
 #include "ZnOnair_Studio.h"
 #include "ZnSingleInstance.h"
 #include "ZnWidget/ZnXWeiboDataLogin.h"
+#include "ZnWidget/ZnXWeiboDataLoginDlg.h"
 #include "dialogs/ZnMsgDlg.h"
 
 #include <QApplication>
+#include <QDesktopWidget>
+#include <QEventLoop>
 #include <QStringList>
 #include <QTranslator>
 
@@ -24,6 +27,23 @@ void logOutOfTheCloud() {
 }
 
 }  // namespace
+
+bool RunLoginDialog() {
+  ZnXWeiboDataLoginDlg dialog(QApplication::desktop());
+  QEventLoop loop;
+  bool loggedIn = false;
+  QObject::connect(&dialog, &QDialog::accepted, &loop, [&] {
+    loggedIn = true;
+    loop.quit();
+  });
+  QObject::connect(&dialog, &QDialog::rejected, &loop, [&] {
+    loggedIn = false;
+    loop.quit();
+  });
+  dialog.show();
+  loop.exec();
+  return loggedIn;
+}
 
 int RunEditor(QApplication& app) {
   ZnSingleInstance single;
@@ -52,6 +72,7 @@ int RunEditor(QApplication& app) {
   settings->WaitSplash(kSplashMinimumMs);
   settings->FinishSplash();
 
+  RunLoginDialog();
   window.AutoLogin();
   if (!fileGiven) {
     if (!window.NewProject()) {

@@ -7,6 +7,7 @@
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnCGManager.h"
 #include "ZnConfig.h"
+#include "ZnMediaReport.h"
 #include "ZnProjectFile.h"
 #include "ZnStyleSheet.h"
 #include "ZnSplashScreen.h"
@@ -27,6 +28,10 @@
 #include "panels/TypePanelSet.h"
 #include "panels/ZnTreeWidget.h"
 #include "panels/propertyBaseWidget.h"
+#include "panels/propertyChannelWidget.h"
+#include "panels/propertyClockWidget.h"
+#include "panels/propertyTimerWidget.h"
+#include "panels/propertyXDataWidget.h"
 #include "panels/propertyWordWidget.h"
 #include "canvas/zoomWidget.h"
 #include "canvas/commands/GlobalUndoGroup.h"
@@ -70,11 +75,13 @@
 #include <QScrollArea>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSplashScreen>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QUndoStack>
 
+#include <initializer_list>
 #include <string>
 
 using ZnCG_NS::RenderSystem;
@@ -179,29 +186,41 @@ ZnOnair_Studio::ZnOnair_Studio(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
 }
 
 ZnOnair_Studio::~ZnOnair_Studio() {
-  // Nothing of the window may run while the pages go.
-  for (QObject* sender : {static_cast<QObject*>(registry()), static_cast<QObject*>(settings()),
-                          static_cast<QObject*>(canvas_)}) {
-    if (sender)
-      sender->disconnect(this);
-  }
-  for (const CGInfo& info : registry()->GetCGInfoList())
-    info.cg->disconnect(this);
-  if (ZnXWeiboDataLogin* account = ZnXWeiboDataLogin::instance())
-    account->disconnect(this);
-  if (ZnCGTransClass* link = ZnCGTransClass::instance()) {
-    link->disconnect(this);
+  // The animation tree shows models of layers that are about to go.
+  delete cartoonTree_;
+  cartoonTree_ = nullptr;
+  disconnectFromEverySender();
+  if (ZnCGTransClass* link = ZnCGTransClass::instance())
     link->CloseConnection();
-  }
+  // Its preview page leaves before the project's pages do.
+  effectCreater_.reset();
   RenderSystem::Instance()->RemoveAllRender();
   if (ZnCGManager* pages = registry())
     pages->removeAll();
-  ZnExceptionHandler::instance()->stop();
   delete easySubtitles_;
   easySubtitles_ = nullptr;
-  effectCreater_.reset();
+  ZnExceptionHandler::instance()->stop();
   delete help_;
   help_ = nullptr;
+}
+
+// Nothing of the window may run while the pages and its own widgets go.
+void ZnOnair_Studio::disconnectFromEverySender() {
+  QList<QObject*> senders = findChildren<QObject*>();
+  senders << this << &loginMenu_ << registry() << settings() << ZnXWeiboDataLogin::instance()
+          << ZnCGTransClass::instance() << easySubtitles_ << xdataPanel_.get()
+          << effectCreater_.get();
+  senders += loginMenu_.findChildren<QObject*>();
+  if (easySubtitles_)
+    senders += easySubtitles_->findChildren<QObject*>();
+  if (registry()) {
+    for (const CGInfo& info : registry()->GetCGInfoList())
+      senders << info.cg;
+  }
+  for (QObject* sender : senders) {
+    if (sender)
+      sender->disconnect(this);
+  }
 }
 
 void ZnOnair_Studio::InitLog(int argc, char** argv) {
@@ -350,6 +369,10 @@ void ZnOnair_Studio::buildCanvasBars() {
   ui_.m_pToolbarLayout->insertWidget(kFirstBarPosition + 2, zoomBar_);
   // Keys given to the bar go to the canvas's copy, paste, undo and arrows.
   alignBar_->setFocusProxy(canvas_);
+  // Undo and redo wherever the focus is in the window; a text field with an
+  // undo of its own takes the keys first.
+  new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this, undoBar_, &undoWidget::undo);
+  new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), this, undoBar_, &undoWidget::redo);
 }
 
 // The common panel in the upper property stack, the type panels in the lower
@@ -376,6 +399,12 @@ void ZnOnair_Studio::buildPropertyPanels() {
     else
       stopPreview();
   });
+  // A panel done with an edit gives the keys back to the canvas; the picture
+  // and movie panels keep their own focus.
+  for (QWidget* panel : std::initializer_list<QWidget*>{
+           commonPanel_, textStyleBar_, typePanels_->timer(), typePanels_->clock(),
+           typePanels_->data(), typePanels_->channel()})
+    panel->setFocusProxy(canvas_);
 }
 
 void ZnOnair_Studio::bindPropertyPanels(ZnCG* cg) {
@@ -467,9 +496,20 @@ bool ZnOnair_Studio::OpenCGFile(const QString& path) {
   const QSize size(document.value(QStringLiteral("width")).toInt(),
                    document.value(QStringLiteral("height")).toInt());
   SetProjectInfo(ProjectInfo{size, fullPath, document.value(QStringLiteral("fps")).toInt()});
-  // Layers name their media by the pool entries: those come first.
-  ZnCG_NS::ResourcePool::Instance()->AddResource(&file);
-  const QJsonArray pages = document.value(QStringLiteral("CGS")).toArray();
+  ZnMediaReport report;
+  // Layers name their media by the pool entries: those come first. A damaged
+  // media part leaves the pool as it was; the pages open without it.
+  report.SetMediaPartDamaged(!ZnCG_NS::ResourcePool::Instance()->AddResource(&file));
+  LoadPages(document.value(QStringLiteral("CGS")).toArray(), &report);
+  // Once, with every page open and the current one on the canvas; nothing
+  // the operator can change meanwhile, so the project is unmodified after.
+  if (!report.IsEmpty())
+    showMessage(report.Text());
+  settings()->SetFileChanged(false);
+  return true;
+}
+
+void ZnOnair_Studio::LoadPages(const QJsonArray& pages, ZnMediaReport* report) {
   loadingPages_ = true;
   auto loaded = qScopeGuard([this] {
     loadingPages_ = false;
@@ -480,11 +520,11 @@ bool ZnOnair_Studio::OpenCGFile(const QString& path) {
     ZN_LOG("open cg file, step 1,name = %s",
            page.value(QStringLiteral("CG_Name")).toString().toUtf8().constData());
     const CGInfo info = CreateCGInfo();
-    if (info.cg)
-      info.cg->JsonToCGObject(page);
+    if (!info.cg)
+      continue;
+    info.cg->JsonToCGObject(page);
+    report->AddPage(info.cg);
   }
-  settings()->SetFileChanged(false);
-  return true;
 }
 
 bool ZnOnair_Studio::SaveCGFile(const QString& path, QString& error) {
@@ -615,6 +655,9 @@ CGInfo ZnOnair_Studio::CreateCGInfo() {
   }
   info.ui = new ZnCGUi(this);
   info.undoStack = new QUndoStack(info.cg);
+  // Every edit, its undo and its redo is a change of the project.
+  connect(info.undoStack, &QUndoStack::indexChanged, this,
+          [] { settings()->SetFileChanged(true); });
   ZN_LOG("open cg file, step 1.1");
   ui_.m_uiCGInfoStackedWidget->addWidget(info.ui->getStoryboard());
   connect(info.ui->getStoryboard(), &ZnScenoral::Storyboard::signalPreViewStart, this,
@@ -664,8 +707,10 @@ void ZnOnair_Studio::slotChangeCG(int index, ZnCG* cg, int, ZnCG* oldcg) {
   if (ZnExhibitionPage* current = pages->itemOf(cg))
     current->SetSelected(true);
   SetCurrentCG(cg);
-  if (!cg)
+  if (!cg) {
+    ui_.m_pCurrentPageNum->setText(QStringLiteral("0"));
     return;
+  }
   {
     const QSignalBlocker quiet(ui_.ThumbnailListWidget);
     ui_.ThumbnailListWidget->setCurrentRow(index);
@@ -683,6 +728,10 @@ void ZnOnair_Studio::SetCurrentCG(ZnCG* cg) {
   canvas_->setCG(cg);
   hRuler_->setCGSize(cg->getCGResolution());
   vRuler_->setCGSize(cg->getCGResolution());
+  // The zoom stays with the canvas: the rulers take its shown size again,
+  // which a page of the same size does not signal.
+  hRuler_->setShowSize(ui_.m_showwidget->size());
+  vRuler_->setShowSize(ui_.m_showwidget->size());
   alignBar_->setCG(cg);
   slotItemChanged();
   if (GlobalUndoGroup* group = GlobalUndoGroup::instance())
@@ -870,15 +919,27 @@ void ZnOnair_Studio::slotItemChanged() {
 }
 
 void ZnOnair_Studio::slotFileModify(ZnCG_NS::CG_Update_Level level) {
-  // Layers inserted, removed or moved were counted by their own signals; the
-  // page reports them again with its next frame, also after a project was
-  // opened, which must not count as a change.
-  if ((level & ~ZnCG_NS::CG_Update_LayerList) == 0)
+  if ((level & ZnCG_NS::CG_Update_SendStatus) && sender() == registry()->GetCurCG())
+    UpdateSendButton();
+  if (!IsProjectChange(level))
     return;
   stopPreview();
   settings()->SetFileChanged(true);
-  if ((level & ZnCG_NS::CG_Update_SendStatus) && sender() == registry()->GetCurCG())
-    UpdateSendButton();
+}
+
+bool ZnOnair_Studio::IsProjectChange(int level) {
+  // Layers inserted, removed or moved were counted by their own signals; the
+  // page reports them again with its next frame. Playing moves the tick, the
+  // output the on-air state and the storyboard the animation rows shown: none
+  // is an edit.
+  constexpr int kNoEdit = ZnCG_NS::CG_Update_LayerList | ZnCG_NS::CG_Update_Tick |
+                          ZnCG_NS::CG_Update_SendStatus | ZnCG_NS::CG_Update_CartoonVisible;
+  // Content and size together are a layer's new picture: a text shown for the
+  // first time after it was opened or switched to, or the answer to an edit,
+  // which its undo step counted.
+  constexpr int kPictureAnswered = ZnCG_NS::CG_Update_Content | ZnCG_NS::CG_Update_Size;
+  const int rest = level & ~kNoEdit;
+  return rest != 0 && rest != kPictureAnswered;
 }
 
 void ZnOnair_Studio::stopPreview() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QFile;
+class QJsonArray;
 class QJsonObject;
 class QProcess;
 class ZnCG;
@@ -26,6 +27,7 @@ class ZnCGShowWidget;
 class ZnCGXDataWidget;
 class ZnEasySubtitlesDlg;
 struct LayerDescriptor;
+class ZnMediaReport;
 class ZnProSetDlg;
 class TypePanelSet;
 class ZnTreeWidget;
@@ -69,6 +71,8 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   // the message saying why, when it is missing or no compatible container.
   static int ReadCGFileJson(QFile* file, QJsonObject& document);
   static int ReadCGFileJson(const QString& path, QJsonObject& document);
+  // Whether a page's change report is an edit of the project.
+  static bool IsProjectChange(int level);
   bool SaveCGFile(const QString& path, QString& error);
   void ResetProject();
   void SetProjectInfo(const ProjectInfo& info);
@@ -174,6 +178,7 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
 
  private:
   void applyStyleSheets();
+  void disconnectFromEverySender();
   void connectWindow();
   void connectLayerCommands();
   void AddLayer(const LayerDescriptor& descriptor);
@@ -186,6 +191,8 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   // The rulers take the canvas container's size and place.
   void followCanvasWithRulers();
   bool CreateProject(const ZnProSetDlg& dialog);
+  // Makes a page of each stored page; report notes their layers' lost media.
+  void LoadPages(const QJsonArray& pages, ZnMediaReport* report);
   bool hasProjectFile() const;
   bool refuseWhileOutputConnected();
   bool askToSaveBeforeReplacing();

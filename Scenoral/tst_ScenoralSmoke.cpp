@@ -51,6 +51,11 @@ QPoint closeButtonOf(const QRect& window) {
   return QPoint(window.right() - 5 - 13, window.top() + 19);
 }
 
+// The close button of a dialog's title bar, at its right end.
+QPoint dialogCloseButtonOf(const QRect& dialog) {
+  return QPoint(dialog.right() - 10 - 13, dialog.top() + 16);
+}
+
 QString readLog(const QString& appDir) {
   QString text;
   for (const QFileInfo& file : QDir(appDir + QStringLiteral("/log")).entryInfoList(QDir::Files)) {
@@ -87,6 +92,7 @@ class tst_ScenoralSmoke : public QObject {
   void openProjectThenCloseThroughTheWindow() {
     QProcess editor;
     start(editor, {project_});
+    declineTheLogin(editor);
     XDesktop::Window window;
     // The main window: its minimum width is 1280.
     waitForWindow(display_.name(), editor, QStringLiteral("Scenoral"), &window, 1280);
@@ -117,6 +123,7 @@ class tst_ScenoralSmoke : public QObject {
   void projectThatCannotBeOpenedEndsWithAnError() {
     QProcess editor;
     start(editor, {appDir_ + QStringLiteral("/missing.zn")});
+    declineTheLogin(editor);
     XDesktop::Window message;
     waitForWindow(display_.name(), editor, QStringLiteral("提示"), &message);
     QVERIFY(message.id);
@@ -127,6 +134,20 @@ class tst_ScenoralSmoke : public QObject {
   }
 
  private:
+  // The cloud login offered after the splash, closed as a user without an
+  // account does.
+  void declineTheLogin(const QProcess& editor) {
+    XDesktop::Window login;
+    waitForWindow(display_.name(), editor, QStringLiteral("登录ScenoralTarvo版"), &login);
+    QVERIFY(login.id);
+    QVERIFY(XDesktop::click(display_.name(), dialogCloseButtonOf(login.geometry)));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        XDesktop::findWindows(display_.name(), QStringLiteral("登录ScenoralTarvo版"),
+                              editor.processId())
+            .isEmpty(),
+        30000);
+  }
+
   void start(QProcess& process, const QStringList& arguments) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZNCG_APP_DIR"), appDir_);

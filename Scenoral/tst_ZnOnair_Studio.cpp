@@ -33,6 +33,8 @@
 
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGGlobalSetting.h>
+#include <ZnCG/SourceItem/ZnCGMovieLayer.h>
+#include <ZnCG/testsupport/ZnCGTestHelpers.h>
 #include <ZnCG/render_system/RenderSystem.h>
 #include <ZnCG/render_system/RenderView.h>
 #include <ZnCG/testsupport/ImageChecks.h>
@@ -44,6 +46,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QScrollArea>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -101,6 +104,11 @@ QStringList layerTypes() {
   return pages;
 }
 
+// The damaged projects beside the engine's tests.
+QString mediaFixture(const char* name) {
+  return QStringLiteral(ZN_SOURCE_DIR "/../ZnCG/testdata/") + QString::fromUtf8(name);
+}
+
 // True when exactly this page is the one the compositor draws.
 bool onlyRegistered(ZnCG* page) {
   RenderSystem* compositor = RenderSystem::Instance();
@@ -140,6 +148,10 @@ class tst_ZnOnair_Studio : public QObject {
   void propertyPanelsFollowTheSelection();
   void saveQuestionAnsweredYesWithoutASaveStops();
   void openRefusals();
+  void openProjectsWithLostMedia_data();
+  void openProjectsWithLostMedia();
+  void pictureBombOpensWithinTwiceThePeakWithoutIt();
+  void missingMovieIsNamedAndShowsThePlaceholder();
   void outputButtons();
   void closeQuestion();
   void sdiOutputConnectsSendsAndDisconnects();
@@ -562,6 +574,92 @@ void tst_ZnOnair_Studio::openRefusals() {
     QCOMPARE(script.seen(), QStringList{QStringLiteral("ZnMsgDlg: ") + c.message});
     QCOMPARE(pageNames(), names);
   }
+}
+
+void tst_ZnOnair_Studio::openProjectsWithLostMedia_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("problem");
+  QTest::newRow("picture of 30000x30000")
+      << mediaFixture("project-png-bomb.zn") << QStringLiteral("图片过大(30000×30000),未载入");
+  QTest::newRow("cut inside the picture") << mediaFixture("project-truncated-in-picture.zn")
+                                          << QStringLiteral("工程文件已损坏,媒体数据丢失");
+  QTest::newRow("media part of 0xFFFFFFFF bytes")
+      << mediaFixture("project-pool-block-length-4GiB.zn")
+      << QStringLiteral("工程文件已损坏,媒体数据丢失");
+}
+
+// The project opens with every page and layer; one message names the layer
+// that lost its picture and why.
+void tst_ZnOnair_Studio::openProjectsWithLostMedia() {
+  QFETCH(QString, path);
+  QFETCH(QString, problem);
+  ModalScript script;
+  script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
+  QVERIFY(window_->OpenCGFile(path));
+  QVERIFY(script.finished());
+  QCOMPARE(script.seen(),
+           QStringList{QStringLiteral("ZnMsgDlg: 以下图层的媒体未能载入:\n人名条 / 底条: ") +
+                       problem});
+  QCOMPARE(pageNames(), QStringList{QStringLiteral("人名条")});
+  QCOMPARE(layerTypes(), QStringList{QStringLiteral("1,2,2")});
+  QVERIFY(onlyRegistered(ZnCGManager::instance()->GetCurCG()));
+  QVERIFY(!settings()->IsFileChanged());
+}
+
+// A refused picture is never decoded: the open stays within twice the peak
+// of the same project without it.
+void tst_ZnOnair_Studio::pictureBombOpensWithinTwiceThePeakWithoutIt() {
+  auto open = [this](const char* name) {
+    ModalScript script;
+    script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
+    QVERIFY(window_->OpenCGFile(mediaFixture(name)));
+    QVERIFY(script.finished());
+  };
+  auto peakKib = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss);
+  };
+  open("project-truncated-in-picture.zn");
+  const qint64 without = peakKib();
+  open("project-png-bomb.zn");
+  const qint64 with = peakKib();
+  QVERIFY2(with <= 2 * without, qPrintable(QString("%1 KiB > 2 x %2 KiB").arg(with).arg(without)));
+}
+
+void tst_ZnOnair_Studio::missingMovieIsNamedAndShowsThePlaceholder() {
+  // The picture the engine shows in place of a missing movie is ours.
+  QImageReader placeholder(QString::fromLatin1(ZnCGMovieLayer::kPlaceholderPath));
+  QCOMPARE(placeholder.format(), QByteArray("jpeg"));
+  QCOMPARE(placeholder.size(), QSize(1526, 870));
+
+  newProject(QStringLiteral("片头"));
+  ZnCG* page = ZnCGManager::instance()->GetCurCG();
+  page->SetCGName(QStringLiteral("片头"));
+  const QString clip = files_.filePath(QStringLiteral("片头.mp4"));
+  QFile file(clip);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("a clip no longer there");
+  file.close();
+  auto* movie = qobject_cast<ZnCGMovieLayer*>(page->AddCGItem(ZnCG_NS::CSoureType_Movie));
+  QVERIFY(movie);
+  movie->SetLayerName(QStringLiteral("视频"));
+  movie->SetMovieFile(clip);
+  const QString project = files_.filePath(QStringLiteral("movie gone.zn"));
+  QCOMPARE(saveAs(project), QString());
+  QVERIFY(QFile::remove(clip));
+
+  makeWindow();
+  ModalScript script;
+  script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
+  QVERIFY(window_->OpenCGFile(project));
+  QCOMPARE(script.seen(),
+           QStringList{QStringLiteral("ZnMsgDlg: 以下图层的媒体未能载入:\n片头 / 视频: 文件不存在 ") +
+                       clip});
+  ZnCGSubItem* layer = ZnCGManager::instance()->GetCurCG()->GetItemList().value(0);
+  QVERIFY(layer);
+  QVERIFY(ZnCGTest::frame(*layer, 0));
+  QCOMPARE(layer->getTextureSize(), QSize(1526, 870));
 }
 
 void tst_ZnOnair_Studio::sdiOutputConnectsSendsAndDisconnects() {

@@ -5,6 +5,7 @@
 #include <QMetaType>
 #include <QPixmap>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -98,6 +99,21 @@ struct CGImgInfo {
   QString format;
 };
 
+// What became of a layer's media when it was loaded.
+enum MediaStatus {
+  MediaOk = 0,
+  MediaMissing = 1,   // the file, or the picture data the layer names, is not there
+  MediaDamaged = 2,   // the data is there but does not decode
+  MediaTooLarge = 3,  // refused from its header, before decoding
+};
+
+// A layer's media that could not be shown, for the operator.
+struct MediaFault {
+  MediaStatus status = MediaOk;
+  QString source;  // the file's path or name, when known
+  QSize size;      // the picture's declared size, for MediaTooLarge
+};
+
 // A picture named by a data-table cell.
 struct ImageInfo {
   QPixmap pixmap;
@@ -140,3 +156,4 @@ struct ZnCGItemImage : ZnCGItemTransform {
 }  // namespace ZnCG_NS
 
 Q_DECLARE_METATYPE(ZnCG_NS::CG_Update_Level)
+Q_DECLARE_METATYPE(ZnCG_NS::MediaStatus)

@@ -16,12 +16,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 #include <thread>
+
+#include <sys/resource.h>
 
 using ZnCG_NS::CG_Update_Level;
 using ZnCG_NS::ResourcePool;
@@ -31,6 +35,7 @@ namespace {
 
 const QSize kPageSize(1920, 1080);
 const char kChildFileVariable[] = "ZN_PAGE_TEST_FILE";
+const char kChildProjectVariable[] = "ZN_PAGE_TEST_PROJECT";
 
 // The devices pages are made on, newest last.
 QList<ZnRender::RecordingDevice*> g_devices;
@@ -72,6 +77,47 @@ QStringList namesOf(const QList<ZnCGSubItem*>& layers) {
   for (ZnCGSubItem* layer : layers)
     out << layer->GetLayerName();
   return out;
+}
+
+QString fixture(const char* name) {
+  return QStringLiteral(ZN_SOURCE_DIR "/testdata/") + QString::fromUtf8(name);
+}
+
+struct ChildRun {
+  bool finished = false;
+  int exitCode = -1;
+  QByteArray output;
+};
+
+// One test function of this program run in a fresh process, with variable
+// set to value and an application directory of its own.
+ChildRun runChild(const QString& appDir, const char* function, const char* variable,
+                  const QString& value) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(variable), value);
+  env.insert(QStringLiteral("ZNCG_APP_DIR"), appDir + QStringLiteral("/child"));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(function)});
+  ChildRun run;
+  run.finished = child.waitForFinished(120000);
+  run.exitCode = run.finished ? child.exitCode() : -1;
+  run.output = child.readAll();
+  return run;
+}
+
+// The first page of a project file, opened as the editor opens it: the
+// media first, then the page; mediaRead tells whether the media part read.
+PagePtr openFirstPage(const QString& path, bool* mediaRead) {
+  QFile file(path);
+  ResourcePool* pool = ResourcePool::Instance();
+  const QJsonObject project = QJsonDocument::fromBinaryData(pool->GetResourceJson(&file)).object();
+  *mediaRead = pool->AddResource(&file);
+  PagePtr page = makePage();
+  if (page)
+    page->JsonToCGObject(project.value("CGS").toArray().first().toObject(), false);
+  return page;
 }
 
 // Records the page's data and tick signals in the order they came.
@@ -168,6 +214,10 @@ class tst_ZnCG : public QObject {
   void picturesOfALoadedPage();
   void templateWithTwoPicturesInFreshProcess();
   void childLoadsSavedTemplate();
+  void projectsWithDamagedMedia_data();
+  void projectsWithDamagedMedia();
+  void pictureBombStaysWithinTwiceThePeakWithoutIt();
+  void childOpensProject();
 
  private:
   QString appDir_;
@@ -975,17 +1025,11 @@ void tst_ZnCG::templateWithTwoPicturesInFreshProcess() {
                                              QJsonDocument(project).toBinaryData(), chunks));
   }
 
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QString::fromLatin1(kChildFileVariable), path);
-  env.insert(QStringLiteral("ZNCG_APP_DIR"), appDir_ + QStringLiteral("/child"));
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("childLoadsSavedTemplate")});
-  QVERIFY(child.waitForFinished(60000));
-  const QByteArray output = child.readAll();
-  QVERIFY2(child.exitCode() == 0, output.constData());
-  QVERIFY2(output.contains("PASS   : tst_ZnCG::childLoadsSavedTemplate()"), output.constData());
+  const ChildRun child = runChild(appDir_, "childLoadsSavedTemplate", kChildFileVariable, path);
+  QVERIFY(child.finished);
+  QVERIFY2(child.exitCode == 0, child.output.constData());
+  QVERIFY2(child.output.contains("PASS   : tst_ZnCG::childLoadsSavedTemplate()"),
+           child.output.constData());
 }
 
 // Runs only as the fresh process started by the test above.
@@ -1143,6 +1187,110 @@ void tst_ZnCG::previewReachesLayersInOrder() {
   events.clear();
   page->SetPreView(false, true);
   QCOMPARE(events, QStringList());
+}
+
+void tst_ZnCG::projectsWithDamagedMedia_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<bool>("mediaRead");
+  QTest::addColumn<ZnCG_NS::MediaStatus>("status");
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<QString>("source");
+  // One page, "人名条": a picture "底条" under the texts "姓名" and "职务".
+  QTest::newRow("picture of 30000x30000")
+      << fixture("project-png-bomb.zn") << true << ZnCG_NS::MediaTooLarge << QSize(30000, 30000)
+      << QStringLiteral("a.png");
+  QTest::newRow("cut inside the picture") << fixture("project-truncated-in-picture.zn") << false
+                                          << ZnCG_NS::MediaMissing << QSize() << QString();
+  QTest::newRow("media part of 0xFFFFFFFF bytes")
+      << fixture("project-pool-block-length-4GiB.zn") << false << ZnCG_NS::MediaMissing << QSize()
+      << QString();
+}
+
+// The page opens with every layer and its place; only the picture is
+// missing, and its layer says why.
+void tst_ZnCG::projectsWithDamagedMedia() {
+  QFETCH(QString, path);
+  QFETCH(bool, mediaRead);
+  QFETCH(ZnCG_NS::MediaStatus, status);
+  QFETCH(QSize, size);
+  QFETCH(QString, source);
+  ResourcePool* pool = ResourcePool::Instance();
+  auto clean = qScopeGuard([pool] { pool->CleanResource(); });
+  bool read = false;
+  PagePtr page = openFirstPage(path, &read);
+  QVERIFY(page);
+  QCOMPARE(read, mediaRead);
+  QCOMPARE(page->GetCGName(), QStringLiteral("人名条"));
+  const QList<ZnCGSubItem*> layers = page->GetItemList();
+  QCOMPARE(namesOf(layers), (QStringList{"职务", "姓名", "底条"}));
+  QCOMPARE(layers.at(0)->GetMediaFault().status, ZnCG_NS::MediaOk);
+  QCOMPARE(layers.at(1)->GetMediaFault().status, ZnCG_NS::MediaOk);
+  ZnCGSubItem* picture = layers.at(2);
+  QCOMPARE(picture->GetMediaFault().status, status);
+  QCOMPARE(picture->GetMediaFault().size, size);
+  QCOMPARE(picture->GetMediaFault().source, source);
+  QCOMPARE(picture->getNormalRect(), QRectF(120, 820, 1100, 150));
+  QVERIFY(!ZnCGTest::frame(*picture, 0));
+
+  // A refused picture is kept: saved again, the project still holds it.
+  if (mediaRead) {
+    QVERIFY(pool->StartProcedure());
+    int err = -1;
+    const QJsonArray saved = page->CGInfo2Json(err, false).value("LayerS").toArray();
+    const QByteArray block = pool->Serialization(false);
+    pool->StopProcedure();
+    QCOMPARE(saved.at(0).toObject().value("BaseSet").toObject().value("handle_str").toString(),
+             QStringLiteral("{8fcab9c1-023b-4f13-919f-1095c3f6a8e4}"));
+    QVERIFY(block.size() > 100000);
+  }
+}
+
+// The same project with and without its 30000x30000 picture, each opened in
+// a fresh process on the OpenGL device as the editor opens it.
+void tst_ZnCG::pictureBombStaysWithinTwiceThePeakWithoutIt() {
+  auto open = [this](const char* project) {
+    return runChild(appDir_, "childOpensProject", kChildProjectVariable, fixture(project));
+  };
+  // The peak in KiB the child printed.
+  auto peakKib = [](const ChildRun& child) -> qint64 {
+    const int at = child.output.indexOf("peak-kib ");
+    if (at < 0)
+      return -1;
+    return child.output.mid(at + 9, child.output.indexOf('\n', at) - at - 9).trimmed().toLongLong();
+  };
+  const ChildRun without = open("project-truncated-in-picture.zn");
+  if (without.output.contains("SKIP   : tst_ZnCG::childOpensProject()"))
+    QSKIP("the OpenGL device is not the default here");
+  QVERIFY2(without.exitCode == 0, without.output.constData());
+  const ChildRun with = open("project-png-bomb.zn");
+  QVERIFY(peakKib(without) > 0);
+  QVERIFY(peakKib(with) > 0);
+  qInfo("peak resident memory: %lld KiB without the picture, %lld KiB with it", peakKib(without),
+        peakKib(with));
+  QVERIFY2(peakKib(with) <= 2 * peakKib(without),
+           qPrintable(QString("%1 KiB > 2 x %2 KiB").arg(peakKib(with)).arg(peakKib(without))));
+  QVERIFY2(with.exitCode == 0, with.output.constData());
+}
+
+// Runs only as the fresh process started by the test above: opens the
+// project and prints its peak resident memory.
+void tst_ZnCG::childOpensProject() {
+  const QString path = qEnvironmentVariable(kChildProjectVariable);
+  if (path.isEmpty())
+    QSKIP("runs as a child process only");
+  ZnRender::RenderDevice::SetBackendFactory({});
+  const std::unique_ptr<ZnRender::RenderDevice> probe = ZnRender::RenderDevice::Create();
+  if (!probe || probe->BackendName() != QStringLiteral("opengl"))
+    QSKIP("the OpenGL device is not the default here");
+  bool read = false;
+  PagePtr page = openFirstPage(path, &read);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak-kib %ld\n", usage.ru_maxrss);
+  std::fflush(stdout);
+  QVERIFY(page);
+  QCOMPARE(page->GetItemList().size(), 3);
+  QVERIFY(page->GetItemList().last()->GetMediaFault().status != ZnCG_NS::MediaOk);
 }
 
 void tst_ZnCG::saveWithoutImageKeepsTemplateImage() {

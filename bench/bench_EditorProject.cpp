@@ -139,7 +139,16 @@ double startToWindowMs(const QString& project) {
   if (!editor.waitForStarted(60000))
     return -1;
   double shownMs = -1;
+  bool loginDeclined = false;
   while (timer.elapsed() < 120000 && editor.state() == QProcess::Running) {
+    // The cloud login offered after the splash is closed at once, at the
+    // right end of its title bar.
+    for (const XDesktop::Window& w : XDesktop::findWindows(
+             display.name(), QStringLiteral("登录ScenoralTarvo版"), editor.processId())) {
+      if (!loginDeclined)
+        loginDeclined = XDesktop::click(display.name(), QPoint(w.geometry.right() - 23,
+                                                               w.geometry.top() + 16));
+    }
     for (const XDesktop::Window& w :
          XDesktop::findWindows(display.name(), "Scenoral", editor.processId())) {
       if (w.geometry.width() >= 1280)

@@ -11,7 +11,7 @@ PACKAGES=(
   libqwt-qt5-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libgoogle-glog-dev libgflags-dev
-  zlib1g-dev libjpeg-dev libpng-dev libfreexl-dev libminizip-dev libssl-dev libart-2.0-dev
+  zlib1g-dev libjpeg-dev libpng-dev libminizip-dev libssl-dev libart-2.0-dev
   libxcb1-dev libx11-dev libxcb-xtest0-dev libqt5x11extras5-dev libxtst-dev
   xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils
   fonts-noto-cjk fontconfig

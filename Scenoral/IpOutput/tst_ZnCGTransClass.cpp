@@ -221,11 +221,13 @@ void tst_ZnCGTransClass::heartbeatIsA52ByteFrameAtTheServersPeriod() {
 }
 
 void tst_ZnCGTransClass::keepaliveOfZeroOrLessIsClamped() {
-  QVERIFY(login(ZnFakeCGServer::OkReply(1920, 1080, 0)));
+  // The link's beat timer starts inside the login, so time from before it.
   QElapsedTimer timer;
   timer.start();
+  QVERIFY(login(ZnFakeCGServer::OkReply(1920, 1080, 0)));
   QTRY_VERIFY_WITH_TIMEOUT(received("heartBeat").size() >= 2, 20000);
-  // Two beats take at least two periods of the one-second floor.
+  // Two beats take at least two periods of the one-second floor (coarse
+  // timers may fire up to 5 % early).
   QVERIFY2(timer.elapsed() >= 1900, qPrintable(QString::number(timer.elapsed())));
 }
 

@@ -57,7 +57,7 @@ bool renderOne(const QString& iconDir, const QString& outDir, const QStringList&
   }
   painter.end();
   QDir().mkpath(QFileInfo(output).absolutePath());
-  return image.save(output, "PNG");
+  return image.save(output);  // in the format its suffix names
 }
 
 }  // namespace

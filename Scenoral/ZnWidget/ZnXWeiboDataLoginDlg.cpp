@@ -86,9 +86,11 @@ void ZnXWeiboDataLoginDlg::setWaiting(bool waiting) {
 
 void ZnXWeiboDataLoginDlg::buildForm() {
   WeiboInfo* saved = WeiboInfo::instance();
-  ZnTitlebar* titlebar =
-      XDataDialogRules::addTitlebar(this, QStringLiteral("登录ScenoralTarvo版"),
-                                    QStringLiteral("ZnXWeiboDataLoginDlg_ZnTitlebar"));
+  const QString title = QStringLiteral("登录ScenoralTarvo版");
+  // Shown at start without a parent: the window lists name it too.
+  setWindowTitle(title);
+  ZnTitlebar* titlebar = XDataDialogRules::addTitlebar(
+      this, title, QStringLiteral("ZnXWeiboDataLoginDlg_ZnTitlebar"));
 
   ZnLabel* heading =
       textLabel("ZnXWeiboDataLoginDlg_title", QStringLiteral("登录您的Zenara账号"), this);

@@ -17,6 +17,7 @@
 #include "ZnWidget/ZnXWeiboDataLoginDlg.h"
 #include "ZnWidget/testsupport/ModalSteps.h"
 #include "dialogs/ZnTextEdit.h"
+#include "requestData/FetchMessage.h"
 #include "testsupport/FakeCloudService.h"
 #include "testsupport/FakeHttpServer.h"
 #include "testsupport/FakeMicroblogApi.h"
@@ -383,6 +384,7 @@ void tst_ZnCGXDataWidget::workbookSourceFillsABoundLayer() {
   STRU_XDATA_WIDGET_INFO* source = store()->GetXDataTableByName(QStringLiteral("天气"));
   QVERIFY(source);
   QCOMPARE(source->Url, path + QStringLiteral("?数据"));
+  QTRY_VERIFY(source->tableView);  // the file is read on a thread of its own
   QCOMPARE(headers(source->tableView), (QStringList{"城市", "温度"}));
   QCOMPARE(shownRows(source->tableView), (Rows{{"北京", "25"}, {"上海", "28"}}));
   QCOMPARE(announcements_->count(), 0);  // the first fetch only builds the page
@@ -473,16 +475,21 @@ void tst_ZnCGXDataWidget::missingWorkbookAtStartRecoversOnRefresh() {
   panel_ = std::make_unique<ZnCGXDataWidget>();
   panel_->loadXDataSources();
   STRU_XDATA_WIDGET_INFO* source = store()->GetXDataTable(uid);
-  QVERIFY(source && source->tableView);
+  QVERIFY(source);
+  QTRY_VERIFY(source->tableView);
   QVERIFY(panel_->isFailed(uid));
+  QCOMPARE(messages_->Texts(),
+           QStringList{QString::fromUtf8(kWorkbookUnreadableText).arg("later.xlsx")});
   QCOMPARE(storedNames(), QStringList{QStringLiteral("后来")});
 
   writeBook(QStringLiteral("later.xlsx"), {{"列"}, {"值"}});
   panel_->m_uiRefresh->click();
-  QVERIFY(!panel_->isFailed(uid));
+  QTRY_VERIFY(!panel_->isFailed(uid));
   QCOMPARE(shownRows(source->tableView), Rows{{"值"}});
+  QCOMPARE(announcements_->count(), 1);
   // Once read, a workbook is read again only after an edit.
   panel_->m_uiRefresh->click();
+  QCOMPARE(panel_->m_uiRefresh->text(), QStringLiteral("刷新"));
   QCOMPARE(announcements_->count(), 1);
 }
 
@@ -497,6 +504,7 @@ void tst_ZnCGXDataWidget::editingACsvSourceKeepsItsSheet() {
   STRU_XDATA_WIDGET_INFO* source = store()->GetXDataTableByName(QStringLiteral("名单"));
   QVERIFY(source);
   QCOMPARE(source->Url, path + QStringLiteral("?名单"));
+  QTRY_VERIFY(source->tableView);
 
   ModalSteps edit;
   edit.then<ZnXDataSetDlg>(fillSetDialog(QStringLiteral("人员")));
@@ -506,6 +514,7 @@ void tst_ZnCGXDataWidget::editingACsvSourceKeepsItsSheet() {
   QCOMPARE(source->Url, path + QStringLiteral("?名单"));
   QCOMPARE(source->Name, QStringLiteral("人员"));
   QCOMPARE(source->sourceButton->name(), QStringLiteral("人员"));
+  QTRY_COMPARE(announcements_->count(), 1);  // read again after the edit
   QVERIFY(!panel_->isFailed(source->uid));
   QCOMPARE(shownRows(source->tableView), Rows{{"张三"}});
   QCOMPARE(storedNames(), QStringList{QStringLiteral("人员")});

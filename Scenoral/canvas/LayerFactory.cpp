@@ -7,19 +7,27 @@
 #include <ZnCG/SourceItem/ZnCGImageSerise.h>
 #include <ZnCG/SourceItem/ZnCGMovieLayer.h>
 #include <ZnCG/SourceItem/ZnCGSingleImage.h>
+#include <ZnCG/SourceItem/ZnCGTimer.h>
 #include <ZnCG/SourceItem/ZnCGWord.h>
 #include <ZnCG/SourceItem/ZnXData.h>
 #include <ZnCG/ZnCG.h>
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QSet>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 
 namespace {
 
 const QString kDefaultText = QStringLiteral("这是个测试例子！\nZenara带你看世界！~");
 constexpr int kDefaultPointSize = 12;
 constexpr int kCascadeStep = 5;
+// The text page lays out at 96 pixels an inch.
+constexpr double kCssPixelsPerPoint = 96.0 / 72.0;
+// Room for rounding between this measure and the page's layout.
+constexpr int kTextBoxSlack = 4;
 
 // Reads the file named by the entry when it carries no bytes yet.
 bool loadImageBytes(ZnCG_NS::CGImgInfo& entry) {
@@ -62,13 +70,47 @@ void fillSequence(ZnCGSubItem* layer, LayerDescriptor& d, const char* pattern) {
   sequence->SetImageByFileList(d.imageFiles);
 }
 
+// The box a text needs at a point size: the text page lays the text out
+// inside the box it is given, and the engine's box for a layer without one
+// cuts anything longer than a short line.
+QSizeF textBox(const QString& text, QFont font, int pointSize) {
+  const QString plain = Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText()
+                                                  : text;
+  font.setPixelSize(qRound(pointSize * kCssPixelsPerPoint));
+  const QFontMetrics metrics(font);
+  const QStringList lines = plain.split(QLatin1Char('\n'));
+  int width = 0;
+  for (const QString& line : lines)
+    width = qMax(width, metrics.horizontalAdvance(line));
+  // A line a pixel too narrow would wrap into a line the box cuts.
+  return QSizeF(width + font.pixelSize() + kTextBoxSlack,
+                lines.size() * metrics.lineSpacing() + kTextBoxSlack);
+}
+
 void fillText(ZnCGSubItem* layer, const LayerDescriptor& d) {
   auto* word = static_cast<ZnCGWord*>(layer);
+  const QString text = d.text.isEmpty() ? kDefaultText : d.text;
   layer->SetLayerName(layerName("文字_%1", layer));
   word->SetColor(opaque(d.color));
   word->SetAlignment(Qt::AlignLeft);
-  word->SetWord(d.text.isEmpty() ? kDefaultText : d.text, true);
+  // Sized before the first picture is asked for: that picture keeps the box.
+  layer->SetNormalSize(textBox(text, word->GetFont(), kDefaultPointSize), false);
+  word->SetWord(text, true);
   word->SetBondSize(kDefaultPointSize);
+}
+
+// A new timer has no text before its first frame; it shows its start now so
+// that it is placed by its real size.
+void fillTimer(ZnCGSubItem* layer, const LayerDescriptor& d) {
+  auto* timer = static_cast<ZnCGTimer*>(layer);
+  layer->SetLayerName(layerName("计时器_%1", layer));
+  timer->SetColor(opaque(d.color));
+  ZnCGTimerBuilder start;
+  start.setRiseType(timer->GetRiseType());
+  start.setFormatType(timer->GetTimerFormatType());
+  start.setDisplayRole(timer->GetDisplayRole());
+  start.setBeginTick(timer->GetBeginTick());
+  timer->drawText(start.textForTime(0), false);
 }
 
 void fillChannel(ZnCG* cg, ZnCGSubItem* layer, const LayerDescriptor& d) {
@@ -139,8 +181,7 @@ bool fillLayer(ZnCG* cg, ZnCGSubItem* layer, LayerDescriptor& d) {
       fillChannel(cg, layer, d);
       return true;
     case ZnCG_NS::CSoureType_Timer:
-      layer->SetLayerName(layerName("计时器_%1", layer));
-      static_cast<ZnCGWord*>(layer)->SetColor(opaque(d.color));
+      fillTimer(layer, d);
       return true;
     case ZnCG_NS::CSoureType_Clock:
       layer->SetLayerName(layerName("时钟_%1", layer));

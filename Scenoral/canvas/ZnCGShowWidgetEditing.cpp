@@ -7,7 +7,11 @@
 #include "commands/ResizeLayerCommand.h"
 #include "panels/ZnCGWordWindow.h"
 #include "panels/ZnRichTextEditor.h"
+#include "panels/ZnScreenClipingDlg.h"
+#include "timeline/ZnCGSubItemUi.h"
+#include "timeline/ZnCGUi.h"
 
+#include <ZnCG/SourceItem/ZnCGChannel.h>
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGItemSelector.h>
 #include <ZnCG/render_system/RenderSystem.h>
@@ -393,8 +397,13 @@ void ZnCGShowWidget::mouseDoubleClickEvent(QMouseEvent* e) {
     wordWindow_->showEditor(selectionRect_, ratio_);
     return;
   }
-  // A channel opens its crop dialog through its layer companion, which the
-  // page controller does not offer yet: nothing happens.
+  if (hoverLayer_->ItemType() != ZnCG_NS::CSoureType_Channel)
+    return;
+  ZnCGManager* registry = ZnCGManager::instance();
+  ZnCGUi* controller = registry ? registry->GetCGUi(cg_) : nullptr;
+  ZnCGSubItemUi* companion = controller ? controller->getSubItemUi(hoverLayer_) : nullptr;
+  if (ZnScreenClipingDlg* crop = companion ? companion->getClipDialog() : nullptr)
+    crop->exec();
 }
 
 // ---- keys ----

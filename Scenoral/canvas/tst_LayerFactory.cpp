@@ -57,6 +57,7 @@ class tst_LayerFactory : public QObject {
   void namesFollowTheLayerIndex();
   void pictureFromFileOrBytes();
   void textGetsDefaultTextAndOpaqueColour();
+  void textTimerAndClockCentredOnTheirOwnSize();
   void sequenceReadsItsFiles();
   void unknownTypesMakeNothing();
 
@@ -173,6 +174,23 @@ void tst_LayerFactory::textGetsDefaultTextAndOpaqueColour() {
   QCOMPARE(word->GetColor(), QColor(10, 20, 30));
   QCOMPARE(word->GetBondSize(), 12);
   QCOMPARE(qobject_cast<ZnCGWord*>(made.layers[1])->GetWord(), QStringLiteral("abc"));
+}
+
+// Placed before their first frame or answered picture: the size they are
+// centred by is already their own, and a text's box holds both default lines.
+void tst_LayerFactory::textTimerAndClockCentredOnTheirOwnSize() {
+  ZnCG* page = AddPage(QStringLiteral("middle"));
+  Made made(CreateLayers(page, {ofType(2), ofType(5), ofType(6)}));
+  QCOMPARE(made.layers.size(), 3);
+  for (ZnCGSubItem* layer : made.layers) {
+    const QRectF rect = layer->getNormalRect();
+    QVERIFY2(rect.width() > 40 && rect.height() > 10, qPrintable(layer->GetLayerName()));
+    QVERIFY2(qAbs(rect.center().x() - 960) <= 1 && qAbs(rect.center().y() - 540) <= 1,
+             qPrintable(layer->GetLayerName()));
+  }
+  // The engine's box for a text without one has room for one line only.
+  QVERIFY(made.layers[0]->GetNormalSize().height() > ZnCGWord::kDefaultRenderHeight);
+  QVERIFY(made.layers[0]->GetNormalSize().width() > ZnCGWord::kDefaultRenderWidth);
 }
 
 void tst_LayerFactory::sequenceReadsItsFiles() {

@@ -3,7 +3,10 @@
 #include "commands/GlobalUndoGroup.h"
 #include "commands/KeyMoveCommand.h"
 #include "testsupport/CanvasFixture.h"
+#include "panels/ZnScreenClipingDlg.h"
+#include "testsupport/ModalScript.h"
 
+#include <ZnCG/SourceItem/ZnCGChannel.h>
 #include <ZnCG/SourceItem/ZnCGImageSerise.h>
 #include <ZnCG/SourceItem/ZnCGWord.h>
 #include <ZnCG/ZnCG.h>
@@ -119,6 +122,8 @@ class tst_ZnCGShowWidget : public QObject {
   void contextMenuRateOfSequences();
   void overlayReachesTheCompositor();
   void handlesFollowTheSelection();
+  void doubleClickOpensTheChannelsCropDialog_data();
+  void doubleClickOpensTheChannelsCropDialog();
 
  private:
   ZnCG* newPage(const QString& name);
@@ -545,6 +550,39 @@ void tst_ZnCGShowWidget::handlesFollowTheSelection() {
   const QRectF bounds = page_->GetSelectedRect();
   QCOMPARE(canvas_->handleRect(2).center(), bounds.bottomRight());
   QCOMPARE(canvas_->handleRect(7).center(), QPointF(bounds.left(), bounds.center().y()));
+}
+
+// The crop dialog of the channel under the pointer, through its companion;
+// a picture opens nothing.
+void tst_ZnCGShowWidget::doubleClickOpensTheChannelsCropDialog_data() {
+  QTest::addColumn<int>("type");
+  QTest::newRow("channel") << int(ZnCG_NS::CSoureType_Channel);
+  QTest::newRow("picture") << int(ZnCG_NS::CSoureType_Image);
+}
+
+void tst_ZnCGShowWidget::doubleClickOpensTheChannelsCropDialog() {
+  QFETCH(int, type);
+  canvas_->setRatio(1.0);
+  ZnCGSubItem* below = AddLayer(page_, ZnCG_NS::CSoureType_Channel, QRectF(0, 0, 300, 300));
+  ZnCGSubItem* layer =
+      AddLayer(page_, ZnCG_NS::CSoureType(type), QRectF(100, 100, 200, 150));
+  QVERIFY(below && layer);
+  ZnCGChannel* opened = nullptr;
+  ModalScript script;
+  script.then<ZnScreenClipingDlg>([&opened](ZnScreenClipingDlg* d) {
+    opened = d->channelLayer();
+    d->reject();
+  });
+  // The first click of the two, then the double click itself.
+  QTest::mouseClick(canvas_, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+  QTest::mouseDClick(canvas_, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+  if (type == ZnCG_NS::CSoureType_Channel) {
+    QVERIFY(script.finished());
+    QCOMPARE(static_cast<ZnCGSubItem*>(opened), layer);
+  } else {
+    QVERIFY(script.seen().isEmpty());
+  }
+  QCOMPARE(stack(page_)->count(), 0);
 }
 
 int main(int argc, char** argv) {

@@ -134,6 +134,8 @@ class ZnCGEffectCreater : public ZnCGBaseDlg {
   void setupConnections();
   void setupValidators();
   bool createPreviewPage();
+  // The preview page drawn at time 0.
+  void showPreviewAtRest();
   void loadTracks(const QJsonObject& effect);
   CGEffectMoveLoader* currentMove() const;
   template <class Loader>

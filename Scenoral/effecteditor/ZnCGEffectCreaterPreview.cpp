@@ -69,7 +69,15 @@ bool ZnCGEffectCreater::createPreviewPage() {
   const QSize size = m_pPreviewCG->getCGResolution();
   m_pPreviewWidget->setSharedTexture(size, m_pPreviewCG->getSharedD3dHandle());
   m_pPreviewWidget->setBackgroundImage(gridBackground(size));
+  // The sample stands on the grid from the start, not only once played.
+  showPreviewAtRest();
   return true;
+}
+
+void ZnCGEffectCreater::showPreviewAtRest() {
+  m_pPreviewCG->SetCurTick(0);
+  m_pPreviewCG->ProcessCartoon();
+  m_pPreviewWidget->update();
 }
 
 void ZnCGEffectCreater::slotPreview(bool) {
@@ -110,7 +118,5 @@ void ZnCGEffectCreater::PriviewStop() {
   m_pTimer->deleteLater();
   m_pTimer = nullptr;
   m_pPreviewCG->SetPreView(false, true);
-  m_pPreviewCG->SetCurTick(0);
-  m_pPreviewCG->ProcessCartoon();
-  m_pPreviewWidget->update();
+  showPreviewAtRest();
 }

@@ -7,6 +7,8 @@
 #include "effectlibrary/AnimatorLeftWidget.h"
 #include "effectlibrary/ShaderBaseWidget.h"
 
+#include "canvas/ZnCGPreviewWidget.h"
+
 #include <ZnCG/SourceItem/ZnCGSubItem.h>
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGGlobalSetting.h>
@@ -160,6 +162,7 @@ class tst_ZnCGEffectCreater : public QObject {
   void oddStoredEffectsStayInStep();
   void shaderListWritesType();
   void previewPlaysAndStops();
+  void previewShowsThePicturePlaying();
 
  private:
   std::unique_ptr<ZnCGEffectCreater> editor_;
@@ -679,6 +682,35 @@ void tst_ZnCGEffectCreater::previewPlaysAndStops() {
   e.form().previewButton->click();
   QVERIFY(e.isPreviewRunning());
   QTRY_VERIFY_WITH_TIMEOUT(!e.isPreviewRunning(), 120000);
+}
+
+namespace {
+
+// Pixels of the preview's orange picture in the view.
+int picturePixels(const QImage& shown) {
+  int count = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      const QColor c = shown.pixelColor(x, y);
+      count += c.red() > 200 && c.green() > 50 && c.green() < 150 && c.blue() < 60;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+// The sample picture stands on the grid from the start, plays the effect,
+// and stands at rest again once the preview is over.
+void tst_ZnCGEffectCreater::previewShowsThePicturePlaying() {
+  ZnCGEffectCreater& e = *editor_;
+  QTRY_VERIFY_WITH_TIMEOUT(picturePixels(e.previewWidget()->grabComposed()) > 0, 20000);
+  e.libraryTree()->setCurrentItem(addEffect(e, QStringLiteral("样张")));
+  e.form().previewButton->click();
+  QVERIFY(e.isPreviewRunning());
+  QTRY_VERIFY_WITH_TIMEOUT(picturePixels(e.previewWidget()->grabComposed()) > 0, 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(!e.isPreviewRunning(), 120000);
+  QVERIFY(picturePixels(e.previewWidget()->grabComposed()) > 0);
 }
 
 int main(int argc, char** argv) {

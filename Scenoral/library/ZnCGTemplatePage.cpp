@@ -3,6 +3,7 @@
 #include "ZnStyleType.h"
 
 #include <ZnLabel.h>
+#include <ZnCG/SourceItem/PictureLimit.h>
 
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -11,11 +12,11 @@ ZnCGTemplatePage::ZnCGTemplatePage(const QVariant& cg, QWidget* parent) : QFrame
   setObjectName(QStringLiteral("ZnCGTemplatePage"));
   const QVariantMap map = cg.toMap();
   picture_ = new ZnLabel(QStringLiteral("ZnCGTemplatePage_m_pictureLabel"), this);
-  QPixmap thumbnail;
-  thumbnail.loadFromData(
+  // A template from elsewhere may declare any size: checked before decoding.
+  const QImage thumbnail = PictureLimit().Decode(
       QByteArray::fromBase64(map.value(QStringLiteral("CG_TempletImage")).toString().toLatin1()),
       "png");
-  setPixmap(thumbnail);
+  setPixmap(QPixmap::fromImage(thumbnail));
   name_ = new ZnLabel(QStringLiteral("ZnCGTemplatePage_m_cgNameLabel"), this);
   name_->setAlignment(Qt::AlignCenter);
   name_->setText(map.value(QStringLiteral("CG_Name")).toString());

@@ -2,6 +2,7 @@
 
 #include "ZnCGManager.h"
 #include "ZnExhibitionPage.h"
+#include "ZnRowDrag.h"
 #include "ZnStyleSheet.h"
 #include "dialogs/ZnMsgDlg.h"
 
@@ -27,6 +28,9 @@ ZnCGThumbnailListWidget::ZnCGThumbnailListWidget(QWidget* parent)
   // A page deleted elsewhere takes its row along.
   connect(registry, &ZnCGManager::signalCGAbouttoDel, this,
           [this](int, ZnCG* page) { removeRowOf(page); });
+  // Rows follow the registry's order; connected before any item numbers
+  // itself from the rows.
+  connect(registry, &ZnCGManager::signalCGIndexChanged, this, &ZnCGThumbnailListWidget::moveRowTo);
   setObjectName(QStringLiteral("ThumbnailListWidget"));
   setStyleSheet(ReadEditorStyleSheet(QStringLiteral("default.qss")));
   setAutoScrollMargin(35);
@@ -101,6 +105,14 @@ void ZnCGThumbnailListWidget::removeRowOf(ZnCG* page) {
   }
 }
 
+void ZnCGThumbnailListWidget::moveRowTo(int from, int to) {
+  if (from == to || from < 0 || to < 0 || from >= count() || to >= count())
+    return;
+  // The row keeps its item widget and stays current if it was.
+  const QSignalBlocker quiet(this);
+  model()->moveRow(QModelIndex(), from, QModelIndex(), to > from ? to + 1 : to);
+}
+
 int ZnCGThumbnailListWidget::dropTarget(int y) const {
   if (count() == 0)
     return -1;
@@ -115,15 +127,29 @@ int ZnCGThumbnailListWidget::dropTarget(int y) const {
   return -1;
 }
 
-void ZnCGThumbnailListWidget::dropEvent(QDropEvent* event) {
-  QList<int> sources;
+QList<int> ZnCGThumbnailListWidget::pageRows() const {
+  QList<int> rows;
   for (QListWidgetItem* selected : selectedItems()) {
     if (itemWidget(selected))
-      sources << row(selected);
+      rows << row(selected);
   }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+void ZnCGThumbnailListWidget::dragMoveEvent(QDragMoveEvent* event) {
+  ZnListWidgetNoMouseEvent::dragMoveEvent(event);
+  // A drop is taken wherever it has a place, on the dragged row too.
+  if (event->source() == this && !pageRows().isEmpty() && dropTarget(event->pos().y()) >= 0)
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void ZnCGThumbnailListWidget::dropEvent(QDropEvent* event) {
+  const QList<int> sources = pageRows();
   if (sources.isEmpty())
     return;
-  std::sort(sources.begin(), sources.end());
   const int target = dropTarget(event->pos().y());
   if (target < 0) {
     event->ignore();
@@ -133,12 +159,16 @@ void ZnCGThumbnailListWidget::dropEvent(QDropEvent* event) {
                                       [target](int source) { return source < target; }));
   const int from = sources.first();
   const int to = target - below;
-  // The rows move here by the same rule the registry is told, so the list
-  // and the registry stay in one order whatever the rows' heights.
-  model()->moveRow(QModelIndex(), from, QModelIndex(), to > from ? to + 1 : to);
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
+  // The list moves nothing itself: its rows follow the registry's move.
+  event->acceptProposedAction();
   ZnCGManager::instance()->move(from, to);
+}
+
+void ZnCGThumbnailListWidget::startDrag(Qt::DropActions) {
+  QModelIndexList rows;
+  for (int row : pageRows())
+    rows << model()->index(row, 0);
+  ZnRowDrag::Exec(this, rows);
 }
 
 void ZnCGThumbnailListWidget::keyPressEvent(QKeyEvent* event) {

@@ -33,11 +33,16 @@ class ZnCGThumbnailListWidget : public ZnListWidgetNoMouseEvent {
   void slotDel();
 
  protected:
+  void startDrag(Qt::DropActions supportedActions) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // The row a drop at y goes before, or -1 where there is none.
   int dropTarget(int y) const;
+  // The selected rows that show a page, top first.
+  QList<int> pageRows() const;
   void removeRowOf(ZnCG* page);
+  void moveRowTo(int from, int to);
 };

@@ -62,7 +62,8 @@ QStringList rows(const ZnCGThumbnailListWidget& list) {
 }
 
 // The list as the tests make it, so a drop can be handed to it directly as
-// the drag machinery does when a row is let go.
+// the drag machinery does when a row is let go (the main window's list
+// tests drag rows with the real pointer).
 class DropTarget : public ZnCGThumbnailListWidget {
  public:
   using ZnCGThumbnailListWidget::dropEvent;

@@ -369,7 +369,8 @@ void BuildGradientMap(PsdGradientMap* r) {
     const int p = MapPosition(s[i].location), q = MapPosition(s[i + 1].location);
     if (q <= p)
       continue;
-    const int m = std::min(q, std::max(p, p + (q - p) * s[i].midpoint / 100));
+    // The midpoint is a percentage of the span; the file's value is held to 0..100.
+    const int m = p + (q - p) * std::min(100, std::max(0, int(s[i].midpoint))) / 100;
     uint32_t middle = 0xFF000000u;
     for (int shift = 0; shift < 24; shift += 8)
       middle |= ((((s[i].color >> shift) & 0xFF) + ((s[i + 1].color >> shift) & 0xFF)) >> 1)

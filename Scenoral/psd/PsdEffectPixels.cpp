@@ -13,6 +13,11 @@ int NoiseAt(const PsdDocument* doc, int64_t docX, int64_t docY) {
   return doc->dissolveNoise[docY * doc->width + docX];
 }
 
+// Noise and jitter are percentages; the file's value is held to 0..100.
+int Percent(int value) {
+  return std::min(100, std::max(0, value));
+}
+
 }  // namespace
 
 void PsdApplyEffectNoise(PsdImage* canvas, int noise, int docX, int docY, PsdDocument* doc) {
@@ -43,7 +48,7 @@ void PsdApplyEffectNoise(PsdImage* canvas, int noise, int docX, int docY, PsdDoc
         *s = colour | sum << 24;
       }
     }
-  const int k = noise * 256 / 100;
+  const int k = Percent(noise) * 256 / 100;
   if (k == 256) {
     PsdImageCopy(canvas, &scratch);
     return;
@@ -60,7 +65,7 @@ void PsdMapAlphaToColors(PsdImage* canvas, const uint32_t* table, int soft, int 
                          int docY, PsdDocument* doc) {
   if (!canvas || !canvas->pixels || !table || !doc)
     return;
-  const int spread = jitter * 256 / 100;
+  const int spread = Percent(jitter) * 256 / 100;
   for (int32_t y = 0; y < canvas->height; ++y)
     for (int32_t x = 0; x < canvas->width; ++x) {
       uint32_t& p = canvas->pixels[int64_t(y) * canvas->width + x];

@@ -209,6 +209,9 @@ PsdStatus PsdRenderBevelEmboss(PsdDocument* doc, PsdLayerRecord* layer, PsdLayer
                              e.shadowBlendMode,
                              e.highlightBlendMode,
                              kPsdBlendOverlay};
+  // The texture depth is a percentage from the file, its opacity a byte.
+  const uint8_t textureOpacity =
+      uint8_t(std::min<int64_t>(255, std::max<int64_t>(0, int64_t(e.textureDepth) * 255 / 100)));
   const uint8_t opacities[14] = {0,
                                  0,
                                  0,
@@ -222,7 +225,7 @@ PsdStatus PsdRenderBevelEmboss(PsdDocument* doc, PsdLayerRecord* layer, PsdLayer
                                  e.highlightOpacity,
                                  e.shadowOpacity,
                                  e.highlightOpacity,
-                                 uint8_t(std::min(255, std::max(0, e.textureDepth * 255 / 100)))};
+                                 textureOpacity};
   for (int i = 9; i <= 13; ++i) {
     if (!used[i]) {
       fx->effectOpacities[i] = 0;

@@ -8,6 +8,9 @@
 namespace {
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+// Gradient tables are held to this many entries; a longer span cannot have
+// its table.
+constexpr int64_t kMaxTableEntries = 1 << 24;
 
 // Stop locations run 0..4096; a location from the file outside that range
 // is held to the table's ends.
@@ -58,9 +61,11 @@ void InterpolateAlpha(uint32_t* table, int start, int k, int from, int to) {
   Interpolate(start, k, from, to, [table](int i, int v) { SetAlpha(table, i, v); });
 }
 
-// Midpoint split of the span p0..p1: the middle entry index.
+// Midpoint split of the span p0..p1: the middle entry index. The midpoint
+// is a percentage of the span; the file's value is held to 0..100.
 int MidpointSplit(int p0, int p1, int midpoint) {
-  return std::min(p1, std::max(p0, p0 + (midpoint * (p1 - p0) + 50) / 100));
+  const int percent = std::min(100, std::max(0, midpoint));
+  return p0 + int((int64_t(percent) * (p1 - p0) + 50) / 100);
 }
 
 void ColourPass(const PsdGradient* g, uint32_t* table, int n) {
@@ -171,7 +176,10 @@ void ForMirrored(int64_t lo, int64_t hi, int64_t c, int64_t size, F f) {
 
 PsdStatus FillAlongAxis(PsdImage* image, const PsdGradient* gradient, uint8_t reverse, Style style,
                         int first, int second, bool vertical) {
-  const int n = std::abs(second - first);
+  const int64_t span = std::abs(int64_t(second) - first);
+  if (span > kMaxTableEntries)
+    return kPsdNoMemory;
+  const int n = int(span);
   if (second < first) {
     std::swap(first, second);
     if (style == kLinear)
@@ -206,12 +214,15 @@ PsdStatus FillLinearStyle(PsdImage* image, const PsdGradient* gradient, uint8_t 
   if (y0 == y1)
     return FillAlongAxis(image, gradient, reverse, style, x0, x1, false);
   const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
-  const int len = std::max(1, int(PsdFastSqrt(float(dx * dx + dy * dy) + 0.5f)));
+  const float root = PsdFastSqrt(float(double(dx) * dx + double(dy) * dy) + 0.5f);
+  if (!(root < kMaxTableEntries / 4))
+    return kPsdNoMemory;
+  const int len = std::max(1, int(root));
   const int n = 4 * len;
   uint32_t* table = MakeTable(gradient, n, reverse, style);
   if (!table)
     return kPsdNoMemory;
-  const uint32_t sx = uint32_t(int32_t((dx << 16) / len)), sy = uint32_t(int32_t((dy << 16) / len));
+  const uint32_t sx = uint32_t(int32_t(dx * 65536 / len)), sy = uint32_t(int32_t(dy * 65536 / len));
   uint32_t rowStart = 0u - 4u * (sy * uint32_t(y0) + sx * uint32_t(x0));
   for (int y = 0; y < image->height; ++y, rowStart += 4u * sy) {
     uint32_t value = rowStart;
@@ -254,7 +265,7 @@ PsdStatus PsdFillRadialGradient(PsdImage* image, const PsdGradient* gradient, ui
   if (!image || !image->pixels || !gradient)
     return kPsdImageMissing;
   const int64_t r = std::max(radius, 0);
-  const int n = int(std::min<int64_t>(std::max<int64_t>(4 * r, 1), 1 << 24));
+  const int n = int(std::min<int64_t>(std::max<int64_t>(4 * r, 1), kMaxTableEntries));
   uint32_t* table = MakeTable(gradient, n, reverse);
   if (!table)
     return kPsdNoMemory;

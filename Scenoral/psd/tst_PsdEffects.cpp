@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 
 #include "psd/PsdRender.h"
@@ -76,6 +77,32 @@ struct StreamDoc {
 
 uint32_t CanvasAt(const PsdLayerEffects* fx, int i, int x, int y) {
   return fx->effectImages[i].pixels[y * fx->effectImages[i].width + x];
+}
+
+QVector<uint> CanvasPixels(const PsdLayerEffects* fx, int i) {
+  const PsdImage& c = fx->effectImages[i];
+  return QVector<uint>(c.pixels, c.pixels + c.width * c.height);
+}
+
+// The document's patterns: an identifier, a width and the pixels row by row.
+struct PatternSpec {
+  const char* id;
+  int width;
+  QVector<uint> pixels;
+};
+
+void SetPatterns(PsdDocument* doc, const QVector<PatternSpec>& specs) {
+  doc->patterns = static_cast<PsdPattern*>(PsdMalloc(sizeof(PsdPattern) * specs.size()));
+  memset(doc->patterns, 0, sizeof(PsdPattern) * specs.size());
+  for (int i = 0; i < specs.size(); ++i) {
+    PsdPattern& p = doc->patterns[i];
+    strncpy(p.id, specs[i].id, sizeof p.id - 1);
+    p.width = uint16_t(specs[i].width);
+    p.height = uint16_t(specs[i].pixels.size() / specs[i].width);
+    p.pixels = static_cast<uint32_t*>(PsdMalloc(4 * specs[i].pixels.size()));
+    std::copy(specs[i].pixels.begin(), specs[i].pixels.end(), p.pixels);
+  }
+  doc->patternCount = specs.size();
 }
 
 }  // namespace
@@ -292,6 +319,19 @@ class tst_PsdEffects : public QObject {
       QCOMPARE(CanvasAt(fx, 6, x, 0), Argb(254, expected[x], expected[x], expected[x]));
     fx->gradientOverlay.gradientType = 9;
     QCOMPARE(PsdRenderGradientOverlay(s.doc, l, fx), -3);
+    // Aligned with the 32 x 32 document at the largest scale a file can give,
+    // the gradient spans some 10^9 pixels: no table that long can be had,
+    // and the overlay stays due.
+    StreamDoc huge(
+        next(),
+        Lfx2({Effect("GrFl", {BoolItem("enab", true), BoolItem("Algn", false),
+                              UnitItem("Scl ", "#Prc", 3e9), UnitItem("Angl", "#Ang", 45)})}));
+    l = huge.shape(0, 0, 4, 1, 0, 0, 4, 1);
+    fx = huge.effects();
+    QVERIFY(fx);
+    QCOMPARE(fx->gradientOverlay.scale, INT32_MAX);
+    QCOMPARE(PsdRenderGradientOverlay(huge.doc, l, fx), int(kPsdNoMemory));
+    QCOMPARE(int(fx->effectDirty[6]), 1);
   }
 
   // Light from angle 0 at distance 2 puts the inner shadow along the inside
@@ -359,6 +399,233 @@ class tst_PsdEffects : public QObject {
     QCOMPARE(int(fx->effectDirty[8]), 1);
   }
 
+  // An inner glow of size 0 in (10, 20, 30) on a layer of alphas 255, 100
+  // and 0. Inverted: 0, 155, 255 (also the knock-out copy T); after range
+  // and contour each alpha a is knocked out to a * (255 - T) >> 8.
+  void innerGlow_data() {
+    QTest::addColumn<int>("source");
+    QTest::addColumn<int>("range");
+    QTest::addColumn<int>("antiAliased");
+    QTest::addColumn<int>("technique");
+    QTest::addColumn<int>("useGradient");
+    QTest::addColumn<QVector<uint>>("result");
+    auto glow = [](int a0, int a1, int a2) {
+      return QVector<uint>({Argb(a0, 10, 20, 30), Argb(a1, 10, 20, 30), Argb(a2, 10, 20, 30)});
+    };
+    // Range 50 doubles 155 to 255: 255 * 100 >> 8 = 99 at the soft pixel.
+    QTest::newRow("edge glow on the soft pixel") << 1 << 50 << 0 << 0 << 0 << glow(0, 99, 0);
+    // Inverted again the glow fills the opaque inside: 255 * 255 >> 8.
+    QTest::newRow("centre glow inside") << 0 << 50 << 0 << 0 << 0 << glow(254, 0, 0);
+    // Without anti-aliasing the contour is read at whole percents: 155
+    // reads entry 153; 153 * 100 >> 8 = 59, anti-aliased 155 * 100 >> 8 = 60.
+    QTest::newRow("contour at whole percents") << 1 << 100 << 0 << 0 << 0 << glow(0, 59, 0);
+    QTest::newRow("anti-aliased contour") << 1 << 100 << 1 << 0 << 0 << glow(0, 60, 0);
+    // Precise: 155 hardened to 255 before the range.
+    QTest::newRow("precise technique") << 1 << 100 << 0 << 1 << 0 << glow(0, 99, 0);
+    // Opaque red to blue: entry 0 is red, entry 255 (1, 0, 254). Glow
+    // alphas 0, 255, 255 take entries 255, 0, 0 whole (not softened), so
+    // the opaque inside takes the gradient's end: 255 * 255 >> 8.
+    QTest::newRow("gradient by glow strength")
+        << 1 << 50 << 0 << 0 << 1
+        << QVector<uint>({Argb(254, 1, 0, 254), Argb(99, 255, 0, 0), Argb(0, 255, 0, 0)});
+  }
+
+  void innerGlow() {
+    QFETCH(int, source);
+    QFETCH(int, range);
+    QFETCH(int, antiAliased);
+    QFETCH(int, technique);
+    QFETCH(int, useGradient);
+    QFETCH(QVector<uint>, result);
+    StreamDoc s(
+        next(),
+        Lfx2({Effect("IrGl", {BoolItem("enab", true),
+                              GradientItem("Grad", {{0, 255, 0, 0, 100}, {4096, 0, 0, 255, 100}}),
+                              ColourItem("Clr ", 10, 20, 30), UnitItem("blur", "#Pxl", 0)})}));
+    PsdLayerRecord* l = s.shape(0, 0, 3, 1, 0, 0, 2, 1);
+    l->pixels[1] = Argb(100, 255, 0, 0);
+    PsdLayerEffects* fx = s.effects();
+    QVERIFY(fx);
+    PsdInnerGlow& e = fx->innerGlow;
+    e.source = source;
+    e.range = range;
+    e.antiAliased = uint8_t(antiAliased);
+    e.technique = technique;
+    e.useGradient = useGradient;
+    QCOMPARE(PsdRenderInnerGlow(s.doc, l, fx), 0);
+    QCOMPARE(QVector<int>({fx->effectLeft[3], fx->effectTop[3], fx->effectWidths[3]}),
+             QVector<int>({0, 0, 3}));
+    QCOMPARE(CanvasPixels(fx, 3), result);
+  }
+
+  // A satin of size 0 in (10, 20, 30) on a layer of alphas 0, 255, 255, 100
+  // and 0. The contour without anti-aliasing reads 100 as 99. At angle 0 and
+  // distance 1 the copies sit one pixel either side: d = |A(x + 1) - A(x - 1)|
+  // = 255, 255, 156, 255, 99; the result is knocked out by the inverted
+  // shape, that is scaled by the layer's alpha.
+  void satin_data() {
+    QTest::addColumn<int>("distance");
+    QTest::addColumn<int>("invert");
+    QTest::addColumn<int>("antiAliased");
+    QTest::addColumn<QVector<int>>("alphas");
+    // Inverted: (255 - d) * a >> 8 leaves 99 * 255 >> 8 = 98 in the middle,
+    // knocked out to 98 * 255 >> 8 = 97.
+    QTest::newRow("inverted") << 1 << 1 << 0 << QVector<int>({0, 0, 97, 0, 0});
+    // a * d >> 8: 254, 155, 99; knocked out: 253, 154, 99 * 100 >> 8 = 38.
+    QTest::newRow("plain") << 1 << 0 << 0 << QVector<int>({0, 253, 154, 38, 0});
+    // d = 155 in the middle: 154, knocked out 153.
+    QTest::newRow("anti-aliased contour") << 1 << 0 << 1 << QVector<int>({0, 253, 153, 38, 0});
+    // dx = -5 reaches the canvas width: no combining, the silhouette alone.
+    QTest::newRow("offset beyond the canvas") << 5 << 1 << 0 << QVector<int>({0, 254, 254, 39, 0});
+  }
+
+  void satin() {
+    QFETCH(int, distance);
+    QFETCH(int, invert);
+    QFETCH(int, antiAliased);
+    QFETCH(QVector<int>, alphas);
+    StreamDoc s(next(),
+                Lfx2({Effect("ChFX", {BoolItem("enab", true), ColourItem("Clr ", 10, 20, 30),
+                                      UnitItem("lagl", "#Ang", 0), UnitItem("blur", "#Pxl", 0)})}));
+    PsdLayerRecord* l = s.shape(0, 0, 5, 1, 1, 0, 4, 1);
+    l->pixels[3] = Argb(100, 255, 0, 0);
+    PsdLayerEffects* fx = s.effects();
+    QVERIFY(fx);
+    fx->satin.distance = distance;
+    fx->satin.invert = uint8_t(invert);
+    fx->satin.antiAliased = uint8_t(antiAliased);
+    QCOMPARE(PsdRenderSatin(s.doc, l, fx), 0);
+    QVector<uint> expected;
+    for (int a : alphas)
+      expected << Argb(a, 10, 20, 30);
+    QCOMPARE(CanvasPixels(fx, 4), expected);
+  }
+
+  // A 3 x 2 layer of alphas 255, 128, 0 over 255, 255, 255 under the
+  // document's pattern "p1", 2 x 1 of (255, 1, 2, 3) and (200, 4, 5, 6),
+  // found behind another; the tile's alpha is scaled by the layer's.
+  void patternOverlay_data() {
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("phaseX");
+    QTest::addColumn<QVector<uint>>("result");
+    // 255 * 255 >> 8 = 254, 200 * 128 >> 8 = 100, 200 * 255 >> 8 = 199.
+    QTest::newRow("tiles from the layer's corner")
+        << QByteArray("p1") << 100 << 0
+        << QVector<uint>({Argb(254, 1, 2, 3), Argb(100, 4, 5, 6), Argb(0, 1, 2, 3),
+                          Argb(254, 1, 2, 3), Argb(199, 4, 5, 6), Argb(254, 1, 2, 3)});
+    QTest::newRow("phase 1") << QByteArray("p1") << 100 << 1
+                             << QVector<uint>({Argb(199, 4, 5, 6), Argb(127, 1, 2, 3),
+                                               Argb(0, 4, 5, 6), Argb(199, 4, 5, 6),
+                                               Argb(254, 1, 2, 3), Argb(199, 4, 5, 6)});
+    // (2 * 50 + 50) / 100 = 1: the tile is the first pixel alone.
+    QTest::newRow("scale 50") << QByteArray("p1") << 50 << 0
+                              << QVector<uint>({Argb(254, 1, 2, 3), Argb(127, 1, 2, 3),
+                                                Argb(0, 1, 2, 3), Argb(254, 1, 2, 3),
+                                                Argb(254, 1, 2, 3), Argb(254, 1, 2, 3)});
+    QTest::newRow("no such pattern")
+        << QByteArray("p2") << 100 << 0 << QVector<uint>(6, 0x00FFFFFFu);
+  }
+
+  void patternOverlay() {
+    QFETCH(QByteArray, id);
+    QFETCH(int, scale);
+    QFETCH(int, phaseX);
+    QFETCH(QVector<uint>, result);
+    StreamDoc s(next(), Lfx2({Effect("patternFill", {BoolItem("enab", true)})}));
+    PsdLayerRecord* l = s.shape(0, 0, 3, 2, 0, 0, 3, 2);
+    l->pixels[1] = Argb(128, 255, 0, 0);
+    l->pixels[2] = 0x00FFFFFFu;
+    SetPatterns(s.doc, {{"other", 1, {Argb(255, 9, 9, 9)}},
+                        {"p1", 2, {Argb(255, 1, 2, 3), Argb(200, 4, 5, 6)}}});
+    PsdLayerEffects* fx = s.effects();
+    QVERIFY(fx);
+    strncpy(fx->patternOverlay.pattern.id, id.constData(),
+            sizeof fx->patternOverlay.pattern.id - 1);
+    fx->patternOverlay.scale = scale;
+    fx->patternOverlay.phaseX = phaseX;
+    QCOMPARE(PsdRenderPatternOverlay(s.doc, l, fx), 0);
+    QCOMPARE(CanvasPixels(fx, 7), result);
+  }
+
+  // A stroke of size 2 around the 6 x 6 square at (2, 2) of a 10 x 10
+  // layer: canvas 14 x 14, the square on canvas pixels 4 to 9, its outline
+  // along the pixel corners 4 and 10. Points are canvas pixels.
+  void strokeFills_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("fillType");
+    QTest::addColumn<QByteArray>("patternId");
+    QTest::addColumn<QVector<QPoint>>("points");
+    QTest::addColumn<QVector<uint>>("values");
+    const uint green = Argb(255, 0, 255, 0), clear = Argb(0, 0, 255, 0);
+    // A line of width 2 centred on the outline: one pixel either side of
+    // each edge, fully covered and not knocked out.
+    QTest::newRow("centre") << 2 << 0 << QByteArray()
+                            << QVector<QPoint>({{2, 7},
+                                                {3, 7},
+                                                {4, 7},
+                                                {5, 7},
+                                                {8, 7},
+                                                {9, 7},
+                                                {10, 7},
+                                                {11, 7},
+                                                {7, 3},
+                                                {7, 4},
+                                                {7, 10}})
+                            << QVector<uint>({clear, green, green, clear, clear, green, green,
+                                              clear, green, green, green});
+    // Angle 90 on the 14 x 14 box: from (7, 14) up to (7, 0), a table of 14
+    // entries reversed (first point below the second). Entry i is
+    // (i * ((255 << 16) / 14) + 32767) >> 16, row y takes entry 13 - y.
+    // The opacity stops (100 to 0) leave the line's alpha alone.
+    auto grey = [](int a, int v) { return Argb(a, v, v, v); };
+    QTest::newRow("gradient") << 0 << 1 << QByteArray()
+                              << QVector<QPoint>({{7, 2}, {7, 3}, {7, 10}, {7, 11}, {2, 7}, {7, 7}})
+                              << QVector<uint>({grey(254, 200), grey(254, 182), grey(254, 55),
+                                                grey(254, 36), grey(254, 109), grey(0, 109)});
+    // The phase is moved by the size: the 3 x 1 tiles start at the layer's
+    // corner, canvas x taking pixel (x + 1) mod 3.
+    QTest::newRow("pattern") << 0 << 2 << QByteArray("stripe")
+                             << QVector<QPoint>({{5, 2}, {6, 2}, {7, 2}, {2, 7}, {3, 7}})
+                             << QVector<uint>({Argb(254, 10, 0, 0), Argb(254, 0, 20, 0),
+                                               Argb(254, 0, 0, 30), Argb(254, 10, 0, 0),
+                                               Argb(254, 0, 20, 0)});
+    // No pattern matches: the colours of the padded layer copy, red on
+    // the layer and white in the border.
+    QTest::newRow("missing pattern")
+        << 1 << 2 << QByteArray("none") << QVector<QPoint>({{7, 4}, {7, 5}, {7, 7}, {1, 1}})
+        << QVector<uint>(
+               {Argb(254, 255, 0, 0), Argb(254, 255, 0, 0), Argb(0, 255, 0, 0), 0x00FFFFFFu});
+  }
+
+  void strokeFills() {
+    QFETCH(int, position);
+    QFETCH(int, fillType);
+    QFETCH(QByteArray, patternId);
+    QFETCH(QVector<QPoint>, points);
+    QFETCH(QVector<uint>, values);
+    StreamDoc s(next(), Lfx2({Effect("FrFX", {BoolItem("enab", true), UnitItem("Sz  ", "#Pxl", 2),
+                                              ColourItem("Clr ", 0, 255, 0),
+                                              GradientItem("Grad", {{0, 0, 0, 0, 100},
+                                                                    {4096, 255, 255, 255, 0}})})}));
+    PsdLayerRecord* l = s.shape(0, 0, 10, 10, 2, 2, 8, 8);
+    SetPatterns(s.doc,
+                {{"stripe", 3, {Argb(255, 10, 0, 0), Argb(255, 0, 20, 0), Argb(128, 0, 0, 30)}}});
+    PsdLayerEffects* fx = s.effects();
+    QVERIFY(fx);
+    fx->stroke.position = position;
+    fx->stroke.fillType = fillType;
+    strncpy(fx->stroke.pattern.id, patternId.constData(), sizeof fx->stroke.pattern.id - 1);
+    QCOMPARE(PsdRenderStroke(s.doc, l, fx), 0);
+    QCOMPARE(fx->effectWidths[8], 14);
+    for (int i = 0; i < points.size(); ++i)
+      QVERIFY2(CanvasAt(fx, 8, points[i].x(), points[i].y()) == values[i],
+               qPrintable(QStringLiteral("(%1, %2): %3")
+                              .arg(points[i].x())
+                              .arg(points[i].y())
+                              .arg(CanvasAt(fx, 8, points[i].x(), points[i].y()), 8, 16)));
+  }
+
   void bevelStyles() {
     StreamDoc s(next(),
                 Lfx2({Effect("ebbl", {BoolItem("enab", true), EnumItem("bvlS", "BESl", "OtrB")})}));
@@ -368,6 +635,11 @@ class tst_PsdEffects : public QObject {
     QCOMPARE(PsdRenderBevelEmboss(s.doc, l, fx), 0);
     QVERIFY(fx->effectImages[9].pixels && fx->effectImages[10].pixels);
     QCOMPARE(int(fx->effectOpacities[11]), 0);
+    // The texture canvas is not drawn, whatever depth the file gives.
+    fx->bevelEmboss.useTexture = 1;
+    fx->bevelEmboss.textureDepth = INT32_MAX;
+    QCOMPARE(PsdRenderBevelEmboss(s.doc, l, fx), 0);
+    QCOMPARE(int(fx->effectOpacities[13]), 0);
     fx->bevelEmboss.style = 7;
     QCOMPARE(PsdRenderBevelEmboss(s.doc, l, fx), -3);
   }

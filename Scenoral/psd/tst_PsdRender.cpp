@@ -212,6 +212,22 @@ class tst_PsdRender : public QObject {
                                     << uint(Argb(128, 255, 0, 0)) << uint(Argb(192, 169, 0, 0));
     QTest::newRow("dissolve writes opaque")
         << 1 << 255 << uint(kNoColor) << uint(Argb(100, 9, 9, 9)) << uint(Argb(255, 9, 9, 9));
+    // The hue family over (200, 100, 50), which is hue 20, saturation 153,
+    // lightness 125, with the source (0, 128, 255): hue 210, saturation 254,
+    // lightness 128. The result is mixed in with k = 254.
+    const uint backdrop = Argb(255, 200, 100, 50), blue = Argb(255, 0, 128, 255);
+    // (210, 153, 125): m2 = 125 + (125 * 153 >> 8) = 199, m1 = 51; red at
+    // t = 330 is m1, green at t = 210 is 51 + 148 * 30 / 60 = 125, blue at
+    // t = 90 is m2. Red (51200 - 149 * 254) >> 8 = 52.
+    QTest::newRow("hue") << 19 << 255 << backdrop << blue << uint(Argb(255, 52, 124, 197));
+    // (20, 254, 125): m2 = 125 + 124 = 249, m1 = 1; red at t = 140 is m2,
+    // green at t = 20 is 1 + 248 * 20 / 60 = 83, blue at t = 260 is m1.
+    QTest::newRow("saturation") << 20 << 255 << backdrop << blue << uint(Argb(255, 248, 83, 1));
+    // (210, 254, 125): (1, 125, 249) mixed in.
+    QTest::newRow("colour") << 21 << 255 << backdrop << blue << uint(Argb(255, 2, 124, 247));
+    // (20, 153, 128): m2 = 128 + 153 - (128 * 153 >> 8) = 205, m1 = 51;
+    // (205, 51 + 154 * 20 / 60, 51) = (205, 102, 51) mixed in.
+    QTest::newRow("luminosity") << 22 << 255 << backdrop << blue << uint(Argb(255, 204, 101, 50));
   }
 
   void layerMixing() {
@@ -283,6 +299,51 @@ class tst_PsdRender : public QObject {
     QCOMPARE(d.merged(0, 0), Argb(254, 5, 5, 5));
   }
 
+  // A layer in a group over the opaque backdrop (200, 100, 50); the layer
+  // is (0, 128, 255). The group's own mode, unless it passes through,
+  // replaces the layer's; its opacity scales the layer's.
+  void groupBlendModes_data() {
+    QTest::addColumn<int>("layerMode");
+    QTest::addColumn<int>("groupMode");
+    QTest::addColumn<int>("groupOpacity");
+    QTest::addColumn<uint>("result");
+    QTest::newRow("pass-through keeps normal") << 0 << 23 << 255 << uint(Argb(255, 0, 128, 255));
+    // Multiply (0, 50, 49) mixed in with k = 254: (51200 - 200 * 254) >> 8 = 1.
+    QTest::newRow("pass-through keeps the layer's multiply")
+        << 3 << 23 << 255 << uint(Argb(255, 1, 50, 49));
+    // Screen 255 - (55 * 255 >> 8) = 201, 255 - (155 * 127 >> 8) = 179, 255;
+    // mixed in: (51200 + 254) >> 8 = 200, (25600 + 79 * 254) >> 8 = 178.
+    QTest::newRow("group screen over a normal layer")
+        << 0 << 7 << 255 << uint(Argb(255, 200, 178, 253));
+    // Normal imposed on a multiply layer: the source mixed in with k = 254.
+    QTest::newRow("group normal over a multiply layer")
+        << 3 << 0 << 255 << uint(Argb(255, 1, 127, 253));
+    QTest::newRow("group hue over a normal layer")
+        << 0 << 19 << 255 << uint(Argb(255, 52, 124, 197));
+    // Opacity 255 * 128 / 255 = 128, alpha 255 * 128 >> 8 = 127:
+    // (51200 - 200 * 127) >> 8 = 100, (25600 + 28 * 127) >> 8 = 113.
+    QTest::newRow("group opacity scales the layer")
+        << 0 << 23 << 128 << uint(Argb(255, 100, 113, 151));
+  }
+
+  void groupBlendModes() {
+    QFETCH(int, layerMode);
+    QFETCH(int, groupMode);
+    QFETCH(int, groupOpacity);
+    QFETCH(uint, result);
+    Doc d(1, 1, 3);
+    d.layer(0, 0, 0, 1, 1, Argb(255, 200, 100, 50));
+    PsdLayerRecord* group = d.layer(2, 0, 0, 0, 0, 0);
+    group->kind = kPsdLayerGroupStart;
+    group->sectionBlendMode = groupMode;
+    group->opacity = uint8_t(groupOpacity);
+    PsdLayerRecord* inside = d.layer(1, 0, 0, 1, 1, Argb(255, 0, 128, 255));
+    inside->group = group;
+    inside->blendMode = layerMode;
+    QCOMPARE(PsdCompositeLayers(d.doc, 0, 0, 1, 1), 0);
+    QCOMPARE(d.merged(0, 0), uint32_t(result));
+  }
+
   void blendRanges() {
     Doc d(2, 1, 2);
     d.layer(0, 0, 0, 2, 1, Argb(255, 100, 100, 100));
@@ -350,6 +411,14 @@ class tst_PsdRender : public QObject {
         << 8 << uint(Argb(255, 255, 43, 0)) << uint(Argb(255, 1, 44, 1));
     QTest::newRow("gradient map of one stop")
         << 9 << uint(Argb(255, 200, 100, 0)) << uint(Argb(255, 9, 8, 7));
+    // Black at 0 to white at 4096 (table positions 0 and 256), middle colour
+    // 127. Grey 119: with the first stop's midpoint 50 the split lies at
+    // 128, and entry 119 is 127 * 119 / 128 = 118; a midpoint beyond 100
+    // counts as 100, the split at 256: 127 * 119 / 256 = 59.
+    QTest::newRow("gradient map midpoint 50")
+        << 10 << uint(Argb(255, 200, 100, 0)) << uint(Argb(255, 118, 118, 118));
+    QTest::newRow("gradient map midpoint beyond 100")
+        << 11 << uint(Argb(255, 200, 100, 0)) << uint(Argb(255, 59, 59, 59));
   }
 
   void adjustments() {
@@ -421,6 +490,15 @@ class tst_PsdRender : public QObject {
         r->colorStopCount = 1;
         r->colorStops = static_cast<PsdColorStop*>(PsdMalloc(sizeof(PsdColorStop)));
         r->colorStops[0] = {0, 50, Argb(255, 9, 8, 7), 2};
+        break;
+      }
+      case 10:
+      case 11: {
+        PsdGradientMap* r = Adjust<PsdGradientMap>(d, kPsdLayerGradientMap, kPsdInfoGradientMap);
+        r->colorStopCount = 2;
+        r->colorStops = static_cast<PsdColorStop*>(PsdMalloc(2 * sizeof(PsdColorStop)));
+        r->colorStops[0] = {0, which == 10 ? 50 : INT32_MAX, Argb(255, 0, 0, 0), 2};
+        r->colorStops[1] = {4096, 50, Argb(255, 255, 255, 255), 2};
         break;
       }
     }
@@ -638,6 +716,48 @@ class tst_PsdRender : public QObject {
     PsdGradientTable(&g, table, 16, 0);
   }
 
+  // Black to white over a table of 4, the second stop's midpoint splitting
+  // the span at p0 + (m * 4 + 50) / 100 with the middle colour 127.
+  // Midpoints are percentages: beyond 0..100 they count as the nearer end.
+  void gradientMidpoints_data() {
+    QTest::addColumn<int>("midpoint");
+    QTest::addColumn<bool>("opacity");
+    QTest::addColumn<QVector<int>>("entries");
+    // Steps (255 << 16) / 4: entries (i * 4177920 + 32767) >> 16.
+    QTest::newRow("50 runs evenly") << 50 << false << QVector<int>({0, 64, 127, 191});
+    // Split at 4: black to 127 in steps of (127 << 16) / 4.
+    QTest::newRow("100 ends at the middle") << 100 << false << QVector<int>({0, 32, 63, 95});
+    // Split at 0: 127 to white in steps of 32.
+    QTest::newRow("0 starts at the middle") << 0 << false << QVector<int>({127, 159, 191, 223});
+    // Split at 1: black alone, then 127 to white in steps of (128 << 16) / 3.
+    QTest::newRow("25 splits at 1") << 25 << false << QVector<int>({0, 127, 170, 212});
+    QTest::newRow("beyond 100") << INT32_MAX << false << QVector<int>({0, 32, 63, 95});
+    QTest::newRow("below 0") << -40 << false << QVector<int>({127, 159, 191, 223});
+    QTest::newRow("lowest") << INT32_MIN << false << QVector<int>({127, 159, 191, 223});
+    // Opacity 100 to 0 split at 4: alpha 255 to 127 in steps of 32.
+    QTest::newRow("opacity beyond 100") << INT32_MAX << true << QVector<int>({255, 223, 191, 159});
+  }
+
+  void gradientMidpoints() {
+    QFETCH(int, midpoint);
+    QFETCH(bool, opacity);
+    QFETCH(QVector<int>, entries);
+    PsdColorStop colours[2] = {{0, 50, Argb(255, 0, 0, 0), 2},
+                               {4096, opacity ? 50 : midpoint, Argb(255, 255, 255, 255), 2}};
+    PsdTransparencyStop opacities[2] = {{0, 50, 100}, {4096, opacity ? midpoint : 50, 100}};
+    if (opacity) {
+      colours[1].color = colours[0].color;
+      opacities[1].opacity = 0;
+    }
+    PsdGradient g = {0, 0, nullptr, 2, colours, 2, opacities};
+    uint32_t table[4];
+    PsdGradientTable(&g, table, 4, 0);
+    for (int i = 0; i < 4; ++i) {
+      const int v = entries[i];
+      QCOMPARE(table[i], opacity ? Argb(v, 0, 0, 0) : Argb(255, v, v, v));
+    }
+  }
+
   void gradientFills() {
     PsdColorStop colours[2] = {{0, 50, Argb(255, 0, 0, 0), 2}, {4096, 50, Argb(255, 200, 0, 0), 2}};
     PsdGradient g = {0, 0, nullptr, 2, colours, 0, nullptr};
@@ -648,6 +768,17 @@ class tst_PsdRender : public QObject {
     QCOMPARE(c.at(6, 0), Argb(255, 0, 0, 0));
     QCOMPARE(c.at(0, 0), Argb(255, 150, 0, 0));
     QCOMPARE(c.at(3, 1), c.at(3, 0));
+    // Diagonally from (3, 0) down to (0, 3): len = trunc(sqrt(18.5)) = 4, a
+    // table of 16 entries 15 * i; sx = -3 * 65536 / 4 and sy = 3 * 65536 / 4,
+    // so pixel (x, y) takes entry 3 * (3 - x + y).
+    PsdColorStop steep[2] = {{0, 50, Argb(255, 0, 0, 0), 2}, {4096, 50, Argb(255, 240, 0, 0), 2}};
+    const PsdGradient down = {0, 0, nullptr, 2, steep, 0, nullptr};
+    Canvas diagonal(4, 2);
+    QCOMPARE(PsdFillLinearGradient(&diagonal.image, &down, 0, 3, 0, 0, 3), 0);
+    QVector<uint32_t> reds;
+    for (int v : {135, 90, 45, 0, 180, 135, 90, 45})
+      reds << Argb(255, v, 0, 0);
+    QCOMPARE(QVector<uint32_t>::fromStdVector(diagonal.pixels), reds);
     Canvas r(6, 6, 0);
     QCOMPARE(PsdFillRadialGradient(&r.image, &g, 0, -20, -20, 3), 0);
     uint32_t twelve[12];
@@ -667,6 +798,41 @@ class tst_PsdRender : public QObject {
     QCOMPARE(dia.at(2, 2), four[0]);
     QCOMPARE(dia.at(3, 3), four[2]);
     QCOMPARE(dia.at(0, 0), four[3]);
+  }
+
+  // A span of hundreds of millions of pixels would take a table of that
+  // many entries times four: the fill fails as out of memory and leaves
+  // the canvas as it was.
+  void gradientSpans_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QVector<int>>("ends");
+    QTest::addColumn<int>("status");
+    const int far = 600000000;
+    QTest::newRow("diagonal") << 0 << QVector<int>({-far, -far, far, far}) << int(kPsdNoMemory);
+    QTest::newRow("vertical") << 0 << QVector<int>({1, -far, 1, far}) << int(kPsdNoMemory);
+    QTest::newRow("horizontal") << 0 << QVector<int>({far, 0, -far, 0}) << int(kPsdNoMemory);
+    QTest::newRow("reflected") << 1 << QVector<int>({-far, 3, far, 9}) << int(kPsdNoMemory);
+    QTest::newRow("widest ends") << 0 << QVector<int>({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX})
+                                 << int(kPsdNoMemory);
+    // Long spans that fit a table of 2^24 entries (one per pixel along an
+    // axis, four diagonally) are drawn.
+    QTest::newRow("long axis drawn") << 0 << QVector<int>({0, 0, 1 << 20, 0}) << 0;
+    QTest::newRow("long diagonal drawn") << 0 << QVector<int>({0, 0, 100000, 100000}) << 0;
+  }
+
+  void gradientSpans() {
+    QFETCH(int, style);
+    QFETCH(QVector<int>, ends);
+    QFETCH(int, status);
+    PsdColorStop colours[2] = {{0, 50, Argb(255, 0, 0, 0), 2}, {4096, 50, Argb(255, 200, 0, 0), 2}};
+    PsdGradient g = {0, 0, nullptr, 2, colours, 0, nullptr};
+    Canvas c(2, 1, 0x12345678u);
+    auto fill = style == 0 ? PsdFillLinearGradient : PsdFillReflectedGradient;
+    QCOMPARE(int(fill(&c.image, &g, 0, ends[0], ends[1], ends[2], ends[3])), status);
+    if (status != 0)
+      QCOMPARE(c.at(0, 0), 0x12345678u);
+    else
+      QCOMPARE(c.at(0, 0), Argb(255, 0, 0, 0));
   }
 
   void strokeMask() {
@@ -722,6 +888,145 @@ class tst_PsdRender : public QObject {
     Canvas faint(8, 8);
     faint.at(2, 2) = faint.at(3, 3) = Argb(24, 0, 0, 0);
     QVERIFY(!PsdStrokeMask(&target.image, &faint.image, 2));
+  }
+
+  // Three canvas pixels at document x = docX of a 4 x 1 document whose noise
+  // bytes move a pixel by (r >> 4) / 2 - 4 across and (r & 15) / 2 - 4 down:
+  // 0x88 stays, 0xA8 moves one right, 0x68 one left.
+  void effectNoise_data() {
+    QTest::addColumn<int>("docX");
+    QTest::addColumn<int>("noise");
+    QTest::addColumn<QVector<uint>>("result");
+    const uint none = kNoColor;
+    // Noise 100 copies the scattered picture: pixel 0 stays, pixels 1 and 2
+    // both land on 2 (alpha 100 + 80) in the colour of the last.
+    QTest::newRow("full noise scatters")
+        << 0 << 100 << QVector<uint>({Argb(200, 1, 1, 1), none, Argb(180, 3, 3, 3)});
+    // All three land on 1: 200, then 300 (255 there, 45 spilled into 2),
+    // then 335 (255 there, 80 spilled).
+    QTest::newRow("full noise spills into the next pixel")
+        << 1 << 100 << QVector<uint>({none, Argb(255, 3, 3, 3), Argb(80, 3, 3, 3)});
+    // Pixel 2 lies off the document and is not scattered.
+    QTest::newRow("off the document")
+        << 2 << 100 << QVector<uint>({Argb(255, 2, 2, 2), Argb(45, 2, 2, 2), none});
+    // k = 128: alpha ((a << 8) + (s - a) * 128) >> 8, colour kept:
+    // (51200 - 25600) >> 8 = 100, (25600 + 155 * 128) >> 8 = 177.
+    QTest::newRow("half noise mixes the alphas")
+        << 1 << 50 << QVector<uint>({Argb(100, 1, 1, 1), Argb(177, 2, 2, 2), Argb(80, 3, 3, 3)});
+    const QVector<uint> unchanged = {Argb(200, 1, 1, 1), Argb(100, 2, 2, 2), Argb(80, 3, 3, 3)};
+    QTest::newRow("no noise") << 1 << 0 << unchanged;
+    QTest::newRow("beyond 100 percent")
+        << 1 << INT32_MAX << QVector<uint>({none, Argb(255, 3, 3, 3), Argb(80, 3, 3, 3)});
+    QTest::newRow("below 0 percent") << 1 << -7 << unchanged;
+  }
+
+  void effectNoise() {
+    QFETCH(int, docX);
+    QFETCH(int, noise);
+    QFETCH(QVector<uint>, result);
+    Doc d(4, 1, 0);
+    d.doc->dissolveNoise = static_cast<uint8_t*>(PsdMalloc(4));
+    const uint8_t bytes[4] = {0x88, 0xA8, 0x88, 0x68};
+    memcpy(d.doc->dissolveNoise, bytes, 4);
+    Canvas c(3, 1);
+    c.pixels = {Argb(200, 1, 1, 1), Argb(100, 2, 2, 2), Argb(80, 3, 3, 3)};
+    PsdApplyEffectNoise(&c.image, noise, docX, 0, d.doc);
+    QCOMPARE(QVector<uint>(c.pixels.begin(), c.pixels.end()), result);
+  }
+
+  // Alphas 200, 0, 20 and 10 coloured through table entry 255 - a, plus the
+  // jitter's share of the noise byte (100, 255, 40; the fourth pixel lies off
+  // the 3 x 1 document). Entry i is (i, 255 - i, 7), opaque except 245.
+  void alphaToColours_data() {
+    QTest::addColumn<int>("soft");
+    QTest::addColumn<int>("jitter");
+    QTest::addColumn<QVector<uint>>("result");
+    const uint faint = Argb(128, 245, 10, 7);
+    // Soft: below alpha 24 an opaque entry keeps the alpha, times 10 and
+    // scaled: 20 * 2550 >> 8 = 199.
+    QTest::newRow("soft") << 1 << 0
+                          << QVector<uint>({Argb(255, 55, 200, 7), Argb(0, 255, 0, 7),
+                                            Argb(199, 235, 20, 7), faint});
+    QTest::newRow("hard") << 0 << 0
+                          << QVector<uint>({Argb(255, 55, 200, 7), Argb(255, 255, 0, 7),
+                                            Argb(255, 235, 20, 7), faint});
+    // Jitter 50: 128 * r >> 8 added, wrapping: 55 + 50, 255 + 127, 235 + 20.
+    QTest::newRow("jitter 50") << 1 << 50
+                               << QVector<uint>({Argb(255, 105, 150, 7), Argb(0, 126, 129, 7),
+                                                 Argb(199, 255, 0, 7), faint});
+    // Jitter 100: r added: 55 + 100, 255 + 255, 235 + 40.
+    const QVector<uint> full = {Argb(255, 155, 100, 7), Argb(0, 254, 1, 7), Argb(199, 19, 236, 7),
+                                faint};
+    QTest::newRow("jitter 100") << 1 << 100 << full;
+    QTest::newRow("jitter beyond 100") << 1 << INT32_MAX << full;
+  }
+
+  void alphaToColours() {
+    QFETCH(int, soft);
+    QFETCH(int, jitter);
+    QFETCH(QVector<uint>, result);
+    Doc d(3, 1, 0);
+    d.doc->dissolveNoise = static_cast<uint8_t*>(PsdMalloc(3));
+    const uint8_t bytes[3] = {100, 255, 40};
+    memcpy(d.doc->dissolveNoise, bytes, 3);
+    uint32_t table[256];
+    for (int i = 0; i < 256; ++i)
+      table[i] = Argb(i == 245 ? 128 : 255, i, 255 - i, 7);
+    Canvas c(4, 1);
+    c.pixels = {Argb(200, 1, 1, 1), Argb(0, 1, 1, 1), Argb(20, 1, 1, 1), Argb(10, 1, 1, 1)};
+    PsdMapAlphaToColors(&c.image, table, soft, jitter, 0, 0, d.doc);
+    QCOMPARE(QVector<uint>(c.pixels.begin(), c.pixels.end()), result);
+  }
+
+  // Tiles from the corner shifted back by the phase modulo the tile; a
+  // scaled tile is (w * s + 50) / 100 wide.
+  void patternTiling_data() {
+    QTest::addColumn<QVector<uint>>("pattern");
+    QTest::addColumn<int>("patternWidth");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("phaseX");
+    QTest::addColumn<int>("phaseY");
+    QTest::addColumn<QVector<uint>>("result");
+    const QVector<uint> square = {1, 2, 3, 4};
+    QTest::newRow("from the corner")
+        << square << 2 << 100 << 0 << 0
+        << QVector<uint>({1, 2, 1, 2, 1, 3, 4, 3, 4, 3, 1, 2, 1, 2, 1});
+    QTest::newRow("phase 1 starts a tile to the left")
+        << square << 2 << 100 << 1 << 0
+        << QVector<uint>({2, 1, 2, 1, 2, 4, 3, 4, 3, 4, 2, 1, 2, 1, 2});
+    QTest::newRow("phase 3 as phase 1")
+        << square << 2 << 100 << 3 << 0
+        << QVector<uint>({2, 1, 2, 1, 2, 4, 3, 4, 3, 4, 2, 1, 2, 1, 2});
+    QTest::newRow("negative phase") << square << 2 << 100 << -1 << -1
+                                    << QVector<uint>({4, 3, 4, 3, 4, 2, 1, 2, 1, 2, 4, 3, 4, 3, 4});
+    // 2 x 1 at 125 percent: (250 + 50) / 100 = 3 wide. Sampled at steps of
+    // (2 << 16) / 3: black, then 42/64 of the way to blue 128 (84), then
+    // the blue pixel itself.
+    const uint black = Argb(255, 0, 0, 0), blue = Argb(255, 0, 0, 128), mid = Argb(255, 0, 0, 84);
+    QTest::newRow("scaled to three")
+        << QVector<uint>({black, blue}) << 2 << 125 << 0 << 0
+        << QVector<uint>({black, mid, blue, black, mid, black, mid, blue, black, mid, black, mid,
+                          blue, black, mid});
+    // (2 * 10 + 50) / 100 = 0: nothing to tile.
+    QTest::newRow("scaled to nothing") << square << 2 << 10 << 0 << 0 << QVector<uint>(15, 0u);
+  }
+
+  void patternTiling() {
+    QFETCH(QVector<uint>, pattern);
+    QFETCH(int, patternWidth);
+    QFETCH(int, scale);
+    QFETCH(int, phaseX);
+    QFETCH(int, phaseY);
+    QFETCH(QVector<uint>, result);
+    PsdPattern p;
+    memset(&p, 0, sizeof p);
+    std::vector<uint32_t> pixels(pattern.begin(), pattern.end());
+    p.pixels = pixels.data();
+    p.width = uint16_t(patternWidth);
+    p.height = uint16_t(pattern.size() / patternWidth);
+    Canvas c(5, 3, 0);
+    QCOMPARE(PsdTilePattern(&c.image, &p, scale, phaseX, phaseY), 0);
+    QCOMPARE(QVector<uint>(c.pixels.begin(), c.pixels.end()), result);
   }
 };
 

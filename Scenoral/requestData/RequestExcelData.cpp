@@ -1,8 +1,42 @@
 #include "RequestExcelData.h"
 
 #include "Dump/ZnLog.h"
-#include "XDataTableBuild.h"
+#include "FetchMessage.h"
 #include "ZnCGEditGlobalSetting.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+// Smaller tables are freed where they are let go.
+constexpr int kRowsFreedInPlace = 10000;
+
+STRU_XDATA_WIDGET_INFO* recordOf(const QUuid& uid) {
+  ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance();
+  return settings ? settings->GetXDataTable(uid) : nullptr;
+}
+
+// Runs work on a new thread, which deletes itself when done.
+template <typename Work>
+QThread* startThread(Work work) {
+  QThread* thread = QThread::create(std::move(work));
+  QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+  thread->start();
+  return thread;
+}
+
+void releaseElsewhere(QList<XDataTableBuild::Row>&& rows) {
+  if (rows.size() < kRowsFreedInPlace)
+    return;
+  startThread([rows = std::move(rows)]() mutable { rows = {}; });
+}
+
+}  // namespace
 
 bool RequestExcelData::splitLocator(const QString& locator, QString* path, QString* sheet) {
   const int mark = locator.lastIndexOf(QLatin1Char('?'));
@@ -14,29 +48,83 @@ bool RequestExcelData::splitLocator(const QString& locator, QString* path, QStri
 }
 
 void RequestExcelData::request(const QString& url, const QUuid& uid, XDataRequestDone done) {
-  ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance();
-  STRU_XDATA_WIDGET_INFO* record = settings ? settings->GetXDataTable(uid) : nullptr;
+  if (!recordOf(uid)) {
+    done(nullptr, false);
+    return;
+  }
+  const quint64 serial = ++serial_;
+  latest_.insert(uid, serial);
+  auto outcome = std::make_shared<Outcome>();
+  // A read that ends after this fetcher is gone tells nobody.
+  QThread* worker = startThread([url, outcome] { *outcome = read(url); });
+  connect(worker, &QThread::finished, this,
+          [this, uid, serial, outcome, done] { finish(uid, serial, *outcome, done); });
+}
+
+RequestExcelData::Outcome RequestExcelData::read(const QString& locator) {
+  Outcome outcome;
   QString path;
   QString sheet;
-  if (!record || !splitLocator(url, &path, &sheet)) {
-    done(record, false);
-    return;
+  if (!splitLocator(locator, &path, &sheet)) {
+    outcome.message = QString::fromUtf8(kLoadSourceFailedText);
+    return outcome;
   }
+  const QString fileName = QFileInfo(path).fileName();
   QString error;
-  ZnPlatform::SheetCells cells;
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    outcome.message = QString::fromUtf8(kWorkbookUnreadableText).arg(fileName);
+    ZN_LOG("RequestExcelData::read, cannot open %s", qUtf8Printable(path));
+    return outcome;
+  }
+  file.close();
   const auto reader = ZnPlatform::WorkbookReader::open(path, &error);
-  if (!reader || !reader->usedRange(sheet, &cells, &error)) {
-    ZN_LOG("RequestExcelData::request, %s", error.toLocal8Bit().constData());
-    done(record, false);
+  ZnPlatform::SheetCells cells;
+  if (!reader) {
+    outcome.message = QString::fromUtf8(kNotAWorkbookText).arg(fileName);
+  } else if (!reader->sheetNames().contains(sheet)) {
+    outcome.message = QString::fromUtf8(kSheetMissingText).arg(fileName, sheet);
+  } else if (!reader->usedRange(sheet, &cells, &error)) {
+    outcome.message = QString::fromUtf8(kSheetUnreadableText).arg(sheet, fileName);
+  }
+  if (!outcome.message.isEmpty()) {
+    ZN_LOG("RequestExcelData::read, %s: %s", qUtf8Printable(path), qUtf8Printable(error));
+    return outcome;
+  }
+  toTable(std::move(cells), &outcome.table);
+  return outcome;
+}
+
+void RequestExcelData::finish(const QUuid& uid, quint64 serial, const Outcome& outcome,
+                              const XDataRequestDone& done) {
+  if (latest_.value(uid) != serial) {
+    done(nullptr, false);  // a newer request of the source decides
     return;
   }
-  XDataTableBuild table;
-  toTable(cells, &table);
-  table.commit(record, nullptr);
+  latest_.remove(uid);
+  if (!recordOf(uid)) {
+    done(nullptr, false);
+    return;
+  }
+  if (!outcome.message.isEmpty()) {
+    QPointer<RequestExcelData> self(this);
+    ShowFetchMessage(outcome.message);
+    if (!self)
+      return;  // the owner went away while the message was up
+    // Found again after the message box: the source may have gone meanwhile.
+    done(recordOf(uid), false);
+    return;
+  }
+  STRU_XDATA_WIDGET_INFO* record = recordOf(uid);
+  // The table replaced may be large: its last reference goes on a thread
+  // of its own, so that freeing it does not stop the editor.
+  QList<XDataTableBuild::Row> replaced = record->rows;
+  outcome.table.commit(record, nullptr);
+  releaseElsewhere(std::move(replaced));
   done(record, true);
 }
 
-void RequestExcelData::toTable(const ZnPlatform::SheetCells& cells, XDataTableBuild* table) {
+void RequestExcelData::toTable(ZnPlatform::SheetCells&& cells, XDataTableBuild* table) {
   // A used range of one cell has never made a table.
   if (cells.isEmpty() || (cells.size() == 1 && cells.first().size() == 1))
     return;
@@ -49,7 +137,9 @@ void RequestExcelData::toTable(const ZnPlatform::SheetCells& cells, XDataTableBu
   }
   for (int r = 1; r < cells.size(); ++r) {
     XDataTableBuild::Row row;
-    const QVector<QVariant>& values = cells.at(r);
+    // Each row of cells goes once it is in the table: the two are never
+    // held whole at the same time.
+    const QVector<QVariant> values = std::move(cells[r]);
     for (int c = 0; c < values.size(); ++c)
       row.insert(c, XDataTableBuild::withoutTags(values.at(c).toString()));
     table->appendRow(row);

@@ -69,6 +69,8 @@ void XDataTableBuild::addDownload(int row, const QString& title, const QString& 
 }
 
 QString XDataTableBuild::withoutTags(const QString& text) {
+  if (!text.contains(QLatin1Char('<')))
+    return text;  // most cells: no pattern match to pay for
   static const QRegularExpression kTag(QStringLiteral("<[^>]+>"));
   QString plain = text;
   return plain.remove(kTag);

@@ -1,4 +1,6 @@
+#include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
 #include "ZnCGEditGlobalSetting.h"
+#include "requestData/FetchMessage.h"
 #include "requestData/IRequest.h"
 #include "requestData/RequestExcelData.h"
 #include "testsupport/XDataTestSupport.h"
@@ -7,6 +9,7 @@
 #include <platform/testsupport/WorkbookTestWriter.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -75,7 +78,8 @@ class tst_RequestExcelData : public QObject {
     ZnTest::FetchOutcome outcome;
     std::unique_ptr<IRequest> fetcher(createRequest(XDataExcel));
     fetcher->request(locator, record->uid, ZnTest::Recorder(&outcome));
-    QCOMPARE(outcome.calls, 1);  // before request returns
+    QCOMPARE(outcome.calls, 0);  // read on a thread of its own
+    QTRY_COMPARE(outcome.calls, 1);
     QVERIFY(outcome.ok);
     QCOMPARE(outcome.record, record);
     QCOMPARE(ZnTest::ColumnTitles(record), titles);
@@ -102,9 +106,8 @@ class tst_RequestExcelData : public QObject {
     QVERIFY(writer.saveXlsx(path));
     const QString locator = path + "?数据";
     STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("表", locator, XDataExcel);
-    ZnTest::FetchOutcome outcome;
-    RequestExcelData().request(locator, record->uid, ZnTest::Recorder(&outcome));
-    QVERIFY(outcome.ok);
+    RequestExcelData fetcher;
+    QVERIFY(ZnTest::Fetch(&fetcher, record).ok);
     QCOMPARE(ZnTest::ColumnTitles(record), (QStringList{"城市", "温度"}));
     QCOMPARE(ZnTest::CellTexts(record), (Rows{{"北京", "25"}}));
   }
@@ -115,37 +118,112 @@ class tst_RequestExcelData : public QObject {
                                         QStringLiteral("姓名,城市\n张三,\"上海, 浦东\"\n"))));
     const QString locator = path + "?名单";
     STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("表", locator, XDataCsv);
-    ZnTest::FetchOutcome outcome;
-    RequestExcelData().request(locator, record->uid, ZnTest::Recorder(&outcome));
-    QVERIFY(outcome.ok);
+    RequestExcelData fetcher;
+    QVERIFY(ZnTest::Fetch(&fetcher, record).ok);
     QCOMPARE(ZnTest::ColumnTitles(record), (QStringList{"姓名", "城市"}));
     QCOMPARE(ZnTest::CellTexts(record), (Rows{{"张三", "上海, 浦东"}}));
   }
 
-  // A failed read keeps the table that was there.
+  // A failed read says what failed and keeps the table that was there.
   void failuresKeepTheTable_data() {
     QTest::addColumn<QString>("locator");
+    QTest::addColumn<QString>("message");
     const QString good = dir_.filePath("good.xlsx");
-    QTest::newRow("no sheet part") << good;
-    QTest::newRow("sheet name in other case") << good + "?s";
-    QTest::newRow("missing file") << dir_.filePath("none.xlsx?S");
-    QTest::newRow("damaged file") << dir_.filePath("damaged.xlsx?S");
+    QTest::newRow("no sheet part") << good << QString::fromUtf8(kLoadSourceFailedText);
+    QTest::newRow("sheet name in other case")
+        << good + "?s" << QString::fromUtf8(kSheetMissingText).arg("good.xlsx", "s");
+    QTest::newRow("missing file") << dir_.filePath("none.xlsx?S")
+                                  << QString::fromUtf8(kWorkbookUnreadableText).arg("none.xlsx");
+    QTest::newRow("folder")
+        << dir_.path() + "?S"
+        << QString::fromUtf8(kWorkbookUnreadableText).arg(QFileInfo(dir_.path()).fileName());
+    QTest::newRow("damaged file") << dir_.filePath("damaged.xlsx?S")
+                                  << QString::fromUtf8(kNotAWorkbookText).arg("damaged.xlsx");
+    QTest::newRow("xls that is no workbook")
+        << dir_.filePath("text.xls?S") << QString::fromUtf8(kNotAWorkbookText).arg("text.xls");
+    QTest::newRow("damaged sheet")
+        << dir_.filePath("broken-sheet.xlsx?S")
+        << QString::fromUtf8(kSheetUnreadableText).arg("S", "broken-sheet.xlsx");
   }
   void failuresKeepTheTable() {
     QFETCH(QString, locator);
+    QFETCH(QString, message);
     const QString good = writeSheet(dir_.filePath("good.xlsx"), {{"h"}, {"v1"}, {"v2"}});
     QVERIFY(ZnTest::WriteFile(dir_.filePath("damaged.xlsx"), "PK\x03\x04 not really"));
+    QVERIFY(ZnTest::WriteFile(dir_.filePath("text.xls"), "名称,数量\n"));
+    ZnTest::WorkbookTestWriter broken;
+    broken.addSheet("S");
+    broken.setRawPart("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row><c r=\"A1\">");
+    QVERIFY(broken.saveXlsx(dir_.filePath("broken-sheet.xlsx")));
     STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("表", good, XDataExcel);
-    ZnTest::FetchOutcome outcome;
     RequestExcelData fetcher;
-    fetcher.request(good, record->uid, ZnTest::Recorder(&outcome));
-    QVERIFY(outcome.ok);
-    fetcher.request(locator, record->uid, ZnTest::Recorder(&outcome));
-    QCOMPARE(outcome.calls, 2);
+    ZnMsgDlgAnswerer messages;
+    QVERIFY(ZnTest::Fetch(&fetcher, record).ok);
+    QVERIFY(messages.Texts().isEmpty());
+    record->Url = locator;
+    const ZnTest::FetchOutcome outcome = ZnTest::Fetch(&fetcher, record);
     QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.calls, 1);
     QCOMPARE(outcome.record, record);
+    QCOMPARE(messages.Texts(), QStringList{message});
     QCOMPARE(ZnTest::CellTexts(record), (Rows{{"v1"}, {"v2"}}));
     QCOMPARE(rowCountRole(record), QVariant(2));
+  }
+
+  // A second refresh of a source while its first read runs decides: the
+  // first completes without a record and never replaces the table.
+  void newerRequestWins() {
+    const QString first = writeSheet(dir_.filePath("first.xlsx"), {{"h"}, {"old"}});
+    const QString second = writeSheet(dir_.filePath("second.xlsx"), {{"h"}, {"new"}});
+    STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("表", first, XDataExcel);
+    ZnTest::FetchOutcome older;
+    ZnTest::FetchOutcome newer;
+    RequestExcelData fetcher;
+    fetcher.request(first, record->uid, ZnTest::Recorder(&older));
+    fetcher.request(second, record->uid, ZnTest::Recorder(&newer));
+    QTRY_COMPARE(older.calls + newer.calls, 2);
+    QVERIFY(!older.ok && !older.record);
+    QVERIFY(newer.ok);
+    QCOMPARE(newer.record, record);
+    QCOMPARE(ZnTest::CellTexts(record), Rows{{"new"}});
+  }
+
+  // A large table replaced by a refresh is let go off the GUI thread; what
+  // others still hold of it stays theirs.
+  void largeTableReplaced() {
+    auto csv = [this](const QString& file, const QByteArray& word) {
+      QByteArray bytes = "序号,内容\n";
+      for (int i = 0; i < 20000; ++i)
+        bytes += QByteArray::number(i) + "," + word + "\n";
+      const QString path = dir_.filePath(file);
+      return ZnTest::WriteFile(path, bytes) ? path + "?" + QFileInfo(path).completeBaseName()
+                                            : QString();
+    };
+    const QString first = csv("first.csv", "旧");
+    const QString second = csv("second.csv", "新");
+    STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("表", first, XDataCsv);
+    RequestExcelData fetcher;
+    QVERIFY(ZnTest::Fetch(&fetcher, record).ok);
+    const QList<XDataTableBuild::Row> held = record->rows;
+    record->Url = second;
+    QVERIFY(ZnTest::Fetch(&fetcher, record).ok);
+    QCOMPARE(record->rows.size(), 20000);
+    QCOMPARE(record->rows.last().value(1), QStringLiteral("新"));
+    QCOMPARE(held.size(), 20000);
+    QCOMPARE(held.last().value(1), QStringLiteral("旧"));
+  }
+
+  // A source removed while its file is read completes without a record.
+  void sourceRemovedWhileReading() {
+    const QString locator = writeSheet(dir_.filePath("gone.xlsx"), {{"h"}, {"v"}});
+    STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("表", locator, XDataExcel);
+    ZnTest::FetchOutcome outcome;
+    RequestExcelData fetcher;
+    fetcher.request(locator, record->uid, ZnTest::Recorder(&outcome));
+    ZnCGEditGlobalSetting::instance()->RemoveXDataTable(record->uid);
+    QTRY_COMPARE(outcome.calls, 1);
+    QVERIFY(!outcome.ok);
+    QVERIFY(!outcome.record);
   }
 
   void unknownSourceCompletesWithoutRecord() {

@@ -2,6 +2,7 @@
 
 #include "StoryBoardItem.h"
 #include "ZnListWidgetDelegate.h"
+#include "library/ZnRowDrag.h"
 
 #include <QDropEvent>
 #include <QHeaderView>
@@ -60,14 +61,21 @@ QModelIndex StoryBoardListWidget::indexOfRow(int index) const {
   return model()->index(index, 0);
 }
 
+QModelIndexList StoryBoardListWidget::layerRows() const {
+  QModelIndexList rows;
+  for (const QModelIndex& index : selectionModel()->selectedRows(0)) {
+    if (!index.parent().isValid() && rowAt(index.row()))
+      rows.append(index);
+  }
+  return rows;
+}
+
 bool StoryBoardListWidget::dropTarget(const QPoint& p, QVector<int>& source,
                                       QVector<int>& dest) const {
   source.clear();
   dest.clear();
-  for (const QModelIndex& index : selectionModel()->selectedRows(0)) {
-    if (!index.parent().isValid() && rowAt(index.row()))
-      source.append(index.row());
-  }
+  for (const QModelIndex& index : layerRows())
+    source.append(index.row());
   std::sort(source.begin(), source.end());
   if (source.isEmpty())
     return false;
@@ -101,6 +109,22 @@ bool StoryBoardListWidget::dropTarget(const QPoint& p, QVector<int>& source,
   return true;
 }
 
+void StoryBoardListWidget::startDrag(Qt::DropActions) {
+  ZnRowDrag::Exec(this, layerRows());
+}
+
+void StoryBoardListWidget::dragMoveEvent(QDragMoveEvent* event) {
+  QTreeWidget::dragMoveEvent(event);
+  // A drop is taken wherever it has a place, on the dragged rows too: it
+  // moves them by the same rule as anywhere else.
+  QVector<int> source;
+  QVector<int> dest;
+  if (event->source() == this && dropTarget(event->pos(), source, dest))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
 void StoryBoardListWidget::dropEvent(QDropEvent* event) {
   QVector<int> source;
   QVector<int> dest;
@@ -108,9 +132,8 @@ void StoryBoardListWidget::dropEvent(QDropEvent* event) {
     event->ignore();
     return;
   }
-  // The list moves nothing itself, and the drag must not remove the rows.
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
+  // The list moves nothing itself: the rows follow when the page reports the move.
+  event->acceptProposedAction();
   emit moveItem_s2(source, dest);
 }
 

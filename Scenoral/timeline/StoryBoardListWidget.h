@@ -24,6 +24,8 @@ class StoryBoardListWidget : public QTreeWidget {
   StoryBoardItem* rowOf(QTreeWidgetItem* item) const;
   QModelIndex indexOfRow(int index) const;
 
+  // The selected rows that show a layer.
+  QModelIndexList layerRows() const;
   // The block of rows to move and where they go for a drop at p (viewport
   // coordinates); false when the drop is refused.
   bool dropTarget(const QPoint& p, QVector<int>& source, QVector<int>& dest) const;
@@ -33,6 +35,8 @@ class StoryBoardListWidget : public QTreeWidget {
   void deleteItem_s(ZnCGSubItem* item);
 
  protected:
+  void startDrag(Qt::DropActions supportedActions) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 };

@@ -26,8 +26,8 @@ using namespace TimelineFixture;
 
 namespace {
 
-// A drop reaches the list only in a drag the list started itself, which a
-// test cannot run; the list's drop handler is called as the drag would.
+// The list's drop handler called as the drag would, for the rule itself;
+// the main window's list tests drag rows with the real pointer.
 struct DropAccess : StoryBoardListWidget {
   using StoryBoardListWidget::dropEvent;
 };

@@ -46,12 +46,18 @@ ZnCGImageReadThread::~ZnCGImageReadThread() {
 
 // ---- decoding ----
 
-bool ZnCGImageReadThread::DecodeFile(QIODevice* device, const char* format, Decoded* out) {
+ZnCG_NS::MediaStatus ZnCGImageReadThread::DecodeFile(QIODevice* device, const char* format,
+                                                     const PictureLimit& limit, Decoded* out,
+                                                     QSize* size) {
   QImageReader reader(device, format);
   reader.setDecideFormatFromContent(true);
   const int count = reader.imageCount();
   if (count < 0)
-    return false;
+    return ZnCG_NS::MediaDamaged;
+  // The frames of an animation are kept decoded together.
+  const ZnCG_NS::MediaStatus verdict = limit.Check(reader, qMax(1, count), size);
+  if (verdict != ZnCG_NS::MediaOk || !out)
+    return verdict;
   qint64 delaySumMs = 0;
   QList<QImage> images;
   QImage image;
@@ -63,43 +69,70 @@ bool ZnCGImageReadThread::DecodeFile(QIODevice* device, const char* format, Deco
     images.append(image);
   }
   if (images.isEmpty())
-    return false;
+    return ZnCG_NS::MediaDamaged;
   out->images = images;
   out->intervalMs = 0;
   if (reader.supportsAnimation()) {
     const qint64 average = delaySumMs / images.size();
     out->intervalMs = average > 0 ? int(qMin<qint64>(average, 60000)) : kZeroDelayIntervalMs;
   }
-  return true;
+  return ZnCG_NS::MediaOk;
 }
 
-bool ZnCGImageReadThread::DecodeInfo(const ZnCG_NS::CGImgInfo& info, Decoded* out) {
+ZnCG_NS::MediaFault ZnCGImageReadThread::DecodeInfo(const ZnCG_NS::CGImgInfo& info,
+                                                    const PictureLimit& limit, Decoded* out) {
   QByteArray bytes = info.bytes;  // shared, not copied
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
-  if (DecodeFile(&buffer, info.format.toLocal8Bit().constData(), out))
-    return true;
-  ZNCG_LOG_WARNING("read image failed,filename = %s", info.name.toUtf8().constData());
-  return false;
+  ZnCG_NS::MediaFault fault;
+  fault.source = info.name;
+  fault.status =
+      DecodeFile(&buffer, info.format.toLocal8Bit().constData(), limit, out, &fault.size);
+  if (fault.status == ZnCG_NS::MediaTooLarge)
+    ZNCG_LOG_WARNING("image too large, refused: %dx%d, filename = %s", fault.size.width(),
+                     fault.size.height(), info.name.toUtf8().constData());
+  else if (fault.status != ZnCG_NS::MediaOk)
+    ZNCG_LOG_WARNING("read image failed,filename = %s", info.name.toUtf8().constData());
+  return fault;
 }
 
 // ---- files and timing ----
 
-void ZnCGImageReadThread::SetFiles(const QList<ZnCG_NS::CGImgInfo>& files) {
+void ZnCGImageReadThread::SetFiles(const QList<ZnCG_NS::CGImgInfo>& files,
+                                   const PictureLimit& limit) {
   const bool animated = !files.isEmpty() && (files.size() == 1 || isGif(files.first()));
   // Decoded before the lock is taken, so frames never wait for it.
   Decoded decoded;
   int firstIndex = -1;
   QSet<int> bad;
+  ZnCG_NS::MediaFault fault;
+  auto refused = [&](int index, const ZnCG_NS::MediaFault& found) {
+    bad.insert(index);
+    if (fault.status == ZnCG_NS::MediaOk)
+      fault = found;
+  };
   if (animated) {
-    if (DecodeInfo(files.first(), &decoded))
+    const ZnCG_NS::MediaFault found = DecodeInfo(files.first(), limit, &decoded);
+    if (found.status == ZnCG_NS::MediaOk)
       firstIndex = 0;
+    else
+      fault = found;
   } else {
+    // Headers are cheap: every file beyond the limit is known, and left
+    // alone, from the start.
+    for (int i = 0; i < files.size(); ++i) {
+      const ZnCG_NS::MediaFault found = DecodeInfo(files.at(i), limit, nullptr);
+      if (found.status != ZnCG_NS::MediaOk)
+        refused(i, found);
+    }
     for (int i = 0; i < files.size() && firstIndex < 0; ++i) {
-      if (DecodeInfo(files.at(i), &decoded))
+      if (bad.contains(i))
+        continue;
+      const ZnCG_NS::MediaFault found = DecodeInfo(files.at(i), limit, &decoded);
+      if (found.status == ZnCG_NS::MediaOk)
         firstIndex = i;
       else
-        bad.insert(i);
+        refused(i, found);
     }
   }
 
@@ -108,6 +141,8 @@ void ZnCGImageReadThread::SetFiles(const QList<ZnCG_NS::CGImgInfo>& files) {
   playing_ = false;
   animated_ = animated;
   files_ = files;
+  limit_ = limit;
+  fault_ = fault;
   frames_.clear();
   badFiles_ = bad;
   sourceSize_ = 0;
@@ -127,6 +162,11 @@ void ZnCGImageReadThread::SetFiles(const QList<ZnCG_NS::CGImgInfo>& files) {
   }
   UpdateRangeL();
   wake_.wakeAll();
+}
+
+ZnCG_NS::MediaFault ZnCGImageReadThread::GetFault() {
+  QMutexLocker lock(&mutex_);
+  return fault_;
 }
 
 void ZnCGImageReadThread::SetFps(int fps) {
@@ -330,12 +370,13 @@ void ZnCGImageReadThread::run() {
       continue;
     }
     const ZnCG_NS::CGImgInfo info = files_.at(index);
+    const PictureLimit limit = limit_;
     const quint64 generation = generation_;
     lock.unlock();
     QElapsedTimer timer;
     timer.start();
     Decoded decoded;
-    const bool ok = DecodeInfo(info, &decoded);
+    const bool ok = DecodeInfo(info, limit, &decoded).status == ZnCG_NS::MediaOk;
     const int tookMs = int(timer.elapsed());
     lock.relock();
     if (generation != generation_)

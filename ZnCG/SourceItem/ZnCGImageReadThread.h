@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PictureLimit.h"
 #include "ZnCGNamespace.h"
 #include "ZnCG_global.h"
 
@@ -38,7 +39,12 @@ class ZNCG_EXPORT ZnCGImageReadThread : public QThread {
 
   // Decodes on the calling thread what must be there at once (the animated
   // file, or the first decodable file of a list), then installs the list.
-  void SetFiles(const QList<ZnCG_NS::CGImgInfo>& files);
+  // Every file's header is checked against limit first: a file beyond it,
+  // or with a damaged header, is never decoded.
+  void SetFiles(const QList<ZnCG_NS::CGImgInfo>& files, const PictureLimit& limit = PictureLimit());
+  // The first file of the list that was refused or did not decode when the
+  // list was set.
+  ZnCG_NS::MediaFault GetFault();
   void SetFps(int fps);
   int GetFps();
   void SetLoop(bool loop);
@@ -63,14 +69,20 @@ class ZNCG_EXPORT ZnCGImageReadThread : public QThread {
   int GetImageCount();
   int GetSourceSize();
 
-  // False when no decoder recognises the bytes or no picture comes out.
-  static bool DecodeFile(QIODevice* device, const char* format, Decoded* out);
+  // The pictures of the file into out, when its header passes limit (all
+  // frames of an animation count): MediaTooLarge, or MediaDamaged when no
+  // decoder recognises the bytes or no picture comes out. With out null only
+  // the header is checked. size gets the size the header declares.
+  static ZnCG_NS::MediaStatus DecodeFile(QIODevice* device, const char* format,
+                                         const PictureLimit& limit, Decoded* out,
+                                         QSize* size = nullptr);
 
  protected:
   void run() override;
 
  private:
-  static bool DecodeInfo(const ZnCG_NS::CGImgInfo& info, Decoded* out);
+  static ZnCG_NS::MediaFault DecodeInfo(const ZnCG_NS::CGImgInfo& info, const PictureLimit& limit,
+                                        Decoded* out);
   // The rest hold the lock.
   int FrameCountL() const;
   void SetIntervalL(int intervalMs);
@@ -81,6 +93,8 @@ class ZNCG_EXPORT ZnCGImageReadThread : public QThread {
   void AdvanceClockL();
 
   QList<ZnCG_NS::CGImgInfo> files_;
+  PictureLimit limit_;
+  ZnCG_NS::MediaFault fault_;
   QList<QImage> frames_;
   int sourceSize_ = 0;
   // Guards every field; never held while a file is decoded.

@@ -49,7 +49,8 @@ ZnCGImageSerise::~ZnCGImageSerise() {
 void ZnCGImageSerise::SetImageByFileList(const QList<ZnCG_NS::CGImgInfo>& files) {
   if (files.isEmpty())
     return;
-  reader_->SetFiles(files);
+  reader_->SetFiles(files, PictureLimit::Of(D3dExDevice()));
+  SetMediaFault(reader_->GetFault());
   reader_->start(QThread::InheritPriority);
   SetDurationTime(reader_->GetTotalTime());
 
@@ -237,8 +238,11 @@ void ZnCGImageSerise::JsonToObjectImpl(const QJsonObject& advancedSet) {
   QList<ZnCG_NS::CGImgInfo> files;
   if (void* handle = GetResourceHandle()) {
     const QList<QByteArray> data = ZnCG_NS::ResourcePool::Instance()->GetResourceFromPool(handle);
-    if (!data.isEmpty())
-      ZnCG_NS::ImageBlob::Decode(data.first(), &files);
+    if (data.isEmpty() || !ZnCG_NS::ImageBlob::Decode(data.first(), &files) || files.isEmpty()) {
+      ZnCG_NS::MediaFault fault;
+      fault.status = ZnCG_NS::MediaDamaged;  // an entry without picture files in it
+      SetMediaFault(fault);
+    }
   } else {
     // Older stored forms carry the files inline, one byte per character.
     const QJsonArray images = advancedSet.value(QStringLiteral("ImageArray")).toArray();

@@ -6,6 +6,7 @@
 #include "ZnCGLayerFactory.h"
 #include "resource_pool/ResourcePool.h"
 
+#include <QFileInfo>
 #include <QMutexLocker>
 
 namespace {
@@ -51,6 +52,12 @@ void ZnCGMovieLayer::SetMovieFile(const QString& path) {
     return;
   SetResourceHandle(handle);
   SetFile(path, 0);
+  ZnCG_NS::MediaFault fault;
+  if (!opened_) {
+    fault.status = ZnCG_NS::MediaDamaged;  // the file is there (it opened for reading)
+    fault.source = path;
+  }
+  SetMediaFault(fault);
   if (!opened_)
     return;
   SetDurationTime(player_->GetDuration());
@@ -246,6 +253,12 @@ void ZnCGMovieLayer::LoadSettings(const QJsonObject& advancedSet, bool registerF
   if (!data.isEmpty()) {
     const QString path = QString::fromUtf8(data.first());
     SetFile(path, advancedSet.value(QStringLiteral("program_index")).toInt());
+    ZnCG_NS::MediaFault fault;
+    if (!opened_) {
+      fault.status = QFileInfo(path).isFile() ? ZnCG_NS::MediaDamaged : ZnCG_NS::MediaMissing;
+      fault.source = path;
+    }
+    SetMediaFault(fault);
     // A file named by a template is published only once it has proved to
     // be a movie: the layer then takes it into the pool as its own.
     if (opened_ && registerFile) {

@@ -1,5 +1,6 @@
 #include "ZnCGPictureBatch.h"
 
+#include "PictureLimit.h"
 #include "PngBandReader.h"
 #include "ZnCGSingleImage.h"
 #include "resource_pool/ImageBlob.h"
@@ -60,14 +61,15 @@ ZnRender::TexturePtr upload(ZnRender::RenderDevice* device, const QImage& decode
 
 // The picture decoded a band of rows at a time straight into a new texture,
 // so no decoded copy of the whole is ever made; null when the reader does
-// not take the file or it turns out damaged (the whole-picture path then
-// decides, as for any other file).
-ZnRender::TexturePtr uploadInBands(ZnRender::RenderDevice* device, const QByteArray& file) {
+// not take the file, the picture is beyond limit, or it turns out damaged
+// (the whole-picture path then decides, as for any other file).
+ZnRender::TexturePtr uploadInBands(ZnRender::RenderDevice* device, const QByteArray& file,
+                                   const PictureLimit& limit) {
   constexpr int kBandRows = 64;
   if (!device)
     return nullptr;
   PngBandReader reader(file);
-  if (!reader.Taken())
+  if (!reader.Taken() || !limit.Fits(reader.Size()))
     return nullptr;
   const QSize size = reader.Size();
   ZnRender::TexturePtr texture =
@@ -98,11 +100,13 @@ ZnCGPictureBatch::Picture decode(const QByteArray& blob, ZnRender::RenderDevice*
     return picture;
   picture.found = true;
   picture.file = records.last();
-  picture.texture = uploadInBands(device, picture.file.bytes);
+  const PictureLimit limit = PictureLimit::Of(device);
+  picture.texture = uploadInBands(device, picture.file.bytes, limit);
   if (picture.texture)
     return picture;
   QImage decoded = shelf->Take();
-  if (!ZnCGSingleImage::DecodeInto(picture.file, &decoded))
+  picture.fault = ZnCGSingleImage::DecodeInto(picture.file, &decoded, limit);
+  if (picture.fault.status != ZnCG_NS::MediaOk)
     return picture;
   picture.texture = upload(device, decoded);
   // The texture is the picture now: no decoded copy waits for the layer.

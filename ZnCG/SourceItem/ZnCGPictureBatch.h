@@ -27,6 +27,9 @@ class ZnCGPictureBatch {
     ZnRender::TexturePtr texture;
     QImage image;        // without a texture only; null when the file does not decode
     bool found = false;  // false when the blob holds no record
+    // Why there is neither texture nor image: the picture was refused as
+    // too large or does not decode.
+    ZnCG_NS::MediaFault fault;
   };
 
   // Starts decoding the pictures that the stored layers name in the pool.

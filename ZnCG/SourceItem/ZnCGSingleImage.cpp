@@ -45,16 +45,26 @@ void ZnCGSingleImage::SetImage(const ZnCG_NS::CGImgInfo& info) {
   ReadImage();
 }
 
-bool ZnCGSingleImage::DecodeInto(const ZnCG_NS::CGImgInfo& info, QImage* picture) {
+ZnCG_NS::MediaFault ZnCGSingleImage::DecodeInto(const ZnCG_NS::CGImgInfo& info, QImage* picture,
+                                                const PictureLimit& limit) {
   QByteArray bytes = info.bytes;  // shares the bytes: the buffer only reads
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, info.format.toUtf8());
   reader.setDecideFormatFromContent(true);
-  if (reader.imageCount() >= 0 && reader.read(picture) && !picture->isNull())
-    return true;
+  ZnCG_NS::MediaFault fault;
+  fault.source = info.name;
+  fault.status = limit.Check(reader, 1, &fault.size);
+  if (fault.status == ZnCG_NS::MediaTooLarge) {
+    ZNCG_LOG_ERROR("image too large, refused: %dx%d, filename = %s", fault.size.width(),
+                   fault.size.height(), info.name.toUtf8().constData());
+    return fault;
+  }
+  if (fault.status == ZnCG_NS::MediaOk && reader.read(picture) && !picture->isNull())
+    return fault;
+  fault.status = ZnCG_NS::MediaDamaged;
   ZNCG_LOG_ERROR("read image failed,filename = %s", info.name.toUtf8().constData());
-  return false;
+  return fault;
 }
 
 QImage ZnCGSingleImage::ShownPicture(QImage picture) {
@@ -69,13 +79,19 @@ QImage ZnCGSingleImage::ShownPicture(QImage picture) {
   return keepsAlphaFormat ? picture : picture.convertToFormat(QImage::Format_ARGB32);
 }
 
-QImage ZnCGSingleImage::DecodePicture(const ZnCG_NS::CGImgInfo& info) {
+QImage ZnCGSingleImage::DecodePicture(const ZnCG_NS::CGImgInfo& info, const PictureLimit& limit,
+                                      ZnCG_NS::MediaFault* fault) {
   QImage picture;
-  return DecodeInto(info, &picture) ? ShownPicture(std::move(picture)) : QImage();
+  const ZnCG_NS::MediaFault result = DecodeInto(info, &picture, limit);
+  if (fault)
+    *fault = result;
+  return result.status == ZnCG_NS::MediaOk ? ShownPicture(std::move(picture)) : QImage();
 }
 
 void ZnCGSingleImage::ReadImage() {
-  InstallPicture(DecodePicture(image_));
+  ZnCG_NS::MediaFault fault;
+  InstallPicture(DecodePicture(image_, PictureLimit::Of(D3dExDevice()), &fault));
+  SetMediaFault(fault);
 }
 
 void ZnCGSingleImage::InstallPicture(const QImage& picture, ZnRender::TexturePtr texture,
@@ -120,6 +136,7 @@ QJsonObject ZnCGSingleImage::ObjectToJsonImpl() {
 }
 
 void ZnCGSingleImage::JsonToObjectImpl(const QJsonObject& advancedSet) {
+  bool hasFile = false;
   if (void* handle = GetResourceHandle()) {
     ZnCGPictureBatch::Picture decoded;
     ZnCGPictureBatch* batch = ZnCGPictureBatch::Current();
@@ -128,6 +145,7 @@ void ZnCGSingleImage::JsonToObjectImpl(const QJsonObject& advancedSet) {
       image_ = decoded.file;
       pinEntry(handle);
       InstallPicture(decoded.image, std::move(decoded.texture), false);
+      SetMediaFault(decoded.fault);
       return;
     }
     const QList<QByteArray> data = ZnCG_NS::ResourcePool::Instance()->GetResourceFromPool(handle);
@@ -136,6 +154,7 @@ void ZnCGSingleImage::JsonToObjectImpl(const QJsonObject& advancedSet) {
         !records.isEmpty()) {
       image_ = records.last();
       pinEntry(nullptr);
+      hasFile = true;
     }
   } else {
     // Older stored forms carry the file inline, one byte per character.
@@ -146,9 +165,16 @@ void ZnCGSingleImage::JsonToObjectImpl(const QJsonObject& advancedSet) {
       image_.format = record.value(QStringLiteral("imageformat")).toString();
       image_.bytes = record.value(QStringLiteral("imagedata")).toString().toLatin1();
       pinEntry(nullptr);
+      hasFile = true;
     }
   }
-  ReadImage();
+  if (hasFile) {
+    ReadImage();
+  } else if (GetResourceHandle()) {
+    ZnCG_NS::MediaFault fault;
+    fault.status = ZnCG_NS::MediaDamaged;  // an entry without a picture file in it
+    SetMediaFault(fault);
+  }
 }
 
 void ZnCGSingleImage::ResetStatusImpl(bool previewing) {

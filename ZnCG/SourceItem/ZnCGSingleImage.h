@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PictureLimit.h"
 #include "ZnCGSubItem.h"
 
 // Layer of type 1: one picture, decoded once into the texture. Its file
@@ -16,13 +17,16 @@ class ZNCG_EXPORT ZnCGSingleImage : public ZnCGSubItem {
   void ResetStatusImpl(bool previewing) override;
 
   void SetImage(const ZnCG_NS::CGImgInfo& info);
-  // The picture of info as the layer shows it; null (and logged) when it
-  // does not decode. Any thread.
-  static QImage DecodePicture(const ZnCG_NS::CGImgInfo& info);
-  // The decoder's picture of info into picture, whose memory is reused when
-  // its size and format fit; false (and logged) when info does not decode.
+  // The picture of info as the layer shows it; null (and logged, with what
+  // went wrong in fault) when it is larger than limit or does not decode.
   // Any thread.
-  static bool DecodeInto(const ZnCG_NS::CGImgInfo& info, QImage* picture);
+  static QImage DecodePicture(const ZnCG_NS::CGImgInfo& info, const PictureLimit& limit,
+                              ZnCG_NS::MediaFault* fault = nullptr);
+  // The decoder's picture of info into picture, whose memory is reused when
+  // its size and format fit. A picture larger than limit is refused from its
+  // header, before decoding. Any thread.
+  static ZnCG_NS::MediaFault DecodeInto(const ZnCG_NS::CGImgInfo& info, QImage* picture,
+                                        const PictureLimit& limit);
   // A decoded picture in the format the layer keeps.
   static QImage ShownPicture(QImage picture);
 

@@ -645,7 +645,14 @@ QJsonObject ZnCGSubItem::ObjectToJson() {
 
 void ZnCGSubItem::JsonToObject(const QJsonObject& layer) {
   const QJsonObject base = layer.value(QStringLiteral("BaseSet")).toObject();
-  SetResourceHandle(pool()->StringToHandle(base.value(QStringLiteral("handle_str")).toString()));
+  const QString named = base.value(QStringLiteral("handle_str")).toString();
+  void* handle = pool()->StringToHandle(named);
+  SetResourceHandle(handle);
+  // Media the file no longer holds (its resource part was damaged); the
+  // layer type may still find them in its own settings.
+  mediaFault_ = ZnCG_NS::MediaFault();
+  if (!named.isEmpty() && !handle)
+    mediaFault_.status = ZnCG_NS::MediaMissing;
 
   JsonToObjectImpl(layer.value(QStringLiteral("AdvancedSet")).toObject());
 

@@ -82,6 +82,9 @@ class ZNCG_EXPORT ZnCGSubItem : public QObject {
   QSize getTextureSize();
   void* GetResourceHandle() const { return resourceHandle_; }
   const QString& GetResourceHandleStr() const { return resourceHandleStr_; }
+  // What became of the layer's media when it was last loaded or given: the
+  // editor tells the operator about layers whose media could not be shown.
+  const ZnCG_NS::MediaFault& GetMediaFault() const { return mediaFault_; }
   ZnCartoon* SelectedCartoon() const { return selectedCartoon_.cartoon; }
   const QList<CartoonResource>& GetCartoonList() const { return cartoons_; }
 
@@ -167,12 +170,13 @@ class ZNCG_EXPORT ZnCGSubItem : public QObject {
   // GPU copy of source (sourceRect, or all of it for null) onto the texture.
   bool WriteTexture(ZnRender::Texture* source, const QRect* sourceRect);
   ZnRender::RenderDevice* D3dExDevice() const { return device_; }
+  void SetMediaFault(const ZnCG_NS::MediaFault& fault) { mediaFault_ = fault; }
   void emitDataChanged(int level) { emit signalDataChanged(ZnCG_NS::CG_Update_Level(level)); }
 
   QImage layerImage_;
   // Guards what a frame reads: every field below is written under it,
-  // except the device, the page id (set once), and the resource handle and
-  // its text (GUI-thread state). The GUI thread, the only writer, also reads
+  // except the device, the page id (set once), and the resource handle, its
+  // text and the media fault (GUI-thread state). The GUI thread, the only writer, also reads
   // the type, the timing, the animation-track flag, the selected animation
   // and the animation list without it.
   QRecursiveMutex mutex_;
@@ -217,6 +221,7 @@ class ZNCG_EXPORT ZnCGSubItem : public QObject {
   bool keepLast_ = false;
   void* resourceHandle_ = nullptr;
   QString resourceHandleStr_;
+  ZnCG_NS::MediaFault mediaFault_;
   bool edit_ = false;
   bool cartoonVisible_ = false;
   QString pageId_;  // set once, before the layer is shared

@@ -85,8 +85,9 @@ QString ZnCGWord::ImageToLatin1(const QImage& image) {
   return QString::fromLatin1(png.constData(), png.size());
 }
 
-QImage ZnCGWord::ImageFromLatin1(const QString& text) {
-  return QImage::fromData(text.toLatin1());
+QImage ZnCGWord::ImageFromLatin1(const QString& text, const PictureLimit& limit,
+                                 ZnCG_NS::MediaStatus* status) {
+  return limit.Decode(text.toLatin1(), QByteArray(), status);
 }
 
 void ZnCGWord::setTextOnly(const QString& text) {
@@ -785,8 +786,12 @@ void ZnCGWord::JsonToObjectImpl(const QJsonObject& o) {
   if (!o.contains(QStringLiteral("word_image")) && !o.contains(QStringLiteral("version")))
     adaptOldText();
   if (o.contains(QStringLiteral("easy_sub_word_image"))) {
-    const QImage stored =
-        ImageFromLatin1(o.value(QStringLiteral("easy_sub_word_image")).toString());
+    ZnCG_NS::MediaFault fault;
+    const QImage stored = ImageFromLatin1(o.value(QStringLiteral("easy_sub_word_image")).toString(),
+                                          PictureLimit::Of(D3dExDevice()), &fault.status);
+    // Only a refused picture is news: the text shows in its place.
+    if (fault.status == ZnCG_NS::MediaTooLarge)
+      SetMediaFault(fault);
     QMutexLocker lock(&mutex_);
     storedImage_ = stored;
   }

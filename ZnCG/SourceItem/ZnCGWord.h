@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PictureLimit.h"
 #include "ZnCGSubItem.h"
 
 #include <QColor>
@@ -124,7 +125,10 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
   // Stores the text without rendering it.
   void setTextOnly(const QString& text);
   static QString ImageToLatin1(const QImage& image);
-  static QImage ImageFromLatin1(const QString& text);
+  // Null, with the verdict in status, for a picture beyond limit or one
+  // that does not decode.
+  static QImage ImageFromLatin1(const QString& text, const PictureLimit& limit,
+                                ZnCG_NS::MediaStatus* status = nullptr);
 
   static ZnWebEngineView* webEngine();
   // Held while a run of requests that must reach the shared page together is

@@ -474,6 +474,7 @@ QJsonObject ZnXData::ObjectToJsonImpl() {
 }
 
 void ZnXData::JsonToObjectImpl(const QJsonObject& o) {
+  ZnCG_NS::MediaFault fault;  // the first cell picture refused or damaged
   {
     QMutexLocker lock(&mutex_);
     storedVersion_ = o.value(QStringLiteral("xdataVersion")).toInt();
@@ -502,9 +503,19 @@ void ZnXData::JsonToObjectImpl(const QJsonObject& o) {
     format_ = o.value(QStringLiteral("XDataFormat")).toString();
 
     pictures_.clear();
+    const PictureLimit limit = PictureLimit::Of(D3dExDevice());
     for (const QJsonValue& value : o.value(QStringLiteral("ImageArray")).toArray()) {
       const QJsonObject record = value.toObject();
-      const QImage image = ImageFromLatin1(record.value(QStringLiteral("imagedata")).toString());
+      const QString data = record.value(QStringLiteral("imagedata")).toString();
+      QImage image;
+      if (!data.isEmpty()) {
+        ZnCG_NS::MediaStatus status = ZnCG_NS::MediaOk;
+        image = ImageFromLatin1(data, limit, &status);
+        if (status != ZnCG_NS::MediaOk && fault.status == ZnCG_NS::MediaOk) {
+          fault.status = status;
+          fault.source = record.value(QStringLiteral("imageId")).toString();
+        }
+      }
       ZnCG_NS::ImageInfo info;
       info.pixmap = QPixmap::fromImage(image);
       info.data = base64Png(image);
@@ -528,6 +539,7 @@ void ZnXData::JsonToObjectImpl(const QJsonObject& o) {
     // Alignments per column are not stored; each picture keeps its own.
     pictureAlignments_.clear();
   }
+  SetMediaFault(fault);
   ZnCGWord::JsonToObjectImpl(o);
   SetNormalSize(QSizeF(o.value(QStringLiteral("xdata_view_width")).toDouble(),
                        o.value(QStringLiteral("xdata_view_height")).toDouble()),

@@ -6,6 +6,7 @@
 #include "resource_pool/ImageBlob.h"
 #include "resource_pool/ResourcePool.h"
 #include "testsupport/MediaFixtures.h"
+#include "testsupport/PictureHeaders.h"
 #include "testsupport/ZnCGTestHelpers.h"
 
 #include <platform/render/RecordingDevice.h>
@@ -115,6 +116,7 @@ class tst_ZnCGImageSerise : public QObject {
   void badInput_data();
   void badInput();
   void brokenFileInAList();
+  void picturesBeyondTheLimit();
   void damagedGifCopies();
 
  private:
@@ -468,6 +470,8 @@ void tst_ZnCGImageSerise::badInput() {
   layer.SetMovieDuration(100);
   QVERIFY(!ZnCGTest::frame(layer, 150));
   QVERIFY(engineLog().contains("read image failed,filename = " + logged.toUtf8()));
+  QCOMPARE(layer.GetMediaFault().status, ZnCG_NS::MediaDamaged);
+  QCOMPARE(layer.GetMediaFault().source, files.first().name);
 }
 
 void tst_ZnCGImageSerise::brokenFileInAList() {
@@ -485,6 +489,40 @@ void tst_ZnCGImageSerise::brokenFileInAList() {
   QTest::qWait(50);
   QCOMPARE(shownAt(layer, 80, 4), 0);
   QTRY_COMPARE(shownAt(layer, 160, 4), 3);
+}
+
+// Files beyond the limit are refused from their headers: a list plays the
+// rest, an animation shows nothing, and the layer names what it refused.
+void tst_ZnCGImageSerise::picturesBeyondTheLimit() {
+  QList<CGImgInfo> files = colourList(3);
+  files.insert(1, CGImgInfo{"huge.png", ZnCGTest::pngDeclaring(QSize(30000, 30000)), "png"});
+  Sequence list(&device_);
+  list.SetImageByFileList(files);  // 4 files at 40 ms
+  QCOMPARE(list.GetMediaFault().status, ZnCG_NS::MediaTooLarge);
+  QCOMPARE(list.GetMediaFault().source, QStringLiteral("huge.png"));
+  QCOMPARE(list.GetMediaFault().size, QSize(30000, 30000));
+  QCOMPARE(list.GetNormalSize(), QSizeF(kFrameSize));
+  QCOMPARE(shownAt(list, 0, 3), 0);
+  QTRY_COMPARE(shownAt(list, 80, 3), 1);
+
+  // 65 frames of 2048x2048 would take a gigabyte.
+  Sequence gif(&device_, ZnCG_NS::CSoureType_Gif);
+  gif.setNormalRect(QRectF(10, 20, 33, 22), false);
+  gif.SetImageByFileList({CGImgInfo{"long.gif", ZnCGTest::gifDeclaring(QSize(2048, 2048), 65),
+                                    "gif"}});
+  QCOMPARE(gif.GetMediaFault().status, ZnCG_NS::MediaTooLarge);
+  QCOMPARE(gif.GetMediaFault().size, QSize(2048, 2048));
+  QCOMPARE(gif.GetNormalSize(), QSizeF(33, 22));
+  QVERIFY(!ZnCGTest::frame(gif, 0));
+
+  // The side is the layer's own device's.
+  ZnRender::RecordingDevice narrow;
+  narrow.SetMaxTextureSide(32);
+  Sequence small(&narrow);
+  small.SetImageByFileList(colourList(2));
+  QCOMPARE(small.GetMediaFault().status, ZnCG_NS::MediaTooLarge);
+  QCOMPARE(small.GetMediaFault().size, kFrameSize);
+  QVERIFY(!ZnCGTest::frame(small, 0));
 }
 
 void tst_ZnCGImageSerise::damagedGifCopies() {

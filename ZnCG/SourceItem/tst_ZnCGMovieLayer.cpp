@@ -320,9 +320,14 @@ void tst_ZnCGMovieLayer::templateFilePublishedOnlyAsMovie() {
   QVERIFY(pool()->HandleToString(movie.GetResourceHandle()) != movieEntry);
   QVERIFY(published(movie.GetResourceHandle()).contains(clipStart));
 
+  QCOMPARE(movie.GetMediaFault().status, ZnCG_NS::MediaOk);
+
   Movie other(&device_);
   other.JsonToObject(storedLayer(otherEntry, QJsonObject()));
   QVERIFY(!other.IsOpened());
+  // There, but no movie: the operator is told it is damaged, not missing.
+  QCOMPARE(other.GetMediaFault().status, ZnCG_NS::MediaDamaged);
+  QCOMPARE(other.GetMediaFault().source, path("notes.txt"));
   QCOMPARE(pool()->HandleToString(other.GetResourceHandle()), otherEntry);
   QVERIFY(!published(other.GetResourceHandle()).contains("private notes"));
 }
@@ -341,12 +346,24 @@ void tst_ZnCGMovieLayer::relinkingAMissingFile() {
   layer.JsonToObject(storedLayer(entry, settings));
   QVERIFY(!layer.IsOpened());
   QCOMPARE(layer.ObjectToJson().value("AdvancedSet").toObject(), settings);
+  // The layer names the file it lost and shows the placeholder.
+  QCOMPARE(layer.GetMediaFault().status, ZnCG_NS::MediaMissing);
+  QCOMPARE(layer.GetMediaFault().source, gone);
+  QVERIFY(ZnCGTest::frame(layer, 0));
+  QCOMPARE(layer.getTextureSize(), kPlaceholderSize);
+  // A file no longer in the project's media: missing too, without a name.
+  Movie lost(&device_);
+  lost.JsonToObject(storedLayer(QStringLiteral("{00000000-0000-0000-0000-000000000001}"), settings));
+  QCOMPARE(lost.GetMediaFault().status, ZnCG_NS::MediaMissing);
+  QCOMPARE(lost.GetMediaFault().source, QString());
 
   QSignalSpy spy(&layer, &ZnCGSubItem::signalDataChanged);
   layer.ReDirectFile(path("missing.mp4"));  // the pool cannot open it
   QCOMPARE(spy.size(), 0);
+  QCOMPARE(layer.GetMediaFault().status, ZnCG_NS::MediaMissing);
   layer.ReDirectFile(path("clip.mp4"));
   QVERIFY(layer.IsOpened());
+  QCOMPARE(layer.GetMediaFault().status, ZnCG_NS::MediaOk);
   QCOMPARE(layer.GetMovieDelay(), qint64(400));
   QCOMPARE(layer.GetMovieDuration(), qint64(800));
   QCOMPARE(levels(spy), QList<int>{320});

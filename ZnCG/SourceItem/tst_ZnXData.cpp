@@ -5,6 +5,7 @@
 #include "ZnCG.h"
 #include "ZnCGGlobalSetting.h"
 #include "testsupport/FakeRowPage.h"
+#include "testsupport/PictureHeaders.h"
 #include "testsupport/ZnCGTestHelpers.h"
 
 #include <platform/render/RecordingDevice.h>
@@ -87,6 +88,7 @@ class tst_ZnXData : public QObject {
   void storedFormRoundTrip();
   void storedFormOldKeys_data();
   void storedFormOldKeys();
+  void cellPictureBeyondTheLimit();
   void savingStartsTheRangeAtOneOutsideRanges_data();
   void savingStartsTheRangeAtOneOutsideRanges();
   void oldTemplateIsRebuiltOnThePage();
@@ -424,6 +426,30 @@ void tst_ZnXData::storedFormOldKeys() {
   layer.JsonToObjectImpl(stored);
   QCOMPARE(layer.GetHeaders(), usedColumns);
   QCOMPARE(layer.getLoopDirection(), direction);
+}
+
+// A cell picture whose header declares 30000x30000 is refused unread; the
+// other cell pictures and the layer load, and the layer names the cell.
+void tst_ZnXData::cellPictureBeyondTheLimit() {
+  // With the size: the QByteArray overload stops at the first NUL.
+  auto latin1 = [](const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.constData(), bytes.size());
+  };
+  const QJsonArray pictures{
+      QJsonObject{{"imageId", "##{small}##"},
+                  {"imagedata", latin1(ZnCGTest::encoded(picturePixmap(kGreen).toImage(), "PNG"))}},
+      QJsonObject{{"imageId", "##{huge}##"},
+                  {"imagedata", latin1(ZnCGTest::pngDeclaring(QSize(30000, 30000)))}},
+      QJsonObject{{"imageId", "##{none}##"}, {"imagedata", ""}}};
+  Layer layer(&device_);
+  layer.JsonToObjectImpl(QJsonObject{{"version", 1}, {"Word", "x"}, {"ImageArray", pictures}});
+  QCOMPARE(layer.GetMediaFault().status, ZnCG_NS::MediaTooLarge);
+  QCOMPARE(layer.GetMediaFault().source, QStringLiteral("##{huge}##"));
+  QMap<QString, QString> kept;
+  for (const QJsonValue& value : layer.ObjectToJsonImpl().value("ImageArray").toArray())
+    kept.insert(value["imageId"].toString(), value["imagedata"].toString());
+  QCOMPARE(QImage::fromData(kept.value("##{small}##").toLatin1()).pixel(1, 1), kGreen.rgba());
+  QCOMPARE(kept.value("##{huge}##"), QString());
 }
 
 void tst_ZnXData::savingStartsTheRangeAtOneOutsideRanges_data() {

@@ -81,8 +81,12 @@ void useCurrentProgram(GLThreadContext* c) {
 
 std::unique_ptr<RenderDevice> GLDevice::Make() {
   std::unique_ptr<GLDevice> device(new GLDevice);
-  if (!device->context())
+  GLThreadContext* c = device->context();
+  if (!c)
     return nullptr;
+  GLint maxSize = 0;
+  c->F()->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  device->maxTextureSide_ = maxSize;
   return device;
 }
 
@@ -103,9 +107,7 @@ TexturePtr GLDevice::CreateTexture(const QSize& size, TextureUsage usage, bool s
   if (!c)
     return nullptr;
   QOpenGLFunctions_3_3_Core* f = c->F();
-  GLint maxSize = 0;
-  f->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  if (size.width() > maxSize || size.height() > maxSize)
+  if (size.width() > maxTextureSide_ || size.height() > maxTextureSide_)
     return nullptr;
   while (f->glGetError() != GL_NO_ERROR) {
   }

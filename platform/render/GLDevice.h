@@ -17,6 +17,7 @@ class GLDevice : public RenderDevice {
   ~GLDevice() override;
 
   QString BackendName() const override { return QStringLiteral("opengl"); }
+  int MaxTextureSide() const override { return maxTextureSide_; }
 
   TexturePtr CreateTexture(const QSize& size, TextureUsage usage, bool shared) override;
   SharedHandle GetSharedHandle(const TexturePtr& texture) override;
@@ -46,6 +47,7 @@ class GLDevice : public RenderDevice {
   GLThreadContext* context() const;
 
   quint64 id_;
+  int maxTextureSide_ = 0;  // asked of the driver once, when the device is made
 };
 
 }  // namespace ZnRender

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
+
 namespace ZnRender {
 
 // A device without pixels: it logs every call and the uniform values in
@@ -35,6 +37,10 @@ class RecordingDevice : public RenderDevice {
   RecordingDevice() = default;
 
   QString BackendName() const override { return QStringLiteral("recording"); }
+  // As large as common hardware's, unless a test sets another.
+  static constexpr int kDefaultMaxTextureSide = 16384;
+  int MaxTextureSide() const override { return maxTextureSide_.load(); }
+  void SetMaxTextureSide(int side) { maxTextureSide_.store(side); }
 
   // Makes every later call of the named operation fail ("CreateTexture",
   // "CreateProgram", "BeginScene", "ReadBack", "WriteTexture", ...).
@@ -75,6 +81,7 @@ class RecordingDevice : public RenderDevice {
   // Logs the call and tells whether it should fail; caller holds mutex_.
   bool record(const QString& operation, const QString& detail);
 
+  std::atomic<int> maxTextureSide_{kDefaultMaxTextureSide};
   mutable QMutex mutex_;
   QStringList calls_;
   QVector<Draw> draws_;

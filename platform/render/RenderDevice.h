@@ -99,6 +99,10 @@ class RenderDevice {
 
   virtual QString BackendName() const = 0;
 
+  // The longest side a texture of this device may have; pictures are checked
+  // against it before they are decoded. Any thread.
+  virtual int MaxTextureSide() const = 0;
+
   // Textures are RGBA8 holding the bytes of QImage::Format_ARGB32, one level,
   // exact size. Shared textures can be opened on other devices by handle.
   virtual TexturePtr CreateTexture(const QSize& size, TextureUsage usage, bool shared) = 0;

@@ -83,6 +83,7 @@ class tst_GLDevice : public QObject {
   void goneDevicesLeaveOtherThreads();
   void endedThreadLetsGoOfItsQThread();
   void operationsOnNullsFail();
+  void texturesUpToTheLongestSide();
 
  private:
   std::unique_ptr<RenderDevice> device_;
@@ -624,6 +625,16 @@ void tst_GLDevice::endedThreadLetsGoOfItsQThread() {
   QVERIFY(!worker->EndListened());
   delete worker;
   QVERIFY(exited.tryAcquire(1, 10000));
+}
+
+// Pictures are checked against this side before they are decoded: it must
+// be the side the device really takes.
+void tst_GLDevice::texturesUpToTheLongestSide() {
+  const int side = device_->MaxTextureSide();
+  QVERIFY(side >= 1024);
+  QVERIFY(device_->CreateTexture(QSize(side, 1), TextureUsage::Dynamic, false));
+  QVERIFY(!device_->CreateTexture(QSize(side + 1, 1), TextureUsage::Dynamic, false));
+  QVERIFY(!device_->CreateTexture(QSize(1, side + 1), TextureUsage::Dynamic, false));
 }
 
 void tst_GLDevice::operationsOnNullsFail() {

@@ -3,6 +3,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QStringList>
+#include <QTextCodec>
 #include <QtEndian>
 
 #include <minizip/zip.h>
@@ -69,9 +70,9 @@ class Bytes {
   QByteArray data_;
 };
 
-Bytes biffBof(int kind) {
+Bytes biffBof(int version, int kind) {
   Bytes b;
-  b.u16(0x0600);
+  b.u16(version);
   b.u16(kind);
   b.u16(0x0DBB);
   b.u16(0x07CC);
@@ -88,6 +89,83 @@ Bytes xfRecord(int format) {
   for (int i = 0; i < 14; ++i)
     b.u8(0);
   return b;
+}
+
+// A compound file of one stream. Sector 0 holds the allocation table,
+// sector 1 the directory; a stream of 4096 bytes or more follows in sectors
+// of its own, a shorter one lives in the mini stream, whose allocation table
+// takes sector 2. Empty when it would need more than one table sector.
+QByteArray compoundFile(const QString& streamName, const QByteArray& stream) {
+  const int sectorSize = 512;
+  const int miniSectorSize = 64;
+  const bool mini = stream.size() < 4096;
+  const int miniSectors = (stream.size() + miniSectorSize - 1) / miniSectorSize;
+  const int dataBytes = mini ? miniSectors * miniSectorSize : stream.size();
+  const int dataSectors = (dataBytes + sectorSize - 1) / sectorSize;
+  const int firstDataSector = mini ? 3 : 2;
+  if (firstDataSector + dataSectors > sectorSize / 4)
+    return QByteArray();
+  Bytes file;
+  file.raw(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+  file.raw(QByteArray(16, '\0'));
+  file.u16(0x003E);
+  file.u16(0x0003);
+  file.u16(0xFFFE);
+  file.u16(9);
+  file.u16(6);
+  file.raw(QByteArray(6, '\0'));
+  file.u32(0);                      // directory sectors (version 3)
+  file.u32(1);                      // FAT sectors
+  file.u32(1);                      // first directory sector
+  file.u32(0);                      // transaction
+  file.u32(4096);                   // mini stream cutoff
+  file.u32(mini ? 2 : 0xFFFFFFFE);  // first mini FAT sector
+  file.u32(mini ? 1 : 0);
+  file.u32(0xFFFFFFFE);  // no DIFAT sectors
+  file.u32(0);
+  file.u32(0);  // the FAT lives in sector 0
+  for (int i = 1; i < 109; ++i)
+    file.u32(0xFFFFFFFF);
+  // FAT.
+  file.u32(0xFFFFFFFD);
+  file.u32(0xFFFFFFFE);
+  if (mini)
+    file.u32(0xFFFFFFFE);
+  for (int i = 0; i < dataSectors; ++i)
+    file.u32(i + 1 < dataSectors ? quint32(firstDataSector + 1 + i) : 0xFFFFFFFE);
+  for (int i = firstDataSector + dataSectors; i < sectorSize / 4; ++i)
+    file.u32(0xFFFFFFFF);
+  // Directory: root (holding the mini stream), the stream, two unused entries.
+  auto entry = [&file](const QString& name, int type, quint32 child, quint32 start, quint32 size) {
+    QByteArray utf16Name(64, '\0');
+    for (int i = 0; i < name.size(); ++i)
+      qToLittleEndian<quint16>(name.at(i).unicode(), utf16Name.data() + 2 * i);
+    file.raw(utf16Name);
+    file.u16(name.isEmpty() ? 0 : 2 * (name.size() + 1));
+    file.u8(type);
+    file.u8(1);
+    file.u32(0xFFFFFFFF);
+    file.u32(0xFFFFFFFF);
+    file.u32(child);
+    file.raw(QByteArray(16 + 4 + 16, '\0'));
+    file.u32(start);
+    file.u32(size);
+    file.u32(0);
+  };
+  entry(QStringLiteral("Root Entry"), 5, 1, mini ? quint32(firstDataSector) : 0xFFFFFFFE,
+        mini ? quint32(dataBytes) : 0);
+  entry(streamName, 2, 0xFFFFFFFF, mini ? 0 : quint32(firstDataSector), quint32(stream.size()));
+  entry(QString(), 0, 0xFFFFFFFF, 0, 0);
+  entry(QString(), 0, 0xFFFFFFFF, 0, 0);
+  // Mini FAT: the stream's mini sectors in a row.
+  if (mini) {
+    for (int i = 0; i < sectorSize / 4; ++i)
+      file.u32(i < miniSectors ? (i + 1 < miniSectors ? quint32(i + 1) : 0xFFFFFFFE) : 0xFFFFFFFF);
+  }
+  QByteArray body = stream;
+  body.append(QByteArray(dataSectors * sectorSize - body.size(), '\0'));
+  file.raw(body);
+  return file.data();
 }
 
 }  // namespace
@@ -230,7 +308,9 @@ bool WorkbookTestWriter::saveXlsx(const QString& path) const {
   return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
-bool WorkbookTestWriter::saveXls(const QString& path) const {
+QByteArray WorkbookTestWriter::xlsStream(XlsLayout layout) const {
+  const bool biff5 = layout == XlsLayout::Biff5;
+  QTextCodec* gbk = QTextCodec::codecForName("GBK");
   // Workbook globals: code page, formats of the cells, sheets, strings.
   QStringList strings;
   for (const Sheet& sheet : sheets_) {
@@ -240,9 +320,9 @@ bool WorkbookTestWriter::saveXls(const QString& path) const {
     }
   }
   Bytes stream;
-  stream.record(0x0809, biffBof(0x0005));
+  stream.record(0x0809, biffBof(biff5 ? 0x0500 : 0x0600, 0x0005));
   Bytes codePage;
-  codePage.u16(1200);
+  codePage.u16(biff5 ? 936 : 1200);
   stream.record(0x0042, codePage);
   const int formats[] = {0, 14, 22};
   for (int format : formats)
@@ -252,34 +332,45 @@ bool WorkbookTestWriter::saveXls(const QString& path) const {
     Bytes bound;
     bound.u32(0);  // offset of the sheet, patched below
     bound.u16(0);
-    bound.u8(sheet.name.size());
-    bound.u8(1);
-    bound.utf16(sheet.name);
+    if (biff5) {
+      const QByteArray name = gbk->fromUnicode(sheet.name);
+      bound.u8(name.size());
+      bound.raw(name);
+    } else {
+      bound.u8(sheet.name.size());
+      bound.u8(1);
+      bound.utf16(sheet.name);
+    }
     sheetOffsetAt.append(stream.size() + 4);
     stream.record(0x0085, bound);
   }
-  Bytes sst;
-  sst.u32(quint32(strings.size()));
-  sst.u32(quint32(strings.size()));
-  for (const QString& text : strings) {
-    sst.u16(text.size());
-    sst.u8(1);
-    sst.utf16(text);
+  if (!biff5) {
+    Bytes sst;
+    sst.u32(quint32(strings.size()));
+    sst.u32(quint32(strings.size()));
+    for (const QString& text : strings) {
+      sst.u16(text.size());
+      sst.u8(1);
+      sst.utf16(text);
+    }
+    stream.record(0x00FC, sst);
   }
-  stream.record(0x00FC, sst);
-  // Padding: the stream must reach the size of a regular compound-file
-  // stream (4096 bytes), or it would live in the mini stream.
-  Bytes filler;
-  for (int i = 0; i < 2000; ++i)
-    filler.u8(0x20);
-  stream.record(0x005C, filler);
-  stream.record(0x005C, filler);
+  // Padding: Excel makes the stream reach the size of a regular
+  // compound-file stream (4096 bytes), so that it never lives in the mini
+  // stream.
+  if (layout != XlsLayout::Biff8MiniStream) {
+    Bytes filler;
+    for (int i = 0; i < 2000; ++i)
+      filler.u8(0x20);
+    stream.record(0x005C, filler);
+    stream.record(0x005C, filler);
+  }
   stream.record(0x000A, Bytes());
 
   int stringIndex = 0;
   for (int s = 0; s < sheets_.size(); ++s) {
     stream.setU32(sheetOffsetAt.at(s), quint32(stream.size()));
-    stream.record(0x0809, biffBof(0x0010));
+    stream.record(0x0809, biffBof(biff5 ? 0x0500 : 0x0600, 0x0010));
     int lastRow = 0;
     int lastColumn = 0;
     for (const Cell& cell : sheets_.at(s).cells) {
@@ -298,7 +389,12 @@ bool WorkbookTestWriter::saveXls(const QString& path) const {
       body.u16(cell.row);
       body.u16(cell.column);
       body.u16(cell.style <= 2 ? cell.style : 0);
-      if (cell.value.type() == QVariant::String) {
+      if (cell.value.type() == QVariant::String && biff5) {
+        const QByteArray text = gbk->fromUnicode(cell.value.toString());
+        body.u16(text.size());
+        body.raw(text);
+        stream.record(0x0204, body);
+      } else if (cell.value.type() == QVariant::String) {
         body.u32(quint32(stringIndex++));
         stream.record(0x00FD, body);
       } else if (cell.value.type() == QVariant::Bool) {
@@ -312,65 +408,14 @@ bool WorkbookTestWriter::saveXls(const QString& path) const {
     }
     stream.record(0x000A, Bytes());
   }
+  return stream.data();
+}
 
-  // Compound file: header, one FAT sector, one directory sector, the stream.
-  const int sectorSize = 512;
-  const int streamSectors = (stream.size() + sectorSize - 1) / sectorSize;
-  if (2 + streamSectors > sectorSize / 4)
-    return false;  // one FAT sector is enough for the workbooks tests write
-  Bytes file;
-  file.raw(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
-  file.raw(QByteArray(16, '\0'));
-  file.u16(0x003E);
-  file.u16(0x0003);
-  file.u16(0xFFFE);
-  file.u16(9);
-  file.u16(6);
-  file.raw(QByteArray(6, '\0'));
-  file.u32(0);           // directory sectors (version 3)
-  file.u32(1);           // FAT sectors
-  file.u32(1);           // first directory sector
-  file.u32(0);           // transaction
-  file.u32(4096);        // mini stream cutoff
-  file.u32(0xFFFFFFFE);  // no mini FAT
-  file.u32(0);
-  file.u32(0xFFFFFFFE);  // no DIFAT sectors
-  file.u32(0);
-  file.u32(0);  // the FAT lives in sector 0
-  for (int i = 1; i < 109; ++i)
-    file.u32(0xFFFFFFFF);
-  // FAT.
-  file.u32(0xFFFFFFFD);
-  file.u32(0xFFFFFFFE);
-  for (int i = 0; i < streamSectors; ++i)
-    file.u32(i + 1 < streamSectors ? quint32(3 + i) : 0xFFFFFFFE);
-  for (int i = 2 + streamSectors; i < sectorSize / 4; ++i)
-    file.u32(0xFFFFFFFF);
-  // Directory: root, "Workbook", two unused entries.
-  auto entry = [&file](const QString& name, int type, quint32 child, quint32 start, quint32 size) {
-    QByteArray utf16Name(64, '\0');
-    for (int i = 0; i < name.size(); ++i)
-      qToLittleEndian<quint16>(name.at(i).unicode(), utf16Name.data() + 2 * i);
-    file.raw(utf16Name);
-    file.u16(name.isEmpty() ? 0 : 2 * (name.size() + 1));
-    file.u8(type);
-    file.u8(1);
-    file.u32(0xFFFFFFFF);
-    file.u32(0xFFFFFFFF);
-    file.u32(child);
-    file.raw(QByteArray(16 + 4 + 16, '\0'));
-    file.u32(start);
-    file.u32(size);
-    file.u32(0);
-  };
-  entry(QStringLiteral("Root Entry"), 5, 1, 0xFFFFFFFE, 0);
-  entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 2, quint32(stream.size()));
-  entry(QString(), 0, 0xFFFFFFFF, 0, 0);
-  entry(QString(), 0, 0xFFFFFFFF, 0, 0);
-  QByteArray body = stream.data();
-  body.append(QByteArray(streamSectors * sectorSize - body.size(), '\0'));
-  file.raw(body);
-  return WriteFile(path, file.data());
+bool WorkbookTestWriter::saveXls(const QString& path, XlsLayout layout) const {
+  const QString name =
+      layout == XlsLayout::Biff5 ? QStringLiteral("Book") : QStringLiteral("Workbook");
+  const QByteArray file = compoundFile(name, xlsStream(layout));
+  return !file.isEmpty() && WriteFile(path, file);
 }
 
 }  // namespace ZnTest

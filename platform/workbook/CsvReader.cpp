@@ -1,12 +1,56 @@
 #include "CsvReader.h"
 
-#include "UsedRangeBuilder.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QTextCodec>
 
+#include <climits>
+#include <cstring>
+#include <memory>
+
 namespace ZnPlatform {
+
+namespace {
+
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+
+// Whether the bytes are well-formed UTF-8: no stray continuation bytes,
+// overlong forms, surrogates or code points past U+10FFFF.
+bool isUtf8(const char* data, qint64 size) {
+  const auto* p = reinterpret_cast<const uchar*>(data);
+  const uchar* end = p + size;
+  while (p < end) {
+    const uchar lead = *p++;
+    if (lead < 0x80)
+      continue;
+    int more = 0;
+    uchar low = 0x80;
+    uchar high = 0xBF;  // bounds of the first continuation byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      more = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      more = 2;
+      low = lead == 0xE0 ? 0xA0 : 0x80;
+      high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      more = 3;
+      low = lead == 0xF0 ? 0x90 : 0x80;
+      high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      return false;
+    }
+    if (end - p < more || *p < low || *p > high)
+      return false;
+    for (int i = 1; i < more; ++i) {
+      if ((p[i] & 0xC0) != 0x80)
+        return false;
+    }
+    p += more;
+  }
+  return true;
+}
+
+}  // namespace
 
 std::unique_ptr<WorkbookReader> CsvReader::open(const QString& path, QString* error) {
   QFile file(path);
@@ -19,89 +63,155 @@ std::unique_ptr<WorkbookReader> CsvReader::open(const QString& path, QString* er
     return nullptr;
   }
   std::unique_ptr<CsvReader> reader(new CsvReader);
+  reader->path_ = path;
   reader->sheetName_ = QFileInfo(path).completeBaseName();
-  reader->records_ = parse(decode(file.readAll()));
   return reader;
 }
 
-QString CsvReader::decode(const QByteArray& bytes) {
-  static const QByteArray kUtf8Bom("\xEF\xBB\xBF");
-  if (bytes.startsWith(kUtf8Bom))
-    return QString::fromUtf8(bytes.constData() + kUtf8Bom.size(), bytes.size() - kUtf8Bom.size());
-  QTextCodec::ConverterState state;
-  const QString utf8 =
-      QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-  if (state.invalidChars == 0 && state.remainingChars == 0)
-    return utf8;
-  return QTextCodec::codecForName("GBK")->toUnicode(bytes);
-}
-
-QVector<QStringList> CsvReader::parse(const QString& text) {
-  QVector<QStringList> records;
-  QStringList record;
-  QString field;
+void CsvReader::forEachField(const QByteArray& bytes, const FieldSink& field) {
+  const bool bom = bytes.startsWith(kUtf8Bom);
+  const char* data = bytes.constData() + (bom ? kUtf8Bom.size() : 0);
+  const int size = bytes.size() - (bom ? kUtf8Bom.size() : 0);
+  // The separators are ASCII, and neither UTF-8 nor GBK uses ASCII bytes
+  // inside a character: fields are split on the bytes, then decoded.
+  // One decoder for the whole file: a codec without one sets its converter
+  // up again for every field. A well-formed field leaves nothing pending.
+  std::unique_ptr<QTextDecoder> gbk;
+  if (!bom && !isUtf8(data, size))
+    gbk.reset(QTextCodec::codecForName("GBK")->makeDecoder());
+  QByteArray text;
+  text.reserve(256);  // kept across fields
+  int row = 0;
+  int column = 0;
   bool quoted = false;
-  bool fieldStarted = false;  // something of the record has been read
-  const int size = text.size();
+  bool started = false;  // something of the record has been read
+  bool stop = false;
   auto endField = [&] {
-    record.append(field);
-    field.clear();
+    const QString value = gbk ? gbk->toUnicode(text.constData(), text.size())
+                              : QString::fromUtf8(text.constData(), text.size());
+    text.resize(0);
+    stop = !field(row, column++, value);
   };
   auto endRecord = [&] {
     endField();
-    records.append(record);
-    record.clear();
-    fieldStarted = false;
+    ++row;
+    column = 0;
+    started = false;
   };
-  for (int i = 0; i < size; ++i) {
-    const QChar c = text.at(i);
+  auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+  for (int i = 0; i < size && !stop; ++i) {
+    const char c = data[i];
     if (quoted) {
-      if (c != QLatin1Char('"')) {
-        field.append(c);
-      } else if (i + 1 < size && text.at(i + 1) == QLatin1Char('"')) {
-        field.append(c);
+      // Everything up to the next quote is the field's.
+      const auto* quote = static_cast<const char*>(std::memchr(data + i, '"', size_t(size - i)));
+      const int end = quote ? int(quote - data) : size;
+      text.append(data + i, end - i);
+      i = end;
+      if (i + 1 < size && data[i + 1] == '"') {
+        text.append('"');
         ++i;
       } else {
         quoted = false;
       }
       continue;
     }
-    if (c == QLatin1Char('"') && field.isEmpty()) {
+    if (c == '"' && text.isEmpty()) {
       quoted = true;
-      fieldStarted = true;
-    } else if (c == QLatin1Char(',')) {
+      started = true;
+    } else if (c == ',') {
       endField();
-      fieldStarted = true;
-    } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-      if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
+      started = true;
+    } else if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
         ++i;
       endRecord();
     } else {
-      field.append(c);
-      fieldStarted = true;
+      int end = i + 1;
+      while (end < size && !special(data[end]))
+        ++end;
+      text.append(data + i, end - i);
+      i = end - 1;
+      started = true;
     }
   }
-  if (fieldStarted || !field.isEmpty() || !record.isEmpty())
+  if (!stop && (started || !text.isEmpty() || column > 0))
     endRecord();
+}
+
+QVector<QStringList> CsvReader::parse(const QByteArray& bytes) {
+  QVector<QStringList> records;
+  forEachField(bytes, [&records](int row, int, const QString& text) {
+    if (row == records.size())
+      records.append(QStringList());
+    records.last().append(text);
+    return true;
+  });
   return records;
 }
 
 bool CsvReader::usedRange(const QString& sheet, SheetCells* cells, QString* error) {
+  cells->clear();
   if (sheet != sheetName_) {
     *error = QStringLiteral("no such sheet");
     return false;
   }
-  UsedRangeBuilder builder;
-  for (int row = 0; row < records_.size(); ++row) {
-    const QStringList& record = records_.at(row);
-    for (int column = 0; column < record.size(); ++column) {
-      if (!builder.add(row, column, record.at(column))) {
-        *error = QStringLiteral("the sheet has too many cells");
-        return false;
-      }
-    }
+  QFile file(path_);
+  if (!file.open(QIODevice::ReadOnly)) {
+    *error = file.errorString();
+    return false;
   }
-  return builder.build(cells, error);
+  const QByteArray bytes = file.size() > kMaxFileBytes ? QByteArray() : file.readAll();
+  if (file.size() > kMaxFileBytes || bytes.size() > kMaxFileBytes) {
+    *error = QStringLiteral("the file is too large");
+    return false;
+  }
+  // The rows as read, empty fields included; then cut to the bounding box
+  // of the fields that hold text.
+  SheetCells rows;
+  int firstRow = INT_MAX;
+  int lastRow = -1;
+  int firstColumn = INT_MAX;
+  int lastColumn = -1;
+  qint64 count = 0;
+  forEachField(bytes, [&](int row, int column, const QString& text) {
+    if (row == rows.size()) {
+      // Rows are mostly as wide as the one before: one allocation each.
+      rows.append(QVector<QVariant>());
+      rows.last().reserve(row > 0 ? rows.at(row - 1).size() : 16);
+    }
+    if (text.isEmpty()) {
+      rows.last().append(QVariant());
+      return true;
+    }
+    if (++count > kMaxCells)
+      return false;
+    rows.last().append(text);
+    firstRow = qMin(firstRow, row);
+    lastRow = row;
+    firstColumn = qMin(firstColumn, column);
+    lastColumn = qMax(lastColumn, column);
+    return true;
+  });
+  if (count > kMaxCells) {
+    *error = QStringLiteral("the sheet has too many cells");
+    return false;
+  }
+  if (lastRow < 0)
+    return true;
+  const int width = lastColumn - firstColumn + 1;
+  if (qint64(lastRow - firstRow + 1) * width > kMaxCells) {
+    *error = QStringLiteral("the used range is too large");
+    return false;
+  }
+  rows.erase(rows.begin() + lastRow + 1, rows.end());
+  rows.erase(rows.begin(), rows.begin() + firstRow);
+  for (QVector<QVariant>& row : rows) {
+    if (firstColumn > 0)
+      row = row.mid(firstColumn, width);
+    row.resize(width);
+  }
+  *cells = std::move(rows);
+  return true;
 }
 
 }  // namespace ZnPlatform

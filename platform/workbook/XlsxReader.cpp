@@ -2,25 +2,16 @@
 
 #include "UsedRangeBuilder.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QFile>
-#include <QSet>
-#include <QTime>
 #include <QXmlStreamReader>
 
 #include <minizip/unzip.h>
-
-#include <cmath>
 
 namespace ZnPlatform {
 
 namespace {
 
 constexpr int kChunkBytes = 64 * 1024;
-// Serial numbers beyond this are no dates a sheet would show.
-constexpr double kMaxDateSerial = 2958465.0;  // 9999-12-31
-
 const char* const kRelOfficeDocument = "/officeDocument";
 const char* const kRelWorksheet = "/worksheet";
 const char* const kRelSharedStrings = "/sharedStrings";
@@ -64,19 +55,6 @@ bool parseReference(const QStringRef& ref, int* row, int* column) {
   *row = r - 1;
   *column = int(col - 1);
   return true;
-}
-
-XlsxReader::NumberKind builtInKind(int id) {
-  static const QSet<int> kDates{14, 15, 16, 17, 27, 28, 29, 30, 31, 36,
-                                50, 51, 52, 53, 54, 55, 56, 57, 58};
-  static const QSet<int> kTimes{18, 19, 20, 21, 32, 33, 34, 35, 45, 46, 47};
-  if (kDates.contains(id))
-    return XlsxReader::NumberKind::Date;
-  if (kTimes.contains(id))
-    return XlsxReader::NumberKind::Time;
-  if (id == 22)
-    return XlsxReader::NumberKind::DateTime;
-  return XlsxReader::NumberKind::Number;
 }
 
 }  // namespace
@@ -246,71 +224,15 @@ void XlsxReader::loadStyles(const QString& part) {
       inCellFormats = true;
     } else if (inCellFormats && xml.name() == QLatin1String("xf")) {
       const int id = attributes.value(QLatin1String("numFmtId")).toInt();
-      styleKinds_.append(kindOfFormat(id, customFormats.value(id)));
+      styleKinds_.append(NumberFormat::kindOf(id, customFormats.value(id)));
     }
   }
-}
-
-XlsxReader::NumberKind XlsxReader::kindOfFormat(int builtInId, const QString& formatCode) {
-  if (formatCode.isEmpty())
-    return builtInKind(builtInId);
-  // The date and time letters of the code, one per run. Quoted text,
-  // escaped characters and bracketed colours or conditions say nothing
-  // about dates; elapsed-time brackets such as [h] do.
-  QString letters;
-  for (int i = 0; i < formatCode.size(); ++i) {
-    const QChar c = formatCode.at(i).toLower();
-    if (c == QLatin1Char('"')) {
-      const int close = formatCode.indexOf(QLatin1Char('"'), i + 1);
-      i = close < 0 ? formatCode.size() : close;
-    } else if (c == QLatin1Char('\\')) {
-      ++i;
-    } else if (c == QLatin1Char('[')) {
-      const int close = formatCode.indexOf(QLatin1Char(']'), i);
-      const QString inside = formatCode.mid(i + 1, close - i - 1).toLower();
-      if (!inside.isEmpty() && inside.count(inside.at(0)) == inside.size() &&
-          QStringLiteral("hms").contains(inside.at(0)))
-        letters.append(inside.at(0));
-      i = close < 0 ? formatCode.size() : close;
-    } else if (QStringLiteral("ymdhs").contains(c) && !letters.endsWith(c)) {
-      letters.append(c);
-    }
-  }
-  bool date = false;
-  bool time = false;
-  for (int i = 0; i < letters.size(); ++i) {
-    const QChar c = letters.at(i);
-    if (c == QLatin1Char('m')) {
-      // Minutes follow hours or come before seconds; otherwise a month.
-      const bool minutes = (i > 0 && letters.at(i - 1) == QLatin1Char('h')) ||
-                           (i + 1 < letters.size() && letters.at(i + 1) == QLatin1Char('s'));
-      (minutes ? time : date) = true;
-    } else {
-      (c == QLatin1Char('h') || c == QLatin1Char('s') ? time : date) = true;
-    }
-  }
-  if (date && time)
-    return NumberKind::DateTime;
-  if (date)
-    return NumberKind::Date;
-  return time ? NumberKind::Time : NumberKind::Number;
 }
 
 QVariant XlsxReader::numberValue(double number, int style) const {
-  const NumberKind kind =
-      style >= 0 && style < styleKinds_.size() ? styleKinds_.at(style) : NumberKind::Number;
-  if (kind == NumberKind::Number || !std::isfinite(number) || number < 0 || number > kMaxDateSerial)
-    return number;
-  const QDate base = date1904_ ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-  const qint64 days = qint64(std::floor(number));
-  const qint64 ms = qRound64((number - double(days)) * 86400000.0);
-  const QDate date = base.addDays(days).addDays(ms / 86400000);
-  const QTime time = QTime::fromMSecsSinceStartOfDay(int(ms % 86400000));
-  if (kind == NumberKind::Time && days == 0)
-    return time;
-  if (kind == NumberKind::Date && ms % 86400000 == 0)
-    return date;
-  return QDateTime(date, time);
+  const NumberFormat::Kind kind =
+      style >= 0 && style < styleKinds_.size() ? styleKinds_.at(style) : NumberFormat::Kind::Number;
+  return NumberFormat::value(number, kind, date1904_);
 }
 
 QVariant XlsxReader::cellValue(const QString& type, int style, const QString& raw) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NumberFormat.h"
 #include "WorkbookReader.h"
 
 #include <QByteArray>
@@ -26,10 +27,6 @@ class XlsxReader : public WorkbookReader {
   QStringList sheetNames() const override;
   bool usedRange(const QString& sheet, SheetCells* cells, QString* error) override;
 
-  // How a number format shows numbers.
-  enum class NumberKind { Number, Date, Time, DateTime };
-  static NumberKind kindOfFormat(int builtInId, const QString& formatCode);
-
  private:
   struct Sheet {
     QString name;
@@ -49,7 +46,7 @@ class XlsxReader : public WorkbookReader {
   void* zip_ = nullptr;
   QVector<Sheet> sheets_;
   QStringList sharedStrings_;
-  QVector<NumberKind> styleKinds_;  // by cell format index
+  QVector<NumberFormat::Kind> styleKinds_;  // by cell format index
   bool date1904_ = false;
 };
 

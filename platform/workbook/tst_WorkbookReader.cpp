@@ -1,6 +1,7 @@
+#include <platform/workbook/BiffRecord.h>
 #include <platform/workbook/CsvReader.h>
+#include <platform/workbook/NumberFormat.h>
 #include <platform/workbook/WorkbookReader.h>
-#include <platform/workbook/XlsxReader.h>
 
 #include <platform/testsupport/WorkbookTestWriter.h>
 
@@ -11,8 +12,10 @@
 
 using ZnPlatform::SheetCells;
 using ZnPlatform::WorkbookReader;
-using Kind = ZnPlatform::XlsxReader::NumberKind;
+using Kind = ZnPlatform::NumberFormat::Kind;
+using XlsLayout = ZnTest::WorkbookTestWriter::XlsLayout;
 Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(XlsLayout)
 
 namespace {
 
@@ -67,30 +70,73 @@ class tst_WorkbookReader : public QObject {
   // cells that hold a value, its values as text.
   void readsSheets_data() {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QList<QStringList>>("data");
-    QTest::newRow("xlsx") << "sample.xlsx" << kSampleTexts;
-    // libfreexl gives booleans of BIFF files as the numbers 1 and 0.
-    QList<QStringList> xlsTexts = kSampleTexts;
-    xlsTexts[2][0] = "1";
-    xlsTexts[3][3] = "0";
-    QTest::newRow("xls") << "sample.xls" << xlsTexts;
+    QTest::addColumn<XlsLayout>("layout");  // of ".xls" files
+    QTest::newRow("xlsx") << "sample.xlsx" << XlsLayout::Biff8;
+    QTest::newRow("xls") << "sample.xls" << XlsLayout::Biff8;
+    QTest::newRow("xls in the mini stream") << "mini.xls" << XlsLayout::Biff8MiniStream;
+    QTest::newRow("xls of excel 95, text in gbk") << "old.xls" << XlsLayout::Biff5;
   }
   void readsSheets() {
     QFETCH(QString, file);
-    QFETCH(QList<QStringList>, data);
+    QFETCH(XlsLayout, layout);
     const QString path = dir_.filePath(file);
     const ZnTest::WorkbookTestWriter writer = sampleWorkbook();
-    QVERIFY(file.endsWith("xlsx") ? writer.saveXlsx(path) : writer.saveXls(path));
+    QVERIFY(file.endsWith("xlsx") ? writer.saveXlsx(path) : writer.saveXls(path, layout));
     QString error;
     const auto reader = WorkbookReader::open(path, &error);
     QVERIFY2(reader, qPrintable(error));
     QCOMPARE(reader->sheetNames(), (QStringList{"封面", "Data"}));
     SheetCells cells;
     QVERIFY2(reader->usedRange("Data", &cells, &error), qPrintable(error));
-    QCOMPARE(texts(cells), data);
+    QCOMPARE(texts(cells), kSampleTexts);
     QVERIFY(reader->usedRange(QStringLiteral("封面"), &cells, &error));
     QCOMPARE(texts(cells), (QList<QStringList>{{"只有一格"}}));
     QVERIFY(!reader->usedRange("data", &cells, &error));
+  }
+
+  // One workbook written by a spreadsheet program as ".xls" and ".xlsx":
+  // plain cells, and formulas whose cached results are numbers, text (one
+  // of 10000 characters, longer than a record), booleans, errors, a date
+  // and an empty text; a shared string longer than a record. Both files
+  // give the same values, cell by cell, and the values are these.
+  void formulaResultsAgree() {
+    const QString longText = QString(3000, QChar(0x957F)) + QStringLiteral("文本").repeated(1000) +
+                             QStringLiteral("END");
+    const QList<QStringList> expected{
+        {"项目", "值", "公式", "更多"},
+        {"数字", "3", "6", "#N/A"},
+        {"小数", "2.5", "0.625", "#VALUE!"},
+        {"文字", "苹果 <b>红</b>", "苹果 <b>红</b>汁", "true"},
+        {"真假", "true", "false", "false"},
+        {"错误", "", "#DIV/0!", "true"},
+        {"日期", "2024-01-01", "2024-01-02", "#VALUE!"},
+        {"空串", "", "", QStringLiteral("ab").repeated(5000)},
+        {"长文本", longText, "5003", ""},
+        {"整数", "123456789", "1234567890123", "-7"},
+        {"连续", "1", "2", "3"},
+    };
+    QList<SheetCells> sheets;
+    for (const char* file : {"formulas.xls", "formulas.xlsx"}) {
+      QString error;
+      const auto reader =
+          WorkbookReader::open(QStringLiteral(ZN_SOURCE_DIR "/workbook/testdata/") + file, &error);
+      QVERIFY2(reader, qPrintable(error));
+      QCOMPARE(reader->sheetNames(), (QStringList{"公式", "Sheet2"}));
+      SheetCells cells;
+      QVERIFY2(reader->usedRange("公式", &cells, &error), qPrintable(error));
+      QCOMPARE(texts(cells), expected);
+      sheets.append(cells);
+      QVERIFY(reader->usedRange("Sheet2", &cells, &error));
+      QCOMPARE(texts(cells), (QList<QStringList>{{"第二页"}}));
+    }
+    for (int r = 0; r < expected.size(); ++r) {
+      for (int c = 0; c < expected.at(r).size(); ++c) {
+        const QVariant& xls = sheets.at(0).at(r).at(c);
+        const QVariant& xlsx = sheets.at(1).at(r).at(c);
+        QVERIFY2(xls.userType() == xlsx.userType() && xls == xlsx,
+                 qPrintable(QStringLiteral("cell %1,%2").arg(r).arg(c)));
+      }
+    }
   }
 
   void csvReadsAsOneSheet_data() {
@@ -127,7 +173,7 @@ class tst_WorkbookReader : public QObject {
   void csvRecords() {
     QFETCH(QString, text);
     QFETCH(QList<QStringList>, records);
-    QCOMPARE(ZnPlatform::CsvReader::parse(text).toList(), records);
+    QCOMPARE(ZnPlatform::CsvReader::parse(text.toUtf8()).toList(), records);
   }
 
   void numberFormats_data() {
@@ -151,7 +197,7 @@ class tst_WorkbookReader : public QObject {
     QFETCH(int, id);
     QFETCH(QString, code);
     QFETCH(Kind, kind);
-    QCOMPARE(ZnPlatform::XlsxReader::kindOfFormat(id, code), kind);
+    QCOMPARE(ZnPlatform::NumberFormat::kindOf(id, code), kind);
   }
 
   // Damaged files end in a refusal, never in a crash or a hang.
@@ -199,6 +245,87 @@ class tst_WorkbookReader : public QObject {
     SheetCells cells;
     QVERIFY(!reader || !reader->usedRange("Data", &cells, &error));
     QVERIFY(!error.isEmpty());
+  }
+
+  // A damaged ".xls" ends in a refusal: the bytes of a good file changed at
+  // an offset (or where a pattern is), or the file cut short.
+  void damagedXlsIsRefused_data() {
+    QTest::addColumn<int>("at");  // -1: where pattern is
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("cut");
+    // The writer's layout: header, allocation table in sector 0 (at 512),
+    // directory in sector 1 (at 1024), the stream from sector 2 on.
+    const int table = 512;
+    const int streamEntrySize = 1024 + 128 + 120;
+    QTest::newRow("stream chain loops")
+        << table + 4 * 3 << QByteArray() << QByteArray("\x03\0\0\0", 4) << false;
+    QTest::newRow("stream sector past the end")
+        << table + 4 * 3 << QByteArray() << QByteArray("\0\x10\0\0", 4) << false;
+    QTest::newRow("directory chain loops")
+        << table + 4 * 1 << QByteArray() << QByteArray("\x01\0\0\0", 4) << false;
+    QTest::newRow("stream longer than the file")
+        << streamEntrySize << QByteArray() << QByteArray("\0\0\x10\0", 4) << false;
+    QTest::newRow("cell record longer than the stream")
+        << -1 << QByteArray("\xFD\x00\x0A\x00\x02\x00\x01\x00", 8)
+        << QByteArray("\xFD\x00\xFF\xFF", 4) << false;
+    QTest::newRow("file cut in the middle") << 0 << QByteArray() << QByteArray() << true;
+  }
+  void damagedXlsIsRefused() {
+    QFETCH(int, at);
+    QFETCH(QByteArray, pattern);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, cut);
+    const QString path = dir_.filePath("damaged.xls");
+    QVERIFY(sampleWorkbook().saveXls(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray content = file.readAll();
+    file.close();
+    if (at < 0)
+      at = content.indexOf(pattern);
+    QVERIFY(at >= 0 && at + bytes.size() <= content.size());
+    content.replace(at, bytes.size(), bytes);
+    if (cut)
+      content.truncate(content.size() / 2);
+    QVERIFY(ZnTest::WriteFile(path, content));
+    QString error;
+    const auto reader = WorkbookReader::open(path, &error);
+    SheetCells cells;
+    QVERIFY(!reader || !reader->usedRange("Data", &cells, &error));
+    QVERIFY(!error.isEmpty());
+  }
+
+  // A string whose characters run on into CONTINUE records: each part
+  // says again whether its characters take one byte or two.
+  void biffStringsAcrossContinueParts_data() {
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QString>("text");
+    // Record 0x00FC with the count and option byte, then CONTINUE (0x003C)
+    // parts.
+    QTest::newRow("one byte, then two") << QByteArray(
+        "\xFC\x00\x05\x00\x04\x00\x00" "ab"
+        "\x3C\x00\x05\x00\x01\x7F\x95\x87\x65", 18) << QStringLiteral("ab长文");
+    QTest::newRow("two bytes, then one") << QByteArray(
+        "\xFC\x00\x05\x00\x03\x00\x01\x7F\x95"
+        "\x3C\x00\x03\x00\x00" "xy", 16) << QStringLiteral("长xy");
+    QTest::newRow("no character before the part's end") << QByteArray(
+        "\xFC\x00\x03\x00\x02\x00\x01"
+        "\x3C\x00\x03\x00\x00" "xy", 14) << QStringLiteral("xy");
+    QTest::newRow("characters missing") << QByteArray(
+        "\xFC\x00\x04\x00\x03\x00\x00" "a"
+        "\x3C\x00\x02\x00\x00" "b", 14) << QString();
+  }
+  void biffStringsAcrossContinueParts() {
+    QFETCH(QByteArray, stream);
+    QFETCH(QString, text);
+    int offset = 0;
+    ZnPlatform::BiffRecord record;
+    QCOMPARE(ZnPlatform::BiffRecord::read(stream, &offset, &record),
+             ZnPlatform::BiffRecord::Next::Record);
+    QCOMPARE(offset, stream.size());
+    QCOMPARE(record.unicodeString(2), text);
+    QCOMPARE(record.failed(), text.isEmpty());
   }
 
   void missingFileIsRefused() {
