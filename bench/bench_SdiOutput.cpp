@@ -4,8 +4,8 @@
 // 600 s each): frames the card showed, frames that came after their slot
 // (the card repeated the previous one: late), slots repeated, frames
 // rendered that never reached the card (dropped at the full queue), the
-// deepest the 21-frame queue got, and the process's CPU time per frame shown, with the load
-// average before and after.
+// deepest the 21-frame queue got, and the process's CPU time per frame
+// shown, with the load average before and after.
 //
 //   bench_SdiOutput [seconds] [mode text ...]
 #include "SDIOutput/DeckLinkDeviceManager.h"

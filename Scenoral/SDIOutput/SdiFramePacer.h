@@ -6,10 +6,10 @@
 
 // When the SDI renderer makes its frames: by absolute deadlines on the
 // card's clock, frame n due at start + n / rate seconds (the start being when
-// the first frame was made), and a few frames ahead of the card, so that the card's queue holds the next frames when
-// their slots come. A frame whose whole slot has passed before it could be
-// made is not made: the card showed the previous one in its place, and the
-// picture stays on time.
+// the first frame was made), and a few frames ahead of the card, so that the
+// card's queue holds the next frames when their slots come. A frame whose
+// whole slot has passed before it could be made is not made: the card showed
+// the previous one in its place, and the picture stays on time.
 class SdiFramePacer {
  public:
   // Frames made ahead of their slots.
