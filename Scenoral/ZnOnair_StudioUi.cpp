@@ -88,6 +88,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text,
   auto* label = new QLabel(text, parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colour)));
+  label->setTextFormat(Qt::PlainText);  // the project's file name among them
   return label;
 }
 

@@ -19,6 +19,8 @@ ZnLabel::ZnLabel(QWidget* parent) : ZnLabel(QStringLiteral("ZnLabel"), parent) {
 ZnLabel::ZnLabel(const QString& objectName, QWidget* parent) : QLabel(parent) {
   setObjectName(objectName);
   setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // Captions show names of files, sources and servers: text, never markup.
+  setTextFormat(Qt::PlainText);
 }
 
 void ZnLabel::connectClicked(const QObject* receiver, const char* member, Qt::ConnectionType type) {

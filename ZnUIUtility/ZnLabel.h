@@ -7,7 +7,8 @@
 #include "ZnUIUtility_global.h"
 
 // Label styled by object name and the "color" property that can report
-// single and double clicks, with or without a piece of user data.
+// single and double clicks, with or without a piece of user data. Its text
+// is shown as plain text.
 class ZNUIUTILITY_EXPORT ZnLabel : public QLabel {
   Q_OBJECT
  public:

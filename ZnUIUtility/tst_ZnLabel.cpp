@@ -38,6 +38,7 @@ class tst_ZnLabel : public QObject {
   void clickModes();
   void plainLabelKeepsQLabelPressHandling();
   void objectNamesAndColorVariant();
+  void markupShownAsText();
 };
 
 void tst_ZnLabel::clickModes_data() {
@@ -167,6 +168,25 @@ void tst_ZnLabel::objectNamesAndColorVariant() {
   QCOMPARE(picture.objectName(), QString("PictureLabel"));
   picture.resetDefaultObjectName();
   QCOMPARE(picture.objectName(), QString("ZnLabel"));
+}
+
+// A caption given a name that looks like markup (a file's or a server's)
+// draws the very characters, as a plain-text label does.
+void tst_ZnLabel::markupShownAsText() {
+  const QString markup = QStringLiteral("<h1 style=\"color:#ff0000\">大</h1><b>粗</b>");
+  ZnLabel label;
+  label.setText(markup);
+  label.resize(400, 60);
+  QLabel plain;
+  plain.setTextFormat(Qt::PlainText);
+  plain.setAlignment(label.alignment());
+  plain.setText(markup);
+  plain.resize(label.size());
+  const QImage shown = label.grab().toImage();
+  QCOMPARE(shown, plain.grab().toImage());
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      QVERIFY(!(qRed(shown.pixel(x, y)) > 200 && qGreen(shown.pixel(x, y)) < 60));
 }
 
 QTEST_MAIN(tst_ZnLabel)

@@ -26,6 +26,7 @@ ZnCGXDataSelectBTN::ZnCGXDataSelectBTN(QUuid id, QString name, QWidget* parent)
   setFixedSize(80, 30);
   m_NameLabel = new QLabel(name, this);
   m_NameLabel->setObjectName(QStringLiteral("ZnCGXDataSelectBTN_m_NameLabel"));
+  m_NameLabel->setTextFormat(Qt::PlainText);
   m_NameLabel->setFixedSize(60, 30);
   m_DelBtn = new QPushButton(this);
   m_DelBtn->setObjectName(QStringLiteral("ZnCGXDataSelectBTN_m_DelBtn"));

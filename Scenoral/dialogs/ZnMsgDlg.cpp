@@ -78,6 +78,7 @@ void ZnMsgDlg::setupUi() {
   label = new QLabel(m_pTitleBar);
   label->setObjectName(QStringLiteral("label"));
   label->setText(tr("提示"));
+  label->setTextFormat(Qt::PlainText);
   label->setStyleSheet(QStringLiteral("color: rgb(183, 183, 183);"));
   horizontalLayout->addWidget(label);
   horizontalLayout->addItem(new QSpacerItem(255, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -102,6 +103,9 @@ void ZnMsgDlg::setupUi() {
   m_uiMsg = new QLabel(body);
   m_uiMsg->setObjectName(QStringLiteral("m_uiMsg"));
   m_uiMsg->setText(tr("没有提示！"));
+  // Messages carry what servers and files said: shown as it is, never as
+  // markup that could restyle the box or load pictures from the disk.
+  m_uiMsg->setTextFormat(Qt::PlainText);
   m_uiMsg->setWordWrap(false);
   m_uiMsg->setStyleSheet(
       QStringLiteral("color:rgb(183,183,183);padding-left:10px;padding-top:10px;font-size:14px;"

@@ -7,6 +7,7 @@ class QPushButton;
 class QWidget;
 
 // The editor's modal message box: a title, a text and one to three buttons.
+// Title and text are shown as plain text.
 // Run with exec(); m_nResult then says 0 yes, 1 no, 2 cancel (also for the
 // close button, Escape and the window system's close).
 class ZnMsgDlg : public ZnCGBaseDlg {

@@ -10,8 +10,10 @@
 
 ZnTextEdit::ZnTextEdit(const QString& text, QWidget* parent) : ZnCGBaseDlg(parent, 1) {
   setupUi();
-  // Shown as rich text when it looks like markup.
-  textEdit->setText(text);
+  // Cell texts and column titles are edited as the text they are: markup
+  // in them is neither drawn nor lost.
+  textEdit->setAcceptRichText(false);
+  textEdit->setPlainText(text);
   connect(m_uiSure, SIGNAL(clicked()), this, SLOT(slotAccpet()));
 }
 

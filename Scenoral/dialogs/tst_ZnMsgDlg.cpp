@@ -1,4 +1,5 @@
 #include "ZnMsgDlg.h"
+#include "testsupport/ServerMarkup.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -109,6 +110,23 @@ class tst_ZnMsgDlg : public QObject {
     for (QPushButton* b : {dialog.m_pClose, dialog.m_pCancle, dialog.m_pNo})
       QCOMPARE(b->focusPolicy(), Qt::NoFocus);
     QVERIFY(dialog.m_pYes->focusPolicy() & Qt::TabFocus);
+  }
+
+  // A server's text is drawn as the characters it holds, in the message and
+  // in the title: no big red heading, no picture read from the disk.
+  void serverMarkupShownAsText() {
+    ServerMarkup markup;
+    ZnMsgDlg dialog(markup.text(), 0);
+    dialog.setTitle(markup.text());
+    bool shownAsMarkup = true;
+    QString text;
+    runDialog(dialog, [&](ZnMsgDlg& d) {
+      text = d.m_uiMsg->text();
+      shownAsMarkup = ServerMarkup::showsMarkup(&d);
+      d.m_pYes->click();
+    });
+    QCOMPARE(text, markup.text());
+    QVERIFY(!shownAsMarkup);
   }
 };
 

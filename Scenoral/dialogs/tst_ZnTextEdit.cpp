@@ -42,10 +42,17 @@ class tst_ZnTextEdit : public QObject {
     QCOMPARE(dialog.text(), QStringLiteral("new"));
   }
 
-  void markupShownFormattedAndReadPlain() {
-    ZnTextEdit dialog(QStringLiteral("<b>bold</b> and <i>more</i>"));
-    QCOMPARE(dialog.text(), QStringLiteral("bold and more"));
-    QVERIFY(dialog.textEdit->toHtml().contains(QStringLiteral("font-weight:600")));
+  // A cell that holds markup is shown and given back as that very text:
+  // nothing is drawn bold, and confirming loses none of it.
+  void markupStaysText() {
+    const QString cell = QStringLiteral("<b>bold</b> and <img src=\"x.png\">");
+    ZnTextEdit dialog(cell);
+    QCOMPARE(dialog.textEdit->toPlainText(), cell);
+    QVERIFY(!dialog.textEdit->toHtml().contains(QStringLiteral("font-weight:600")));
+    dialog.open();
+    QTest::mouseClick(dialog.m_uiSure, Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.text(), cell);
   }
 
   void emptyTextCanBeConfirmed() {

@@ -11,6 +11,7 @@ AnimatorItemWidget::AnimatorItemWidget(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("AnimatorItemWidget"));
   name_label_ = new QLabel(this);
   name_label_->setObjectName(QStringLiteral("AnimatorItemWidget_name_label_"));
+  name_label_->setTextFormat(Qt::PlainText);  // effect names come from exchange files
   delete_label_ = new QLabel(this);
   delete_label_->setObjectName(QStringLiteral("AnimatorItemWidget_delete_label_"));
   delete_label_->setMaximumWidth(30);

@@ -1,34 +1,28 @@
 #include "FileTransferSinkImpl.h"
 
+#include "CellPictureReader.h"
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnWidget/ZnXDataImageManager.h"
 
 #include <QPixmap>
 
-namespace {
-
-const char* pictureFormat(const QByteArray& data) {
-  static const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
-  if (data.startsWith(kPngSignature))
-    return "png";
-  if (data.size() >= 2 && uchar(data[0]) == 0xFF && uchar(data[1]) == 0xD8)
-    return "jpg";
-  return nullptr;  // the loader looks at the content
-}
-
-}  // namespace
-
 FileTransferSinkImpl::FileTransferSinkImpl(STRU_XDATA_WIDGET_INFO* table, const QString& tableName,
                                            const QString& columnTitle, int row)
-    : QObject(nullptr), tableName_(tableName), columnTitle_(columnTitle), row_(row) {
+    : QObject(nullptr) {
+  target_.tableName = tableName;
+  target_.cells.append({columnTitle, row});
   if (table) {
-    hasTable_ = true;
-    uid_ = table->uid;
-    generation_ = table->generation;
+    target_.hasTable = true;
+    target_.uid = table->uid;
+    target_.generation = table->generation;
   }
   connect(this, SIGNAL(response(qlonglong, qlonglong)), this,
           SLOT(response_l(qlonglong, qlonglong)));
   connect(this, &FileTransferSinkImpl::finished, this, &FileTransferSinkImpl::finished_l);
+}
+
+void FileTransferSinkImpl::addCell(const QString& columnTitle, int row) {
+  target_.cells.append({columnTitle, row});
 }
 
 void FileTransferSinkImpl::onResponse(qint64 currentBytes, qint64 totalBytes) {
@@ -41,12 +35,12 @@ void FileTransferSinkImpl::onFinished(const QByteArray& data, int resultCode) {
 
 void FileTransferSinkImpl::response_l(qlonglong, qlonglong) {}
 
-STRU_XDATA_WIDGET_INFO* FileTransferSinkImpl::liveTable() const {
-  if (!hasTable_)
+STRU_XDATA_WIDGET_INFO* FileTransferSinkImpl::liveTable(const Target& target) {
+  if (!target.hasTable)
     return nullptr;
   ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance();
-  STRU_XDATA_WIDGET_INFO* table = settings ? settings->GetXDataTable(uid_) : nullptr;
-  if (!table || table->generation != generation_)
+  STRU_XDATA_WIDGET_INFO* table = settings ? settings->GetXDataTable(target.uid) : nullptr;
+  if (!table || table->generation != target.generation)
     return nullptr;
   return table;
 }
@@ -56,18 +50,27 @@ void FileTransferSinkImpl::finished_l(QByteArray data, int error) {
   // A stopped download was given up on, also when it ends with the process.
   if (error == kTransferAborted || error == kTransferCancelled)
     return;
-  STRU_XDATA_WIDGET_INFO* table = liveTable();
-  if (!table)
+  if (!liveTable(target_))
     return;
-  const int column = table->columnIndex(columnTitle_);
-  if (column < 0 || row_ < 0 || row_ >= table->rows.size())
+  const Target target = target_;
+  CellPictureReader::instance()->read(
+      data, QSize(kPictureSide, kPictureSide),
+      [target](const QImage& image) { storePicture(target, image); });
+}
+
+// Only a picture that decodes goes into the store: a failed download leaves
+// its cells empty rather than naming an empty picture.
+void FileTransferSinkImpl::storePicture(const Target& target, const QImage& image) {
+  STRU_XDATA_WIDGET_INFO* table = liveTable(target);
+  if (!table || image.isNull())
     return;
-  // Only a picture that decodes goes into the store: a failed download
-  // leaves its cell empty rather than naming an empty picture.
-  QPixmap pixmap;
-  if (!pixmap.loadFromData(data, pictureFormat(data)))
-    return;
-  const QString key = ZnXDataImageManager::instance()->addImage(tableName_, columnTitle_, pixmap,
-                                                                QSize(kPictureSide, kPictureSide));
-  table->rows[row_].insert(column, key);
+  const QPixmap pixmap = QPixmap::fromImage(image);
+  for (const Target::Cell& cell : target.cells) {
+    const int column = table->columnIndex(cell.title);
+    if (column < 0 || cell.row < 0 || cell.row >= table->rows.size())
+      continue;
+    const QString key = ZnXDataImageManager::instance()->addImage(
+        target.tableName, cell.title, pixmap, QSize(kPictureSide, kPictureSide));
+    table->rows[cell.row].insert(column, key);
+  }
 }

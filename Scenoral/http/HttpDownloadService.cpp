@@ -71,6 +71,10 @@ void HttpDownloadService::endAll() {
   g_ending = false;
 }
 
+int HttpDownloadService::liveCount() {
+  return g_live.size();
+}
+
 void HttpDownloadService::setIdleTimeoutMs(int ms) {
   g_idleTimeoutMs = ms;
 }

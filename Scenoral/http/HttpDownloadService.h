@@ -30,6 +30,8 @@ class HttpDownloadService : public QObject, public FileTransferController {
   // service and sink are gone on return. Runs as the application goes
   // down, when no event loop is left to finish them.
   static void endAll();
+  // Downloads made and not gone yet, running or waiting.
+  static int liveCount();
 
   HttpDownloadService();
   ~HttpDownloadService() override;

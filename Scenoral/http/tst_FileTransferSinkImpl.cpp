@@ -1,5 +1,6 @@
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnWidget/ZnXDataImageManager.h"
+#include "http/CellPictureReader.h"
 #include "http/FileTransferController.h"
 #include "http/FileTransferSinkImpl.h"
 #include "http/HttpDownloadService.h"
@@ -136,7 +137,7 @@ class tst_FileTransferSinkImpl : public QObject {
     }
     HttpRequest client;
     client.download(server_.baseUrl() + path, QString(), sink);
-    QTRY_VERIFY(!alive);
+    QTRY_VERIFY(!alive && CellPictureReader::instance()->pending() == 0);
     const QString cell = row < table_->rows.size() ? table_->rows.at(row).value(1) : QString();
     QCOMPARE(!cell.isEmpty(), written);
     QCOMPARE(table_->rows.at(0).value(2), QString());  // a twin title is never the target
@@ -144,6 +145,21 @@ class tst_FileTransferSinkImpl : public QObject {
     QCOMPARE(ZnXDataImageManager::instance()->getImage(cell, info), written);
     if (written)
       QCOMPARE(QSize(info.width, info.height), QSize(30, 30));
+  }
+
+  // Cells that name one address share its download; each gets a key.
+  void oneDownloadForSeveralCells() {
+    auto* sink = new FileTransferSinkImpl(table_, table_->Name, "头像", 0);
+    sink->addCell("头像", 1);
+    QPointer<QObject> alive(sink);
+    server_.clearRequests();
+    HttpRequest client;
+    client.download(server_.baseUrl() + "/a.png", QString(), sink);
+    QTRY_VERIFY(!alive && CellPictureReader::instance()->pending() == 0);
+    QCOMPARE(server_.requestsTo("/a.png").size(), 1);
+    const QString first = table_->rows.at(0).value(1);
+    const QString second = table_->rows.at(1).value(1);
+    QVERIFY(!first.isEmpty() && !second.isEmpty() && first != second);
   }
 
   void sourceRemovedMeanwhile() {

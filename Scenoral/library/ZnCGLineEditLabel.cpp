@@ -23,6 +23,7 @@ ZnCGLineEditLabel::ZnCGLineEditLabel(QWidget* parent) : QLabel(parent) {
   editor_ = new QLineEdit(this);
   setObjectNames(QStringLiteral("ZnCGLineEditLabel"));
   setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  setTextFormat(Qt::PlainText);  // names come from project and template files
   editor_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   editor_->hide();
   editor_->setValidator(new QRegExpValidator(

@@ -4,6 +4,7 @@
 
 #include <HNsNmLayout.h>
 #include <ZnGrayButton.h>
+#include <ZnPlainToolTip.h>
 
 ZnCGListWidgetItem::ZnCGListWidgetItem(int type, QWidget* parent) : QFrame(parent), type_(type) {
   setObjectName(QStringLiteral("ZnCGListWidgetItem"));
@@ -32,7 +33,7 @@ QString ZnCGListWidgetItem::text() const {
 
 void ZnCGListWidgetItem::setText(const QString& text) {
   label_->setText(text);
-  setToolTip(text);
+  setToolTip(ZnPlainToolTip(text));
 }
 
 void ZnCGListWidgetItem::setChecked(bool checked) {

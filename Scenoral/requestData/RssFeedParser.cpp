@@ -2,6 +2,7 @@
 
 #include "XDataTableBuild.h"
 
+#include <QTextCodec>
 #include <QXmlStreamReader>
 
 namespace RssFeedParser {
@@ -50,10 +51,20 @@ void readFeed(QXmlStreamReader& xml, XDataTableBuild* table) {
   }
 }
 
-}  // namespace
+// Whether the document says how it is encoded, or is UTF-16, which the
+// reader tells by itself.
+bool declaresEncoding(const QByteArray& body) {
+  if (body.startsWith("\xEF\xBB\xBF") || body.startsWith("\xFE\xFF") ||
+      body.startsWith("\xFF\xFE") || body.startsWith(QByteArray("\0<", 2)) ||
+      body.startsWith(QByteArray("<\0", 2)))
+    return true;
+  if (!body.startsWith("<?xml"))
+    return false;
+  const int end = body.indexOf("?>");
+  return body.left(end < 0 ? body.size() : end).contains("encoding");
+}
 
-bool parse(const QByteArray& body, XDataTableBuild* table, QString* error) {
-  QXmlStreamReader xml(body);
+bool read(QXmlStreamReader& xml, XDataTableBuild* table, QString* error) {
   bool sawFeed = false;
   while (!xml.atEnd()) {
     xml.readNext();
@@ -76,6 +87,22 @@ bool parse(const QByteArray& body, XDataTableBuild* table, QString* error) {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool parse(const QByteArray& body, XDataTableBuild* table, QString* error) {
+  QXmlStreamReader xml(body);
+  return read(xml, table, error);
+}
+
+bool parse(const QByteArray& body, const QByteArray& charset, XDataTableBuild* table,
+           QString* error) {
+  QTextCodec* codec = charset.isEmpty() ? nullptr : QTextCodec::codecForName(charset);
+  if (!codec || declaresEncoding(body))
+    return parse(body, table, error);
+  QXmlStreamReader xml(codec->toUnicode(body));
+  return read(xml, table, error);
 }
 
 }  // namespace RssFeedParser

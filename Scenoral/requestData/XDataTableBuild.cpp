@@ -4,6 +4,8 @@
 #include "http/FileTransferSinkImpl.h"
 #include "http/HttpRequest.h"
 
+#include <QHash>
+#include <QPair>
 #include <QRegularExpression>
 #include <QStandardItem>
 #include <QStandardItemModel>
@@ -108,9 +110,18 @@ void XDataTableBuild::commit(STRU_XDATA_WIDGET_INFO* record, HttpRequest* downlo
   }
   if (!downloader)
     return;
+  // One download per address, however many cells name it.
+  QList<QPair<QString, FileTransferSinkImpl*>> started;
+  QHash<QString, FileTransferSinkImpl*> sinks;
   for (const Download& download : downloads_) {
-    downloader->download(
-        download.url, QString(),
-        new FileTransferSinkImpl(record, record->Name, download.title, download.row));
+    FileTransferSinkImpl*& sink = sinks[download.url];
+    if (sink) {
+      sink->addCell(download.title, download.row);
+      continue;
+    }
+    sink = new FileTransferSinkImpl(record, record->Name, download.title, download.row);
+    started.append({download.url, sink});
   }
+  for (const auto& download : started)
+    downloader->download(download.first, QString(), download.second);
 }

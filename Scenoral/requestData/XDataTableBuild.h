@@ -39,7 +39,8 @@ class XDataTableBuild {
   // A picture for the cell of that row and column title, put into the image
   // store when the table is committed. Null pictures are left out.
   void addPicture(int row, const QString& title, const QPixmap& pixmap);
-  // A picture download for that cell, started when the table is committed.
+  // A picture download for that cell, started when the table is committed;
+  // cells that name the same address share one download.
   void addDownload(int row, const QString& title, const QString& url);
   int downloadCount() const { return downloads_.size(); }
 

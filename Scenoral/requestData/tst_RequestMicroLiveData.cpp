@@ -1,16 +1,25 @@
 #include "ZnCGEditGlobalSetting.h"
+#include "ZnWidget/ZnXDataImageManager.h"
 #include "ZnWidget/ZnXWeiboDataLogin.h"
 #include "requestData/FetchMessage.h"
 #include "requestData/RequestMicroLiveData.h"
 #include "testsupport/FakeCloudService.h"
+#include "testsupport/GuiStallMeter.h"
+#include "testsupport/ServerMarkup.h"
 #include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
 #include "testsupport/XDataTestSupport.h"
 
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QtTest>
+
+#include <cstdio>
+
+#include <sys/resource.h>
 
 using Rows = QVector<QStringList>;
 Q_DECLARE_METATYPE(Rows)
@@ -18,6 +27,51 @@ Q_DECLARE_METATYPE(Rows)
 namespace {
 
 const char* const kCommentsPath = "/cloud/services/comment/getNewComments";
+// Set for the child process that measures one kind of avatar.
+const char* const kAvatarChildVariable = "ZN_AVATAR_CHILD";
+
+QJsonArray commentsWithAvatar(const QString& address, int count) {
+  QJsonArray comments;
+  for (int i = 0; i < count; ++i) {
+    comments.append(QJsonObject{{"createTimeStr", "2024-01-01"},
+                                {"msg", QString("评论%1").arg(i)},
+                                {"userLogo", address},
+                                {"userName", QString("观众%1").arg(i)}});
+  }
+  return comments;
+}
+
+// What a child reported: peak resident memory and the longest stall of its
+// GUI thread while the avatars came in.
+struct AvatarRun {
+  bool ok = false;
+  qint64 peakKb = 0;
+  qint64 stallMs = 0;
+  QByteArray output;
+};
+
+AvatarRun runAvatarChild(const QString& kind) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(kAvatarChildVariable), kind);
+  env.insert("ZNCG_APP_DIR", env.value("ZNCG_APP_DIR") + "/avatar-child");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(), {"avatarsOfOneChild"});
+  AvatarRun run;
+  if (!child.waitForFinished(240000))
+    return run;
+  run.output = child.readAll();
+  const int at = run.output.indexOf("avatar-child ");
+  const QList<QByteArray> fields = run.output.mid(at).split('\n').first().split(' ');
+  run.ok = child.exitCode() == 0 && at >= 0 && fields.size() == 3;
+  if (run.ok) {
+    run.peakKb = fields.at(1).toLongLong();
+    run.stallMs = fields.at(2).toLongLong();
+  }
+  return run;
+}
 
 }  // namespace
 
@@ -34,8 +88,9 @@ class tst_RequestMicroLiveData : public QObject {
     ZnXWeiboDataLogin::instance()->login("u", "p");
     QVERIFY(ZnXWeiboDataLogin::instance()->isLogin());
     cloud_.server().serve("/logo.png", ZnTest::PictureBytes(40, 40), "image/png");
-    const QString logo = cloud_.baseUrl() + "/logo.png";
+    cloud_.server().serve("/logo2.png", ZnTest::PictureBytes(20, 20), "image/png");
     for (int i = 1; i <= 3; ++i) {
+      const QString logo = cloud_.baseUrl() + (i == 2 ? "/logo2.png" : "/logo.png");
       cloud_.comments.append(QJsonObject{{"createTimeStr", QString("2024-01-0%1").arg(i)},
                                          {"msg", QString("评论%1").arg(i)},
                                          {"userLogo", logo},
@@ -44,6 +99,7 @@ class tst_RequestMicroLiveData : public QObject {
   }
 
   void init() {
+    QTRY_VERIFY(ZnTest::PicturesSettled());
     ZnTest::RemoveAllSources();
     cloud_.commentsCode = 0;
     cloud_.server().clearRequests();
@@ -68,7 +124,8 @@ class tst_RequestMicroLiveData : public QObject {
                                        {"token", ZnXWeiboDataLogin::instance()->getToken()}}));
   }
 
-  // Three comments: three rows, three avatar downloads, each into its row.
+  // Three comments: three rows; two of them share an avatar address, which
+  // is downloaded once; each row gets a picture of its own.
   void commentsWithAvatars() {
     STRU_XDATA_WIDGET_INFO* record =
         ZnTest::AddSource("评论", locator("liveId=7&count=10"), XDataLiveComments);
@@ -80,9 +137,16 @@ class tst_RequestMicroLiveData : public QObject {
     QCOMPARE(texts, (Rows{{"2024-01-01", "评论1", "观众1"},
                           {"2024-01-02", "评论2", "观众2"},
                           {"2024-01-03", "评论3", "观众3"}}));
-    QTRY_COMPARE(cloud_.server().requestsTo("/logo.png").size(), 3);
     for (int row = 0; row < 3; ++row)
       QTRY_VERIFY(record->rows.at(row).value(2).startsWith("##{"));
+    QCOMPARE(cloud_.server().requestsTo("/logo.png").size(), 1);
+    QCOMPARE(cloud_.server().requestsTo("/logo2.png").size(), 1);
+    QVERIFY(record->rows.at(0).value(2) != record->rows.at(2).value(2));
+    ZnCG_NS::ImageInfo info;
+    QVERIFY(ZnXDataImageManager::instance()->getImage(record->rows.at(1).value(2), info));
+    QCOMPARE(info.pixmap.size(), QSize(20, 20));
+    QVERIFY(ZnXDataImageManager::instance()->getImage(record->rows.at(0).value(2), info));
+    QCOMPARE(info.pixmap.size(), QSize(30, 30));  // decoded at the size it is shown
   }
 
   // A refusal shows its text; broken answers fail silently; the table stays.
@@ -91,6 +155,9 @@ class tst_RequestMicroLiveData : public QObject {
     QTest::addColumn<QStringList>("messages");
     QTest::newRow("refused") << QByteArray("{\"code\":1,\"msg\":\"活动已结束\"}")
                              << QStringList{"活动已结束"};
+    QTest::newRow("refused with markup")
+        << QJsonDocument(QJsonObject{{"code", 1}, {"msg", markup_.text()}}).toJson()
+        << QStringList{markup_.text()};
     QTest::newRow("refused without text")
         << QByteArray("{\"code\":3}") << QStringList{QString::fromUtf8(kLoadSourceFailedText)};
     QTest::newRow("no code") << QByteArray("{\"value\":[]}") << QStringList{};
@@ -110,7 +177,69 @@ class tst_RequestMicroLiveData : public QObject {
     ZnMsgDlgAnswerer caught;
     QVERIFY(!ZnTest::Fetch(&fetcher_, record).ok);
     QCOMPARE(caught.Texts(), messages);
+    for (const QImage& shown : caught.Pictures())
+      QVERIFY(!ServerMarkup::showsMarkup(shown));
     QCOMPARE(ZnTest::CellTexts(record).size(), 3);
+  }
+
+  // A 140 KB PNG that unpacks to 12000 by 12000 pixels is the avatar of
+  // twenty comments: it is fetched once, refused before it is decoded, and
+  // neither memory nor the GUI thread pays for it.
+  void hugeAvatarStaysBounded() {
+    const AvatarRun small = runAvatarChild("small");
+    QVERIFY2(small.ok, small.output.constData());
+    const AvatarRun huge = runAvatarChild("huge");
+    QVERIFY2(huge.ok, huge.output.constData());
+    const QString figures = QString("peak %1 KB against %2 KB, GUI stall %3 ms")
+                                .arg(huge.peakKb)
+                                .arg(small.peakKb)
+                                .arg(huge.stallMs);
+    qInfo("%s", qPrintable(figures));
+    QVERIFY2(huge.peakKb - small.peakKb < 100 * 1024, qPrintable(figures));
+    QVERIFY2(huge.stallMs <= 50, qPrintable(figures));
+  }
+
+  // Runs only as the child started by the test above: twenty comments whose
+  // avatars name one address, small or huge; reports peak memory and the
+  // longest stall of the GUI thread.
+  void avatarsOfOneChild() {
+    const QString kind = qEnvironmentVariable(kAvatarChildVariable);
+    if (kind.isEmpty())
+      QSKIP("runs as a child process only");
+    // Should pictures be decoded whole again, this fails instead of taking
+    // the machine's memory.
+    const rlim_t dataLimit = rlim_t(2) << 30;
+    const rlimit limit{dataLimit, dataLimit};
+    QCOMPARE(setrlimit(RLIMIT_DATA, &limit), 0);
+    const QString small = cloud_.baseUrl() + "/small.png";
+    const QString avatar = cloud_.baseUrl() + "/avatar.png";
+    cloud_.server().serve("/small.png", ZnTest::GreyPngBytes(40, 40), "image/png");
+    cloud_.server().serve("/avatar.png",
+                          kind == "huge" ? ZnTest::GreyPngBytes(12000, 12000)
+                                         : ZnTest::GreyPngBytes(40, 40),
+                          "image/png");
+    STRU_XDATA_WIDGET_INFO* record =
+        ZnTest::AddSource("评论", locator("liveId=7&count=20"), XDataLiveComments);
+    // A first fetch warms up what every fetch uses: only the avatars are
+    // measured.
+    cloud_.comments = commentsWithAvatar(small, 20);
+    QVERIFY(ZnTest::Fetch(&fetcher_, record).ok);
+    QTRY_VERIFY_WITH_TIMEOUT(ZnTest::PicturesSettled(), 60000);
+    cloud_.comments = commentsWithAvatar(avatar, 20);
+    GuiStallMeter meter;
+    meter.start();
+    QVERIFY(ZnTest::Fetch(&fetcher_, record).ok);
+    QTRY_VERIFY_WITH_TIMEOUT(ZnTest::PicturesSettled(), 60000);
+    meter.stop();
+    QCOMPARE(cloud_.server().requestsTo("/avatar.png").size(), 1);
+    int shown = 0;
+    for (const auto& row : record->rows)
+      shown += row.value(2).isEmpty() ? 0 : 1;
+    QCOMPARE(shown, kind == "huge" ? 0 : 20);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("avatar-child %ld %lld\n", usage.ru_maxrss, static_cast<long long>(meter.longestStallMs()));
+    std::fflush(stdout);
   }
 
   void emptyListEmptiesTheTable() {
@@ -133,6 +262,7 @@ class tst_RequestMicroLiveData : public QObject {
 
   FakeCloudService cloud_;
   RequestMicroLiveData fetcher_;
+  ServerMarkup markup_;
 };
 
 QTEST_MAIN(tst_RequestMicroLiveData)

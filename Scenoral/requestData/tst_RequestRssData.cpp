@@ -8,6 +8,7 @@
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QStandardItemModel>
+#include <QTextCodec>
 #include <QtTest>
 
 using Rows = QVector<QStringList>;
@@ -70,6 +71,35 @@ class tst_RequestRssData : public QObject {
                    {"", "", "", "", ""}}));
     QCOMPARE(record->columnModel->item(0)->data(kXDataRowCountRole), QVariant(3));
     QCOMPARE(host_.requestsTo("/feed.xml").last().method, QByteArray("GET"));
+  }
+
+  // A feed is read in the encoding it names; when it names none, in the
+  // charset of the reply's content type.
+  void encodings_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    const QString feed =
+        QStringLiteral("<rss><channel><item><title>新闻标题</title></item></channel></rss>");
+    const QByteArray gbk = QTextCodec::codecForName("GBK")->fromUnicode(feed);
+    QTest::newRow("charset of the header only") << gbk << QByteArray("application/rss+xml; charset=GBK");
+    QTest::newRow("quoted, lower case") << gbk << QByteArray("text/xml;charset=\"gbk\"");
+    QTest::newRow("declaration without encoding")
+        << "<?xml version=\"1.0\"?>" + gbk << QByteArray("text/xml; charset=GBK");
+    QTest::newRow("the document's encoding wins")
+        << "<?xml version=\"1.0\" encoding=\"GBK\"?>" + gbk
+        << QByteArray("text/xml; charset=UTF-8");
+    QTest::newRow("byte order mark wins")
+        << "\xEF\xBB\xBF" + feed.toUtf8() << QByteArray("text/xml; charset=GBK");
+    QTest::newRow("no charset anywhere") << feed.toUtf8() << QByteArray("application/rss+xml");
+    QTest::newRow("unknown charset") << feed.toUtf8() << QByteArray("text/xml; charset=x-none");
+  }
+  void encodings() {
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    host_.serve("/encoded.xml", body, contentType);
+    STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("新闻", url("/encoded.xml"), XDataRss);
+    QVERIFY(ZnTest::Fetch(&fetcher_, record).ok);
+    QCOMPARE(ZnTest::CellTexts(record), (Rows{{"新闻标题"}}));
   }
 
   // A refresh that fails says why and keeps the rows that were there.

@@ -49,7 +49,11 @@ class tst_RequestWeiboData : public QObject {
     ZnXWeiboDataLogin::instance()->setWeiboAccessToken(api_.accessToken);
   }
 
-  void init() { ZnTest::RemoveAllSources(); }
+  void init() {
+    QTRY_VERIFY(ZnTest::PicturesSettled());
+    ZnTest::RemoveAllSources();
+    api_.server().clearRequests();
+  }
 
   // The current access token goes first; a stored one is dropped.
   void requestCarriesTheCurrentToken_data() {
@@ -73,7 +77,8 @@ class tst_RequestWeiboData : public QObject {
     QCOMPARE(request.queryValue("access_token"), api_.accessToken);
   }
 
-  // Comments are rows; avatars arrive later, one download per row.
+  // Comments are rows; avatars arrive later, one download per address,
+  // each row with a picture of its own.
   void commentsWithAvatars() {
     STRU_XDATA_WIDGET_INFO* record =
         ZnTest::AddSource("评论", api_.baseUrl() + "/2/comments/show.json?id=42", XDataWeibo);
@@ -87,13 +92,13 @@ class tst_RequestWeiboData : public QObject {
     QCOMPARE(cells.size(), 3);
     QCOMPARE(cells.at(0).mid(0, 5),
              (QStringList{"1", "甲", "北京", "Mon Jan 01 08:00:00 +0800 2024", "第一 & 条"}));
-    QTRY_COMPARE(api_.server().requestsTo("/avatar.png").size(), 2);
     QTRY_VERIFY(!record->rows.at(0).value(5).isEmpty() && !record->rows.at(1).value(5).isEmpty());
+    QCOMPARE(api_.server().requestsTo("/avatar.png").size(), 1);
     QVERIFY(record->rows.at(0).value(5) != record->rows.at(1).value(5));
     QCOMPARE(record->rows.at(2).value(5), QString());
     ZnCG_NS::ImageInfo info;
     QVERIFY(ZnXDataImageManager::instance()->getImage(record->rows.at(0).value(5), info));
-    QCOMPARE(info.pixmap.size(), QSize(50, 50));
+    QCOMPARE(info.pixmap.size(), QSize(30, 30));  // decoded at the size it is shown
   }
 
   // A topic search reaches the API with its text whole ("#", "+" and

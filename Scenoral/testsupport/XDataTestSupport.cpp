@@ -2,11 +2,18 @@
 
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnConfig.h"
+#include "http/CellPictureReader.h"
+#include "http/HttpDownloadService.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <vector>
 
 namespace ZnTest {
 
@@ -67,6 +74,10 @@ FetchOutcome Fetch(IRequest* fetcher, STRU_XDATA_WIDGET_INFO* record) {
   return outcome;
 }
 
+bool PicturesSettled() {
+  return HttpDownloadService::liveCount() == 0 && CellPictureReader::instance()->pending() == 0;
+}
+
 QByteArray PictureBytes(int width, int height, const char* format) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(Qt::red);
@@ -75,6 +86,53 @@ QByteArray PictureBytes(int width, int height, const char* format) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, format);
   return bytes;
+}
+
+namespace {
+
+void appendChunk(QByteArray* png, const char* type, const QByteArray& data) {
+  uchar length[4];
+  qToBigEndian(quint32(data.size()), length);
+  png->append(reinterpret_cast<const char*>(length), 4);
+  const QByteArray body = QByteArray(type, 4) + data;
+  png->append(body);
+  uchar crc[4];
+  qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()),
+                             uInt(body.size()))),
+               crc);
+  png->append(reinterpret_cast<const char*>(crc), 4);
+}
+
+}  // namespace
+
+QByteArray GreyPngBytes(int width, int height) {
+  QByteArray header(13, '\0');
+  qToBigEndian(quint32(width), header.data());
+  qToBigEndian(quint32(height), header.data() + 4);
+  header[8] = 8;  // bits per sample; colour type 0 (grey), no interlace
+  z_stream z{};
+  deflateInit(&z, Z_BEST_COMPRESSION);
+  std::vector<Bytef> row(size_t(width) + 1, 0x80);
+  row[0] = 0;  // no filter
+  std::vector<Bytef> out(1 << 16);
+  QByteArray pixels;
+  for (int y = 0; y <= height; ++y) {
+    const bool last = y == height;
+    z.next_in = last ? nullptr : row.data();
+    z.avail_in = last ? 0 : uInt(row.size());
+    do {
+      z.next_out = out.data();
+      z.avail_out = uInt(out.size());
+      deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      pixels.append(reinterpret_cast<const char*>(out.data()), int(out.size() - z.avail_out));
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  QByteArray png("\x89PNG\r\n\x1a\n", 8);
+  appendChunk(&png, "IHDR", header);
+  appendChunk(&png, "IDAT", pixels);
+  appendChunk(&png, "IEND", QByteArray());
+  return png;
 }
 
 }  // namespace ZnTest

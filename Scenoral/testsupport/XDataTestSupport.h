@@ -36,7 +36,14 @@ XDataRequestDone Recorder(FetchOutcome* outcome);
 // completion that never comes is a failure of the test.
 FetchOutcome Fetch(IRequest* fetcher, STRU_XDATA_WIDGET_INFO* record);
 
+// Whether every picture download has ended and its picture been stored (or
+// refused): what one test started cannot reach the next.
+bool PicturesSettled();
+
 // A picture of the given size as file bytes, PNG unless named otherwise.
 QByteArray PictureBytes(int width, int height, const char* format = "PNG");
+// A grey PNG of any size, written row by row without the picture ever being
+// in memory: a 12000 by 12000 one takes about 140 KB.
+QByteArray GreyPngBytes(int width, int height);
 
 }  // namespace ZnTest

@@ -6,6 +6,7 @@
 
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGItemSelector.h>
+#include <ZnUIUtility/ZnPlainToolTip.h>
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -416,9 +417,9 @@ void ZnTimeLineDrawWidget::updateHover(const QPoint& p) {
   else
     setCursor(Qt::ArrowCursor);
   if (hoveredCartoon_) {
-    setToolTip(hoveredCartoon_->getName());
+    setToolTip(ZnPlainToolTip(hoveredCartoon_->getName()));
   } else if (hoveredRow_ && hoverPart_ != HoverNone) {
-    setToolTip(hoveredRow_->getName());
+    setToolTip(ZnPlainToolTip(hoveredRow_->getName()));
   } else {
     setToolTip(QString());
     QToolTip::hideText();

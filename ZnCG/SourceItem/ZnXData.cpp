@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <algorithm>
@@ -29,6 +30,26 @@ const QString kNoColumn = QStringLiteral("请选择数据列");
 const QString kEmptyFormat = QStringLiteral("##数据源##");
 const QString kMarker = QStringLiteral("##");
 constexpr QRgb kBlank = 0x00ffffffu;
+
+// Whether a format shows nothing: a new layer's holds only the style its
+// text will have.
+bool showsNothing(const QString& html) {
+  static const QRegularExpression kTag(QStringLiteral("<[^>]*>"));
+  if (html.contains(QLatin1String("<img"), Qt::CaseInsensitive))
+    return false;
+  QString text = html;
+  text.remove(kTag).replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+  return text.trimmed().isEmpty();
+}
+
+// What a format renders as: the placeholder when it shows nothing, inside
+// its first element, so in the style it carries.
+QString shownFormat(const QString& html) {
+  if (!showsNothing(html))
+    return html;
+  const int close = html.indexOf(QLatin1String("</"));
+  return close < 0 ? kEmptyFormat : html.left(close) + kEmptyFormat + html.mid(close);
+}
 
 QStringList stringList(const QJsonValue& value) {
   QStringList out;
@@ -361,7 +382,7 @@ bool ZnXData::CreateShowImage(bool notify) {
   engine->setTextDirection(int(GetTextDirection()));
   if (size.width() == 0)
     return true;
-  engine->getPixmapBySize(text.isEmpty() ? kEmptyFormat : text, size, pixmapAnswer(notify), cgId);
+  engine->getPixmapBySize(shownFormat(text), size, pixmapAnswer(notify), cgId);
   return true;
 }
 

@@ -47,6 +47,8 @@ class tst_ZnCGImageEnginePage : public QObject {
   void rowsAsTheGeneratorWritesThem_data();
   void rowsAsTheGeneratorWritesThem();
   void cellMarkupIsShownAsText();
+  void onlyPictureCellsArePictures_data();
+  void onlyPictureCellsArePictures();
   void paintsWhatTheLayoutShows_data();
   void paintsWhatTheLayoutShows();
   void cleanupTestCase();
@@ -201,7 +203,7 @@ void tst_ZnCGImageEnginePage::headersOfATemplate() {
 void tst_ZnCGImageEnginePage::rowPictureDecodedAtOnce() {
   QImage blue(20, 20, QImage::Format_ARGB32);
   blue.fill(QColor(0, 0, 255));
-  const QString row = QStringLiteral("{\"##图##\":\"%1\",\"##名##\":\"x\"}").arg(pngDataUrl(blue));
+  const QString row = QStringLiteral("{\"图\":\"%1\",\"##名##\":\"x\"}").arg(pngDataUrl(blue));
   const QImage image = rowPicture(QStringLiteral("##图##"), row, QSize(60, 40));
   QCOMPARE(image.size(), QSize(60, 40));
   const QRect ink = inkBounds(image);
@@ -296,6 +298,44 @@ void tst_ZnCGImageEnginePage::cellMarkupIsShownAsText() {
   QVERIFY(inkBounds(asRow).width() > 300);
   QCOMPARE(inkBounds(asRow), inkBounds(asText));
   QCOMPARE(asRow, asText);
+}
+
+// A text cell that holds a data URL is drawn as the text it holds; the
+// same URL in a picture column is drawn as the picture.
+void tst_ZnCGImageEnginePage::onlyPictureCellsArePictures_data() {
+  QTest::addColumn<QString>("column");
+  QTest::addColumn<bool>("asPicture");
+  QTest::newRow("text cell holding a data URL") << QStringLiteral("文") << false;
+  QTest::newRow("picture column") << QStringLiteral("图") << true;
+}
+
+void tst_ZnCGImageEnginePage::onlyPictureCellsArePictures() {
+  QFETCH(QString, column);
+  QFETCH(bool, asPicture);
+  QImage blue(20, 20, QImage::Format_ARGB32);
+  blue.fill(QColor(0, 0, 255));
+  const QString url = pngDataUrl(blue);
+  ZnCG_NS::ImageInfo info;
+  info.data = url.mid(url.indexOf(QLatin1Char(',')) + 1);
+  const QString row = ZnCGImageGenerator::rowJson(
+      {QStringLiteral("文"), QStringLiteral("图")},
+      ZnCGImageGenerator::Columns{{url}, {QStringLiteral("##{p}##")}}, 0,
+      {{QStringLiteral("##{p}##"), info}});
+  const QString style = QStringLiteral("<span style=\"font-size:8pt;color:#ffffff\">%1</span>");
+  engine_->setAlignment(Qt::AlignLeft);
+  engine_->setTextDirection(0);
+  engine_->setLetterSpacing(0);
+  const QSize size(4000, 40);
+  const QImage shown = rowPicture(style.arg(QStringLiteral("##%1##").arg(column)), row, size);
+  const QRect ink = inkBounds(shown);
+  QVERIFY(!ink.isEmpty());
+  if (asPicture) {
+    QCOMPARE(ink.size(), QSize(20, 20));
+    QCOMPARE(shown.pixel(ink.center()), qRgb(0, 0, 255));
+  } else {
+    QCOMPARE(shown, picture(style.arg(url.toHtmlEscaped()), size));
+    QVERIFY(ink.width() > 200);
+  }
 }
 
 using PageSetup = std::function<void(ZnWebEngineView&)>;

@@ -1,6 +1,7 @@
 // Text layers of a real page, rendered by the real text page under Xvfb.
 #include "SourceItem/ZnCGWord.h"
 #include "SourceItem/ZnWebEngineView.h"
+#include "SourceItem/ZnXData.h"
 #include "ZnCG.h"
 #include "ZnCGGlobalSetting.h"
 #include "testsupport/ImageChecks.h"
@@ -40,6 +41,7 @@ class tst_ZnCGWordPage : public QObject {
   void editedTextRendersAtTheAnsweredSize();
   void styleChangeReachesThePicture();
   void layerDeletedBeforeTheAnswer();
+  void newDataLayerShowsThePlaceholder();
 
  private:
   ZnWebEngineView* engine() const { return ZnCGGlobalSetting::instance().WebEngineView(); }
@@ -151,6 +153,34 @@ void tst_ZnCGWordPage::layerDeletedBeforeTheAnswer() {
   engine()->getContent([&](const QString&) { done = true; }, page_->GetPageId());
   QTRY_VERIFY_WITH_TIMEOUT(done, kAnswerWaitMs);
   QTest::qWait(50);
+}
+
+// A new data layer, set up as the editor makes one, has a format that holds
+// only its style: it shows the placeholder of a data source in that style,
+// not an empty picture.
+void tst_ZnCGWordPage::newDataLayerShowsThePlaceholder() {
+  auto* layer = qobject_cast<ZnXData*>(page_->AddCGItem(ZnCG_NS::CSoureType_XData));
+  QVERIFY(layer);
+  layer->SetFormat_Only(QString());
+  layer->SetColor(QColor(0, 0, 255));
+  layer->SetNormalSize(QSizeF(300, 60), true);
+  layer->SetBondSize(20);
+  layer->adaptOldText();
+  QTRY_VERIFY_WITH_TIMEOUT(layer->GetWord().contains(QStringLiteral("zn-text")), kAnswerWaitMs);
+  QVERIFY(!layer->GetWord().contains(QStringLiteral("##")));
+  int bluePixels = 0;
+  QTRY_VERIFY_WITH_TIMEOUT(
+      [&] {
+        const QImage picture = installedPicture(*layer);
+        bluePixels = 0;
+        for (int y = 0; y < picture.height(); ++y)
+          for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            bluePixels += qAlpha(p) == 255 && qBlue(p) > 200 && qRed(p) < 50 ? 1 : 0;
+          }
+        return bluePixels > 100;
+      }(),
+      kAnswerWaitMs);
 }
 
 int main(int argc, char* argv[]) {

@@ -77,6 +77,8 @@ class tst_ZnXData : public QObject {
   void cleanup();
 
   void newLayerDefaults();
+  void formatThatShowsNothing_data();
+  void formatThatShowsNothing();
   void settingsReportOnce_data();
   void settingsReportOnce();
   void pictureSizesReachTheCellPictures();
@@ -194,6 +196,40 @@ void tst_ZnXData::newLayerDefaults() {
   layer.SetWord(QString(), true);
   QTRY_COMPARE(page_->count(QStringLiteral("getPixmapBySize(120,40)")), 1);
   QVERIFY(page_->scripts.contains(QStringLiteral("setContent('##数据源##')")));
+}
+
+// A format with nothing to show renders the placeholder, inside its own
+// style; one that shows anything renders as it is.
+void tst_ZnXData::formatThatShowsNothing_data() {
+  QTest::addColumn<QString>("format");
+  QTest::addColumn<QString>("rendered");
+  const QString style = QStringLiteral("<div class=\"zn-text\" style=\"color: rgb(0, 0, 255);\">");
+  QTest::newRow("empty") << QString() << QStringLiteral("##数据源##");
+  QTest::newRow("style only") << style + QStringLiteral("</div>")
+                              << style + QStringLiteral("##数据源##</div>");
+  QTest::newRow("spaces only") << style + QStringLiteral("<span>&nbsp; </span></div>")
+                               << style + QStringLiteral("<span>&nbsp; ##数据源##</span></div>");
+  QTest::newRow("text") << style + QStringLiteral("<span>##名##</span></div>")
+                        << style + QStringLiteral("<span>##名##</span></div>");
+  QTest::newRow("a picture") << style + QStringLiteral("<img src=\"a.png\"></div>")
+                             << style + QStringLiteral("<img src=\"a.png\"></div>");
+}
+
+void tst_ZnXData::formatThatShowsNothing() {
+  QFETCH(QString, format);
+  QFETCH(QString, rendered);
+  Layer layer(&device_);
+  layer.SetNormalSize(QSizeF(120, 40), false);
+  page_->scripts.clear();
+  layer.SetWord(format, true);
+  QTRY_COMPARE(page_->count(QStringLiteral("getPixmapBySize(120,40)")), 1);
+  QStringList contents;
+  for (const QString& script : page_->scripts) {
+    if (script.startsWith(QLatin1String("setContent(")))
+      contents << ZnCGTest::scriptArgs(script).value(0);
+  }
+  QCOMPARE(contents.last(), rendered);
+  QCOMPARE(layer.GetData(), format);  // the format itself stays as it was
 }
 
 void tst_ZnXData::settingsReportOnce_data() {

@@ -126,16 +126,19 @@
   }
 
   // A row names a text cell "##title##", a picture or an empty cell by the
-  // bare title; null when the row has nothing for the title.
+  // bare title; null when the row has nothing for the title. Only a cell
+  // under the bare title can be a picture: a text cell holding a data URL
+  // is text like any other.
   function rowValue(row, title) {
     var marked = '##' + title + '##';
-    if (row.hasOwnProperty(marked)) return String(row[marked]);
-    if (row.hasOwnProperty(title)) return String(row[title]);
+    if (row.hasOwnProperty(marked)) return { value: String(row[marked]), picture: false };
+    if (row.hasOwnProperty(title)) return { value: String(row[title]), picture: true };
     return null;
   }
 
-  function cellNode(value, column) {
-    return isPicture(value) ? pictureElement(value, column) : document.createTextNode(cellText(value));
+  function cellNode(cell, column) {
+    return cell.picture && isPicture(cell.value) ? pictureElement(cell.value, column)
+                                                 : document.createTextNode(cellText(cell.value));
   }
 
   // Replaces the "##title##" markers of text nodes and the placeholders by
@@ -152,18 +155,18 @@
       var frag = document.createDocumentFragment();
       parts.forEach(function (part) {
         var marker = /^##([^#]+?)##$/.exec(part);
-        var value = marker ? rowValue(row, marker[1]) : null;
-        if (value !== null) frag.appendChild(cellNode(value, null));
+        var cell = marker ? rowValue(row, marker[1]) : null;
+        if (cell !== null) frag.appendChild(cellNode(cell, null));
         else if (part) frag.appendChild(document.createTextNode(part));
       });
       node.parentNode.replaceChild(frag, node);
     });
     var columns = root.querySelectorAll('span.zn-column');
     for (var i = 0; i < columns.length; i++) {
-      var col = columns[i], value = rowValue(row, col.getAttribute('data-column'));
-      if (value === null) continue;
+      var col = columns[i], cell = rowValue(row, col.getAttribute('data-column'));
+      if (cell === null) continue;
       col.textContent = '';
-      col.appendChild(cellNode(value, col));
+      col.appendChild(cellNode(cell, col));
     }
   }
 

@@ -37,6 +37,7 @@ bool ZnMsgDlgAnswerer::eventFilter(QObject* watched, QEvent* event) {
 void ZnMsgDlgAnswerer::answer(ZnMsgDlg* dialog) {
   const QString text = dialog->m_uiMsg->text();
   texts_ << text;
+  pictures_ << dialog->grab().toImage();
   QPointer<ZnMsgDlg> guard(dialog);
   const bool yes = policy_ ? policy_(text) : true;
   if (!guard)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
@@ -25,7 +27,12 @@ class ZnMsgDlgAnswerer : public QObject {
 
   void SetPolicy(Policy policy) { policy_ = std::move(policy); }
   QStringList Texts() const { return texts_; }
-  void Clear() { texts_.clear(); }
+  // The dialogs as they looked when answered, in the order of Texts.
+  QList<QImage> Pictures() const { return pictures_; }
+  void Clear() {
+    texts_.clear();
+    pictures_.clear();
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,4 +42,5 @@ class ZnMsgDlgAnswerer : public QObject {
 
   Policy policy_;
   QStringList texts_;
+  QList<QImage> pictures_;
 };
