@@ -16,4 +16,6 @@ BUILD_DIR=${ZN_BUILD_DIR:-build}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 fi
-cmake --build "$BUILD_DIR" --parallel "${ZN_JOBS:-$(nproc)}"
+# ZN_TARGETS: only these targets (space-separated).
+# shellcheck disable=SC2086
+cmake --build "$BUILD_DIR" --parallel "${ZN_JOBS:-$(nproc)}" ${ZN_TARGETS:+--target $ZN_TARGETS}

@@ -19,6 +19,8 @@
 #include <QUuid>
 #include <QtEndian>
 
+#include <sys/socket.h>
+
 namespace {
 
 const char* const kWaitText = "正在登录，请等待...";
@@ -118,6 +120,18 @@ ZnCGTransClass::ConnectionDialog& connectionDialog() {
   return dialog;
 }
 
+// Ends the connection at once: what neither the socket nor the kernel has
+// sent yet is dropped, and the server gets a reset rather than waiting
+// behind bytes it may never read.
+void abortDroppingQueued(QTcpSocket* socket) {
+  const qintptr descriptor = socket->socketDescriptor();
+  if (descriptor >= 0 && socket->bytesToWrite() > 0) {
+    const linger now{1, 0};
+    ::setsockopt(int(descriptor), SOL_SOCKET, SO_LINGER, &now, sizeof(now));
+  }
+  socket->abort();
+}
+
 void setOutputMode(int mode) {
   if (ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance())
     settings->SetOutputMode(mode);
@@ -143,6 +157,11 @@ ZnCGTransClass::ZnCGTransClass() : QObject(nullptr) {
   loginTimer_->setTimerType(Qt::PreciseTimer);
   loginTimer_->setInterval(kLoginReplyTimeoutMs);
   connect(loginTimer_, &QTimer::timeout, this, &ZnCGTransClass::slotLoginTimeOut);
+  closeTimer_ = new QTimer(this);
+  closeTimer_->setSingleShot(true);
+  closeTimer_->setTimerType(Qt::PreciseTimer);
+  closeTimer_->setInterval(kDisconnectBoundMs);
+  connect(closeTimer_, &QTimer::timeout, this, &ZnCGTransClass::slotCloseTimeOut);
 }
 
 ZnCGTransClass::~ZnCGTransClass() {
@@ -422,16 +441,27 @@ void ZnCGTransClass::DisConnect() {
   loginTimer_->stop();
   if (!socket_)
     return;
-  // With nothing left to send the teardown runs inside close().
+  // With nothing left to send the teardown runs inside close(); otherwise
+  // the socket goes on sending, for a bounded time.
   socket_->close();
   state_ = StateDisconnecting;
+  if (socket_)
+    closeTimer_->start();
+}
+
+void ZnCGTransClass::slotCloseTimeOut() {
+  if (!socket_ || state_ != StateDisconnecting)
+    return;
+  ZN_LOG("disconnect: %lld bytes not sent, dropped", socket_->bytesToWrite());
+  // Reports the disconnection, which runs the teardown.
+  abortDroppingQueued(socket_);
 }
 
 void ZnCGTransClass::dropSocket() {
   if (!socket_)
     return;
   disconnect(socket_, nullptr, this, nullptr);
-  socket_->abort();
+  abortDroppingQueued(socket_);
   retireSocket();
   reader_.Clear();
 }
@@ -452,6 +482,7 @@ void ZnCGTransClass::stopTimers() {
   connectTimer_->stop();
   heartbeatTimer_->stop();
   loginTimer_->stop();
+  closeTimer_->stop();
 }
 
 void ZnCGTransClass::slotDestroyConnection() {
@@ -460,6 +491,9 @@ void ZnCGTransClass::slotDestroyConnection() {
     if (socket_->error() != QAbstractSocket::UnknownSocketError)
       slotDisplayError(socket_->error());
     disconnect(socket_, nullptr, this, nullptr);
+    // A link torn down without the socket's own report (a timeout,
+    // CloseConnection) leaves nothing of itself queued either.
+    abortDroppingQueued(socket_);
     retireSocket();
   }
   reader_.Clear();

@@ -37,6 +37,9 @@ class ZnCGTransClass : public QObject {
   enum State { StateConnecting = 0, StateLoggedIn = 1, StateDisconnecting = 2, StateIdle = 3 };
 
   static constexpr int kConnectTimeoutMs = 4000;
+  // A disconnect ends within this, whether the server still reads or not:
+  // what it has not taken by then is dropped.
+  static constexpr int kDisconnectBoundMs = 1000;
   // A server that took the connection but never answers the login.
   static constexpr int kLoginReplyTimeoutMs = 10000;
   static constexpr qint64 kServerSilenceLimitMs = 60000;
@@ -97,6 +100,7 @@ class ZnCGTransClass : public QObject {
   bool handleLoginReply(const QJsonObject& reply);
   void handleCgStatus(const QJsonObject& report);
   void slotLoginTimeOut();
+  void slotCloseTimeOut();
   // Header, then the parts, as one frame; false when it cannot be framed.
   bool sendFrame(const QList<QByteArray>& parts);
   void dropSocket();
@@ -112,6 +116,7 @@ class ZnCGTransClass : public QObject {
   QTimer* connectTimer_ = nullptr;
   QTimer* heartbeatTimer_ = nullptr;
   QTimer* loginTimer_ = nullptr;
+  QTimer* closeTimer_ = nullptr;  // bounds a disconnect with bytes still queued
   QElapsedTimer silence_;
   QTcpSocket* socket_ = nullptr;
   ZnCGFrameReader reader_;

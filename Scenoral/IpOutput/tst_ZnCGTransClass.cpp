@@ -4,6 +4,7 @@
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnCGManager.h"
 
+#include <ZnCG/SourceItem/ZnCGMovieLayer.h>
 #include <ZnCG/SourceItem/ZnCGSingleImage.h>
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGGlobalSetting.h>
@@ -18,10 +19,13 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +72,15 @@ QJsonObject entry(const QString& uuid, int status) {
   return QJsonObject{{"uuid", uuid}, {"status", status}};
 }
 
+// The process's resident memory.
+qint64 residentBytes() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly))
+    return -1;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
 QByteArray frame(const QByteArray& payload) {
   QByteArray out(4, 0);
   qToLittleEndian<quint32>(quint32(payload.size()), reinterpret_cast<uchar*>(out.data()));
@@ -108,6 +121,7 @@ class tst_ZnCGTransClass : public QObject {
   void newConnectionIgnoresTheOldSocket();
   void errorTextIsShownOnce();
   void portOutsideRangeIsRefused();
+  void disconnectFromAServerThatStoppedReadingEnds();
 
  private:
   ZnCGTransClass* link() { return ZnCGTransClass::instance(); }
@@ -569,6 +583,49 @@ void tst_ZnCGTransClass::portOutsideRangeIsRefused() {
   QCOMPARE(texts(), QStringList{"无效地址。"});
   QCOMPARE(link()->GetState(), int(ZnCGTransClass::StateIdle));
   QCOMPARE(ZnCGEditGlobalSetting::instance()->GetOutputMode(), 0);
+}
+
+void tst_ZnCGTransClass::disconnectFromAServerThatStoppedReadingEnds() {
+  // Every publish carries the movie file's bytes: far more than the
+  // connection's kernel buffers take, so most of it waits in the link.
+  constexpr qint64 kMovieBytes = 40 * 1024 * 1024;
+  QTemporaryDir dir;
+  QFile movie(dir.filePath("big.mpg"));
+  QVERIFY(movie.open(QIODevice::WriteOnly) && movie.resize(kMovieBytes));
+  movie.close();
+  auto* layer = qobject_cast<ZnCGMovieLayer*>(pages_[0]->AddCGItem(ZnCG_NS::CSoureType_Movie));
+  QVERIFY(layer);
+  layer->SetMovieFile(movie.fileName());
+  QVERIFY(login());
+  server_->StopReading();
+  const qint64 before = residentBytes();
+  for (int i = 0; i < 3; ++i)
+    link()->PublishCG(pages_[0]);
+  const qint64 grown = residentBytes();
+  QCOMPARE(pages_[0]->GetSend(), ZnCG_NS::SendRequest);
+
+  QSignalSpy connected(link(), &ZnCGTransClass::signalConnect);
+  QElapsedTimer timer;
+  timer.start();
+  link()->DisConnect();  // the user's "是"
+  QTRY_COMPARE_WITH_TIMEOUT(link()->GetState(), int(ZnCGTransClass::StateIdle), 10000);
+  QVERIFY2(timer.elapsed() < ZnCGTransClass::kDisconnectBoundMs + 500,
+           qPrintable(QString::number(timer.elapsed())));
+  // As a disconnect that completed: every page off air, no output, told once.
+  QCOMPARE(pages_[0]->GetSend(), ZnCG_NS::SendNone);
+  QCOMPARE(ZnCGEditGlobalSetting::instance()->GetOutputMode(), 0);
+  QCOMPARE(connected.count(), 1);
+  QCOMPARE(connected.first().first().toBool(), false);
+  QVERIFY(texts().isEmpty());
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers' allocators keep freed memory for a while.
+  Q_UNUSED(grown);
+  Q_UNUSED(before);
+#else
+  QVERIFY2(grown - before > 2 * kMovieBytes, qPrintable(QString::number(grown - before)));
+  QTRY_VERIFY2(residentBytes() < before + kMovieBytes / 2,
+               qPrintable(QString::number(residentBytes() - before)));
+#endif
 }
 
 int main(int argc, char** argv) {

@@ -121,6 +121,11 @@ int DeckLinkDeviceManager::QueuedFrames() {
   return int(queue_.size());
 }
 
+std::shared_ptr<ZnSdi::FrameClock> DeckLinkDeviceManager::Clock() {
+  QMutexLocker lock(&mutex_);
+  return clock_;
+}
+
 bool DeckLinkDeviceManager::StartPush() {
   if (isRunning())
     return true;
@@ -144,6 +149,10 @@ bool DeckLinkDeviceManager::StartPush() {
     // Nothing runs on a refused mode: the card is left as it was.
     output_.reset();
     return false;
+  }
+  {
+    QMutexLocker lock(&mutex_);
+    clock_ = output_->Clock();
   }
   start();
   return true;
@@ -171,12 +180,15 @@ void DeckLinkDeviceManager::StopPush() {
   {
     QMutexLocker lock(&mutex_);
     dropped.swap(queue_);
+    clock_ = ZnSdi::FrameClock::Steady();
   }
 }
 
 void DeckLinkDeviceManager::run() {
   int failedInARow = 0;
   const int failureLimit = qMax(1, GetFrameRate());
+  const std::shared_ptr<ZnSdi::FrameClock> clock = Clock();
+  constexpr qint64 kEmptyQueueSleepNs = qint64(kEmptyQueueSleepMs) * 1000000;
   while (!isInterruptionRequested()) {
     std::unique_ptr<SdiVideoFrame> frame;
     {
@@ -187,7 +199,7 @@ void DeckLinkDeviceManager::run() {
       }
     }
     if (!frame) {
-      msleep(kEmptyQueueSleepMs);
+      clock->SleepUntilNs(clock->NowNs() + kEmptyQueueSleepNs);
       continue;
     }
     failedInARow = CreateOutputFrame(frame.get()) ? 0 : failedInARow + 1;

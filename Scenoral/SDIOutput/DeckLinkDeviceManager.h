@@ -69,6 +69,9 @@ class DeckLinkDeviceManager : public QThread {
 
   // Frames waiting now.
   int QueuedFrames();
+  // The clock the card's frame slots follow while output runs; the steady
+  // clock otherwise.
+  std::shared_ptr<ZnSdi::FrameClock> Clock();
 
  protected:
   void run() override;
@@ -90,8 +93,9 @@ class DeckLinkDeviceManager : public QThread {
   std::shared_ptr<ZnSdi::CardOutput> output_;
   FailureHandler failureHandler_;
 
-  QMutex mutex_;  // guards the queue and the mode fields below
+  QMutex mutex_;  // guards the queue, the clock and the mode fields below
   std::deque<std::unique_ptr<SdiVideoFrame>> queue_;
+  std::shared_ptr<ZnSdi::FrameClock> clock_ = ZnSdi::FrameClock::Steady();
   int modeIndex_ = -1;
   int width_ = 0;
   int height_ = 0;

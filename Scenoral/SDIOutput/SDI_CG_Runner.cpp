@@ -2,6 +2,7 @@
 
 #include "DeckLinkDeviceManager.h"
 #include "Dump/ZnLog.h"
+#include "SdiFramePacer.h"
 #include "SdiVideoFrame.h"
 #include "ZnCGEditGlobalSetting.h"
 #include "dialogs/ZnMsgDlg.h"
@@ -12,7 +13,6 @@
 #include <QMutexLocker>
 #include <QRectF>
 
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -61,11 +61,6 @@ SDI_CG_Runner::~SDI_CG_Runner() {
     manager_->SetFailureHandler(nullptr);
   ReleaseSurfaces();
   device_.reset();
-}
-
-int SDI_CG_Runner::FramePeriodMs(int framesPerSecond) {
-  // A rate of 0 would divide by zero; such a card shows one frame a second.
-  return int(std::lround(1000.0 / qMax(1, framesPerSecond)));
 }
 
 void SDI_CG_Runner::Start(ZnCG* page) {
@@ -228,15 +223,13 @@ void SDI_CG_Runner::run() {
   }
   page->SetCurTick(0);
   page->SetPreView(true, true);
-  const qint64 periodMs = FramePeriodMs(manager_->GetFrameRate());
-  const quint64 startMs = MyNow();
+  // Each frame shows the page at its own slot's time, whenever it is made.
+  SdiFramePacer pacer(manager_->Clock(), manager_->GetFrameRate());
   while (!isInterruptionRequested()) {
-    const quint64 t0 = MyNow();
-    renderFrame(page.get(), qint64(t0 - startMs));
-    const qint64 leftMs = qint64(t0) + periodMs - qint64(MyNow());
-    // A late frame is followed at once by the next.
-    if (leftMs > 0)
-      msleep(ulong(leftMs));
+    const qint64 frame = pacer.NextFrame();
+    if (isInterruptionRequested())
+      break;
+    renderFrame(page.get(), pacer.TimeMs(frame));
   }
   page->SetPreView(false, true);
 }

@@ -40,9 +40,6 @@ class SDI_CG_Runner : public QThread {
   ZnCG* GetCurrentCG();
   void StopRender();
 
-  // 1000 / fps, halves away from zero: 40 ms at 25, 20 at 50, 17 at 60.
-  static int FramePeriodMs(int framesPerSecond);
-
  protected:
   void run() override;
 

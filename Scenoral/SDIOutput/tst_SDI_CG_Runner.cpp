@@ -9,6 +9,7 @@
 #include <platform/render/RecordingDevice.h>
 #include <platform/sdi/VirtualCardConfig.h>
 #include <platform/sdi/VirtualCardLog.h>
+#include <platform/testsupport/SimulatedFrameClock.h>
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
@@ -26,6 +27,7 @@ namespace {
 const QSize kPageSize(192, 108);
 constexpr int kPalIndex = 6;   // 720 x 576, 25 frames a second
 constexpr int kPalpIndex = 7;  // 720 x 576, 50 frames a second
+constexpr int kHp60Index = 5;  // 1280 x 720, 60 frames a second
 const QString kFailedText = QStringLiteral("SDI输出失败,当前CG页已停止输出!");
 
 using PagePtr = std::unique_ptr<ZnCG>;
@@ -85,12 +87,12 @@ class tst_SDI_CG_Runner : public QObject {
   void init();
   void cleanup();
 
-  void framePeriod_data();
-  void framePeriod();
   void refusedModeLeavesThePageOff();
   void framesShowThePageOverWhiteAtTheModesSize();
   void rendersAtTheModesRate_data();
   void rendersAtTheModesRate();
+  void framesMeetTheirSlotsOnTheCardsClock_data();
+  void framesMeetTheirSlotsOnTheCardsClock();
   void stalledCardHoldsAtMost21Frames();
   void anotherPageTakesOverWithoutTheOutputGoingOff();
   void stopOnlyForThePageOnAir();
@@ -134,23 +136,6 @@ void tst_SDI_CG_Runner::cleanup() {
   ZnRender::RenderDevice::SetBackendFactory({});
   pageA_.reset();
   pageB_.reset();
-}
-
-void tst_SDI_CG_Runner::framePeriod_data() {
-  QTest::addColumn<int>("fps");
-  QTest::addColumn<int>("periodMs");
-  QTest::newRow("25") << 25 << 40;
-  QTest::newRow("50") << 50 << 20;
-  QTest::newRow("60 rounds up") << 60 << 17;
-  QTest::newRow("24 rounds up") << 24 << 42;
-  QTest::newRow("30 rounds down") << 30 << 33;
-  QTest::newRow("0") << 0 << 1000;
-}
-
-void tst_SDI_CG_Runner::framePeriod() {
-  QFETCH(int, fps);
-  QFETCH(int, periodMs);
-  QCOMPARE(SDI_CG_Runner::FramePeriodMs(fps), periodMs);
 }
 
 void tst_SDI_CG_Runner::refusedModeLeavesThePageOff() {
@@ -218,6 +203,43 @@ void tst_SDI_CG_Runner::rendersAtTheModesRate() {
   const int frames = DeckLinkDeviceManager::kMaxQueuedFrames - first;
   QVERIFY2(timer.elapsed() >= qint64(frames - 5) * periodMs,
            qPrintable(QString::number(timer.elapsed())));
+}
+
+void tst_SDI_CG_Runner::framesMeetTheirSlotsOnTheCardsClock_data() {
+  QTest::addColumn<int>("mode");
+  QTest::addColumn<int>("fps");
+  QTest::newRow("pal, 25") << kPalIndex << 25;
+  QTest::newRow("palp, 50") << kPalpIndex << 50;
+  QTest::newRow("hp60, 60") << kHp60Index << 60;
+}
+
+void tst_SDI_CG_Runner::framesMeetTheirSlotsOnTheCardsClock() {
+  QFETCH(int, mode);
+  QFETCH(int, fps);
+  // Time on this clock moves only while both the renderer and the card's
+  // thread wait on it: rendering takes no time, so every frame must reach
+  // the card before its slot, however busy the machine.
+  auto clock = std::make_shared<ZnTest::SimulatedFrameClock>(2);
+  VirtualCardConfig config = card();
+  config.clock = clock;
+  VirtualCardConfig::SetOverride(config);
+  VirtualCardLog::instance().SetKeepLastFrame(false);
+  manager()->SetModeIndex(mode);
+  runner()->Start(pageA_.get());
+  constexpr int kFrames = 200;
+  QTRY_VERIFY_WITH_TIMEOUT(VirtualCardLog::instance().FramesShown() >= kFrames, 60000);
+  const QVector<VirtualCardLog::FrameRecord> frames = VirtualCardLog::instance().Frames();
+  const qint64 late = VirtualCardLog::instance().LateFrames();
+  // Stopping needs the threads to run free.
+  clock->Release();
+  runner()->Stop(pageA_.get());
+  VirtualCardLog::instance().SetKeepLastFrame(true);
+  const qint64 first = frames.first().shownAtNs;
+  for (int k = 0; k < kFrames; ++k) {
+    QCOMPARE(frames[k].missedSlots, 0);
+    QCOMPARE(frames[k].shownAtNs - first, qint64(k * 1000000000.0L / fps));
+  }
+  QCOMPARE(late, qint64(0));
 }
 
 void tst_SDI_CG_Runner::stalledCardHoldsAtMost21Frames() {

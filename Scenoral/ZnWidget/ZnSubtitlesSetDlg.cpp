@@ -150,6 +150,10 @@ void ZnSubtitlesSetDlg::setupUi() {
   m_uiReverse = new QCheckBox(QStringLiteral("文字倒序"), this);
   m_uiReverse->setObjectName(QStringLiteral("m_uiReverse"));
   m_uiReverse->setFixedWidth(80);
+  // Sized by the row, not by the longest family name of the system: that
+  // would widen the window beyond its fixed size.
+  m_FrontNameBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  m_FrontNameBox->setMinimumContentsLength(6);
   fontRow->addWidget(m_FrontNameBox, 1);
   fontRow->addWidget(m_FrontSizeBox);
   fontRow->addWidget(m_uiReverse);
@@ -179,7 +183,8 @@ void ZnSubtitlesSetDlg::setupUi() {
   styleRow->addLayout(colour);
   for (QPushButton* b : {m_pbFXLeft, m_pbFXMiddle, m_pbFXRight})
     styleRow->addWidget(b);
-  styleRow->addStretch();
+  // Packed to the left without a trailing stretch, whose gap would not fit.
+  styleRow->setAlignment(Qt::AlignLeft);
   body->addLayout(styleRow);
 
   auto* glyphRow = new QHBoxLayout();
@@ -250,6 +255,8 @@ void ZnSubtitlesSetDlg::fillLists() {
   if (!families.contains(fallback))
     families.prepend(fallback);
   m_FrontNameBox->addItems(families);
+  // The list that opens shows long names in full, wider than the box.
+  m_FrontNameBox->view()->setMinimumWidth(m_FrontNameBox->view()->sizeHintForColumn(0));
   for (int size : QFontDatabase::standardSizes())
     m_FrontSizeBox->addItem(QString::number(size));
   for (int i = 0; i <= kMaxRepeat; ++i)

@@ -8,6 +8,7 @@
 #include <ZnCG/effects/loaders/CGEffectMoveDirectLoader.h>
 #include <platform/testsupport/TestAppDir.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
@@ -47,6 +48,7 @@ class tst_ZnSubtitlesSetDlg : public QObject {
   void resetChangesOnlyTheControls();
   void alignmentShowsAsOneOfThreeAndIsSavedSo();
   void sizeStepsStopAtTheEnds();
+  void contentFitsTheFixedSize();
 
  private:
   std::unique_ptr<ZnCG> page_;
@@ -241,6 +243,31 @@ void tst_ZnSubtitlesSetDlg::sizeStepsStopAtTheEnds() {
   QCOMPARE(sizes->currentIndex(), 0);
   dialog.m_pFontSizeAdd->click();
   QCOMPARE(sizes->currentIndex(), 1);
+}
+
+void tst_ZnSubtitlesSetDlg::contentFitsTheFixedSize() {
+  ZnSubtitlesSetDlg dialog(layer_, page_.get());
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+  // The layout's minimum must not push the window past its size, with
+  // every font family name of the system in the list, however long.
+  QCOMPARE(dialog.size(), QSize(384, 526));
+  QCOMPARE(dialog.maximumSize(), QSize(384, 526));
+  const QSize minimum = dialog.minimumSizeHint();
+  QVERIFY2(minimum.width() <= 384 && minimum.height() <= 526,
+           qPrintable(QStringLiteral("%1 x %2").arg(minimum.width()).arg(minimum.height())));
+  // Nothing sticks out of the window.
+  for (QWidget* child : dialog.findChildren<QWidget*>()) {
+    if (child->isVisible() && child->parentWidget() == &dialog)
+      QVERIFY2(dialog.rect().contains(child->geometry()), qPrintable(child->objectName()));
+  }
+  // The narrower family list still opens wide enough for its longest name.
+  QComboBox* families = dialog.m_FrontNameBox;
+  int widest = 0;
+  for (int i = 0; i < families->count(); ++i)
+    widest = qMax(widest, families->view()->fontMetrics().horizontalAdvance(families->itemText(i)));
+  QVERIFY2(families->view()->minimumWidth() >= widest,
+           qPrintable(QStringLiteral("%1 < %2").arg(families->view()->minimumWidth()).arg(widest)));
 }
 
 QTEST_MAIN(tst_ZnSubtitlesSetDlg)

@@ -30,6 +30,10 @@ constexpr int kNotDueNapMs = 2;
 // us) is treated as the end after this many tries, so a step always ends.
 constexpr int kMaxReadErrors = 50;
 constexpr int kFallbackFps = 25;
+// First step back when a seek landed after the key frame before its target;
+// each further step doubles it.
+constexpr qint64 kFirstKeyBackoffMs = 500;
+constexpr double kBeforeStartMs = 1000.0;
 
 bool validRational(AVRational r) {
   return r.num > 0 && r.den > 0;
@@ -593,9 +597,55 @@ bool MoviePlayer::SeekInput(qint64 mediaMs) {
   }
   if (stream < 0 || !validRational(tb))
     return false;
+  // Sought by decoding time stamps, which run ahead of the presentation
+  // times by the frames reordered: the start is sought from well before it,
+  // or the seek would land after the first key frame.
+  if (mediaMs <= 0)
+    stampMs -= kBeforeStartMs;
   const int64_t stamp = int64_t(stampMs * tb.den / (1000.0 * tb.num));
   return avformat_seek_file(formatContext_, stream, std::numeric_limits<int64_t>::min(), stamp,
                             std::numeric_limits<int64_t>::max(), AVSEEK_FLAG_BACKWARD) >= 0;
+}
+
+void MoviePlayer::AwaitKeyFrameL(qint64 mediaMs) {
+  // The start of the input is where decoding starts anyway.
+  awaitingKey_ = mediaMs > 0;
+  keyTargetMs_ = mediaMs;
+  keyBackoffMs_ = 0;
+}
+
+bool MoviePlayer::SeekBackForKeyFrame(QMutexLocker& lock) {
+  if (keyBackoffMs_ >= keyTargetMs_) {
+    awaitingKey_ = false;
+    return false;
+  }
+  keyBackoffMs_ = keyBackoffMs_ == 0 ? kFirstKeyBackoffMs : 2 * keyBackoffMs_;
+  const qint64 from = qMax<qint64>(0, keyTargetMs_ - keyBackoffMs_);
+  lock.unlock();
+  const bool sought = SeekInput(from);
+  lock.relock();
+  if (!sought) {
+    awaitingKey_ = false;
+    return false;
+  }
+  endOfFile_ = false;
+  videoPackets_.clear();
+  audioPackets_.clear();
+  // From the very start every packet is taken: a file whose packets carry
+  // no key frame marks still plays.
+  if (from == 0)
+    awaitingKey_ = false;
+  return true;
+}
+
+bool MoviePlayer::AcceptKeyFrame(QMutexLocker& lock, const AVPacket* packet) {
+  const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+  const bool after =
+      stamp != AV_NOPTS_VALUE && StreamMs(stamp, videoStream_) - startOffsetMs_ > keyTargetMs_;
+  if (after && SeekBackForKeyFrame(lock))
+    return false;
+  awaitingKey_ = false;
+  return true;
 }
 
 double MoviePlayer::StreamMs(qint64 stamp, int streamIndex) const {
@@ -624,6 +674,7 @@ void MoviePlayer::ReadPackets() {
         flushRequested_ = true;
         videoClock_.Reset();
         readErrors_ = 0;
+        AwaitKeyFrameL(target);
       }
       if (paused_) {
         paused_ = false;
@@ -650,6 +701,7 @@ void MoviePlayer::ReadPackets() {
       lock.unlock();
       SeekInput(in);
       lock.relock();
+      AwaitKeyFrameL(in);
       videoClock_.Reset();
       endOfFile_ = drained_ = rangeEnded_ = false;
       videoPackets_.clear();
@@ -671,6 +723,8 @@ void MoviePlayer::ReadPackets() {
     if (result < 0) {
       const bool atEnd =
           result == AVERROR_EOF || (formatContext_->pb && avio_feof(formatContext_->pb));
+      if (atEnd && awaitingKey_ && SeekBackForKeyFrame(lock))
+        continue;
       if (atEnd || ++readErrors_ >= kMaxReadErrors)
         endOfFile_ = true;
       return;
@@ -679,6 +733,11 @@ void MoviePlayer::ReadPackets() {
     const int stream = packet->stream_index;
     if (stream != videoStream_ && stream != audioStream_)
       continue;
+    if (awaitingKey_) {
+      if (stream != videoStream_ || !(packet->flags & AV_PKT_FLAG_KEY) ||
+          !AcceptKeyFrame(lock, packet.get()))
+        continue;
+    }
     const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     if (playing_ && stamp != AV_NOPTS_VALUE) {
       if (StreamMs(stamp, stream) - startOffsetMs_ > outMs_)

@@ -144,6 +144,16 @@ class ZNCG_EXPORT MoviePlayer : public QThread {
   void SwitchProgram();
   void ReadPackets();
   bool SeekInput(qint64 mediaMs);
+  // After the input was sought to mediaMs: packets are passed over until a
+  // key frame of the video stream.
+  void AwaitKeyFrameL(qint64 mediaMs);
+  // With a key frame packet in hand: true when decoding may start at it;
+  // false when it lies after the place sought and the input was sought
+  // again further back.
+  bool AcceptKeyFrame(QMutexLocker& lock, const AVPacket* packet);
+  // The end of the input came before any key frame: sought again further
+  // back; false when there is nowhere further back to go.
+  bool SeekBackForKeyFrame(QMutexLocker& lock);
   void Decode();
   void DecodeVideo();
   void DecodeAudio();
@@ -207,6 +217,13 @@ class ZNCG_EXPORT MoviePlayer : public QThread {
   QueuedFrame stepCandidate_;
   bool drainSent_ = false;
   int readErrors_ = 0;
+  // A transport stream is sought by time to any frame, not to a key frame
+  // before it: what comes before the next key frame cannot be decoded, and
+  // when that key frame lies after the place sought, the frame there is
+  // reached only from an earlier one.
+  bool awaitingKey_ = false;
+  qint64 keyTargetMs_ = 0;   // media time the key frame must not lie after
+  qint64 keyBackoffMs_ = 0;  // how far before it the input was sought last
   std::atomic<bool> abort_{false};
 };
 

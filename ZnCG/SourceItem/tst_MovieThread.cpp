@@ -1,6 +1,7 @@
 #include "SourceItem/MovieThread.h"
 #include "ZnCGGlobalSetting.h"
 #include "testsupport/MediaFixtures.h"
+#include "testsupport/TransportStreamFixture.h"
 
 #include <platform/testsupport/TestAppDir.h>
 
@@ -44,6 +45,35 @@ bool pollUntil(const std::function<bool()>& done, const std::function<void()>& s
   }
   return true;
 }
+
+// The program and frame of each new picture the player shows, and how long
+// it took to come.
+struct ProgramFrameReader {
+  ProgramFrameReader(MoviePlayer& p, const ZnCGTest::TransportStreamSpec& s) : player(p), spec(s) {}
+  MoviePlayer& player;
+  const ZnCGTest::TransportStreamSpec& spec;
+  QImage picture{spec.size, QImage::Format_ARGB32};
+  qint64 pos = -1;
+  QList<QPair<int, int>> seen;  // program, frame
+  qint64 lastWaitMs = 0;
+
+  // Waits for the next new picture; false on a hang.
+  bool waitForNew() {
+    QElapsedTimer timer;
+    timer.start();
+    const int before = seen.size();
+    const bool shown = pollUntil([&] { return seen.size() > before; },
+                                 [&] {
+                                   if (player.CopyFrame(picture, pos) != 1)
+                                     return;
+                                   const auto f = ZnCGTest::programFrameOf(picture, spec.programs,
+                                                                           spec.frames);
+                                   seen << qMakePair(f.program, f.index);
+                                 });
+    lastWaitMs = timer.elapsed();
+    return shown;
+  }
+};
 
 // The frame index of the player's picture once a new one is shown.
 struct FrameReader {
@@ -93,6 +123,8 @@ class tst_MovieThread : public QObject {
   void stopPausesAndPlayResumes();
   void playBeforeAnyFrameStartsAtTheInPoint();
   void programsOfATransportStream();
+  void transportStreamsSeekInTheirOwnTime_data();
+  void transportStreamsSeekInTheirOwnTime();
   void unopenableFiles_data();
   void unopenableFiles();
   void mediaWithoutDurationOrRate();
@@ -354,6 +386,69 @@ void tst_MovieThread::programsOfATransportStream() {
   QVERIFY(pollUntil([&] { return player.GetCurProgram() == 1 && reader.poll() == 1; }));
   const QColor c = reader.picture.pixelColor(32, 24);
   QVERIFY2(c.red() > 240 && c.green() > 240 && c.blue() > 240, qPrintable(c.name()));
+}
+
+void tst_MovieThread::transportStreamsSeekInTheirOwnTime_data() {
+  QTest::addColumn<int>("codec");
+  QTest::newRow("MPEG-2") << int(AV_CODEC_ID_MPEG2VIDEO);
+  if (avcodec_find_encoder(AV_CODEC_ID_H264))
+    QTest::newRow("H.264") << int(AV_CODEC_ID_H264);
+}
+
+void tst_MovieThread::transportStreamsSeekInTheirOwnTime() {
+  QFETCH(int, codec);
+  // Two programs, time stamps from 1.44 s, a key frame every 12 frames.
+  ZnCGTest::TransportStreamSpec spec;
+  spec.codec = AVCodecID(codec);
+  const QString file = path(QStringLiteral("seek_%1.ts").arg(codec));
+  QVERIFY(ZnCGTest::writeTransportStream(file, spec));
+  MoviePlayer player;
+  QVERIFY(player.Open(file, 0));
+  QCOMPARE(player.GetProgramNames(), (QVector<QString>{"P1[Test]", "P2[Test]"}));
+  QCOMPARE(player.GetDuration(), qint64(2000));
+  ProgramFrameReader reader(player, spec);
+  QVERIFY(reader.waitForNew());
+  QCOMPARE(reader.seen.last(), qMakePair(0, 0));
+  // Shown at once: a 64 x 48 picture decodes in no time; a seek that misses
+  // its key frame shows nothing for seconds, or never. Empty when right.
+  constexpr qint64 kPromptMs = 1500;
+  const auto nextShown = [&](int program, int frame) -> QString {
+    if (!reader.waitForNew())
+      return QStringLiteral("nothing shown");
+    const QPair<int, int> shown = reader.seen.last();
+    if (shown != qMakePair(program, frame) || reader.lastWaitMs >= kPromptMs)
+      return QStringLiteral("frame %1 of program %2 after %3 ms")
+          .arg(shown.second)
+          .arg(shown.first)
+          .arg(reader.lastWaitMs);
+    return QString();
+  };
+  const auto check = [](const QString& step, const QString& wrong) {
+    return wrong.isEmpty() ? QString() : step + QStringLiteral(": ") + wrong;
+  };
+  // The first frame at or after each target, near the end too.
+  const QList<QPair<qint64, int>> seeks{{400, 10}, {1201, 31}, {1900, 48}, {0, 0}, {1960, 49}};
+  for (const auto& seek : seeks) {
+    player.SeekPaused(seek.first);
+    const QString wrong = check(QStringLiteral("seek to %1").arg(seek.first), nextShown(0, seek.second));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+  }
+  // Played from there: the range ends at once and starts over.
+  player.Play();
+  QString wrong = check(QStringLiteral("play"), nextShown(0, 0));
+  QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+  player.Stop();
+  // The other program, at the same place.
+  player.SeekPaused(1500);
+  wrong = check(QStringLiteral("seek to 1500"), nextShown(0, 38));
+  QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+  player.ChangeProgram(1);
+  wrong = check(QStringLiteral("program change"), nextShown(1, 38));
+  QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+  QCOMPARE(player.GetCurProgram(), 1);
+  player.SeekPaused(1960);
+  wrong = check(QStringLiteral("seek to 1960 in the other program"), nextShown(1, 49));
+  QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void tst_MovieThread::unopenableFiles_data() {

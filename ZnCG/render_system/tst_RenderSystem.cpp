@@ -7,13 +7,13 @@
 #include "ZnCGLog.h"
 #include "render_system/RenderView.h"
 #include "testsupport/FakeLayer.h"
+#include "testsupport/ZnCGTestHelpers.h"
 
 #include <platform/render/GLDevice.h>
 #include <platform/render/RecordingDevice.h>
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMutex>
@@ -39,15 +39,7 @@ const QSize kOutput(64, 48);
 const char kFreshChild[] = "ZN_RENDER_FRESH_CHILD";
 const QSize kPreview(32, 24);
 
-ZnCG_NS::CGImgInfo png(const QSize& size, QRgb argb) {
-  QImage image(size, QImage::Format_ARGB32);
-  image.fill(argb);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return ZnCG_NS::CGImgInfo{QStringLiteral("pic.png"), bytes, QStringLiteral("PNG")};
-}
+using ZnCGTest::flatPng;
 
 bool near(QRgb a, QRgb b, int tolerance = 2) {
   return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
@@ -220,7 +212,7 @@ ZnCGSingleImage* tst_RenderSystem::addSquare(ZnCG* page, QRgb argb, const QPoint
   auto* layer = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(CSoureType_Image));
   if (!layer)
     return nullptr;
-  layer->SetImage(png(QSize(16, 16), argb));
+  layer->SetImage(flatPng(QSize(16, 16), argb));
   layer->setNormalPos(pos);
   return layer;
 }
@@ -437,7 +429,7 @@ void tst_RenderSystem::dragPictureShowsWhileDragging() {
   std::unique_ptr<ZnCG> page(makePage());
   QVERIFY(page);
   auto* layer = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(CSoureType_Image));
-  layer->SetImage(png(QSize(16, 16), 0xFFFFFFFF));
+  layer->SetImage(flatPng(QSize(16, 16), 0xFFFFFFFF));
   layer->setNormalPos(QPointF(0, 0));
   page->getSelector()->setSelectItem(layer, true, ZnCGItemSelector::SelectOnly);
   page->updatePickOffset(QPoint(32, 16));
@@ -637,7 +629,7 @@ void tst_RenderSystem::idlePageIsNotDrawnUntilItChanges() {
 
   // Busy again: the new picture reaches the output and the shown image.
   const quint64 before = output->Version();
-  layer->SetImage(png(QSize(16, 16), 0xFF0000FF));
+  layer->SetImage(flatPng(QSize(16, 16), 0xFF0000FF));
   QTRY_VERIFY_WITH_TIMEOUT(output->Version() != before, 10000);
   QTRY_VERIFY_WITH_TIMEOUT(idleOverTwoPasses(), 20000);
   QVERIFY(reader_->ReadBack(output.get(), &composed));
@@ -676,7 +668,7 @@ void tst_RenderSystem::idlePreviewHandsOverNoFrames() {
 
   // Whatever the preview shows brings a new frame when it changes: the
   // page, the host's overlay, the background.
-  layer->SetImage(png(QSize(16, 16), 0xFF0000FF));
+  layer->SetImage(flatPng(QSize(16, 16), 0xFF0000FF));
   QImage frame = nextPreviewFrame();
   QVERIFY2(near(frame.pixel(4, 4), qRgba(0, 0, 255, 255)), qPrintable(rgbaText(frame.pixel(4, 4))));
   QTRY_COMPARE_WITH_TIMEOUT(framesOverTwoPasses(), 0, 20000);
@@ -701,8 +693,8 @@ void tst_RenderSystem::hiddenLayerLeavesItsMutexFree() {
   QVERIFY(page);
   auto* hidden = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(CSoureType_Image));
   auto* shown = qobject_cast<ZnCGSingleImage*>(page->AddCGItem(CSoureType_Image));
-  hidden->SetImage(png(QSize(8, 8), 0xFF00FF00));
-  shown->SetImage(png(QSize(8, 8), 0xFFFF0000));
+  hidden->SetImage(flatPng(QSize(8, 8), 0xFF00FF00));
+  shown->SetImage(flatPng(QSize(8, 8), 0xFFFF0000));
   shown->setNormalPos(QPointF(20, 0));
   hidden->SetShowModel(SubItemHide);
   page->ProcessCartoon();

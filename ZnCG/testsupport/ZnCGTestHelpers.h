@@ -5,6 +5,8 @@
 #include "ZnCGNamespace.h"
 #include "SourceItem/ZnCGSubItem.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QSignalSpy>
@@ -30,6 +32,17 @@ inline bool frame(ZnCGSubItem& layer, qint64 tick) {
     return false;
   layer.ReleaseImageLock();
   return true;
+}
+
+// A picture layer's file: a PNG of one colour.
+inline ZnCG_NS::CGImgInfo flatPng(const QSize& size, QRgb argb) {
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(argb);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return ZnCG_NS::CGImgInfo{QStringLiteral("pic.png"), bytes, QStringLiteral("PNG")};
 }
 
 }  // namespace ZnCGTest

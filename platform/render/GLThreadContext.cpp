@@ -15,6 +15,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <memory>
 #include <unordered_map>
 
 namespace ZnRender {
@@ -90,6 +91,9 @@ class ThreadContexts {
   }
 
   ~ThreadContexts() {
+    // A thread that ended without finished (not a QThread of ours).
+    if (endConnection_)
+      QObject::disconnect(*endConnection_);
     {
       QMutexLocker lock(&liveThreads().mutex);
       liveThreads().threads.remove(this);
@@ -145,11 +149,23 @@ class ThreadContexts {
 
   // A QThread cleans up Qt's per-thread state right after finished, before
   // thread-local objects go: contexts made current after that would leave
-  // Qt's thread context behind. So they go when the thread finishes.
+  // Qt's thread context behind. So they go when the thread finishes, and the
+  // connection with them: a waiter returns once finished has run and may
+  // destroy the QThread while this thread is still ending, before this
+  // object goes.
   void EndWithThread() {
-    if (QThread* thread = QThread::currentThread())
-      QObject::connect(
-          thread, &QThread::finished, &guard_, [this] { Destroy(); }, Qt::DirectConnection);
+    QThread* thread = QThread::currentThread();
+    if (!thread)
+      return;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        thread, &QThread::finished, thread,
+        [this, connection] {
+          QObject::disconnect(*connection);
+          Destroy();
+        },
+        Qt::DirectConnection);
+    endConnection_ = connection;
   }
 
   void Destroy() {
@@ -186,7 +202,7 @@ class ThreadContexts {
   QSet<quint64> held_;     // devices with a context in contexts_
   QVector<quint64> gone_;  // of those, the devices that went away
   std::atomic<bool> hasGone_{false};
-  QObject guard_;  // ends the connection to the thread when this goes first
+  std::shared_ptr<QMetaObject::Connection> endConnection_;
 };
 
 namespace {

@@ -85,6 +85,7 @@ class tst_GLDevice : public QObject {
   void badShaderFailsWithText();
   void destroyedProgramDrawsNothing();
   void goneDevicesLeaveOtherThreads();
+  void endedThreadLetsGoOfItsQThread();
   void operationsOnNullsFail();
   void texturesUpToTheLongestSide();
 
@@ -722,6 +723,57 @@ void tst_GLDevice::goneDevicesLeaveOtherThreads() {
   delete worker;
   QCOMPARE(before, 4);
   QCOMPARE(after, 1);
+}
+
+namespace {
+
+// Thread-local objects go in the reverse order of their making, after the
+// thread reported its end.
+struct ExitMark {
+  QSemaphore* exited = nullptr;
+  ~ExitMark() {
+    if (exited)
+      exited->release();
+  }
+};
+struct SlowExit {
+  ~SlowExit() { QThread::msleep(300); }
+};
+
+}  // namespace
+
+// Renders once, then ends slowly; tells whether anything listens for its end.
+class EndingWorker : public QThread {
+ public:
+  EndingWorker(RenderDevice* device, QSemaphore* exited) : device_(device), exited_(exited) {}
+  bool EndListened() const { return isSignalConnected(QMetaMethod::fromSignal(&QThread::finished)); }
+
+ protected:
+  void run() override {
+    thread_local ExitMark mark;
+    mark.exited = exited_;
+    device_->CreateTexture(QSize(2, 2), TextureUsage::RenderTarget, false);
+    thread_local SlowExit slow;
+    Q_UNUSED(slow);
+  }
+
+ private:
+  RenderDevice* device_;
+  QSemaphore* exited_;
+};
+
+void tst_GLDevice::endedThreadLetsGoOfItsQThread() {
+  // A waiter returns once the thread has reported its end, and may destroy
+  // the QThread while the thread is still ending: the thread's contexts,
+  // which go with its thread-local objects, must not reach the QThread then.
+  QSemaphore exited;
+  auto* worker = new EndingWorker(device_.get(), &exited);
+  GLBackend::PrepareSurfaces(1);
+  worker->start();
+  QVERIFY(worker->wait(10000));
+  QVERIFY(!worker->EndListened());
+  delete worker;
+  QVERIFY(exited.tryAcquire(1, 10000));
 }
 
 // Pictures are checked against this side before they are decoded: it must

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FrameClock.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -61,6 +63,8 @@ class CardOutput {
   // Shows the frame at the card's next frame slot; returns once the card has
   // taken it, so a caller that loops is paced by the card.
   virtual int DisplayVideoFrameSync(OutputFrame* frame) = 0;
+  // The clock the card's frame slots follow, for the output enabled last.
+  virtual std::shared_ptr<FrameClock> Clock() = 0;
 };
 
 class OutputCard {

@@ -7,21 +7,11 @@
 #include <QImage>
 #include <QMutexLocker>
 
-#include <chrono>
 #include <new>
-#include <thread>
 
 namespace ZnSdi {
 
 namespace {
-
-constexpr qint64 kNsPerSecond = 1000000000;
-
-qint64 nowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 void record(const QString& call, int result) {
   VirtualCardLog::instance().AddCall(QStringLiteral("%1 -> %2").arg(call).arg(result));
@@ -101,6 +91,7 @@ int VirtualCardOutput::EnableVideoOutput(FourCC displayMode, quint32 outputFlags
   QMutexLocker lock(&mutex_);
   if (!enabled_) {
     config_ = VirtualCardConfig::Current();
+    clock_ = config_.clock ? config_.clock : FrameClock::Steady();
     dumped_ = 0;
   }
   int result = kOk;
@@ -167,33 +158,34 @@ int VirtualCardOutput::DisplayVideoFrameSync(OutputFrame* frame) {
   rec.byteSize = qint64(rec.rowBytes) * rec.height;
   rec.hash = VirtualCardLog::Hash(frame->Bytes(), size_t(rec.byteSize));
   rec.missedSlots = waitForSlot(mode->framesPerSecond);
-  rec.shownAtNs = clockStartNs_ + slot_ * kNsPerSecond / mode->framesPerSecond;
+  rec.shownAtNs = slots_.DueNs(slot_);
   VirtualCardLog::instance().AddFrame(rec, frame->Bytes());
   dump(frame->Bytes(), rec.width, rec.height, rec.rowBytes);
   return kOk;
 }
 
+std::shared_ptr<FrameClock> VirtualCardOutput::Clock() {
+  QMutexLocker lock(&mutex_);
+  return clock_;
+}
+
 int VirtualCardOutput::waitForSlot(int framesPerSecond) {
-  const qint64 now = nowNs();
+  const qint64 now = clock_->NowNs();
   if (!config_.paced || !clockStarted_) {
     clockStarted_ = true;
-    clockStartNs_ = now;
+    slots_ = FrameSchedule(now, framesPerSecond);
     slot_ = 0;
     return 0;
   }
-  // Slot times are computed from the start, so rounding never drifts.
-  qint64 next = slot_ + 1;
-  int missed = 0;
-  const qint64 reached = (now - clockStartNs_) * framesPerSecond / kNsPerSecond;
-  if (reached >= next) {
-    missed = int(reached - next + 1);
-    next = reached + 1;
-  }
-  const qint64 dueNs = clockStartNs_ + next * kNsPerSecond / framesPerSecond;
+  // A frame handed over by the start of the next slot is shown in it; a
+  // later one in the first slot that starts after it came, the previous
+  // frame repeated in the slots between.
+  const qint64 next = qMax(slot_ + 1, slots_.FirstDueAtOrAfter(now));
+  const int missed = int(next - (slot_ + 1));
   slot_ = next;
   // The card holds the caller until the slot; the lock stays taken because a
   // card shows one frame at a time.
-  std::this_thread::sleep_for(std::chrono::nanoseconds(dueNs - now));
+  clock_->SleepUntilNs(slots_.DueNs(next));
   return missed;
 }
 

@@ -45,6 +45,7 @@ class VirtualCardOutput : public CardOutput {
   int CreateVideoFrame(int width, int height, int rowBytes, FourCC pixelFormat, quint32 frameFlags,
                        std::unique_ptr<OutputFrame>* frame) override;
   int DisplayVideoFrameSync(OutputFrame* frame) override;
+  std::shared_ptr<FrameClock> Clock() override;
 
  private:
   bool accepts(FourCC mode) const;
@@ -56,9 +57,10 @@ class VirtualCardOutput : public CardOutput {
   VirtualCardConfig config_;
   FourCC mode_ = 0;
   bool enabled_ = false;
+  std::shared_ptr<FrameClock> clock_ = FrameClock::Steady();
   bool clockStarted_ = false;
-  qint64 clockStartNs_ = 0;
-  qint64 slot_ = 0;  // slot of the last frame shown, counted from the clock start
+  FrameSchedule slots_;  // from the first frame shown
+  qint64 slot_ = 0;      // slot of the last frame shown
   int dumped_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameClock.h"
 #include "OutputCard.h"
 
 #include <QList>
@@ -30,6 +31,9 @@ struct VirtualCardConfig {
   // none.
   QString dumpDir;
   int dumpLimit = 50;
+  // The clock the cards' frame slots follow; null for the steady clock.
+  // Set by tests only.
+  std::shared_ptr<FrameClock> clock;
 
   bool Fails(const QString& what, int card = -1) const;
 

@@ -3,6 +3,7 @@
 #include <platform/sdi/VirtualCardConfig.h>
 #include <platform/sdi/VirtualCardLog.h>
 
+#include <platform/testsupport/SimulatedFrameClock.h>
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QDir>
@@ -72,6 +73,8 @@ class tst_VirtualCard : public QObject {
   void displayRecordsFramesAndDumps();
   void displayRefusesWhileOffOrWrongSize();
   void pacedDisplayHoldsToSlotsAndCountsLateFrames();
+  void slotsFollowTheCardsClockExactly_data();
+  void slotsFollowTheCardsClockExactly();
   void injectedFailures_data();
   void injectedFailures();
 };
@@ -322,6 +325,48 @@ void tst_VirtualCard::pacedDisplayHoldsToSlotsAndCountsLateFrames() {
   }
   QVERIFY(frames[4].missedSlots >= 3);
   QVERIFY(VirtualCardLog::instance().LateFrames() >= 1);
+}
+
+void tst_VirtualCard::slotsFollowTheCardsClockExactly_data() {
+  QTest::addColumn<QString>("mode");
+  QTest::addColumn<int>("fps");
+  QTest::newRow("pal, 25") << "pal " << 25;
+  QTest::newRow("palp, 50") << "palp" << 50;
+  QTest::newRow("hp60, 60") << "hp60" << 60;
+}
+
+void tst_VirtualCard::slotsFollowTheCardsClockExactly() {
+  QFETCH(QString, mode);
+  QFETCH(int, fps);
+  auto clock = std::make_shared<ZnTest::SimulatedFrameClock>();
+  VirtualCardConfig config;
+  config.clock = clock;
+  OpenCard open = openFirst(config);
+  const FourCC code = FourCCFromName(mode);
+  QCOMPARE(open.output->EnableVideoOutput(code, 0), int(kOk));
+  QCOMPARE(open.output->Clock(), std::shared_ptr<FrameClock>(clock));
+  auto frame = filledFrame(*open.output, code, 0xFF808080);
+  const qint64 start = clock->NowNs();
+  // Slot k starts at start + k / fps seconds, to the nanosecond.
+  const auto slotNs = [&](qint64 k) { return start + qint64(k * 1000000000.0L / fps); };
+  const auto handOverAt = [&](qint64 ns) {
+    clock->AdvanceNs(ns - clock->NowNs());
+    return open.output->DisplayVideoFrameSync(frame.get());
+  };
+  QCOMPARE(handOverAt(start), int(kOk));     // slot 0: the clock starts
+  QCOMPARE(handOverAt(start), int(kOk));     // waits for slot 1
+  QCOMPARE(handOverAt(slotNs(2)), int(kOk));  // right at its slot's start: in time
+  QCOMPARE(handOverAt(slotNs(3) + 1), int(kOk));  // just after: slot 3 repeats the frame before
+  QCOMPARE(handOverAt(slotNs(9999) - 1), int(kOk));  // long after, no drift
+  QList<qint64> shownAt;
+  QList<int> missed;
+  for (const VirtualCardLog::FrameRecord& record : VirtualCardLog::instance().Frames()) {
+    shownAt << record.shownAtNs;
+    missed << record.missedSlots;
+  }
+  QCOMPARE(shownAt, (QList<qint64>{start, slotNs(1), slotNs(2), slotNs(4), slotNs(9999)}));
+  QCOMPARE(missed, (QList<int>{0, 0, 0, 1, 9994}));
+  QCOMPARE(VirtualCardLog::instance().LateFrames(), qint64(2));
 }
 
 void tst_VirtualCard::injectedFailures_data() {

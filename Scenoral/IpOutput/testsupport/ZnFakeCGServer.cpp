@@ -44,6 +44,7 @@ void ZnFakeCGServer::onNewConnection() {
     ++connections_;
     client_ = socket;
     buffer_.clear();
+    reading_ = true;
     connect(socket, &QTcpSocket::readyRead, this, &ZnFakeCGServer::onReadyRead);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
   }
@@ -51,7 +52,7 @@ void ZnFakeCGServer::onNewConnection() {
 
 void ZnFakeCGServer::onReadyRead() {
   auto* socket = qobject_cast<QTcpSocket*>(sender());
-  if (socket != client_)
+  if (socket != client_ || !reading_)
     return;
   buffer_.append(socket->readAll());
   int offset = 0;
@@ -94,6 +95,13 @@ void ZnFakeCGServer::SendPayload(const QByteArray& payload) {
 void ZnFakeCGServer::SendRaw(const QByteArray& bytes) {
   if (client_)
     client_->write(bytes);
+}
+
+void ZnFakeCGServer::StopReading() {
+  reading_ = false;
+  // A full read buffer stops the socket taking more from the kernel.
+  if (client_)
+    client_->setReadBufferSize(1);
 }
 
 void ZnFakeCGServer::CloseClient() {

@@ -49,6 +49,10 @@ class ZnFakeCGServer : public QObject {
   void SendPayload(const QByteArray& payload);
   void SendRaw(const QByteArray& bytes);
   void CloseClient();
+  // From now on the newest client's bytes are left unread, as by a server
+  // that hangs: the connection's buffers fill and the client's writes back
+  // up.
+  void StopReading();
 
  signals:
   void messageReceived(const QJsonObject& message);
@@ -63,6 +67,7 @@ class ZnFakeCGServer : public QObject {
   QByteArray buffer_;
   QJsonObject loginReply_;
   bool answerLogin_ = true;
+  bool reading_ = true;
   QList<Received> received_;
   int connections_ = 0;
 };
