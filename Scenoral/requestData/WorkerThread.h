@@ -4,13 +4,13 @@
 
 #include <utility>
 
-// Runs work on a new thread, which deletes itself when done.
+// Runs work on a new thread, which deletes itself when done. The thread is
+// not handed out: anything connected after the start may miss its end.
 template <typename Work>
-QThread* StartWorkerThread(Work work) {
+void StartWorkerThread(Work work) {
   QThread* thread = QThread::create(std::move(work));
   QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
   thread->start();
-  return thread;
 }
 
 // As above; done then runs in receiver's thread, unless receiver is gone.
