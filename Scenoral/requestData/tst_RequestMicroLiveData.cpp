@@ -208,9 +208,12 @@ class tst_RequestMicroLiveData : public QObject {
       QSKIP("runs as a child process only");
     // Should pictures be decoded whole again, this fails instead of taking
     // the machine's memory.
+    // (Not under AddressSanitizer: its shadow memory counts as data.)
+#ifndef __SANITIZE_ADDRESS__
     const rlim_t dataLimit = rlim_t(2) << 30;
     const rlimit limit{dataLimit, dataLimit};
     QCOMPARE(setrlimit(RLIMIT_DATA, &limit), 0);
+#endif
     const QString small = cloud_.baseUrl() + "/small.png";
     const QString avatar = cloud_.baseUrl() + "/avatar.png";
     cloud_.server().serve("/small.png", ZnTest::GreyPngBytes(40, 40), "image/png");
