@@ -21,8 +21,11 @@ ZnCGUi::ZnCGUi(QWidget* storyboardParent) : QObject(nullptr) {
   }
   if (CGEventManager* events = CGEventManager::instance())
     connect(events, &CGEventManager::signalUpdateXData, this, &ZnCGUi::slotUpdateXData);
-  if (ZnCGManager* registry = ZnCGManager::instance())
+  if (ZnCGManager* registry = ZnCGManager::instance()) {
     storyboard_->setFocusProxy(registry->GetShowWidget());
+    registry->SetControllerCalls(
+        {[](ZnCGUi* ui, ZnCG* cg) { ui->setCG(cg); }, [](ZnCGUi* ui) { delete ui; }});
+  }
 }
 
 ZnCGUi::~ZnCGUi() {

@@ -1,20 +1,5 @@
 #pragma once
 
-#include "ZnProcessSingleton.h"
-
-#include <QUndoGroup>
-
-// The one undo group of the process: every open page's stack joins it, and
-// its active stack (the current page's) is what undo and redo act on.
-class GlobalUndoGroup : public QUndoGroup {
-  Q_OBJECT
-
- public:
-  // Made on first use; null once destroyed at exit.
-  static GlobalUndoGroup* instance() { return ZnProcessSingleton<GlobalUndoGroup>::instance(); }
-
- private:
-  friend class ZnProcessSingleton<GlobalUndoGroup>;
-  GlobalUndoGroup() : QUndoGroup(nullptr) {}
-  ~GlobalUndoGroup() override = default;
-};
+// The undo group lives in the ground floor; this path keeps older includes
+// resolving.
+#include "core/GlobalUndoGroup.h"
