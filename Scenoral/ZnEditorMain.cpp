@@ -5,9 +5,9 @@
 #include "ZnOnair_Studio.h"
 #include "ZnSingleInstance.h"
 #include "ZnSplashScreen.h"
-#include "ZnWidget/ZnXWeiboDataLogin.h"
 #include "ZnWidget/ZnXWeiboDataLoginDlg.h"
 #include "dialogs/ZnMsgDlg.h"
+#include "requestData/ZnXWeiboDataLogin.h"
 
 #include <ZnCG/SourceItem/ZnWebEngineView.h>
 #include <ZnCG/ZnCGGlobalSetting.h>
