@@ -8,7 +8,7 @@
 #include "ZnWidget/ZnDataSourceSetWidget.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/testsupport/CanvasFixture.h"
-#include "canvas/commands/XDataContentLayerCommand.h"
+#include "canvas/commands/LayerPropertyCommands.h"
 #include "library/ZnDoubleSlider.h"
 #include "library/ZnSlider.h"
 #include "panels/ZnCGWordWindow.h"
