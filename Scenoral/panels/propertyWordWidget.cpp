@@ -2,7 +2,7 @@
 
 #include "InPlaceEditing.h"
 #include "ZnCGManager.h"
-#include "ZnRichTextEditor.h"
+#include "canvas/ZnRichTextEditor.h"
 #include "canvas/commands/LayerPropertyCommands.h"
 #include "ZnStyleSheet.h"
 #include "wordartWidget.h"

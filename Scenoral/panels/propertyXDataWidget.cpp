@@ -1,12 +1,12 @@
 #include "propertyXDataWidget.h"
 
 #include "ZnCGEditGlobalSetting.h"
-#include "ZnRichTextEditor.h"
 #include "ZnWidget/ZnDataSourceSetWidget.h"
-#include "ZnWidget/ZnXDataImageManager.h"
 #include "ZnXDataSourceInfo.h"
+#include "canvas/ZnRichTextEditor.h"
 #include "canvas/commands/LayerPropertyCommands.h"
 #include "canvas/commands/XDataTableNameLayerCommand.h"
+#include "http/ZnXDataImageManager.h"
 
 #include <ZnUIUtility/ZnComboBox.h>
 #include <ZnUIUtility/ZnLineEdit.h>
