@@ -2,8 +2,8 @@
 
 #include "Dump/ZnLog.h"
 #include "ZnCGManager.h"
+#include "ZnCGWordWindow.h"
 #include "commands/ResizeLayerCommand.h"
-#include "panels/ZnCGWordWindow.h"
 
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/render_system/RenderSystem.h>
