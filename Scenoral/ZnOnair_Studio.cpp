@@ -92,9 +92,6 @@ namespace {
 // Names new pages and gives them their engine index; never reset.
 int g_pageCounter = 0;
 
-constexpr int kOutputNone = 0;
-constexpr int kOutputIp = 1;
-constexpr int kOutputSdi = 2;
 constexpr int kEasySubtitlePage = 10001;
 
 ZnCGEditGlobalSetting* settings() {

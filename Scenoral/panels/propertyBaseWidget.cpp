@@ -95,8 +95,8 @@ propertyBaseWidget::propertyBaseWidget(QWidget* parent)
   w_->setValidator(sizeValidator_);
   h_->setValidator(sizeValidator_);
   loopGroup_->setExclusive(true);
-  loopGroup_->addButton(loop_, 1);
-  loopGroup_->addButton(once_, 2);
+  loopGroup_->addButton(loop_, kLoopChoice);
+  loopGroup_->addButton(once_, kOnceChoice);
   buildLayout();
 
   connect(x_, &QLineEdit::editingFinished, this, &propertyBaseWidget::slotXYEditFinish);
@@ -300,9 +300,9 @@ void propertyBaseWidget::slotDurEditFinish(qlonglong value) {
 void propertyBaseWidget::slotLoopClick(int id, bool b) {
   if (!b)
     return;
-  if (id == 1)
+  if (id == kLoopChoice)
     binding_.push<LayerLoopCommand>(true);
-  else if (id == 2)
+  else if (id == kOnceChoice)
     binding_.push<LayerLoopCommand>(false);
 }
 

@@ -72,8 +72,8 @@ propertyXDataWidget::propertyXDataWidget(QWidget* parent)
   second->addWidget(&once_);
   second->addWidget(&endless_);
   layout->addLayout(second);
-  loopType_.addButton(&once_, 1);
-  loopType_.addButton(&endless_, 2);
+  loopType_.addButton(&once_, kLoopOnce);
+  loopType_.addButton(&endless_, kLoopEndless);
 
   auto* third = new QVBoxLayout;
   third->addWidget(new QLabel(QStringLiteral("循环方向"), this));
@@ -91,9 +91,9 @@ propertyXDataWidget::propertyXDataWidget(QWidget* parent)
   endLine->addWidget(endRow_);
   third->addLayout(endLine);
   layout->addLayout(third);
-  direction_.addButton(&fromTop_, 1);
-  direction_.addButton(&fromBottom_, 2);
-  direction_.addButton(&custom_, 3);
+  direction_.addButton(&fromTop_, kFromFirstRow);
+  direction_.addButton(&fromBottom_, kFromLastRow);
+  direction_.addButton(&custom_, kCustomRows);
 
   startRow_->setEnabled(false);
   endRow_->setEnabled(false);
@@ -163,13 +163,13 @@ void propertyXDataWidget::updateUI() {
   }
   speed_->setText(QString::number(layer()->GetSpeed()));
   (layer()->GetCheckLoop() ? endless_ : once_).setChecked(true);
-  const int direction = layer()->getLoopDirection();
-  if (QAbstractButton* button = direction_.button(direction + 1))
+  const int direction = layer()->getLoopDirection() + 1;
+  if (QAbstractButton* button = direction_.button(direction))
     button->setChecked(true);
   startRow_->setText(QString::number(layer()->GetBeginLoopPos()));
   endRow_->setText(QString::number(layer()->GetEndLoopPos()));
-  startRow_->setEnabled(direction == 2);
-  endRow_->setEnabled(direction == 2);
+  startRow_->setEnabled(direction == kCustomRows);
+  endRow_->setEnabled(direction == kCustomRows);
 
   disconnectTableChoice();
   source_->setCurrentTable(layer()->GetTable());
@@ -272,12 +272,12 @@ void propertyXDataWidget::slotDelayEditFinished() {
 
 void propertyXDataWidget::slotLoopTypeChanged(int id) {
   if (page())
-    binding_.push<XDataLoopTypeLayerCommand>(id != 1);
+    binding_.push<XDataLoopTypeLayerCommand>(id != kLoopOnce);
 }
 
 void propertyXDataWidget::slotLoopDirectionChanged(int id) {
-  startRow_->setEnabled(id == 3);
-  endRow_->setEnabled(id == 3);
+  startRow_->setEnabled(id == kCustomRows);
+  endRow_->setEnabled(id == kCustomRows);
   if (page())
     binding_.push<XDataCheckLoopDirectionLayerCommand>(id - 1);
 }
