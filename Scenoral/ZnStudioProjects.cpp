@@ -102,7 +102,8 @@ int ZnStudioProjects::ReadCGFileJson(QFile* file, QJsonObject& document) {
     ZnSplashScreen* splash = settings()->GetSplash();
     if (splash && splash->widget()->isVisible())
       settings()->FinishSplash();
-    ZnOnair_Studio::showMessage(QStringLiteral("打开失败\n\n文件格式不兼容,您可以联系客服获取帮助!"));
+    ZnOnair_Studio::showMessage(
+        QStringLiteral("打开失败\n\n文件格式不兼容,您可以联系客服获取帮助!"));
   }
   return read;
 }
