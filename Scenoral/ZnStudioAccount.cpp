@@ -3,7 +3,7 @@
 #include "WeiboInfo.h"
 #include "ZnOnair_Studio.h"
 #include "ZnWidget/ZnCGXDataWidget.h"
-#include "ZnWidget/ZnXWeiboDataLogin.h"
+#include "requestData/ZnXWeiboDataLogin.h"
 #include "ZnWidget/ZnXWeiboDataLoginDlg.h"
 #include "dialogs/ZnMsgDlg.h"
 

@@ -6,11 +6,11 @@
 #include "ZnStudioPreview.h"
 #include "canvas/LayerDescriptor.h"
 #include "canvas/LayerFilePickers.h"
+#include "canvas/PsdImport.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/commands/AddLayerCommand.h"
 #include "dialogs/ZnMsgDlg.h"
-#include "psd/PsdImport.h"
-#include "ZnWidget/ZnXDataImageManager.h"
+#include "http/ZnXDataImageManager.h"
 #include "ZnWidget/ZnXDataTemplateDlg.h"
 
 #include <QFileDialog>

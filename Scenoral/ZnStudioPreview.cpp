@@ -3,7 +3,7 @@
 #include "ZnCGManager.h"
 #include "ZnOnair_Studio.h"
 #include "canvas/ZnCGShowWidget.h"
-#include "panels/ZnCGWordWindow.h"
+#include "canvas/ZnCGWordWindow.h"
 
 #include <ZnCG/ZnCG.h>
 

@@ -14,6 +14,7 @@
 #include "ZnWidget/ZnXWeatherDataSetDlg.h"
 #include "ZnWidget/ZnXWeiboDataLoadDlg.h"
 #include "ZnWidget/ZnXWeiboDataLoginDlg.h"
+#include "canvas/ZnScreenClipingDlg.h"
 #include "dialogs/ZnCGAboutDlg.h"
 #include "dialogs/ZnCGSetDlg.h"
 #include "dialogs/ZnMsgDlg.h"
@@ -22,7 +23,6 @@
 #include "effecteditor/ZnCGEffectCreater.h"
 #include "library/ZnCGTemplateDlg.h"
 #include "library/ZnClipingDlg.h"
-#include "panels/ZnScreenClipingDlg.h"
 #include "panels/wordartWidget.h"
 
 #include <ZnCG/SourceItem/ZnCGChannel.h>
