@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr int kOutputNone = 0;
-constexpr int kOutputIp = 1;
-constexpr int kOutputSdi = 2;
 constexpr int kEasySubtitlePage = 10001;
 
 ZnCGEditGlobalSetting* settings() {
