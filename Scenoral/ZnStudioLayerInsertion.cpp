@@ -1,7 +1,9 @@
-// The main window's commands that add layers to the current page.
+#include "ZnStudioLayerInsertion.h"
+
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnCGManager.h"
 #include "ZnOnair_Studio.h"
+#include "ZnStudioPreview.h"
 #include "canvas/LayerDescriptor.h"
 #include "canvas/LayerFilePickers.h"
 #include "canvas/PsdImport.h"
@@ -29,91 +31,96 @@ LayerDescriptor ofType(ZnCG_NS::CSoureType type) {
 
 }  // namespace
 
-void ZnOnair_Studio::connectLayerCommands() {
-  connect(ui_.m_TextButton, &QPushButton::clicked, this, &ZnOnair_Studio::slotAddWordItem);
-  connect(ui_.actAddPic, &QAction::triggered, this, &ZnOnair_Studio::slotAddPic);
-  connect(ui_.actAddPicSerise, &QAction::triggered, this, &ZnOnair_Studio::slotAddPicSerise);
-  connect(ui_.actAddGif, &QAction::triggered, this, &ZnOnair_Studio::slotAddDymsicPic);
-  connect(ui_.actPsdComposite, &QAction::triggered, this,
+ZnStudioLayerInsertion::ZnStudioLayerInsertion(ZnOnair_Studio* window, const ZnOnair_StudioUi& ui)
+    : QObject(window), window_(window) {
+  connectCommands(ui);
+}
+
+void ZnStudioLayerInsertion::connectCommands(const ZnOnair_StudioUi& ui) {
+  connect(ui.m_TextButton, &QPushButton::clicked, this, &ZnStudioLayerInsertion::slotAddWordItem);
+  connect(ui.actAddPic, &QAction::triggered, this, &ZnStudioLayerInsertion::slotAddPic);
+  connect(ui.actAddPicSerise, &QAction::triggered, this, &ZnStudioLayerInsertion::slotAddPicSerise);
+  connect(ui.actAddGif, &QAction::triggered, this, &ZnStudioLayerInsertion::slotAddDymsicPic);
+  connect(ui.actPsdComposite, &QAction::triggered, this,
           [this] { slotImportPSD(kPsdImportComposite); });
-  connect(ui_.actPsdLayersAsPictures, &QAction::triggered, this,
+  connect(ui.actPsdLayersAsPictures, &QAction::triggered, this,
           [this] { slotImportPSD(kPsdImportLayersAsPictures); });
-  connect(ui_.actPsdLayersWithText, &QAction::triggered, this,
+  connect(ui.actPsdLayersWithText, &QAction::triggered, this,
           [this] { slotImportPSD(kPsdImportLayersWithText); });
-  connect(ui_.actAddClock, &QAction::triggered, this, &ZnOnair_Studio::slotAddClock);
-  connect(ui_.actAddCountDown, &QAction::triggered, this, &ZnOnair_Studio::slotAddCountDown);
-  connect(ui_.actAddChannel, &QAction::triggered, this, &ZnOnair_Studio::slotAddChannel);
-  connect(ui_.actAddMovie, &QAction::triggered, this, &ZnOnair_Studio::SlotAddMovieFile);
-  connect(ui_.actAddXData, &QAction::triggered, this, &ZnOnair_Studio::slotAddXData);
-  connect(ui_.actCommentHorizontal, &QAction::triggered, this,
-          &ZnOnair_Studio::slotAddXDataHorizontalScreen);
-  connect(ui_.actCommentVertical, &QAction::triggered, this,
-          &ZnOnair_Studio::slotAddXDataVerticalScreen);
-  connect(ui_.actCommentChanging, &QAction::triggered, this,
-          &ZnOnair_Studio::slotAddXDataChangingOver);
+  connect(ui.actAddClock, &QAction::triggered, this, &ZnStudioLayerInsertion::slotAddClock);
+  connect(ui.actAddCountDown, &QAction::triggered, this, &ZnStudioLayerInsertion::slotAddCountDown);
+  connect(ui.actAddChannel, &QAction::triggered, this, &ZnStudioLayerInsertion::slotAddChannel);
+  connect(ui.actAddMovie, &QAction::triggered, this, &ZnStudioLayerInsertion::SlotAddMovieFile);
+  connect(ui.actAddXData, &QAction::triggered, this, &ZnStudioLayerInsertion::slotAddXData);
+  connect(ui.actCommentHorizontal, &QAction::triggered, this,
+          &ZnStudioLayerInsertion::slotAddXDataHorizontalScreen);
+  connect(ui.actCommentVertical, &QAction::triggered, this,
+          &ZnStudioLayerInsertion::slotAddXDataVerticalScreen);
+  connect(ui.actCommentChanging, &QAction::triggered, this,
+          &ZnStudioLayerInsertion::slotAddXDataChangingOver);
 }
 
 // A file picker answers type 0 when nothing usable was chosen.
-void ZnOnair_Studio::addChosen(const LayerDescriptor& descriptor) {
+void ZnStudioLayerInsertion::addChosen(const LayerDescriptor& descriptor) {
   if (descriptor.type > 0)
     AddLayer(descriptor);
 }
 
-void ZnOnair_Studio::AddLayer(const LayerDescriptor& descriptor) {
-  stopPreview();
+void ZnStudioLayerInsertion::AddLayer(const LayerDescriptor& descriptor) {
+  window_->preview()->stop();
   ZnCG* page = ZnCGManager::instance()->GetCurCG();
   QUndoStack* stack = page ? ZnCGManager::instance()->GetUndoStack(page) : nullptr;
   if (!stack)
     return;
   stack->push(new AddLayerCommand(page, {descriptor}));
-  canvas_->setFocus(Qt::OtherFocusReason);
+  window_->canvas()->setFocus(Qt::OtherFocusReason);
 }
 
-void ZnOnair_Studio::slotAddWordItem() {
+void ZnStudioLayerInsertion::slotAddWordItem() {
   LayerDescriptor d = ofType(ZnCG_NS::CSoureType_Text);
   d.text = kDefaultText;
   AddLayer(d);
 }
 
-void ZnOnair_Studio::slotAddPic() {
-  addChosen(ChooseImageLayer(this));
+void ZnStudioLayerInsertion::slotAddPic() {
+  addChosen(ChooseImageLayer(window_));
 }
 
-void ZnOnair_Studio::slotAddPicSerise() {
-  addChosen(ChooseImageSeriseLayer(this));
+void ZnStudioLayerInsertion::slotAddPicSerise() {
+  addChosen(ChooseImageSeriseLayer(window_));
 }
 
-void ZnOnair_Studio::slotAddDymsicPic() {
-  addChosen(ChooseGifLayer(this));
+void ZnStudioLayerInsertion::slotAddDymsicPic() {
+  addChosen(ChooseGifLayer(window_));
 }
 
-void ZnOnair_Studio::SlotAddMovieFile() {
-  addChosen(ChooseMovieLayer(this));
+void ZnStudioLayerInsertion::SlotAddMovieFile() {
+  addChosen(ChooseMovieLayer(window_));
 }
 
-void ZnOnair_Studio::slotAddClock() {
+void ZnStudioLayerInsertion::slotAddClock() {
   AddLayer(ofType(ZnCG_NS::CSoureType_Clock));
 }
 
-void ZnOnair_Studio::slotAddCountDown() {
+void ZnStudioLayerInsertion::slotAddCountDown() {
   AddLayer(ofType(ZnCG_NS::CSoureType_Timer));
 }
 
-void ZnOnair_Studio::slotAddChannel() {
+void ZnStudioLayerInsertion::slotAddChannel() {
   LayerDescriptor d = ofType(ZnCG_NS::CSoureType_Channel);
   d.channelIndex = kDefaultChannel;
   AddLayer(d);
 }
 
-void ZnOnair_Studio::slotAddXData() {
+void ZnStudioLayerInsertion::slotAddXData() {
   LayerDescriptor d = ofType(ZnCG_NS::CSoureType_XData);
   d.tableName = kNoSource;
   d.dataType = 0;
   AddLayer(d);
 }
 
-LayerDescriptor ZnOnair_Studio::ChooseCommentTemplate() {
-  ZnXDataTemplateDlg dialog(this);
+LayerDescriptor ZnStudioLayerInsertion::ChooseCommentTemplate() {
+  ZnXDataTemplateDlg dialog(window_);
   if (dialog.exec() != QDialog::Accepted)
     return ofType(ZnCG_NS::CSoureType_XData);
   const QStringList fields = dialog.getFieldTitles();
@@ -130,7 +137,7 @@ LayerDescriptor ZnOnair_Studio::ChooseCommentTemplate() {
   return d;
 }
 
-void ZnOnair_Studio::slotAddXDataHorizontalScreen() {
+void ZnStudioLayerInsertion::slotAddXDataHorizontalScreen() {
   LayerDescriptor d = ChooseCommentTemplate();
   if (d.text.isEmpty())
     return;
@@ -140,7 +147,7 @@ void ZnOnair_Studio::slotAddXDataHorizontalScreen() {
   AddLayer(d);
 }
 
-void ZnOnair_Studio::slotAddXDataVerticalScreen() {
+void ZnStudioLayerInsertion::slotAddXDataVerticalScreen() {
   LayerDescriptor d = ChooseCommentTemplate();
   if (d.text.isEmpty())
     return;
@@ -149,7 +156,7 @@ void ZnOnair_Studio::slotAddXDataVerticalScreen() {
   AddLayer(d);
 }
 
-void ZnOnair_Studio::slotAddXDataChangingOver() {
+void ZnStudioLayerInsertion::slotAddXDataChangingOver() {
   LayerDescriptor d = ChooseCommentTemplate();
   if (d.text.isEmpty())
     return;
@@ -157,8 +164,8 @@ void ZnOnair_Studio::slotAddXDataChangingOver() {
   AddLayer(d);
 }
 
-void ZnOnair_Studio::slotImportPSD(int type) {
-  QFileDialog dialog(this, QStringLiteral("打开Adobe Photoshop格式文件"), QString(),
+void ZnStudioLayerInsertion::slotImportPSD(int type) {
+  QFileDialog dialog(window_, QStringLiteral("打开Adobe Photoshop格式文件"), QString(),
                      QStringLiteral("*.psd"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
