@@ -52,6 +52,8 @@ class CountingDevice : public RenderDevice {
  public:
   explicit CountingDevice(std::unique_ptr<RenderDevice> inner) : inner_(std::move(inner)) {}
   QString BackendName() const override { return inner_->BackendName(); }
+  int MaxTextureSide() const override { return inner_->MaxTextureSide(); }
+  bool SoftwareRenderer() const override { return inner_->SoftwareRenderer(); }
   TexturePtr CreateTexture(const QSize& size, ZnRender::TextureUsage usage, bool shared) override {
     return inner_->CreateTexture(size, usage, shared);
   }
@@ -77,12 +79,17 @@ class CountingDevice : public RenderDevice {
       g_readBacks.fetch_add(1);
     return read;
   }
+  // Reads of a changed part are the preview's, not frames for the card.
+  bool ReadBackRect(Texture* src, const QRect& rect, QImage* out) override {
+    return inner_->ReadBackRect(src, rect, out);
+  }
   ZnRender::ProgramPtr CreateProgram(const QByteArray& vertexSource, const QByteArray& pixelSource,
                                      QString* error) override {
     return inner_->CreateProgram(vertexSource, pixelSource, error);
   }
   bool BeginScene(Texture* target) override { return inner_->BeginScene(target); }
   void Clear(unsigned int argb) override { inner_->Clear(argb); }
+  void SetClip(const QRect& rect) override { inner_->SetClip(rect); }
   void SetProgram(ZnRender::ShaderProgram* program) override { inner_->SetProgram(program); }
   void SetUniform(const char* name, float value) override { inner_->SetUniform(name, value); }
   void SetUniform(const char* name, int value) override { inner_->SetUniform(name, value); }
