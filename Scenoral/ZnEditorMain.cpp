@@ -4,9 +4,9 @@
 #include "ZnEditorResources.h"
 #include "ZnOnair_Studio.h"
 #include "ZnSingleInstance.h"
-#include "ZnWidget/ZnXWeiboDataLogin.h"
 #include "ZnWidget/ZnXWeiboDataLoginDlg.h"
 #include "dialogs/ZnMsgDlg.h"
+#include "requestData/ZnXWeiboDataLogin.h"
 
 #include <ZnCG/SourceItem/ZnWebEngineView.h>
 #include <ZnCG/ZnCGGlobalSetting.h>

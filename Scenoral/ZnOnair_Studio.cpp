@@ -18,7 +18,7 @@
 #include "ZnWidget/ZnDeviceConnectDlg.h"
 #include "ZnWidget/ZnEasySubtitlesDlg.h"
 #include "ZnWidget/ZnLinkSetDlg.h"
-#include "ZnWidget/ZnXWeiboDataLogin.h"
+#include "requestData/ZnXWeiboDataLogin.h"
 #include "ZnWidget/ZnXWeiboDataLoginDlg.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/ZnCG_Canvas.h"
@@ -41,9 +41,10 @@
 #include "dialogs/ZnCGAboutDlg.h"
 #include "dialogs/ZnCGSetDlg.h"
 #include "library/ZnCGTemplateDlg.h"
+#include "library/ZnCGTemplateListWidget.h"
 #include "library/ZnCGThumbnailListWidget.h"
 #include "library/ZnExhibitionPage.h"
-#include "panels/ZnCGWordWindow.h"
+#include "canvas/ZnCGWordWindow.h"
 #include "timeline/Storyboard.h"
 #include "timeline/TimelineWidget.h"
 #include "timeline/ZnCGUi.h"
@@ -132,6 +133,9 @@ ZnOnair_Studio::ZnOnair_Studio(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
   ZN_LOG("Scenoral主界面初始化中...");
 
   connectWindow();
+  // The template dialog's cards read their files as the window opens files.
+  ZnCGTemplateListWidget::setDocumentReader(
+      [](const QString& path, QJsonObject& document) { return ReadCGFileJson(path, document); });
   // A top-level window of its own, kept for the run.
   xdataPanel_ = std::make_unique<ZnCGXDataWidget>();
   xdataPanel_->loadXDataSources();

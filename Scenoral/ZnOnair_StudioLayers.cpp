@@ -4,11 +4,11 @@
 #include "ZnOnair_Studio.h"
 #include "canvas/LayerDescriptor.h"
 #include "canvas/LayerFilePickers.h"
+#include "canvas/PsdImport.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/commands/AddLayerCommand.h"
 #include "dialogs/ZnMsgDlg.h"
-#include "psd/PsdImport.h"
-#include "ZnWidget/ZnXDataImageManager.h"
+#include "http/ZnXDataImageManager.h"
 #include "ZnWidget/ZnXDataTemplateDlg.h"
 
 #include <QFileDialog>

@@ -1,9 +1,9 @@
 #include "WeiboInfo.h"
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnEditorMain.h"
-#include "ZnWidget/ZnXWeiboDataLogin.h"
 #include "ZnWidget/ZnXWeiboDataLoginDlg.h"
 #include "dialogs/ZnTitlebar.h"
+#include "requestData/ZnXWeiboDataLogin.h"
 #include "testsupport/FakeCloudService.h"
 #include "testsupport/XDataTestSupport.h"
 

@@ -27,6 +27,7 @@
 #include "effecteditor/ZnCGEffectCreater.h"
 #include "dialogs/ZnMsgDlg.h"
 #include "dialogs/ZnProSetDlg.h"
+#include "library/ZnCGTemplateListWidget.h"
 #include "library/ZnCGThumbnailListWidget.h"
 #include "library/ZnExhibitionPage.h"
 #include "testsupport/ModalScript.h"
@@ -148,6 +149,7 @@ class tst_ZnOnair_Studio : public QObject {
   void propertyPanelsFollowTheSelection();
   void saveQuestionAnsweredYesWithoutASaveStops();
   void openRefusals();
+  void templateCardsRefuseAsTheWindowDoes();
   void openProjectsWithLostMedia_data();
   void openProjectsWithLostMedia();
   void pictureBombOpensWithinTwiceThePeakWithoutIt();
@@ -574,6 +576,17 @@ void tst_ZnOnair_Studio::openRefusals() {
     QCOMPARE(script.seen(), QStringList{QStringLiteral("ZnMsgDlg: ") + c.message});
     QCOMPARE(pageNames(), names);
   }
+}
+
+// The template library's cards read their file as the window opens one and
+// name a missing template the same way.
+void tst_ZnOnair_Studio::templateCardsRefuseAsTheWindowDoes() {
+  ZnCGTemplateListWidget cards;
+  ModalScript script;
+  script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
+  cards.load(files_.filePath(QStringLiteral("missing.zn")));
+  QCOMPARE(script.seen(), QStringList{QStringLiteral("ZnMsgDlg: CG文件不存在！")});
+  QVERIFY(cards.cards().isEmpty());
 }
 
 void tst_ZnOnair_Studio::openProjectsWithLostMedia_data() {

@@ -5,8 +5,8 @@
 #include "PsdBenchSupport.h"
 #include "ZnBenchSupport.h"
 #include "ZnCGManager.h"
+#include "canvas/PsdImport.h"
 #include "canvas/testsupport/CanvasFixture.h"
-#include "psd/PsdImport.h"
 
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGGlobalSetting.h>

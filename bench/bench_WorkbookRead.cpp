@@ -20,8 +20,8 @@
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnWidget/IconDelegate.h"
 #include "ZnWidget/ZnCGXDataWidget.h"
-#include "ZnWidget/ZnXDataImageManager.h"
 #include "ZnXDataSourceInfo.h"
+#include "http/ZnXDataImageManager.h"
 #include "requestData/RequestExcelData.h"
 #include "requestData/XDataTableBuild.h"
 

@@ -1,7 +1,7 @@
 #include "IconDelegate.h"
 
 #include "ZnCGEditGlobalSetting.h"
-#include "ZnXDataImageManager.h"
+#include "http/ZnXDataImageManager.h"
 
 #include <QApplication>
 #include <QPainter>

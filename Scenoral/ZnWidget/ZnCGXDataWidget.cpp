@@ -5,16 +5,16 @@
 #include "XDataDialogRules.h"
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnCGXDataSelectBTN.h"
-#include "ZnXDataImageManager.h"
 #include "ZnXDataPageModel.h"
 #include "ZnXDataSetDlg.h"
 #include "ZnXMicroLiveDataLoadDlg.h"
 #include "ZnXWeatherDataSetDlg.h"
 #include "ZnXWeiboDataLoadDlg.h"
-#include "ZnXWeiboDataLogin.h"
 #include "ZnXWeiboDataLoginDlg.h"
 #include "dialogs/ZnMsgDlg.h"
 #include "dialogs/ZnTextEdit.h"
+#include "http/ZnXDataImageManager.h"
+#include "requestData/ZnXWeiboDataLogin.h"
 
 #include <platform/memory/PhysicalMemory.h>
 

@@ -2,8 +2,8 @@
 
 #include "ExtractEnclosedStrings.h"
 #include "ZnDataSourceSetComboBox.h"
-#include "ZnXDataImageManager.h"
 #include "ZnXDataSourceInfo.h"
+#include "http/ZnXDataImageManager.h"
 
 #include <HNsNmLayout.h>
 #include <VNsNmLayout.h>

@@ -1,12 +1,12 @@
 #include "ZnXMicroLiveDataLoadDlg.h"
 
 #include "XDataDialogRules.h"
-#include "ZnXWeiboDataLogin.h"
 #include "dialogs/WidgetStyleSheet.h"
 #include "dialogs/ZnTitlebar.h"
 #include "http/CloudReply.h"
 #include "http/HttpRequest.h"
 #include "requestData/XDataLocator.h"
+#include "requestData/ZnXWeiboDataLogin.h"
 
 #include <ZnComboBox.h>
 #include <ZnGrayButton.h>

@@ -1,7 +1,6 @@
 #include "ZnXWeiboDataLoadDlg.h"
 
 #include "XDataDialogRules.h"
-#include "ZnXWeiboDataLogin.h"
 #include "dialogs/WidgetStyleSheet.h"
 #include "dialogs/ZnMsgDlg.h"
 #include "dialogs/ZnTitlebar.h"
@@ -9,6 +8,7 @@
 #include "http/HttpRequest.h"
 #include "http/ZnServiceSettings.h"
 #include "requestData/XDataLocator.h"
+#include "requestData/ZnXWeiboDataLogin.h"
 
 #include <ZnComboBox.h>
 #include <ZnGrayButton.h>

@@ -2,10 +2,10 @@
 
 #include "WeiboInfo.h"
 #include "XDataDialogRules.h"
-#include "ZnXWeiboDataLogin.h"
 #include "dialogs/WidgetStyleSheet.h"
 #include "dialogs/ZnTitlebar.h"
 #include "http/ZnServiceSettings.h"
+#include "requestData/ZnXWeiboDataLogin.h"
 
 #include <HNsNmLayout.h>
 #include <ZnButton.h>

@@ -1,7 +1,7 @@
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnWidget/ZnDataSourceSetComboBox.h"
 #include "ZnWidget/ZnDataSourceSetWidget.h"
-#include "ZnWidget/ZnXDataImageManager.h"
+#include "http/ZnXDataImageManager.h"
 #include "testsupport/XDataTestSupport.h"
 
 #include <platform/testsupport/TestAppDir.h>

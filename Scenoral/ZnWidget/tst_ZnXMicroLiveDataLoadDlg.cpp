@@ -1,8 +1,8 @@
 #include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnWidget/ZnXMicroLiveDataLoadDlg.h"
-#include "ZnWidget/ZnXWeiboDataLogin.h"
 #include "ZnWidget/testsupport/SourceNameRules.h"
+#include "requestData/ZnXWeiboDataLogin.h"
 #include "testsupport/FakeCloudService.h"
 #include "testsupport/XDataTestSupport.h"
 

@@ -2,8 +2,8 @@
 #include "WeiboInfo.h"
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnConfig.h"
-#include "ZnWidget/ZnXWeiboDataLogin.h"
 #include "ZnWidget/ZnXWeiboDataLoginDlg.h"
+#include "requestData/ZnXWeiboDataLogin.h"
 #include "testsupport/FakeCloudService.h"
 #include "testsupport/XDataTestSupport.h"
 

@@ -1,25 +1,32 @@
 #include "TextEditing.h"
 
-#include "panels/InPlaceEditing.h"
-#include "panels/ZnCGWordWindow.h"
-#include "panels/ZnRichTextEditor.h"
+#include "ZnCGManager.h"
+#include "ZnCGShowWidget.h"
+#include "ZnCGWordWindow.h"
+#include "ZnRichTextEditor.h"
 
 namespace {
 
 // The open edit's editor; null when no edit is open.
 ZnRichTextEditor* openEditor() {
-  ZnCGWordWindow* window = InPlaceEditing::wordWindow();
+  ZnCGWordWindow* window = RegisteredWordWindow();
   return window && window->isEditing() ? window->getEditor() : nullptr;
 }
 
 }  // namespace
+
+ZnCGWordWindow* RegisteredWordWindow() {
+  ZnCGManager* registry = ZnCGManager::instance();
+  ZnCGShowWidget* canvas = registry ? registry->GetShowWidget() : nullptr;
+  return canvas ? canvas->getWordWindow() : nullptr;
+}
 
 bool IsTextEditing() {
   return openEditor() != nullptr;
 }
 
 void EndTextEditing() {
-  if (ZnCGWordWindow* window = InPlaceEditing::wordWindow())
+  if (ZnCGWordWindow* window = RegisteredWordWindow())
     window->myHide();
 }
 

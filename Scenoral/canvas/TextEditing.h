@@ -4,6 +4,11 @@
 // canvas registered with the page registry. Without a registered canvas
 // every edit counts as closed.
 
+class ZnCGWordWindow;
+
+// The registered canvas's in-place text editor; null without a canvas.
+ZnCGWordWindow* RegisteredWordWindow();
+
 // Whether a text edit is open on the registered canvas.
 bool IsTextEditing();
 // Ends an open edit (its text becomes one undo command); nothing otherwise.

@@ -2,7 +2,7 @@
 
 #include "Dump/ZnLog.h"
 #include "ZnCGManager.h"
-#include "panels/ZnCGWordWindow.h"
+#include "ZnCGWordWindow.h"
 
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/render_system/RenderSystem.h>

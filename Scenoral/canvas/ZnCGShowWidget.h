@@ -23,6 +23,7 @@ class QUndoStack;
 class ZnCG;
 class ZnCGSubItem;
 class ZnCGWordWindow;
+class ZnScreenClipingDlg;
 struct LayerDescriptor;
 
 namespace ZnCG_NS {
@@ -72,6 +73,12 @@ class ZnCGShowWidget : public QWidget {
   const QImage& overlayPicture() const { return overlayImage_; }
   // Paints and uploads the overlay now if a repaint is pending.
   void flushOverlay();
+
+  // The crop dialog of a channel layer of a page, null when it has none. The
+  // page controllers keep the dialogs and install the lookup; without one a
+  // double click on a channel opens nothing.
+  using CropDialogLookup = std::function<ZnScreenClipingDlg*(ZnCG* page, ZnCGSubItem* layer)>;
+  static void setCropDialogLookup(CropDialogLookup lookup);
 
   // Whether every URL names a picture file (empty lists included).
   static bool hasPictureUrl(const QList<QUrl>& urls);

@@ -2,14 +2,12 @@
 #include "ZnCGShowWidget.h"
 
 #include "ZnCGManager.h"
+#include "ZnCGWordWindow.h"
+#include "ZnRichTextEditor.h"
+#include "ZnScreenClipingDlg.h"
 #include "commands/GlobalUndoGroup.h"
 #include "commands/KeyMoveCommand.h"
 #include "commands/ResizeLayerCommand.h"
-#include "panels/ZnCGWordWindow.h"
-#include "panels/ZnRichTextEditor.h"
-#include "panels/ZnScreenClipingDlg.h"
-#include "timeline/ZnCGSubItemUi.h"
-#include "timeline/ZnCGUi.h"
 
 #include <ZnCG/SourceItem/ZnCGChannel.h>
 #include <ZnCG/ZnCG.h>
@@ -21,9 +19,16 @@
 #include <QMouseEvent>
 #include <QUndoStack>
 
+#include <utility>
+
 namespace {
 
 constexpr double kMinStepFactor = 0.1;
+
+ZnCGShowWidget::CropDialogLookup& cropDialogLookup() {
+  static ZnCGShowWidget::CropDialogLookup lookup;
+  return lookup;
+}
 
 bool isTimerOrClock(ZnCGSubItem* layer) {
   const int type = layer->ItemType();
@@ -399,11 +404,13 @@ void ZnCGShowWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   }
   if (hoverLayer_->ItemType() != ZnCG_NS::CSoureType_Channel)
     return;
-  ZnCGManager* registry = ZnCGManager::instance();
-  ZnCGUi* controller = registry ? registry->GetCGUi(cg_) : nullptr;
-  ZnCGSubItemUi* companion = controller ? controller->getSubItemUi(hoverLayer_) : nullptr;
-  if (ZnScreenClipingDlg* crop = companion ? companion->getClipDialog() : nullptr)
+  const CropDialogLookup& lookup = cropDialogLookup();
+  if (ZnScreenClipingDlg* crop = lookup ? lookup(cg_, hoverLayer_) : nullptr)
     crop->exec();
+}
+
+void ZnCGShowWidget::setCropDialogLookup(CropDialogLookup lookup) {
+  cropDialogLookup() = std::move(lookup);
 }
 
 // ---- keys ----

@@ -1,9 +1,9 @@
 #include "ZnCGManager.h"
 #include "ZnCGShowWidget.h"
+#include "canvas/ZnScreenClipingDlg.h"
 #include "commands/GlobalUndoGroup.h"
 #include "commands/KeyMoveCommand.h"
 #include "testsupport/CanvasFixture.h"
-#include "panels/ZnScreenClipingDlg.h"
 #include "testsupport/ModalScript.h"
 
 #include <ZnCG/SourceItem/ZnCGChannel.h>

@@ -2,7 +2,7 @@
 
 #include "CellPictureReader.h"
 #include "ZnCGEditGlobalSetting.h"
-#include "ZnWidget/ZnXDataImageManager.h"
+#include "ZnXDataImageManager.h"
 
 #include <QPixmap>
 

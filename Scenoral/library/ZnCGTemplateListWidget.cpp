@@ -1,14 +1,35 @@
 #include "ZnCGTemplateListWidget.h"
 
 #include "ZnCGTemplatePage.h"
-#include "ZnOnair_Studio.h"
+#include "ZnProjectFile.h"
 
 #include <FlowLayout.h>
 
+#include <QFile>
 #include <QFrame>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
+
+#include <utility>
+
+namespace {
+
+int readQuietly(const QString& path, QJsonObject& document) {
+  QFile file(path);
+  return ZnProjectFile::ReadDocument(&file, document);
+}
+
+ZnCGTemplateListWidget::DocumentReader& documentReader() {
+  static ZnCGTemplateListWidget::DocumentReader reader = readQuietly;
+  return reader;
+}
+
+}  // namespace
+
+void ZnCGTemplateListWidget::setDocumentReader(DocumentReader reader) {
+  documentReader() = reader ? std::move(reader) : readQuietly;
+}
 
 ZnCGTemplateListWidget::ZnCGTemplateListWidget(QWidget* parent) : QScrollArea(parent) {
   setObjectName(QStringLiteral("ZnCGTemplateScrollarea"));
@@ -24,7 +45,7 @@ ZnCGTemplateListWidget::ZnCGTemplateListWidget(QWidget* parent) : QScrollArea(pa
 void ZnCGTemplateListWidget::load(const QString& path) {
   clear();
   QJsonObject document;
-  if (ZnOnair_Studio::ReadCGFileJson(path, document) < 0)
+  if (documentReader()(path, document) < 0)
     return;
   for (const QJsonValue& page : document.value(QStringLiteral("CGS")).toArray()) {
     auto* card = new ZnCGTemplatePage(page.toVariant());

@@ -3,9 +3,11 @@
 #include <QScrollArea>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
 class FlowLayout;
+class QJsonObject;
 class ZnCGTemplatePage;
 
 // The cards of the pages of one template. A plain click selects one card,
@@ -16,6 +18,12 @@ class ZnCGTemplateListWidget : public QScrollArea {
 
  public:
   explicit ZnCGTemplateListWidget(QWidget* parent = nullptr);
+
+  // Reads a template file; negative when it cannot be read. The main window
+  // installs its own, which also tells the operator why; without one the
+  // file is read quietly.
+  using DocumentReader = std::function<int(const QString& path, QJsonObject& document)>;
+  static void setDocumentReader(DocumentReader reader);
 
   // Shows the pages of the template file; none when it cannot be read (the
   // reader says why).

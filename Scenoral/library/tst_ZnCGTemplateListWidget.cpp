@@ -1,3 +1,4 @@
+#include "ZnOnair_Studio.h"
 #include "library/ZnCGTemplateListWidget.h"
 #include "library/ZnCGTemplatePage.h"
 #include "library/testsupport/TemplateFixture.h"
@@ -48,6 +49,10 @@ class tst_ZnCGTemplateListWidget : public QObject {
   void initTestCase() {
     ZnTest::PrepareAppDir({});
     QVERIFY(dir_.isValid());
+    // The main window's reader, which says why a file cannot be opened.
+    ZnCGTemplateListWidget::setDocumentReader([](const QString& path, QJsonObject& document) {
+      return ZnOnair_Studio::ReadCGFileJson(path, document);
+    });
     QList<TemplateFixture::Page> pages;
     for (const QString& name : {"p1", "p2", "p3", "p4", "p5", "p6"})
       pages << TemplateFixture::Page{name, QColor(Qt::blue)};

@@ -1,15 +1,12 @@
 #include "InPlaceEditing.h"
 
-#include "ZnCGManager.h"
-#include "canvas/ZnCGShowWidget.h"
-#include "panels/ZnCGWordWindow.h"
+#include "canvas/TextEditing.h"
+#include "canvas/ZnCGWordWindow.h"
 
 namespace InPlaceEditing {
 
 ZnCGWordWindow* wordWindow() {
-  ZnCGManager* registry = ZnCGManager::instance();
-  ZnCGShowWidget* canvas = registry ? registry->GetShowWidget() : nullptr;
-  return canvas ? canvas->getWordWindow() : nullptr;
+  return RegisteredWordWindow();
 }
 
 ZnRichTextEditor* editor() {

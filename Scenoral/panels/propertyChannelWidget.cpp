@@ -1,6 +1,6 @@
 #include "propertyChannelWidget.h"
 
-#include "ZnScreenClipingDlg.h"
+#include "canvas/ZnScreenClipingDlg.h"
 #include "timeline/ZnCGSubItemUi.h"
 #include "timeline/ZnCGUi.h"
 

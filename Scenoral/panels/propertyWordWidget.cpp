@@ -2,7 +2,7 @@
 
 #include "InPlaceEditing.h"
 #include "ZnCGManager.h"
-#include "ZnRichTextEditor.h"
+#include "canvas/ZnRichTextEditor.h"
 #include "canvas/commands/FontAlignmentLayerCommad.h"
 #include "canvas/commands/FontBoldLayerCommad.h"
 #include "canvas/commands/FontColorLayerCommad.h"

@@ -1,10 +1,9 @@
 #include "propertyXDataWidget.h"
 
 #include "ZnCGEditGlobalSetting.h"
-#include "ZnRichTextEditor.h"
 #include "ZnWidget/ZnDataSourceSetWidget.h"
-#include "ZnWidget/ZnXDataImageManager.h"
 #include "ZnXDataSourceInfo.h"
+#include "canvas/ZnRichTextEditor.h"
 #include "canvas/commands/XDataBeginLoopPosLayerCommand.h"
 #include "canvas/commands/XDataCheckLoopDirectionLayerCommand.h"
 #include "canvas/commands/XDataContentLayerCommand.h"
@@ -13,6 +12,7 @@
 #include "canvas/commands/XDataSpeedLayerCommand.h"
 #include "canvas/commands/XDataTableNameLayerCommand.h"
 #include "canvas/commands/XDataTypeLayerCommand.h"
+#include "http/ZnXDataImageManager.h"
 
 #include <ZnUIUtility/ZnComboBox.h>
 #include <ZnUIUtility/ZnLineEdit.h>

@@ -2,7 +2,7 @@
 
 #include "InPlaceEditing.h"
 #include "ZnCGManager.h"
-#include "ZnRichTextEditor.h"
+#include "canvas/ZnRichTextEditor.h"
 #include "canvas/commands/FontEnableOutlineLayerCommad.h"
 #include "canvas/commands/FontEnableShadowLayerCommad.h"
 #include "canvas/commands/FontOutlineBordLayerCommad.h"

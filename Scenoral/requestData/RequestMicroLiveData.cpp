@@ -2,7 +2,7 @@
 
 #include "FetchMessage.h"
 #include "XDataLocator.h"
-#include "ZnWidget/ZnXWeiboDataLogin.h"
+#include "ZnXWeiboDataLogin.h"
 #include "http/CloudReply.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "RequestWeiboData.h"
 
 #include "XDataLocator.h"
-#include "ZnWidget/ZnXWeiboDataLogin.h"
+#include "ZnXWeiboDataLogin.h"
 #include "http/HttpParams.h"
 
 #include <QJsonDocument>

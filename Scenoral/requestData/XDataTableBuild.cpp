@@ -1,8 +1,8 @@
 #include "XDataTableBuild.h"
 
-#include "ZnWidget/ZnXDataImageManager.h"
 #include "http/FileTransferSinkImpl.h"
 #include "http/HttpRequest.h"
+#include "http/ZnXDataImageManager.h"
 
 #include <QHash>
 #include <QPair>

@@ -1,6 +1,6 @@
 #include "ZnCGEditGlobalSetting.h"
-#include "ZnWidget/ZnXDataImageManager.h"
-#include "ZnWidget/ZnXWeiboDataLogin.h"
+#include "http/ZnXDataImageManager.h"
+#include "requestData/ZnXWeiboDataLogin.h"
 #include "requestData/FetchMessage.h"
 #include "requestData/RequestMicroLiveData.h"
 #include "testsupport/FakeCloudService.h"

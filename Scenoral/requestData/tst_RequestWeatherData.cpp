@@ -1,5 +1,5 @@
 #include "ZnCGEditGlobalSetting.h"
-#include "ZnWidget/ZnXDataImageManager.h"
+#include "http/ZnXDataImageManager.h"
 #include "requestData/FetchMessage.h"
 #include "requestData/RequestWeatherData.h"
 #include "testsupport/FakeCloudService.h"

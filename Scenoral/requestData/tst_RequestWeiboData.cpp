@@ -1,6 +1,6 @@
 #include "ZnCGEditGlobalSetting.h"
-#include "ZnWidget/ZnXDataImageManager.h"
-#include "ZnWidget/ZnXWeiboDataLogin.h"
+#include "http/ZnXDataImageManager.h"
+#include "requestData/ZnXWeiboDataLogin.h"
 #include "requestData/RequestWeiboData.h"
 #include "testsupport/FakeMicroblogApi.h"
 #include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"

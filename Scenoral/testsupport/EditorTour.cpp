@@ -13,6 +13,7 @@
 #include "ZnWidget/ZnXWeatherDataSetDlg.h"
 #include "ZnWidget/ZnXWeiboDataLoadDlg.h"
 #include "ZnWidget/ZnXWeiboDataLoginDlg.h"
+#include "canvas/ZnScreenClipingDlg.h"
 #include "dialogs/ZnCGAboutDlg.h"
 #include "dialogs/ZnCGSetDlg.h"
 #include "dialogs/ZnMsgDlg.h"
@@ -21,7 +22,6 @@
 #include "effecteditor/ZnCGEffectCreater.h"
 #include "library/ZnCGTemplateDlg.h"
 #include "library/ZnClipingDlg.h"
-#include "panels/ZnScreenClipingDlg.h"
 #include "panels/wordartWidget.h"
 
 #include <ZnCG/SourceItem/ZnCGChannel.h>

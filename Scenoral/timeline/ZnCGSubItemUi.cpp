@@ -1,6 +1,6 @@
 #include "ZnCGSubItemUi.h"
 
-#include "panels/ZnScreenClipingDlg.h"
+#include "canvas/ZnScreenClipingDlg.h"
 
 #include <ZnCG/SourceItem/ZnCGChannel.h>
 #include <ZnCG/SourceItem/ZnCGSubItem.h>

@@ -6,13 +6,27 @@
 #include "ZnCGManager.h"
 #include "ZnCGSubItemUi.h"
 #include "canvas/ZnCGShowWidget.h"
-#include "ZnWidget/ZnXDataImageManager.h"
+#include "http/ZnXDataImageManager.h"
 
 #include <ZnCG/SourceItem/ZnXData.h>
 #include <ZnCG/ZnCG.h>
 
+namespace {
+
+ZnScreenClipingDlg* clipDialogOf(ZnCG* page, ZnCGSubItem* layer) {
+  ZnCGManager* registry = ZnCGManager::instance();
+  ZnCGUi* controller = registry ? registry->GetCGUi(page) : nullptr;
+  ZnCGSubItemUi* companion = controller ? controller->getSubItemUi(layer) : nullptr;
+  return companion ? companion->getClipDialog() : nullptr;
+}
+
+}  // namespace
+
 ZnCGUi::ZnCGUi(QWidget* storyboardParent) : QObject(nullptr) {
   storyboard_ = new ZnScenoral::Storyboard(storyboardParent);
+  // A double click on a channel on the canvas opens the crop dialog its
+  // companion keeps.
+  ZnCGShowWidget::setCropDialogLookup(clipDialogOf);
   if (ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance()) {
     connect(settings, &ZnCGEditGlobalSetting::signalUpdateXDataTableName, this,
             &ZnCGUi::slotUpdateXDataTableName);

@@ -1,7 +1,7 @@
 #include "XDataTableNameLayerCommand.h"
 
 #include "ZnCGEditGlobalSetting.h"
-#include "ZnWidget/ZnXDataImageManager.h"
+#include "http/ZnXDataImageManager.h"
 
 XDataTableNameLayerCommand::XDataTableNameLayerCommand(ZnCG* page, QString table,
                                                        QUndoCommand* parent)

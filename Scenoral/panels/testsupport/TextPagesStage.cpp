@@ -2,8 +2,8 @@
 
 #include "ZnCGManager.h"
 #include "canvas/ZnCGShowWidget.h"
-#include "panels/ZnCGWordWindow.h"
-#include "panels/ZnRichTextEditor.h"
+#include "canvas/ZnCGWordWindow.h"
+#include "canvas/ZnRichTextEditor.h"
 
 #include <SourceItem/ZnWebEngineView.h>
 #include <ZnCG.h>

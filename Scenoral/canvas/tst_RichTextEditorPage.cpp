@@ -1,7 +1,7 @@
 // The rich text editor page itself, in Qt WebEngine under Xvfb: its calls,
 // its style reports, typing into it, and what it shows against what the
 // engine's text page draws of the same HTML.
-#include "panels/ZnRichTextBridge.h"
+#include "canvas/ZnRichTextBridge.h"
 #include "panels/testsupport/RichTextPageSupport.h"
 
 #include <SourceItem/ZnWebEngineView.h>

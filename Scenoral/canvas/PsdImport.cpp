@@ -1,8 +1,8 @@
-#include "psd/PsdImport.h"
+#include "PsdImport.h"
 
+#include "LayerDescriptor.h"
 #include "ZnCGManager.h"
-#include "canvas/LayerDescriptor.h"
-#include "canvas/commands/AddLayerCommand.h"
+#include "commands/AddLayerCommand.h"
 #include "psd/PsdReader.h"
 #include "psd/PsdRender.h"
 

@@ -1,5 +1,5 @@
 #include "ZnCGEditGlobalSetting.h"
-#include "ZnWidget/ZnXWeiboDataLogin.h"
+#include "requestData/ZnXWeiboDataLogin.h"
 #include "testsupport/FakeCloudService.h"
 #include "testsupport/XDataTestSupport.h"
 

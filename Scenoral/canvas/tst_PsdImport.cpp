@@ -1,6 +1,6 @@
 #include "ZnCGManager.h"
+#include "canvas/PsdImport.h"
 #include "canvas/testsupport/CanvasFixture.h"
-#include "psd/PsdImport.h"
 #include "psd/PsdReader.h"
 #include "psd/testdata/PsdFixtureWriter.h"
 

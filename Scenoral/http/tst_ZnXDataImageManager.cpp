@@ -1,5 +1,5 @@
 #include "ZnCGEditGlobalSetting.h"
-#include "ZnWidget/ZnXDataImageManager.h"
+#include "http/ZnXDataImageManager.h"
 #include "testsupport/XDataTestSupport.h"
 
 #include <platform/testsupport/TestAppDir.h>

@@ -3,8 +3,8 @@
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnCGManager.h"
 #include "ZnRichTextEditor.h"
-#include "ZnWidget/ZnXDataImageManager.h"
-#include "canvas/commands/FontTextLayerCommad2.h"
+#include "commands/FontTextLayerCommad2.h"
+#include "http/ZnXDataImageManager.h"
 
 #include <SourceItem/ZnCGWord.h>
 #include <SourceItem/ZnXData.h>

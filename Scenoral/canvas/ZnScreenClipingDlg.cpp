@@ -2,7 +2,7 @@
 
 #include "ZnCGManager.h"
 #include "ZnPaintWidget.h"
-#include "canvas/commands/ChannelLayerCommand.h"
+#include "commands/ChannelLayerCommand.h"
 
 #include <ZnCG/SourceItem/ZnCGChannel.h>
 

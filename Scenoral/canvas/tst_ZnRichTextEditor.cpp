@@ -1,7 +1,7 @@
 // The in-place editor widget with its real page under Xvfb.
-#include "panels/ZnRichTextBridge.h"
-#include "panels/ZnRichTextEditor.h"
-#include "panels/ZnRichTextWebView.h"
+#include "canvas/ZnRichTextBridge.h"
+#include "canvas/ZnRichTextEditor.h"
+#include "canvas/ZnRichTextWebView.h"
 #include "panels/testsupport/RichTextPageSupport.h"
 
 #include <platform/testsupport/TestAppDir.h>
