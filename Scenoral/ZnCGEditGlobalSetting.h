@@ -32,6 +32,13 @@ struct SafeFrameSetting {
   QColor LineColour = QColor(QStringLiteral("#ff0000"));
 };
 
+// What sending a page goes through; the settings keep it as an int.
+enum ZnOutputMode : int {
+  kOutputNone = 0,  // no output connected
+  kOutputIp = 1,
+  kOutputSdi = 2,
+};
+
 // The editor's one settings and state object: page format and file of the
 // project, its modified flag, the canvas display settings, the copy buffers,
 // the output mode, the client identifier, the version strings, the splash
@@ -74,7 +81,7 @@ class ZnCGEditGlobalSetting : public QObject {
   void SetCopiedLayers(const ZnCG_NS::_copySubItem& layers) { copiedLayers_ = layers; }
   ZnCG_NS::_copySubItem GetCopiedLayers() const { return copiedLayers_; }
 
-  // 0 no output connected, 1 IP output, 2 SDI output.
+  // One of ZnOutputMode.
   int GetOutputMode() const { return outputMode_; }
   void SetOutputMode(int mode) { outputMode_ = mode; }
   // A braced UUID made once per run.
@@ -171,5 +178,5 @@ class ZnCGEditGlobalSetting : public QObject {
   QStandardItemModel* xdataModel_ = nullptr;
   QString curXDataTableName_;
   QString clientUuid_;
-  int outputMode_ = 0;
+  int outputMode_ = kOutputNone;
 };

@@ -6,20 +6,16 @@
 #include "WeiboInfo.h"
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnCGManager.h"
-#include "ZnConfig.h"
-#include "ZnMediaReport.h"
-#include "ZnProjectFile.h"
 #include "ZnStyleSheet.h"
-#include "ZnSplashScreen.h"
+#include "ZnStudioAccount.h"
+#include "ZnStudioLayerInsertion.h"
+#include "ZnStudioOutput.h"
+#include "ZnStudioPreview.h"
 #include "IpOutput/ZnCGTransClass.h"
-#include "IpOutput/ZnNetworkDiscovery.h"
-#include "SDIOutput/SDI_CG_Runner.h"
 #include "ZnWidget/ZnCGXDataWidget.h"
-#include "ZnWidget/ZnDeviceConnectDlg.h"
 #include "ZnWidget/ZnEasySubtitlesDlg.h"
 #include "ZnWidget/ZnLinkSetDlg.h"
 #include "requestData/ZnXWeiboDataLogin.h"
-#include "ZnWidget/ZnXWeiboDataLoginDlg.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/ZnCG_Canvas.h"
 #include "canvas/alignWidget.h"
@@ -37,7 +33,6 @@
 #include "canvas/commands/GlobalUndoGroup.h"
 #include "effecteditor/ZnCGEffectCreater.h"
 #include "dialogs/ZnMsgDlg.h"
-#include "dialogs/ZnProSetDlg.h"
 #include "dialogs/ZnCGAboutDlg.h"
 #include "dialogs/ZnCGSetDlg.h"
 #include "library/ZnCGTemplateDlg.h"
@@ -54,7 +49,6 @@
 #include <ZnCG/ZnCGGlobalSetting.h>
 #include <ZnCG/ZnCGItemSelector.h>
 #include <ZnCG/render_system/RenderSystem.h>
-#include <ZnCG/resource_pool/ResourcePool.h>
 #include <platform/AppDir.h>
 
 #include <glog/logging.h>
@@ -63,9 +57,6 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -74,12 +65,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QSplashScreen>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QUndoStack>
 
 #include <initializer_list>
@@ -92,23 +80,12 @@ namespace {
 // Names new pages and gives them their engine index; never reset.
 int g_pageCounter = 0;
 
-constexpr int kOutputNone = 0;
-constexpr int kOutputIp = 1;
-constexpr int kOutputSdi = 2;
-constexpr int kEasySubtitlePage = 10001;
-
 ZnCGEditGlobalSetting* settings() {
   return ZnCGEditGlobalSetting::instance();
 }
 
 ZnCGManager* registry() {
   return ZnCGManager::instance();
-}
-
-int showMessage(const QString& text, int buttons = 0) {
-  ZnMsgDlg message(text, buttons);
-  message.exec();
-  return message.m_nResult;
 }
 
 }  // namespace
@@ -125,6 +102,8 @@ ZnOnair_Studio::ZnOnair_Studio(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
   applyStyleSheets();
   setTitleBar(ui_.m_pTitleBar);
   installEventFilter(this);
+  preview_ = new ZnStudioPreview(this);
+  projects_ = new ZnStudioProjects(this, ui_);
 
   static QByteArray programPath = QCoreApplication::applicationFilePath().toLocal8Bit();
   char* argv[] = {programPath.data(), nullptr};
@@ -140,8 +119,7 @@ ZnOnair_Studio::ZnOnair_Studio(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
   xdataPanel_ = std::make_unique<ZnCGXDataWidget>();
   xdataPanel_->loadXDataSources();
   ZN_LOG("Scenoral界面初始1...");
-  firstLogin_ = true;
-  followCloudAccount();
+  account_ = new ZnStudioAccount(this, ui_.m_uiUserName, xdataPanel_.get());
   ui_.m_uiUserName->setVisible(true);
   settings()->ReadVersionInfo(QCoreApplication::applicationFilePath());
   ZN_LOG("Scenoral界面初始2...");
@@ -171,17 +149,9 @@ ZnOnair_Studio::ZnOnair_Studio(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
   connect(s, &ZnCGEditGlobalSetting::signalFileNameChanged, this,
           &ZnOnair_Studio::slotFileNameChanged);
   ZN_LOG("Scenoral界面初始5.1...");
-  // Binds its port and announces the editor to the CG servers.
-  ZnNetworkDiscovery::instance();
+  output_ = new ZnStudioOutput(this, ui_);
   ZN_LOG("Scenoral界面初始5.2...");
   ZN_LOG("Scenoral界面初始5.3...");
-
-  easySubtitles_ = new ZnEasySubtitlesDlg(nullptr);
-  easySubtitles_->installEventFilter(this);
-  connect(easySubtitles_, &ZnEasySubtitlesDlg::SignalConnect, this,
-          &ZnOnair_Studio::slotsIpConnect);
-  connect(easySubtitles_, &ZnEasySubtitlesDlg::SignalDisconnect, this,
-          &ZnOnair_Studio::slotsIpConnect);
 
   ui_.disconnect_button_->hide();
   UpdateSendButton();
@@ -194,36 +164,40 @@ ZnOnair_Studio::~ZnOnair_Studio() {
   delete cartoonTree_;
   cartoonTree_ = nullptr;
   disconnectFromEverySender();
-  if (ZnCGTransClass* link = ZnCGTransClass::instance())
-    link->CloseConnection();
+  output_->closeLink();
   // Its preview page leaves before the project's pages do.
   effectCreater_.reset();
   RenderSystem::Instance()->RemoveAllRender();
   if (ZnCGManager* pages = registry())
     pages->removeAll();
-  delete easySubtitles_;
-  easySubtitles_ = nullptr;
+  output_->deleteEasySubtitles();
   ZnExceptionHandler::instance()->stop();
   delete help_;
   help_ = nullptr;
 }
 
-// Nothing of the window may run while the pages and its own widgets go.
+// Nothing of the window or its concern objects may run while the pages and
+// its own widgets go.
 void ZnOnair_Studio::disconnectFromEverySender() {
+  QMenu* loginMenu = account_->loginMenu();
+  ZnEasySubtitlesDlg* easySubtitles = output_->easySubtitles();
   QList<QObject*> senders = findChildren<QObject*>();
-  senders << this << &loginMenu_ << registry() << settings() << ZnXWeiboDataLogin::instance()
-          << ZnCGTransClass::instance() << easySubtitles_ << xdataPanel_.get()
+  senders << this << loginMenu << registry() << settings() << ZnXWeiboDataLogin::instance()
+          << ZnCGTransClass::instance() << easySubtitles << xdataPanel_.get()
           << effectCreater_.get();
-  senders += loginMenu_.findChildren<QObject*>();
-  if (easySubtitles_)
-    senders += easySubtitles_->findChildren<QObject*>();
+  senders += loginMenu->findChildren<QObject*>();
+  if (easySubtitles)
+    senders += easySubtitles->findChildren<QObject*>();
   if (registry()) {
     for (const CGInfo& info : registry()->GetCGInfoList())
       senders << info.cg;
   }
+  const QObject* receivers[] = {this, preview_, projects_, output_, account_, layerInsertion_};
   for (QObject* sender : senders) {
-    if (sender)
-      sender->disconnect(this);
+    if (!sender)
+      continue;
+    for (const QObject* receiver : receivers)
+      sender->disconnect(receiver);
   }
 }
 
@@ -245,6 +219,12 @@ void ZnOnair_Studio::InitLog(int argc, char** argv) {
   FLAGS_alsologtostderr = false;
   FLAGS_stderrthreshold = google::NUM_SEVERITIES;
   FLAGS_v = 1;
+}
+
+int ZnOnair_Studio::showMessage(const QString& text, int buttons) {
+  ZnMsgDlg message(text, buttons);
+  message.exec();
+  return message.m_nResult;
 }
 
 QIcon ZnOnair_Studio::MakeHoverIcon(const QString& normal, const QString& hover) {
@@ -293,7 +273,7 @@ void ZnOnair_Studio::connectWindow() {
   connect(list, &QWidget::customContextMenuRequested, this, &ZnOnair_Studio::slotRightClickCGList);
   followRegistry();
   connect(ui_.m_pNewCG, &QPushButton::clicked, this, &ZnOnair_Studio::SlotsNewCG);
-  connectLayerCommands();
+  layerInsertion_ = new ZnStudioLayerInsertion(this, ui_);
 
   ZnCGTransClass::SetConnectionDialog(&ZnLinkSetDlg::Ask);
   connect(ui_.actIpConnect, &QAction::triggered, this, &ZnOnair_Studio::slotsIpConnect);
@@ -401,7 +381,7 @@ void ZnOnair_Studio::buildPropertyPanels() {
     if (on)
       slotPreviewCartoon(false);
     else
-      stopPreview();
+      preview_->stop();
   });
   // A panel done with an edit gives the keys back to the canvas; the picture
   // and movie panels keep their own focus.
@@ -427,220 +407,63 @@ void ZnOnair_Studio::bindPropertyPanels(ZnCG* cg) {
 // ---- Project files ----
 
 bool ZnOnair_Studio::NewProject() {
-  ZnProSetDlg dialog(ZnProSetDlg::ModeStartUp, nullptr);
-  if (dialog.exec() != QDialog::Accepted)
-    return false;
-  ResetProject();
-  return CreateProject(dialog);
-}
-
-bool ZnOnair_Studio::CreateProject(const ZnProSetDlg& dialog) {
-  if (dialog.m_nMode == ZnProSetDlg::ChoiceOpen)
-    return OpenCGFile(dialog.m_strText);
-  SetProjectInfo(ProjectInfo{dialog.m_size, dialog.m_strText, dialog.m_nFps});
-  CreateCGInfo();
-  return true;
-}
-
-void ZnOnair_Studio::ResetProject() {
-  SlotDisConnectClicked();
-  cartoonTree_->detachModels();
-  registry()->removeAll();
-  ui_.ThumbnailListWidget->clear();
-  ui_.m_pTotalPageNum->setText(QStringLiteral("0"));
-  ui_.m_pCurrentPageNum->setText(QStringLiteral("0"));
-  ZnCGTransClass::instance()->CloseConnection();
-  delete easySubtitles_->DetachCG();
-  effectCreater_.reset();
-  settings()->SetFileChanged(false);
-  canvas_->setRatio(1.0);
-}
-
-void ZnOnair_Studio::SetProjectInfo(const ProjectInfo& info) {
-  settings()->SetCGResolution(info.size);
-  settings()->SetCGFps(info.fps);
-  settings()->SetFileName(info.name);
-  // Also when the settings held these values already: pages are made at the
-  // engine's output size.
-  ZnCGGlobalSetting::instance().setCGFileSize(info.size);
-  ZnCGGlobalSetting::instance().SetCGFps(info.fps);
-  ui_.m_showwidget->setFixedSize(info.size);
-}
-
-int ZnOnair_Studio::ReadCGFileJson(QFile* file, QJsonObject& document) {
-  const int read = ZnProjectFile::ReadDocument(file, document);
-  if (read == ZnProjectFile::ReadMissing) {
-    showMessage(QStringLiteral("CG文件不存在！"));
-    return read;
-  }
-  if (read == ZnProjectFile::ReadIncompatible) {
-    ZnSplashScreen* splash = settings()->GetSplash();
-    if (splash && splash->widget()->isVisible())
-      settings()->FinishSplash();
-    showMessage(QStringLiteral("打开失败\n\n文件格式不兼容,您可以联系客服获取帮助!"));
-  }
-  return read;
-}
-
-int ZnOnair_Studio::ReadCGFileJson(const QString& path, QJsonObject& document) {
-  QFile file(path);
-  return ReadCGFileJson(&file, document);
+  return projects_->NewProject();
 }
 
 bool ZnOnair_Studio::OpenCGFile(const QString& path) {
-  stopPreview();
-  QFile file(path);
-  QJsonObject document;
-  if (ReadCGFileJson(&file, document) < 0)
-    return false;
-  const QString fullPath = QFileInfo(path).absoluteFilePath();
-  ZN_LOG("open cg file, name = %s", fullPath.toUtf8().constData());
-  AddRecentFile(fullPath);
-  ResetProject();
-  const QSize size(document.value(QStringLiteral("width")).toInt(),
-                   document.value(QStringLiteral("height")).toInt());
-  SetProjectInfo(ProjectInfo{size, fullPath, document.value(QStringLiteral("fps")).toInt()});
-  ZnMediaReport report;
-  // Layers name their media by the pool entries: those come first. A damaged
-  // media part leaves the pool as it was; the pages open without it.
-  report.SetMediaPartDamaged(!ZnCG_NS::ResourcePool::Instance()->AddResource(&file));
-  LoadPages(document.value(QStringLiteral("CGS")).toArray(), &report);
-  // Once, with every page open and the current one on the canvas; nothing
-  // the operator can change meanwhile, so the project is unmodified after.
-  if (!report.IsEmpty())
-    showMessage(report.Text());
-  settings()->SetFileChanged(false);
-  return true;
+  return projects_->OpenCGFile(path);
 }
 
-void ZnOnair_Studio::LoadPages(const QJsonArray& pages, ZnMediaReport* report) {
-  loadingPages_ = true;
-  auto loaded = qScopeGuard([this] {
-    loadingPages_ = false;
-    RenderSystem::Instance()->AddToRender(registry()->GetCurCG());
-  });
-  for (const QJsonValue& value : pages) {
-    const QJsonObject page = value.toObject();
-    ZN_LOG("open cg file, step 1,name = %s",
-           page.value(QStringLiteral("CG_Name")).toString().toUtf8().constData());
-    const CGInfo info = CreateCGInfo();
-    if (!info.cg)
-      continue;
-    info.cg->JsonToCGObject(page);
-    report->AddPage(info.cg);
-  }
+int ZnOnair_Studio::ReadCGFileJson(QFile* file, QJsonObject& document) {
+  return ZnStudioProjects::ReadCGFileJson(file, document);
+}
+
+int ZnOnair_Studio::ReadCGFileJson(const QString& path, QJsonObject& document) {
+  return ZnStudioProjects::ReadCGFileJson(path, document);
 }
 
 bool ZnOnair_Studio::SaveCGFile(const QString& path, QString& error) {
-  stopPreview();
-  QList<ZnCG*> pages;
-  for (const CGInfo& info : registry()->GetCGInfoList())
-    pages << info.cg;
-  ZnCGEditGlobalSetting* s = settings();
-  if (!ZnProjectFile::Save(path, pages, s->GetCGResolution(), s->GetCGFps(), s->GetVersion(),
-                           error))
-    return false;
-  AddRecentFile(path);
-  return true;
+  return projects_->SaveCGFile(path, error);
 }
 
-bool ZnOnair_Studio::hasProjectFile() const {
-  const QString name = settings()->GetFileName();
-  return !name.isEmpty() && QFileInfo(name).isAbsolute();
+void ZnOnair_Studio::ResetProject() {
+  projects_->ResetProject();
 }
 
-bool ZnOnair_Studio::slotSave() {
-  if (!settings()->IsFileChanged())
-    return true;
-  if (!hasProjectFile())
-    return slotSaveOther();
-  QString error = QStringLiteral("文件保存失败");
-  if (!SaveCGFile(settings()->GetFileName(), error)) {
-    showMessage(error);
-    return false;
-  }
-  settings()->SetFileChanged(false);
-  return true;
-}
-
-bool ZnOnair_Studio::slotSaveOther() {
-  const QString proposed =
-      ReadSavePath() + QLatin1Char('/') + QFileInfo(settings()->GetFileName()).fileName();
-  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), proposed,
-                                              QStringLiteral("CG文件(*.zn)"));
-  if (path.isEmpty())
-    return false;
-  if (QFileInfo(path).suffix().isEmpty())
-    path += QStringLiteral(".zn");
-  QString error = QStringLiteral("文件保存失败");
-  if (!SaveCGFile(path, error)) {
-    showMessage(error);
-    return false;
-  }
-  settings()->SetFileName(path);
-  settings()->SetFileChanged(false);
-  return true;
-}
-
-bool ZnOnair_Studio::refuseWhileOutputConnected() {
-  if (settings()->GetOutputMode() == kOutputNone)
-    return false;
-  showMessage(QStringLiteral("当前已经连接输出设备,请断开后重试!"));
-  return true;
-}
-
-// False when the user stopped: cancelled, or a save that did not happen.
-bool ZnOnair_Studio::askToSaveBeforeReplacing() {
-  if (!settings()->IsFileChanged())
-    return true;
-  const int answer = showMessage(QStringLiteral("是否保存"), 1);
-  if (answer == ZnMsgDlg::ResultYes)
-    return slotSave();
-  return answer == ZnMsgDlg::ResultNo;
+void ZnOnair_Studio::SetProjectInfo(const ProjectInfo& info) {
+  projects_->SetProjectInfo(info);
 }
 
 void ZnOnair_Studio::slotCreate() {
-  stopPreview();
-  if (refuseWhileOutputConnected() || !askToSaveBeforeReplacing())
-    return;
-  ZnProSetDlg dialog(ZnProSetDlg::ModeNewProject, nullptr);
-  if (dialog.exec() != QDialog::Accepted)
-    return;
-  ResetProject();
-  CreateProject(dialog);
+  projects_->slotCreate();
 }
 
 void ZnOnair_Studio::slotsOpen() {
-  stopPreview();
-  if (refuseWhileOutputConnected() || !askToSaveBeforeReplacing())
-    return;
-  QFileDialog dialog(this, QStringLiteral("打开工程文件"), QString(),
-                     QStringLiteral("工程文件(*.zn)"));
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-    return;
-  OpenCGFile(dialog.selectedFiles().first());
+  projects_->slotsOpen();
+}
+
+bool ZnOnair_Studio::slotSave() {
+  return projects_->slotSave();
+}
+
+bool ZnOnair_Studio::slotSaveOther() {
+  return projects_->slotSaveOther();
 }
 
 bool ZnOnair_Studio::slotClose() {
-  if (settings()->IsFileChanged()) {
-    const int answer = showMessage(QStringLiteral("是否保存"), 2);
-    if (answer == ZnMsgDlg::ResultCancel)
-      return false;
-    if (answer == ZnMsgDlg::ResultYes && !slotSave())
-      return false;
-  }
-  close();
-  return true;
+  return projects_->slotClose();
 }
 
 void ZnOnair_Studio::slotFileChanged(bool changed) {
-  const QString name = settings()->GetFileName();
-  ui_.m_stLabelCGFile->setText(changed ? name + QLatin1Char('*') : name);
+  projects_->slotFileChanged(changed);
 }
 
-void ZnOnair_Studio::slotFileNameChanged(const QString&) {
-  slotFileChanged(settings()->IsFileChanged());
+void ZnOnair_Studio::slotFileNameChanged(const QString& name) {
+  projects_->slotFileNameChanged(name);
+}
+
+void ZnOnair_Studio::closeEffectCreater() {
+  effectCreater_.reset();
 }
 
 // ---- Pages ----
@@ -677,12 +500,12 @@ CGInfo ZnOnair_Studio::CreateCGInfo() {
 
 void ZnOnair_Studio::bindPageSignals(ZnCG* cg) {
   connect(cg, &ZnCG::signalLayerChoosed, this, [this] {
-    stopPreview();
+    preview_->stop();
     slotItemChanged();
   });
   connect(cg, &ZnCG::signalDataChanged, this, &ZnOnair_Studio::slotFileModify);
   auto layerListChanged = [this] {
-    stopPreview();
+    preview_->stop();
     settings()->SetFileChanged(true);
   };
   connect(cg, &ZnCG::signalItemInserted, this, layerListChanged);
@@ -696,14 +519,14 @@ void ZnOnair_Studio::SlotsNewCG() {
 
 void ZnOnair_Studio::slotChangeCG(int index, ZnCG* cg, int, ZnCG* oldcg) {
   RenderSystem* compositor = RenderSystem::Instance();
-  if (!loadingPages_) {
+  if (!projects_->isLoadingPages()) {
     if (oldcg)
       compositor->RemoveRender(oldcg);
     else if (!cg)
       compositor->RemoveAllRender();
   }
-  stopPreview();
-  if (!loadingPages_)
+  preview_->stop();
+  if (!projects_->isLoadingPages())
     compositor->AddToRender(cg);
   ZnCGThumbnailListWidget* pages = ui_.ThumbnailListWidget;
   if (ZnExhibitionPage* left = pages->itemOf(oldcg))
@@ -745,7 +568,7 @@ void ZnOnair_Studio::SetCurrentCG(ZnCG* cg) {
 }
 
 void ZnOnair_Studio::slotCGAddorDel() {
-  stopPreview();
+  preview_->stop();
   settings()->SetFileChanged(true);
   ui_.m_pTotalPageNum->setText(QString::number(registry()->Count()));
 }
@@ -753,7 +576,7 @@ void ZnOnair_Studio::slotCGAddorDel() {
 void ZnOnair_Studio::slotCheckExhibition(int row) {
   if (row < 0)
     return;
-  stopPreview();
+  preview_->stop();
   registry()->SetCurIndex(row);
 }
 
@@ -810,19 +633,13 @@ void ZnOnair_Studio::slotEffectCreaterDlg() {
   effectCreater_->activateWindow();
 }
 
-void ZnOnair_Studio::login() {
-  ZnXWeiboDataLoginDlg dialog(this);
-  if (dialog.exec() == QDialog::Accepted)
-    ui_.m_uiUserName->setText(ZnXWeiboDataLogin::instance()->getUserName());
-}
-
 void ZnOnair_Studio::slotAbout() {
   ZnCGAboutDlg dialog;
   dialog.exec();
 }
 
 void ZnOnair_Studio::addCgTemplate(std::vector<QVariant> pages) {
-  stopPreview();
+  preview_->stop();
   ZN_LOG("addCgTemplate,start");
   ZnCG* cur = registry()->GetCurCG();
   for (const QVariant& element : pages) {
@@ -927,7 +744,7 @@ void ZnOnair_Studio::slotFileModify(ZnCG_NS::CG_Update_Level level) {
     UpdateSendButton();
   if (!IsProjectChange(level))
     return;
-  stopPreview();
+  preview_->stop();
   settings()->SetFileChanged(true);
 }
 
@@ -946,32 +763,122 @@ bool ZnOnair_Studio::IsProjectChange(int level) {
   return rest != 0 && rest != kPictureAnswered;
 }
 
-void ZnOnair_Studio::stopPreview() {
-  ZnCG* cg = registry()->GetCurCG();
-  if (!previewRunning_ || !cg)
-    return;
-  previewRunning_ = false;
-  cg->SetPreView(false, true);
-}
-
 void ZnOnair_Studio::slotGlobalPreview() {
-  // The preview plays the page as stored: an open text edit is written back first.
-  canvas_->getWordWindow()->myHide();
-  slotPreviewCartoon(true);
+  preview_->slotGlobalPreview();
 }
 
 void ZnOnair_Studio::slotPreviewCartoon(bool bGlobal) {
-  ZnCG* cg = registry()->GetCurCG();
-  if (!cg) {
-    showMessage(QStringLiteral("无可预览的CG内容."));
-    return;
-  }
-  cg->SetPreView(true, bGlobal);
-  previewRunning_ = true;
+  preview_->slotPreviewCartoon(bGlobal);
 }
 
 void ZnOnair_Studio::slotStopGlobalPreview() {
-  stopPreview();
+  preview_->stop();
+}
+
+// ---- Cloud account ----
+
+void ZnOnair_Studio::AutoLogin() {
+  account_->AutoLogin();
+}
+
+void ZnOnair_Studio::ShowLoggedIn() {
+  account_->ShowLoggedIn();
+}
+
+void ZnOnair_Studio::Logout() {
+  account_->Logout();
+}
+
+void ZnOnair_Studio::login() {
+  account_->login();
+}
+
+// ---- Layers from the toolbar ----
+
+void ZnOnair_Studio::slotAddWordItem() {
+  layerInsertion_->slotAddWordItem();
+}
+
+void ZnOnair_Studio::slotAddPic() {
+  layerInsertion_->slotAddPic();
+}
+
+void ZnOnair_Studio::slotAddPicSerise() {
+  layerInsertion_->slotAddPicSerise();
+}
+
+void ZnOnair_Studio::slotAddDymsicPic() {
+  layerInsertion_->slotAddDymsicPic();
+}
+
+void ZnOnair_Studio::SlotAddMovieFile() {
+  layerInsertion_->SlotAddMovieFile();
+}
+
+void ZnOnair_Studio::slotAddClock() {
+  layerInsertion_->slotAddClock();
+}
+
+void ZnOnair_Studio::slotAddCountDown() {
+  layerInsertion_->slotAddCountDown();
+}
+
+void ZnOnair_Studio::slotAddChannel() {
+  layerInsertion_->slotAddChannel();
+}
+
+void ZnOnair_Studio::slotAddXData() {
+  layerInsertion_->slotAddXData();
+}
+
+void ZnOnair_Studio::slotAddXDataHorizontalScreen() {
+  layerInsertion_->slotAddXDataHorizontalScreen();
+}
+
+void ZnOnair_Studio::slotAddXDataVerticalScreen() {
+  layerInsertion_->slotAddXDataVerticalScreen();
+}
+
+void ZnOnair_Studio::slotAddXDataChangingOver() {
+  layerInsertion_->slotAddXDataChangingOver();
+}
+
+void ZnOnair_Studio::slotImportPSD(int type) {
+  layerInsertion_->slotImportPSD(type);
+}
+
+// ---- Output ----
+
+void ZnOnair_Studio::slotsIpConnect() {
+  output_->slotsIpConnect();
+}
+
+void ZnOnair_Studio::slotsDeviceConnect() {
+  output_->slotsDeviceConnect();
+}
+
+void ZnOnair_Studio::SlotDisConnectClicked() {
+  output_->SlotDisConnectClicked();
+}
+
+void ZnOnair_Studio::slotSend() {
+  output_->slotSend();
+}
+
+void ZnOnair_Studio::slotsEasyCG() {
+  output_->slotsEasyCG();
+}
+
+void ZnOnair_Studio::slotConnectRet(bool connected) {
+  output_->slotConnectRet(connected);
+}
+
+void ZnOnair_Studio::slotPublishState(ZnCG* cg) {
+  output_->slotPublishState(cg);
+}
+
+void ZnOnair_Studio::UpdateSendButton() {
+  output_->UpdateSendButton();
 }
 
 // ---- Window commands ----
@@ -981,181 +888,6 @@ void ZnOnair_Studio::slotHelp() {
     help_ = new QProcess(this);
   help_->start(QStringLiteral("xdg-open"),
                {ZnPlatform::AppFilePath(QStringLiteral("help/index.html"))}, QIODevice::ReadWrite);
-}
-
-void ZnOnair_Studio::showConnectButton(bool connectShown) {
-  ui_.m_connectButton->setVisible(connectShown);
-  ui_.disconnect_button_->setVisible(!connectShown);
-}
-
-void ZnOnair_Studio::followCloudAccount() {
-  ZnXWeiboDataLogin* account = ZnXWeiboDataLogin::instance();
-  connect(account, &ZnXWeiboDataLogin::signalLogin, this, &ZnOnair_Studio::onLoginResult);
-  connect(account, &ZnXWeiboDataLogin::signalKeepAlive, this, &ZnOnair_Studio::onLoginEnded);
-}
-
-void ZnOnair_Studio::AutoLogin() {
-  WeiboInfo* saved = WeiboInfo::instance();
-  ZnXWeiboDataLogin* account = ZnXWeiboDataLogin::instance();
-  if (saved->isAutoLogin() && !account->isLogin())
-    account->login(saved->account(), saved->password());
-}
-
-void ZnOnair_Studio::onLoginResult(bool success, const QString& text) {
-  // A login dialog waiting for this result tells the user itself.
-  const bool dialogTells = ZnXWeiboDataLoginDlg::isWaitingForLogin();
-  if (success) {
-    ShowLoggedIn();
-    ZnXWeiboDataLogin::instance()->getAccessToken();
-  } else {
-    if (!dialogTells)
-      showMessage(text);
-    if (ui_.m_uiUserName->text() != QStringLiteral("登录")) {
-      showLoggedOut();
-      if (!dialogTells)
-        offerLogin();
-    }
-  }
-  if (firstLogin_) {
-    firstLogin_ = false;
-    xdataPanel_->loadCloudXDataSources();
-  }
-}
-
-void ZnOnair_Studio::onLoginEnded(const QString& text) {
-  showMessage(text);
-  if (isVisible()) {
-    showLoggedOut();
-    offerLogin();
-  }
-}
-
-void ZnOnair_Studio::offerLogin() {
-  // Queued: the account's signal handling ends before the dialog's loop.
-  QMetaObject::invokeMethod(this, &ZnOnair_Studio::login, Qt::QueuedConnection);
-}
-
-void ZnOnair_Studio::ShowLoggedIn() {
-  ui_.m_uiUserName->setText(ZnXWeiboDataLogin::instance()->getUserName());
-  if (!logoutAction_) {
-    logoutAction_ = loginMenu_.addAction(QStringLiteral("注销"));
-    connect(logoutAction_, &QAction::triggered, this, &ZnOnair_Studio::Logout);
-  }
-  ui_.m_uiUserName->setMenu(&loginMenu_);
-}
-
-void ZnOnair_Studio::showLoggedOut() {
-  ui_.m_uiUserName->setMenu(nullptr);
-  ui_.m_uiUserName->setText(QStringLiteral("登录"));
-}
-
-void ZnOnair_Studio::Logout() {
-  if (showMessage(QStringLiteral("确定要注销吗？"), 1) != ZnMsgDlg::ResultYes)
-    return;
-  if (!ZnXWeiboDataLogin::instance()->logout()) {
-    showMessage(QStringLiteral("注销失败"));
-    return;
-  }
-  showLoggedOut();
-  offerLogin();
-}
-
-void ZnOnair_Studio::slotsIpConnect() {
-  ZnCGTransClass* link = ZnCGTransClass::instance();
-  link->ToggleConnect();
-  const int state = link->GetState();
-  if (state == ZnCGTransClass::StateConnecting || state == ZnCGTransClass::StateLoggedIn)
-    showConnectButton(false);
-  UpdateSendButton();
-}
-
-void ZnOnair_Studio::slotsDeviceConnect() {
-  ZnDeviceConnectDlg dialog(nullptr);
-  if (dialog.exec() == QDialog::Accepted) {
-    settings()->SetOutputMode(kOutputSdi);
-    showConnectButton(false);
-  }
-  UpdateSendButton();
-}
-
-void ZnOnair_Studio::SlotDisConnectClicked() {
-  const int mode = settings()->GetOutputMode();
-  if (mode == kOutputIp) {
-    ZnCGTransClass* link = ZnCGTransClass::instance();
-    link->ToggleConnect();
-    const int state = link->GetState();
-    if (state == ZnCGTransClass::StateIdle || state == ZnCGTransClass::StateDisconnecting)
-      showConnectButton(true);
-  } else if (mode == kOutputSdi) {
-    if (showMessage(QStringLiteral("断开连接将会停止输出,是否继续?"), 1) != ZnMsgDlg::ResultYes)
-      return;
-    SDI_CG_Runner* sdi = SDI_CG_Runner::instance();
-    if (ZnCG* onAir = sdi->GetCurrentCG())
-      sdi->Stop(onAir);
-    showConnectButton(true);
-    settings()->SetOutputMode(kOutputNone);
-  }
-  UpdateSendButton();
-}
-
-void ZnOnair_Studio::slotSend() {
-  ZnCG* cg = registry()->GetCurCG();
-  const int mode = settings()->GetOutputMode();
-  if (!cg || mode == kOutputNone)
-    return;
-  const bool onAir = cg->GetSend() != ZnCG_NS::SendNone;
-  if (mode == kOutputIp) {
-    if (onAir)
-      ZnCGTransClass::instance()->CanclePublishCG(cg);
-    else
-      ZnCGTransClass::instance()->PublishCG(cg);
-    return;
-  }
-  if (onAir)
-    SDI_CG_Runner::instance()->Stop(cg);
-  else
-    SDI_CG_Runner::instance()->Start(cg);
-}
-
-// The tool's page is the tool's alone: outside the registry and the
-// compositor, never saved.
-void ZnOnair_Studio::slotsEasyCG() {
-  if (!easySubtitles_->HasCG()) {
-    ZnCG* page =
-        ZnCG::createCg({kEasySubtitlePage, settings()->GetCGFps(), QStringLiteral("简单字幕")});
-    if (!page) {
-      showMessage(GetCGErrorText(-1));
-      return;
-    }
-    easySubtitles_->AttachCG(page);
-  }
-  easySubtitles_->UpdatePreseeSize();
-  hide();
-  easySubtitles_->show();
-}
-
-void ZnOnair_Studio::slotConnectRet(bool connected) {
-  UpdateSendButton();
-  if (!connected)
-    showConnectButton(true);
-}
-
-void ZnOnair_Studio::slotPublishState(ZnCG* cg) {
-  if (cg && cg == registry()->GetCurCG())
-    UpdateSendButton();
-}
-
-void ZnOnair_Studio::UpdateSendButton() {
-  const int mode = settings()->GetOutputMode();
-  ui_.disconnect_button_->setProperty("type", mode);
-  ui_.disconnect_button_->setStyle(ui_.disconnect_button_->style());
-  ZnCG* cg = registry()->GetCurCG();
-  if (!cg || mode == kOutputNone) {
-    ui_.m_sendButton->hide();
-    return;
-  }
-  ui_.m_sendButton->show();
-  ui_.m_sendButton->setChecked(cg->GetSend() != ZnCG_NS::SendNone);
 }
 
 void ZnOnair_Studio::slotChangeWidthAndHeight(int iWidth, int iHeight) {
@@ -1192,14 +924,12 @@ void ZnOnair_Studio::showMaximizedWindow() {
 }
 
 void ZnOnair_Studio::SlotRequestQuit() {
-  if (refuseWhileOutputConnected())
+  if (output_->refuseWhileConnected())
     return;
   slotClose();
 }
 
 bool ZnOnair_Studio::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == easySubtitles_ && event->type() == QEvent::Close)
-    showMaximizedWindow();
   if (watched == this && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
     return true;

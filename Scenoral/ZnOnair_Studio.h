@@ -2,6 +2,7 @@
 
 #include "CGInfo.h"
 #include "ZnOnair_StudioUi.h"
+#include "ZnStudioProjects.h"
 #include "dialogs/ZnCGBaseDlg.h"
 
 #include <ZnCG/ZnCGNamespace.h>
@@ -18,17 +19,16 @@
 #include <vector>
 
 class QFile;
-class QJsonArray;
 class QJsonObject;
 class QProcess;
 class ZnCG;
 class ZnCGEffectCreater;
 class ZnCGShowWidget;
 class ZnCGXDataWidget;
-class ZnEasySubtitlesDlg;
-struct LayerDescriptor;
-class ZnMediaReport;
-class ZnProSetDlg;
+class ZnStudioAccount;
+class ZnStudioLayerInsertion;
+class ZnStudioOutput;
+class ZnStudioPreview;
 class TypePanelSet;
 class ZnTreeWidget;
 class alignWidget;
@@ -40,18 +40,13 @@ namespace ZnScenoral {
 class scaleWidget;
 }
 
-// The new project's page format and name.
-struct ProjectInfo {
-  QSize size;
-  QString name;
-  int fps = 25;
-};
-
 // The editor's main window: a frameless dialog with its own title bar and
 // text menus, the toolbar, the page list, the canvas, the property and
 // animation tabs and the storyboard of the current page. It makes, opens and
 // saves projects, creates and switches pages and keeps exactly the page on
-// screen registered with the compositor.
+// screen registered with the compositor. The project, the output, the cloud
+// account, the adding of layers and the preview are objects of their own;
+// the window's slots for them forward.
 class ZnOnair_Studio : public ZnCGBaseDlg {
   Q_OBJECT
 
@@ -62,6 +57,8 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   // Logging set-up; argv[0] names the program.
   static void InitLog(int argc, char** argv);
   static QIcon MakeHoverIcon(const QString& normal, const QString& hover);
+  // The modal message dialog; answers its result.
+  static int showMessage(const QString& text, int buttons = 0);
 
   bool isClosed() const { return closed_; }
   // The start-up entry: the project dialog, then a new project or a file.
@@ -93,8 +90,13 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   propertyWordWidget* textStyleBar() const { return textStyleBar_; }
   ZnTreeWidget* cartoonTree() const { return cartoonTree_; }
   const ZnOnair_StudioUi& form() const { return ui_; }
-  ZnEasySubtitlesDlg* easySubtitles() const { return easySubtitles_; }
-  bool isPreviewRunning() const { return previewRunning_; }
+  ZnStudioProjects* projects() const { return projects_; }
+  ZnStudioOutput* output() const { return output_; }
+  ZnStudioAccount* account() const { return account_; }
+  ZnStudioLayerInsertion* layerInsertion() const { return layerInsertion_; }
+  ZnStudioPreview* preview() const { return preview_; }
+  // The effect editor's preview page goes with the project.
+  void closeEffectCreater();
 
  signals:
   void signalToNormal();
@@ -180,29 +182,12 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   void applyStyleSheets();
   void disconnectFromEverySender();
   void connectWindow();
-  void connectLayerCommands();
-  void AddLayer(const LayerDescriptor& descriptor);
-  void addChosen(const LayerDescriptor& descriptor);
-  LayerDescriptor ChooseCommentTemplate();
   void buildCanvasArea();
   void buildCanvasBars();
   void buildPropertyPanels();
   void bindPropertyPanels(ZnCG* cg);
   // The rulers take the canvas container's size and place.
   void followCanvasWithRulers();
-  bool CreateProject(const ZnProSetDlg& dialog);
-  // Makes a page of each stored page; report notes their layers' lost media.
-  void LoadPages(const QJsonArray& pages, ZnMediaReport* report);
-  bool hasProjectFile() const;
-  bool refuseWhileOutputConnected();
-  bool askToSaveBeforeReplacing();
-  void stopPreview();
-  void showConnectButton(bool connectShown);
-  void followCloudAccount();
-  void onLoginResult(bool success, const QString& text);
-  void onLoginEnded(const QString& text);
-  void showLoggedOut();
-  void offerLogin();
   void followRegistry();
   void bindPageSignals(ZnCG* cg);
   int typePanelHeight(ZnCG_NS::CSoureType type, int* panelIndex) const;
@@ -224,15 +209,12 @@ class ZnOnair_Studio : public ZnCGBaseDlg {
   // The one effect editor, made afresh on each request.
   std::unique_ptr<ZnCGEffectCreater> effectCreater_;
   QProcess* help_ = nullptr;
-  // Lives as long as the window; owns the tool's private page.
-  ZnEasySubtitlesDlg* easySubtitles_ = nullptr;
-  QMenu loginMenu_;
-  QAction* logoutAction_ = nullptr;
-  bool previewRunning_ = false;
-  // While a project's pages are made one after the other, none of them but
-  // the last is ever on screen: the compositor gets only that one.
-  bool loadingPages_ = false;
+  // Children of the window.
+  ZnStudioPreview* preview_ = nullptr;
+  ZnStudioProjects* projects_ = nullptr;
+  ZnStudioOutput* output_ = nullptr;
+  ZnStudioAccount* account_ = nullptr;
+  ZnStudioLayerInsertion* layerInsertion_ = nullptr;
   bool closed_ = false;
-  bool firstLogin_ = true;
   bool firstShow_ = true;
 };

@@ -1,6 +1,7 @@
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnCGManager.h"
 #include "ZnOnair_Studio.h"
+#include "ZnStudioOutput.h"
 #include "library/ZnIntLineEdit.h"
 #include "library/ZnListWidget.h"
 #include "panels/TypePanelSet.h"
@@ -716,7 +717,7 @@ void tst_ZnOnair_Studio::sdiOutputConnectsSendsAndDisconnects() {
 void tst_ZnOnair_Studio::subtitlesToolPageStaysOutOfTheProject() {
   newProject(QStringLiteral("字幕工具"));
   ZnCG* projectPage = ZnCGManager::instance()->GetCurCG();
-  ZnEasySubtitlesDlg* tool = window_->easySubtitles();
+  ZnEasySubtitlesDlg* tool = window_->output()->easySubtitles();
   QVERIFY(!tool->HasCG());
 
   QTest::mouseClick(window_->form().m_pEasyCGButton, Qt::LeftButton);

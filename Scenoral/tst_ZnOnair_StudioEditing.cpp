@@ -4,6 +4,8 @@
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnCGManager.h"
 #include "ZnOnair_Studio.h"
+#include "ZnStudioOutput.h"
+#include "ZnStudioPreview.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/scaleWidget.h"
 #include "canvas/testsupport/CanvasFixture.h"
@@ -298,7 +300,7 @@ void tst_ZnOnair_StudioEditing::onlyChangesToTheProjectMarkIt() {
   QTest::mouseClick(controller->getStoryboard()->titleWidget()->playButton(), Qt::LeftButton);
   QTRY_VERIFY_WITH_TIMEOUT(pages[0].cg->GetCurTick() > 600, 20000);
   QTest::mouseClick(controller->getStoryboard()->titleWidget()->playButton(), Qt::LeftButton);
-  QTRY_VERIFY(!window_->isPreviewRunning());
+  QTRY_VERIFY(!window_->preview()->isRunning());
   clickRow(list, 1);
   QTRY_COMPARE(registry()->GetCurCG(), pages[1].cg);
   zoomTo(window_.get(), QStringLiteral("100%"));
@@ -363,7 +365,7 @@ void tst_ZnOnair_StudioEditing::windowGoesDownInItsOrder() {
       order << "title changed";
   });
   connect(registry(), &ZnCGManager::signalCGAbouttoDel, this, [&] { order << "page"; });
-  connect(window_->easySubtitles(), &QObject::destroyed, this, [&] {
+  connect(window_->output()->easySubtitles(), &QObject::destroyed, this, [&] {
     order << (ZnExceptionHandler::instance()->isRunning() ? "subtitles" : "subtitles late");
   });
   window_.reset();

@@ -211,7 +211,7 @@ void ZnCGTransClass::Connect(QString host, QString password, int port) {
   socket_->connectToHost(host, quint16(port));
   connectTimer_->start();
   state_ = StateConnecting;
-  setOutputMode(1);
+  setOutputMode(kOutputIp);
 }
 
 void ZnCGTransClass::slotConnectSuc() {
@@ -500,7 +500,7 @@ void ZnCGTransClass::slotDestroyConnection() {
   ++generation_;
   // Nothing of the old connection may run on.
   stopTimers();
-  setOutputMode(0);
+  setOutputMode(kOutputNone);
   if (state_ != StateIdle) {
     state_ = StateIdle;
     ResetAllCGSendState();

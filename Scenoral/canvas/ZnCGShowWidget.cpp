@@ -3,6 +3,7 @@
 #include "Dump/ZnLog.h"
 #include "ZnCGManager.h"
 #include "ZnCGWordWindow.h"
+#include "commands/ResizeLayerCommand.h"
 
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/render_system/RenderSystem.h>
@@ -58,7 +59,7 @@ ZnCGShowWidget::ZnCGShowWidget(QWidget* parent) : QWidget(parent) {
   view_ = new ZnCG_NS::RenderView(this);
   view_->setAttribute(Qt::WA_TransparentForMouseEvents);
   view_->setFocusPolicy(Qt::NoFocus);
-  handleRects_.fill(QRectF(kHiddenHandle, QSizeF(kHandleSize, kHandleSize)), 8);
+  handleRects_.fill(QRectF(kHiddenHandle, QSizeF(kHandleSize, kHandleSize)), kHandleCount);
   buildMenu();
   wordWindow_ = new ZnCGWordWindow(this);
   wordWindow_->myHide();
@@ -393,20 +394,20 @@ void ZnCGShowWidget::slotUpdataSelect() {
       while (p.size() < 5)
         p.append(p.isEmpty() ? QPointF() : p.first());
       for (int i = 0; i < 4; ++i) {
-        handleRects_[i] = centredHandle(p[i]);
-        handleRects_[i + 4] = centredHandle((p[i] + p[i + 1]) / 2);
+        handleRects_[kHandleTopLeft + i] = centredHandle(p[i]);
+        handleRects_[kHandleTop + i] = centredHandle((p[i] + p[i + 1]) / 2);
       }
     } else {
       const QRectF& r = selectionRect_;
-      const QPointF centres[8] = {r.topLeft(),
-                                  QPointF(r.x() + r.width(), r.y()),
-                                  QPointF(r.x() + r.width(), r.y() + r.height()),
-                                  QPointF(r.x(), r.y() + r.height()),
-                                  QPointF(r.x() + r.width() / 2, r.y()),
-                                  QPointF(r.x() + r.width(), r.y() + r.height() / 2),
-                                  QPointF(r.x() + r.width() / 2, r.y() + r.height()),
-                                  QPointF(r.x(), r.y() + r.height() / 2)};
-      for (int i = 0; i < 8; ++i)
+      const QPointF centres[kHandleCount] = {r.topLeft(),
+                                             QPointF(r.x() + r.width(), r.y()),
+                                             QPointF(r.x() + r.width(), r.y() + r.height()),
+                                             QPointF(r.x(), r.y() + r.height()),
+                                             QPointF(r.x() + r.width() / 2, r.y()),
+                                             QPointF(r.x() + r.width(), r.y() + r.height() / 2),
+                                             QPointF(r.x() + r.width() / 2, r.y() + r.height()),
+                                             QPointF(r.x(), r.y() + r.height() / 2)};
+      for (int i = 0; i < kHandleCount; ++i)
         handleRects_[i] = centredHandle(centres[i]);
     }
   } else {

@@ -112,20 +112,20 @@ void ZnCGShowWidget::hitTest(const QPoint& pos) {
 
 void ZnCGShowWidget::setHandleCursor(int state) {
   switch (state) {
-    case 0:
-    case 2:
+    case kHandleTopLeft:
+    case kHandleBottomRight:
       setCursor(Qt::SizeFDiagCursor);
       break;
-    case 1:
-    case 3:
+    case kHandleTopRight:
+    case kHandleBottomLeft:
       setCursor(Qt::SizeBDiagCursor);
       break;
-    case 4:
-    case 6:
+    case kHandleTop:
+    case kHandleBottom:
       setCursor(Qt::SizeVerCursor);
       break;
-    case 5:
-    case 7:
+    case kHandleRight:
+    case kHandleLeft:
       setCursor(Qt::SizeHorCursor);
       break;
     case kBodyState:
@@ -273,36 +273,36 @@ void ZnCGShowWidget::liveResizeStep(const QPoint& pos) {
   int ax = 0;
   int ay = 0;
   switch (resizeHandle_) {
-    case 0:
+    case kHandleTopLeft:
       sx = stepFactor(w, -d.x()), sy = stepFactor(h, -d.y()), ax = 1, ay = 1;
       if (shiftDown_)
         sy = sx;
       break;
-    case 1:
+    case kHandleTopRight:
       sx = stepFactor(w, d.x()), sy = stepFactor(h, -d.y()), ax = -1, ay = 1;
       if (shiftDown_)
         sx = sy;
       break;
-    case 2:
+    case kHandleBottomRight:
       sx = stepFactor(w, d.x()), sy = stepFactor(h, d.y()), ax = -1, ay = -1;
       if (shiftDown_)
         sy = sx;
       break;
-    case 3:
+    case kHandleBottomLeft:
       sx = stepFactor(w, -d.x()), sy = stepFactor(h, d.y()), ax = 1, ay = -1;
       if (shiftDown_)
         sx = sy;
       break;
-    case 4:
+    case kHandleTop:
       sy = stepFactor(h, -d.y()), ay = 1;
       break;
-    case 5:
+    case kHandleRight:
       sx = stepFactor(w, d.x()), ax = -1;
       break;
-    case 6:
+    case kHandleBottom:
       sy = stepFactor(h, d.y()), ay = -1;
       break;
-    case 7:
+    case kHandleLeft:
       sx = stepFactor(w, -d.x()), ax = 1;
       break;
   }

@@ -7,7 +7,7 @@
 #include "commands/DeleteLayerCommand.h"
 #include "commands/ImageSeriesLayerCommand.h"
 #include "commands/PasteLayerCommand.h"
-#include "commands/PasteTextLayerCommad.h"
+#include "commands/LayerPropertyCommands.h"
 #include "commands/ReplaceLayerCommand.h"
 #include "commands/ResizeLayerCommand.h"
 #include "dialogs/ZnMsgDlg.h"

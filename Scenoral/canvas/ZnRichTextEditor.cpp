@@ -4,11 +4,11 @@
 #include "ZnRichTextWebView.h"
 #include "dialogs/ZnFramelessHelper.h"
 
+#include <ZnCG/SourceItem/ZnPageScript.h>
 #include <platform/AppDir.h>
 
 #include <QDebug>
 #include <QEventLoop>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -116,31 +116,15 @@ void ZnRichTextEditor::loadPage() {
 // ---- argument forms ----
 
 QString ZnRichTextEditor::scriptString(const QString& text) {
-  const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-  return QString::fromUtf8(json.mid(1, json.size() - 2));
+  return ZnPageScript::text(text);
 }
 
 QString ZnRichTextEditor::scriptNumber(double value) {
-  return QString::number(value, 'g', 6);
+  return ZnPageScript::number(value);
 }
 
 QString ZnRichTextEditor::lineBreaksToBr(const QString& html) {
-  QString out;
-  out.reserve(html.size());
-  for (int i = 0; i < html.size(); ++i) {
-    const QChar c = html.at(i);
-    if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
-      out += c;
-      continue;
-    }
-    if (i + 1 < html.size()) {
-      const QChar next = html.at(i + 1);
-      if ((next == QLatin1Char('\r') || next == QLatin1Char('\n')) && next != c)
-        ++i;
-    }
-    out += QLatin1String("<br>");
-  }
-  return out;
+  return ZnPageScript::lineBreaksToBr(html);
 }
 
 // ---- calls ----

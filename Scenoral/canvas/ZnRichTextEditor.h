@@ -99,12 +99,9 @@ class ZnRichTextEditor : public QLabel {
   // while parked, where it would take the keys from the canvas.
   void focusPage();
 
-  // The forms of the page's call arguments: every text a JSON string
-  // literal, so that no text can end the call early; numbers in the
-  // shortest form with up to six significant digits.
+  // The forms of the page's call arguments, shared with the text engine's page.
   static QString scriptString(const QString& text);
   static QString scriptNumber(double value);
-  // Line breaks of every kind as "<br>"; a two-character pair is one break.
   static QString lineBreaksToBr(const QString& html);
 
  signals:

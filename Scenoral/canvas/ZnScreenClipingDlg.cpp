@@ -2,7 +2,7 @@
 
 #include "ZnCGManager.h"
 #include "ZnPaintWidget.h"
-#include "commands/ChannelLayerCommand.h"
+#include "commands/LayerPropertyCommands.h"
 
 #include <ZnCG/SourceItem/ZnCGChannel.h>
 

@@ -136,7 +136,7 @@ void tst_ZnRichTextEditor::argumentForms_data() {
       << "a<br>b<br>c<br>d<br><br>e";
   QTest::newRow("a text cannot end its literal")
       << ZnRichTextEditor::scriptString(QStringLiteral("a\"b\\c</script>\u2028"))
-      << "\"a\\\"b\\\\c</script>\u2028\"";
+      << "'a\"b\\\\c</script>\\u2028'";
 }
 
 void tst_ZnRichTextEditor::argumentForms() {
@@ -154,6 +154,8 @@ void tst_ZnRichTextEditor::textSurvivesTheRoundTrip_data() {
   QTest::newRow("backslash, quotes, script end, Chinese") << hostile << hostile;
   QTest::newRow("line breaks arrive as breaks")
       << QStringLiteral("it's\r\nok\nyes") << QStringLiteral("it's<br>ok<br>yes");
+  QTest::newRow("paragraph separator, trailing backslash")
+      << QStringLiteral("a\u2029b\\") << QStringLiteral("a\u2029b\\");
 }
 
 // What the page answers is byte for byte what was sent, also after the

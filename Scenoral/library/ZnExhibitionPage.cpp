@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kOutputIp = 1;
-constexpr int kOutputSdi = 2;
 const char* const kPublishText = "发布";
 const char* const kIcons = ":/ZnOnair_Studio/Resources/toolbar/";
 

@@ -1,13 +1,9 @@
 #include "propertyBaseWidget.h"
 
 #include "ZnCGManager.h"
-#include "canvas/commands/AlphaLayerCommand.h"
-#include "canvas/commands/AngleLayerCommand.h"
-#include "canvas/commands/LayerKeepLastCommand.h"
+#include "canvas/commands/LayerPropertyCommands.h"
 #include "canvas/commands/LayerLoopCommand.h"
 #include "canvas/commands/ResizeLayerCommand.h"
-#include "canvas/commands/TimeDurationLayerCommand.h"
-#include "canvas/commands/TimeInLayerCommand.h"
 #include "library/ZnIntLineEdit.h"
 #include "ZnStyleSheet.h"
 #include "time_display_widget.h"
@@ -99,8 +95,8 @@ propertyBaseWidget::propertyBaseWidget(QWidget* parent)
   w_->setValidator(sizeValidator_);
   h_->setValidator(sizeValidator_);
   loopGroup_->setExclusive(true);
-  loopGroup_->addButton(loop_, 1);
-  loopGroup_->addButton(once_, 2);
+  loopGroup_->addButton(loop_, kLoopChoice);
+  loopGroup_->addButton(once_, kOnceChoice);
   buildLayout();
 
   connect(x_, &QLineEdit::editingFinished, this, &propertyBaseWidget::slotXYEditFinish);
@@ -304,9 +300,9 @@ void propertyBaseWidget::slotDurEditFinish(qlonglong value) {
 void propertyBaseWidget::slotLoopClick(int id, bool b) {
   if (!b)
     return;
-  if (id == 1)
+  if (id == kLoopChoice)
     binding_.push<LayerLoopCommand>(true);
-  else if (id == 2)
+  else if (id == kOnceChoice)
     binding_.push<LayerLoopCommand>(false);
 }
 

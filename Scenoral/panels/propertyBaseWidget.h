@@ -25,6 +25,9 @@ class propertyBaseWidget : public QFrame {
   Q_OBJECT
 
  public:
+  // Ids of the loop group's two boxes.
+  enum LoopChoice { kLoopChoice = 1, kOnceChoice = 2 };
+
   explicit propertyBaseWidget(QWidget* parent = nullptr);
 
   void setCG(ZnCG* page);

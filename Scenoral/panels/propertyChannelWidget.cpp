@@ -30,17 +30,17 @@ propertyChannelWidget::~propertyChannelWidget() = default;
 // The layer's companion keeps its crop dialog; a layer without one gets the
 // panel's own, so the button always opens the layer's settings.
 void propertyChannelWidget::slotButtonClick() {
-  if (!layer_ || !page_)
+  if (!layer() || !page())
     return;
   ZnCGManager* registry = ZnCGManager::instance();
-  ZnCGUi* controller = registry ? registry->GetCGUi(page_) : nullptr;
-  ZnCGSubItemUi* companion = controller ? controller->getSubItemUi(layer_) : nullptr;
+  ZnCGUi* controller = registry ? registry->GetCGUi(page()) : nullptr;
+  ZnCGSubItemUi* companion = controller ? controller->getSubItemUi(layer()) : nullptr;
   if (ZnScreenClipingDlg* dialog = companion ? companion->getClipDialog() : nullptr) {
     dialog->exec();
     return;
   }
-  if (!dialog_ || dialog_->page() != page_)
-    dialog_.reset(new ZnScreenClipingDlg(page_));
-  dialog_->setChannelLayer(layer_);
+  if (!dialog_ || dialog_->page() != page())
+    dialog_.reset(new ZnScreenClipingDlg(page()));
+  dialog_->setChannelLayer(layer());
   dialog_->exec();
 }

@@ -1,7 +1,6 @@
 #include "propertyClockWidget.h"
 
-#include "canvas/commands/ClockTypeLayerCommand.h"
-#include "canvas/commands/ClockZoneLayerCommand.h"
+#include "canvas/commands/LayerPropertyCommands.h"
 
 #include <ZnUIUtility/VNsNmLayout.h>
 #include <ZnUIUtility/ZnComboBox.h>
@@ -83,22 +82,22 @@ void propertyClockWidget::disconnectBoxes() {
 }
 
 void propertyClockWidget::slotFormatStringChanged(int index) {
-  if (page_)
-    push(new ClockTypeLayerCommand(page_, index));
+  if (page())
+    binding_.push<ClockTypeLayerCommand>(index);
   setFocus(Qt::OtherFocusReason);
 }
 
 void propertyClockWidget::slotTimeZoneChanged(int index) {
-  if (page_)
-    push(new ClockZoneLayerCommand(page_, index));
+  if (page())
+    binding_.push<ClockZoneLayerCommand>(index);
   setFocus(Qt::OtherFocusReason);
 }
 
 void propertyClockWidget::updateUI() {
-  if (!layer_)
+  if (!layer())
     return;
-  const int format = formatIndexOf(layer_->GetType());
-  const int zone = layer_->GetTimeZone();
+  const int format = formatIndexOf(layer()->GetType());
+  const int zone = layer()->GetTimeZone();
   if (format == format_->currentIndex() && zone == zone_->currentIndex())
     return;
   disconnectBoxes();

@@ -1,65 +1,58 @@
 #pragma once
 
 #include "InPlaceEditing.h"
-#include "ZnCGManager.h"
+#include "LayerBinding.h"
 #include "ZnStyleSheet.h"
 
 #include <ZnCG/SourceItem/ZnCGSubItem.h>
 #include <ZnCG/ZnCG.h>
 
-#include <QPointer>
 #include <QUndoStack>
 #include <QWidget>
 
 class ZnRichTextEditor;
 
-// Base of the type panels: binds a panel to one page and its undo stack and
-// to at most one layer of class T, refreshes it when the layer's content
-// changes and forgets layer or page when they go. Panels never touch the
-// layer: each edit is one undo command pushed on the bound stack.
+// Base of the type panels: binds a panel through a LayerBinding to one page
+// and its undo stack and to at most one layer of class T, refreshes it when
+// the layer's content changes and forgets layer or page when they go. Panels
+// never touch the layer: each edit is one undo command pushed through
+// binding_.
 template <typename T>
 class propertyCommonWidget : public QWidget {
  public:
   explicit propertyCommonWidget(QWidget* parent = nullptr)
-      : QWidget(parent), editor_(InPlaceEditing::editor()) {
+      : QWidget(parent),
+        binding_(this, &propertyCommonWidget::slotDataUpdate, &propertyCommonWidget::layerGone,
+                 &propertyCommonWidget::clearCG),
+        editor_(InPlaceEditing::editor()) {
     ApplyOwnStyleSheet(this);
   }
 
   virtual void setCG(ZnCG* page) {
     clearCG();
-    page_ = page;
-    if (ZnCGManager* registry = ZnCGManager::instance())
-      undoStack_ = registry->GetUndoStack(page);
+    binding_.bindPage(page);
     if (!page)
       return;
-    pageConnections_[0] = QObject::connect(page, &ZnCG::signalPreviewStoped, this,
-                                           &propertyCommonWidget::slotPreviewStoped);
-    pageConnections_[1] =
-        QObject::connect(page, &QObject::destroyed, this, &propertyCommonWidget::clearCG);
+    previewStopped_ = QObject::connect(page, &ZnCG::signalPreviewStoped, this,
+                                       &propertyCommonWidget::slotPreviewStoped);
   }
 
   virtual void attachModel(T* layer) {
     detachModel();
-    layer_ = layer;
-    QObject::connect(layer, &ZnCGSubItem::signalDataChanged, this,
-                     &propertyCommonWidget::slotDataUpdate);
-    QObject::connect(layer, &QObject::destroyed, this, &propertyCommonWidget::detachModel);
+    binding_.bindLayers({layer});
     afterAttachModel();
     updateUI();
   }
 
   virtual void detachModel() {
     beforeDetachModel();
-    if (layer_) {
-      QObject::disconnect(layer_, nullptr, this, nullptr);
-      layer_ = nullptr;
-    }
+    binding_.releaseLayer(nullptr);
     InPlaceEditing::end();
   }
 
-  ZnCG* page() const { return page_; }
-  QUndoStack* undoStack() const { return undoStack_; }
-  T* layer() const { return layer_; }
+  ZnCG* page() const { return binding_.page(); }
+  QUndoStack* undoStack() const { return binding_.undoStack(); }
+  T* layer() const { return binding_.first(); }
 
  protected:
   virtual void afterAttachModel() {}
@@ -69,12 +62,8 @@ class propertyCommonWidget : public QWidget {
 
   virtual void clearCG() {
     detachModel();
-    if (page_) {
-      for (QMetaObject::Connection& connection : pageConnections_)
-        QObject::disconnect(connection);
-      page_ = nullptr;
-    }
-    undoStack_ = nullptr;
+    QObject::disconnect(previewStopped_);
+    binding_.releasePage();
   }
 
   virtual void slotDataUpdate(ZnCG_NS::CG_Update_Level level) {
@@ -82,19 +71,16 @@ class propertyCommonWidget : public QWidget {
       updateUI();
   }
 
-  // Pushes a command on the bound stack; without one the command is dropped.
-  void push(QUndoCommand* command) {
-    if (undoStack_ && page_)
-      undoStack_->push(command);
-    else
-      delete command;
-  }
-
-  QPointer<ZnCG> page_;
-  QPointer<QUndoStack> undoStack_;
-  QPointer<T> layer_;
+  LayerBinding<propertyCommonWidget, T> binding_;
   ZnRichTextEditor* editor_ = nullptr;
 
  private:
-  QMetaObject::Connection pageConnections_[2];
+  // The binding's call: the layer was destroyed, or (null) new layers are
+  // about to be bound after detachModel released the old one.
+  void layerGone(QObject* layer) {
+    if (layer)
+      detachModel();
+  }
+
+  QMetaObject::Connection previewStopped_;
 };

@@ -2,8 +2,7 @@
 
 #include "propertyMediaRangeWidget.h"
 
-#include "canvas/commands/ImageSeriesDelayLayerCommand.h"
-#include "canvas/commands/ImageSeriesDurLayerCommand.h"
+#include "canvas/commands/LayerPropertyCommands.h"
 
 #include <ZnCG/SourceItem/ZnCGImageSerise.h>
 

@@ -32,16 +32,16 @@ class propertyMediaRangeWidget : public propertyCommonWidget<T> {
 
  protected:
   void afterAttachModel() override {
-    const int fps = Traits::frameRate(*this->layer_);
+    const int fps = Traits::frameRate(*this->layer());
     for (time_display_widget* field : {inPoint_, outPoint_, duration_})
       field->setFrameRate(fps);
   }
 
   void updateUI() override {
-    if (!this->layer_)
+    if (!this->layer())
       return;
-    const qint64 in = Traits::inPoint(*this->layer_);
-    const qint64 duration = Traits::duration(*this->layer_);
+    const qint64 in = Traits::inPoint(*this->layer());
+    const qint64 duration = Traits::duration(*this->layer());
     inPoint_->setValue(in);
     duration_->setValue(duration);
     outPoint_->setValue(in + duration);
@@ -49,18 +49,18 @@ class propertyMediaRangeWidget : public propertyCommonWidget<T> {
 
   // The field shows the source in point, so what is typed there is one too.
   void pushInPoint(qlonglong value) {
-    if (!this->layer_ || !this->page_)
+    if (!this->layer() || !this->page())
       return;
-    this->push(new typename Traits::DelayCommand(this->page_, value));
+    this->binding_.template push<typename Traits::DelayCommand>(value);
   }
 
   void pushDuration(QObject* sender, qlonglong value) {
-    if (!this->layer_ || !this->page_)
+    if (!this->layer() || !this->page())
       return;
     qint64 duration = sender == outPoint_ ? value - inPoint_->value() : value;
     // At least one frame: a stretch of nothing plays nothing.
     duration = qMax<qint64>(duration, qint64(duration_->msPerFrame() + 0.5));
-    this->push(new typename Traits::DurationCommand(this->page_, duration));
+    this->binding_.template push<typename Traits::DurationCommand>(duration);
   }
 
   time_display_widget* inPoint_;

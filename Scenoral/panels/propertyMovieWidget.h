@@ -2,8 +2,7 @@
 
 #include "propertyMediaRangeWidget.h"
 
-#include "canvas/commands/MovieLayerDelayCommand.h"
-#include "canvas/commands/MovieLayerDurationCommand.h"
+#include "canvas/commands/LayerPropertyCommands.h"
 
 #include <ZnCG/SourceItem/ZnCGMovieLayer.h>
 

@@ -1,9 +1,7 @@
 #include "propertyTimerWidget.h"
 
 #include "ZnTimerWidgetManager.h"
-#include "canvas/commands/TimerConfigLayerCommand.h"
-#include "canvas/commands/TimerFormatTypeLayerCommand.h"
-#include "canvas/commands/TimerIncreaseTypeLayerCommand.h"
+#include "canvas/commands/LayerPropertyCommands.h"
 
 #include <ZnUIUtility/ZnComboBox.h>
 #include <ZnUIUtility/ZnGrayButton.h>
@@ -76,25 +74,25 @@ propertyTimerWidget::propertyTimerWidget(QWidget* parent)
 }
 
 void propertyTimerWidget::slotActionStringChanged(int index) {
-  if (!page_)
+  if (!page())
     return;
   if (sender() == format_)
-    push(new TimerFormatTypeLayerCommand(page_, index));
+    binding_.push<TimerFormatTypeLayerCommand>(index);
   else
-    push(new TimerIncreaseTypeLayerCommand(page_, index));
+    binding_.push<TimerIncreaseTypeLayerCommand>(index);
 }
 
 void propertyTimerWidget::SlotDisplayRoleChanged() {
-  if (!layer_ || !page_)
+  if (!layer() || !page())
     return;
   const int role = editor_->displayRole();
   const qint64 value = editor_->value();
-  if (role == layer_->GetDisplayRole() && value == layer_->GetBeginTick())
+  if (role == layer()->GetDisplayRole() && value == layer()->GetBeginTick())
     return;
   ZnCG_NS::TimerConfig config;
   config.displayRole = quint8(role);
   config.beginTick = value;
-  push(new TimerConfigLayerCommand(page_, config));
+  binding_.push<TimerConfigLayerCommand>(config);
 }
 
 void propertyTimerWidget::reset() {
@@ -102,20 +100,20 @@ void propertyTimerWidget::reset() {
 }
 
 void propertyTimerWidget::updateUI() {
-  if (!layer_)
+  if (!layer())
     return;
-  const int role = layer_->GetDisplayRole();
-  if (direction_->currentIndex() != layer_->GetRiseType() ||
-      format_->currentIndex() != layer_->GetTimerFormatType() || editor_->displayRole() != role) {
+  const int role = layer()->GetDisplayRole();
+  if (direction_->currentIndex() != layer()->GetRiseType() ||
+      format_->currentIndex() != layer()->GetTimerFormatType() || editor_->displayRole() != role) {
     {
       const QSignalBlocker block(direction_);
-      direction_->setCurrentIndex(layer_->GetRiseType());
+      direction_->setCurrentIndex(layer()->GetRiseType());
     }
     {
       const QSignalBlocker block(format_);
-      format_->setCurrentIndex(layer_->GetTimerFormatType());
+      format_->setCurrentIndex(layer()->GetTimerFormatType());
     }
     editor_->setDisplayRole(role);
   }
-  editor_->setValue(layer_->GetBeginTick());
+  editor_->setValue(layer()->GetBeginTick());
 }

@@ -4,14 +4,8 @@
 #include "ZnWidget/ZnDataSourceSetWidget.h"
 #include "ZnXDataSourceInfo.h"
 #include "canvas/ZnRichTextEditor.h"
-#include "canvas/commands/XDataBeginLoopPosLayerCommand.h"
-#include "canvas/commands/XDataCheckLoopDirectionLayerCommand.h"
-#include "canvas/commands/XDataContentLayerCommand.h"
-#include "canvas/commands/XDataEndLoopPosPosLayerCommand.h"
-#include "canvas/commands/XDataLoopTypeLayerCommand.h"
-#include "canvas/commands/XDataSpeedLayerCommand.h"
+#include "canvas/commands/LayerPropertyCommands.h"
 #include "canvas/commands/XDataTableNameLayerCommand.h"
-#include "canvas/commands/XDataTypeLayerCommand.h"
 #include "http/ZnXDataImageManager.h"
 
 #include <ZnUIUtility/ZnComboBox.h>
@@ -78,8 +72,8 @@ propertyXDataWidget::propertyXDataWidget(QWidget* parent)
   second->addWidget(&once_);
   second->addWidget(&endless_);
   layout->addLayout(second);
-  loopType_.addButton(&once_, 1);
-  loopType_.addButton(&endless_, 2);
+  loopType_.addButton(&once_, kLoopOnce);
+  loopType_.addButton(&endless_, kLoopEndless);
 
   auto* third = new QVBoxLayout;
   third->addWidget(new QLabel(QStringLiteral("循环方向"), this));
@@ -97,9 +91,9 @@ propertyXDataWidget::propertyXDataWidget(QWidget* parent)
   endLine->addWidget(endRow_);
   third->addLayout(endLine);
   layout->addLayout(third);
-  direction_.addButton(&fromTop_, 1);
-  direction_.addButton(&fromBottom_, 2);
-  direction_.addButton(&custom_, 3);
+  direction_.addButton(&fromTop_, kFromFirstRow);
+  direction_.addButton(&fromBottom_, kFromLastRow);
+  direction_.addButton(&custom_, kCustomRows);
 
   startRow_->setEnabled(false);
   endRow_->setEnabled(false);
@@ -151,7 +145,7 @@ QString propertyXDataWidget::tableTextAt(int row) const {
 }
 
 void propertyXDataWidget::afterAttachModel() {
-  connect(layer_, &ZnXData::signalUpdateContent, this, &propertyXDataWidget::updateModel);
+  connect(layer(), &ZnXData::signalUpdateContent, this, &propertyXDataWidget::updateModel);
   disconnectTableChoice();
   if (ZnCGEditGlobalSetting* store = settings())
     source_->setTableModel(store->GetXDataModel());
@@ -161,24 +155,24 @@ void propertyXDataWidget::afterAttachModel() {
 }
 
 void propertyXDataWidget::updateUI() {
-  if (!layer_)
+  if (!layer())
     return;
   {
     const QSignalBlocker block(changeType_);
-    changeType_->setCurrentIndex(layer_->GetType());
+    changeType_->setCurrentIndex(layer()->GetType());
   }
-  speed_->setText(QString::number(layer_->GetSpeed()));
-  (layer_->GetCheckLoop() ? endless_ : once_).setChecked(true);
-  const int direction = layer_->getLoopDirection();
-  if (QAbstractButton* button = direction_.button(direction + 1))
+  speed_->setText(QString::number(layer()->GetSpeed()));
+  (layer()->GetCheckLoop() ? endless_ : once_).setChecked(true);
+  const int direction = layer()->getLoopDirection() + 1;
+  if (QAbstractButton* button = direction_.button(direction))
     button->setChecked(true);
-  startRow_->setText(QString::number(layer_->GetBeginLoopPos()));
-  endRow_->setText(QString::number(layer_->GetEndLoopPos()));
-  startRow_->setEnabled(direction == 2);
-  endRow_->setEnabled(direction == 2);
+  startRow_->setText(QString::number(layer()->GetBeginLoopPos()));
+  endRow_->setText(QString::number(layer()->GetEndLoopPos()));
+  startRow_->setEnabled(direction == kCustomRows);
+  endRow_->setEnabled(direction == kCustomRows);
 
   disconnectTableChoice();
-  source_->setCurrentTable(layer_->GetTable());
+  source_->setCurrentTable(layer()->GetTable());
   const int row = source_->currentTableIndex();
   source_->setColumnModel(columnModelAt(row));
   if (ZnCGEditGlobalSetting* store = settings())
@@ -186,9 +180,9 @@ void propertyXDataWidget::updateUI() {
   connectTableChoice();
 
   const QString column = source_->currentColumnText();
-  source_->setImageWidth(layer_->getImageWidth(column));
-  source_->setImageHeight(layer_->getImageHeight(column));
-  source_->setPictureAlignType(layer_->getPictureAlignType(column));
+  source_->setImageWidth(layer()->getImageWidth(column));
+  source_->setImageHeight(layer()->getImageHeight(column));
+  source_->setPictureAlignType(layer()->getPictureAlignType(column));
 }
 
 void propertyXDataWidget::slotPreviewStoped() {
@@ -201,50 +195,51 @@ void propertyXDataWidget::slotTableNameChanged(int index) {
   ZnCGEditGlobalSetting* store = settings();
   if (store)
     store->SetCurXDataTableName(table);
-  if (!layer_ || !page_)
+  if (!layer() || !page())
     return;
-  if (layer_->GetTable() != table)
-    push(new XDataTableNameLayerCommand(page_, table));
+  if (layer()->GetTable() != table)
+    binding_.push<XDataTableNameLayerCommand>(table);
   STRU_XDATA_WIDGET_INFO* record = store ? store->GetXDataTableByName(table) : nullptr;
   const int rowCount = store ? store->GetXDataRowCount(table) : 0;
   if (record) {
     const int begin = record->loopBeginSet ? record->loopBeginRow : 1;
     startRow_->setText(QString::number(begin));
-    layer_->SetBeginLoopPos(begin);
+    layer()->SetBeginLoopPos(begin);
   }
   const int end = record && record->loopEndSet ? record->loopEndRow : rowCount;
   endRow_->setText(QString::number(end));
-  layer_->SetEndLoopPos(end);
+  layer()->SetEndLoopPos(end);
 }
 
 void propertyXDataWidget::slotAddItem(QString currentText) {
-  if (!layer_ || !page_)
+  if (!layer() || !page())
     return;
   ZnCGEditGlobalSetting* store = settings();
   const QString table = source_->currentTableText();
-  layer_->SetTable(table);
+  layer()->SetTable(table);
   if (store)
     store->SetCurXDataTableName(table);
-  STRU_XDATA_WIDGET_INFO* record = store ? store->GetXDataTableByName(layer_->GetTable()) : nullptr;
+  STRU_XDATA_WIDGET_INFO* record =
+      store ? store->GetXDataTableByName(layer()->GetTable()) : nullptr;
   ZnRichTextEditor* editor = InPlaceEditing::editor();
   if (!record || !editor)
     return;
   const int type = getXDataFieldType(*record, currentText);
   editor->setWritingMode(0);
-  editor->setAlignment(int(layer_->GetAlignment()));
+  editor->setAlignment(int(layer()->GetAlignment()));
   if (!InPlaceEditing::isEditing())
-    editor->setContent(layer_->GetWord());
+    editor->setContent(layer()->GetWord());
   const QString id = QUuid::createUuid().toString();
-  const int align = layer_->getPictureAlignType(currentText);
+  const int align = layer()->getPictureAlignType(currentText);
   if (type == 1) {
     int width = 30;
     int height = 30;
     ZnCG_NS::ImageInfo picture;
-    if (ZnXDataImageManager::instance()->findImage(layer_->GetTable(), currentText, picture)) {
+    if (ZnXDataImageManager::instance()->findImage(layer()->GetTable(), currentText, picture)) {
       width = picture.pixmap.width();
       height = picture.pixmap.height();
-      layer_->setImageWidth(currentText, width);
-      layer_->setImageHeight(currentText, height);
+      layer()->setImageWidth(currentText, width);
+      layer()->setImageHeight(currentText, height);
     }
     editor->insertImage(currentText, true, align, id, width, height);
   } else {
@@ -252,9 +247,9 @@ void propertyXDataWidget::slotAddItem(QString currentText) {
   }
   // The answer comes later: it goes to the page and layer of this edit, and
   // only while both are still there.
-  QPointer<ZnCG> page = page_;
-  QPointer<QUndoStack> stack = undoStack_;
-  QPointer<ZnXData> layer = layer_;
+  QPointer<ZnCG> page = this->page();
+  QPointer<QUndoStack> stack = this->undoStack();
+  QPointer<ZnXData> layer = this->layer();
   editor->getContent([page, stack, layer](const QString& html) {
     if (!page || !stack || !layer || html.isEmpty())
       return;
@@ -266,35 +261,35 @@ void propertyXDataWidget::slotAddItem(QString currentText) {
 }
 
 void propertyXDataWidget::slotChangeTypeChanged(int index) {
-  if (page_)
-    push(new XDataTypeLayerCommand(page_, index));
+  if (page())
+    binding_.push<XDataTypeLayerCommand>(index);
 }
 
 void propertyXDataWidget::slotDelayEditFinished() {
-  if (page_)
-    push(new XDataSpeedLayerCommand(page_, speed_->text().toInt()));
+  if (page())
+    binding_.push<XDataSpeedLayerCommand>(speed_->text().toInt());
 }
 
 void propertyXDataWidget::slotLoopTypeChanged(int id) {
-  if (page_)
-    push(new XDataLoopTypeLayerCommand(page_, id != 1));
+  if (page())
+    binding_.push<XDataLoopTypeLayerCommand>(id != kLoopOnce);
 }
 
 void propertyXDataWidget::slotLoopDirectionChanged(int id) {
-  startRow_->setEnabled(id == 3);
-  endRow_->setEnabled(id == 3);
-  if (page_)
-    push(new XDataCheckLoopDirectionLayerCommand(page_, id - 1));
+  startRow_->setEnabled(id == kCustomRows);
+  endRow_->setEnabled(id == kCustomRows);
+  if (page())
+    binding_.push<XDataCheckLoopDirectionLayerCommand>(id - 1);
 }
 
 void propertyXDataWidget::editingFinished() {
   auto* edit = qobject_cast<ZnLineEdit*>(sender());
-  if (!page_ || !layer_ || (edit != startRow_ && edit != endRow_))
+  if (!page() || !layer() || (edit != startRow_ && edit != endRow_))
     return;
   const int row = edit->text().toInt();
   ZnCGEditGlobalSetting* store = settings();
   if (STRU_XDATA_WIDGET_INFO* record =
-          store ? store->GetXDataTableByName(layer_->GetTable()) : nullptr) {
+          store ? store->GetXDataTableByName(layer()->GetTable()) : nullptr) {
     if (edit == startRow_) {
       record->loopBeginRow = row;
       record->loopBeginSet = true;
@@ -304,9 +299,9 @@ void propertyXDataWidget::editingFinished() {
     }
   }
   if (edit == startRow_)
-    push(new XDataBeginLoopPosLayerCommand(page_, row));
+    binding_.push<XDataBeginLoopPosLayerCommand>(row);
   else
-    push(new XDataEndLoopPosPosLayerCommand(page_, row));
+    binding_.push<XDataEndLoopPosPosLayerCommand>(row);
 }
 
 void propertyXDataWidget::updateImageSize(QString, QSize size) {
@@ -322,12 +317,12 @@ void propertyXDataWidget::updatePictureAlignType(QString, ZnCG_NS::PictureAlignT
 void propertyXDataWidget::SlotClickedImageColumn(QString text, int width, int height,
                                                  int aligment) {
   ZnCGEditGlobalSetting* store = settings();
-  if (!layer_ || !store)
+  if (!layer() || !store)
     return;
   // Showing the clicked column's alignment must not send it back.
   disconnect(source_, &ZnDataSourceSetWidget::updatePictureAlignType, this,
              &propertyXDataWidget::updatePictureAlignType);
-  source_->setColumnData(store->GetXDataTableByName(layer_->GetTable()),
+  source_->setColumnData(store->GetXDataTableByName(layer()->GetTable()),
                          QStringLiteral("##") + text + QStringLiteral("##"));
   source_->setImageWidth(width);
   source_->setImageHeight(height);
@@ -338,17 +333,17 @@ void propertyXDataWidget::SlotClickedImageColumn(QString text, int width, int he
 
 void propertyXDataWidget::SlotClickedTextColumn(QString text) {
   ZnCGEditGlobalSetting* store = settings();
-  if (layer_ && store)
-    source_->setColumnData(store->GetXDataTableByName(layer_->GetTable()), text);
+  if (layer() && store)
+    source_->setColumnData(store->GetXDataTableByName(layer()->GetTable()), text);
 }
 
 void propertyXDataWidget::updateModel() {
   ZnCGEditGlobalSetting* store = settings();
-  if (!layer_ || !store)
+  if (!layer() || !store)
     return;
-  const QString table = layer_->GetTable();
-  const QStringList headers = layer_->GetHeaders();
+  const QString table = layer()->GetTable();
+  const QStringList headers = layer()->GetHeaders();
   const std::vector<QStringList> rows = store->GetXDataContent(table, headers);
-  layer_->SetContent(store->GetXDataHeaders(table), headers, rows);
-  layer_->SetImages(ZnXDataImageManager::instance()->getImages(table, headers));
+  layer()->SetContent(store->GetXDataHeaders(table), headers, rows);
+  layer()->SetImages(ZnXDataImageManager::instance()->getImages(table, headers));
 }

@@ -24,6 +24,11 @@ class propertyXDataWidget : public propertyCommonWidget<ZnXData> {
   Q_OBJECT
 
  public:
+  // Ids of the loop-type group's buttons.
+  enum LoopTypeChoice { kLoopOnce = 1, kLoopEndless = 2 };
+  // Ids of the loop-direction group's buttons: the layer's direction plus one.
+  enum LoopDirectionChoice { kFromFirstRow = 1, kFromLastRow = 2, kCustomRows = 3 };
+
   explicit propertyXDataWidget(QWidget* parent = nullptr);
 
   ZnDataSourceSetWidget* sourceWidget() const { return source_; }

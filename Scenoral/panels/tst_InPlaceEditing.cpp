@@ -10,7 +10,7 @@
 #include "canvas/ZnCGWordWindow.h"
 #include "canvas/ZnRichTextEditor.h"
 #include "canvas/testsupport/CanvasFixture.h"
-#include "canvas/commands/XDataContentLayerCommand.h"
+#include "canvas/commands/LayerPropertyCommands.h"
 #include "library/ZnDoubleSlider.h"
 #include "library/ZnSlider.h"
 #include "panels/propertyWordWidget.h"

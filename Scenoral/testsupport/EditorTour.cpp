@@ -1,6 +1,7 @@
 #include "EditorTour.h"
 
 #include "ZnOnair_Studio.h"
+#include "ZnStudioOutput.h"
 #include "ZnWidget/ZnCGXDataWidget.h"
 #include "ZnWidget/ZnDeviceConnectDlg.h"
 #include "ZnWidget/ZnEasySubtitlesDlg.h"
@@ -72,7 +73,7 @@ const QVector<Dialog>& Dialogs() {
        [](W*, ZnCG*) -> QWidget* { return new ZnXMicroLiveDataLoadDlg(QString(), QString()); }},
       {"comment templates", [](W*, ZnCG*) -> QWidget* { return new ZnXDataTemplateDlg; }},
       {"cloud login", [](W*, ZnCG*) -> QWidget* { return new ZnXWeiboDataLoginDlg; }},
-      {"simple subtitles", [](W* w, ZnCG*) -> QWidget* { return w->easySubtitles(); }, true},
+      {"simple subtitles", [](W* w, ZnCG*) -> QWidget* { return w->output()->easySubtitles(); }, true},
       {"subtitle settings",
        [](W*, ZnCG* page) -> QWidget* {
          auto* layer = static_cast<ZnCGWord*>(page->AddCGItem(ZnCG_NS::CSoureType_Text));

@@ -4,12 +4,7 @@
 #include "ZnCartoonChunk.h"
 #include "ZnSubItemChunk.h"
 #include "canvas/commands/CartoonTimeCommand.h"
-#include "canvas/commands/ImageSeriesDelayLayerCommand.h"
-#include "canvas/commands/ImageSeriesDurLayerCommand.h"
-#include "canvas/commands/MovieLayerDelayCommand.h"
-#include "canvas/commands/MovieLayerDurationCommand.h"
-#include "canvas/commands/TimeDurationLayerCommand.h"
-#include "canvas/commands/TimeInLayerCommand.h"
+#include "canvas/commands/LayerPropertyCommands.h"
 
 #include <ZnCG/SourceItem/ZnCGImageSerise.h>
 #include <ZnCG/SourceItem/ZnCGMovieLayer.h>

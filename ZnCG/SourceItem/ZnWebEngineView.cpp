@@ -1,6 +1,7 @@
 #include "ZnWebEngineView.h"
 
 #include "ZnBridge.h"
+#include "ZnPageScript.h"
 
 #include <platform/AppDir.h>
 
@@ -121,64 +122,6 @@ bool ZnWebEngineView::isOpen(const QString& cgId) const {
   return openPages_.contains(cgId);
 }
 
-// ---- script forms ----
-
-QString ZnWebEngineView::jsString(const QString& text) {
-  QString out;
-  out.reserve(text.size() + 2);
-  out += QLatin1Char('\'');
-  for (const QChar c : text) {
-    switch (c.unicode()) {
-      case '\\':
-        out += QLatin1String("\\\\");
-        break;
-      case '\'':
-        out += QLatin1String("\\'");
-        break;
-      case '\r':
-        out += QLatin1String("\\r");
-        break;
-      case '\n':
-        out += QLatin1String("\\n");
-        break;
-      case 0x2028:
-        out += QLatin1String("\\u2028");
-        break;
-      case 0x2029:
-        out += QLatin1String("\\u2029");
-        break;
-      default:
-        out += c;
-    }
-  }
-  out += QLatin1Char('\'');
-  return out;
-}
-
-QString ZnWebEngineView::jsNumber(double value) {
-  return QString::number(value, 'g', 6);
-}
-
-QString ZnWebEngineView::lineBreaksToBr(const QString& html) {
-  QString out;
-  out.reserve(html.size());
-  for (int i = 0; i < html.size(); ++i) {
-    const QChar c = html.at(i);
-    if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
-      out += c;
-      continue;
-    }
-    // A CR LF or LF CR pair is one break.
-    if (i + 1 < html.size()) {
-      const QChar next = html.at(i + 1);
-      if ((next == QLatin1Char('\r') || next == QLatin1Char('\n')) && next != c)
-        ++i;
-    }
-    out += QLatin1String("<br>");
-  }
-  return out;
-}
-
 // ---- page calls ----
 
 bool ZnWebEngineView::hasPage() const {
@@ -252,19 +195,19 @@ void ZnWebEngineView::setTextStroke(double width, const QString& colour, bool en
 }
 
 void ZnWebEngineView::SlotSetContent(const QString& html) {
-  call(QStringLiteral("setContent"), {jsString(lineBreaksToBr(html))});
+  call(QStringLiteral("setContent"), {ZnPageScript::text(ZnPageScript::lineBreaksToBr(html))});
 }
 void ZnWebEngineView::SlotSetPlainText(const QString& text) {
-  call(QStringLiteral("replaceAllText"), {jsString(text)});
+  call(QStringLiteral("replaceAllText"), {ZnPageScript::text(text)});
 }
 void ZnWebEngineView::SlotAddtext(const QString& text) {
-  call(QStringLiteral("addText"), {jsString(text)});
+  call(QStringLiteral("addText"), {ZnPageScript::text(text)});
 }
 void ZnWebEngineView::SlotAddPixmap(const QString& text, bool canResize, int alignment,
                                     const QString& id, int imageWidth, int imageHeight) {
   call(QStringLiteral("insertImage"),
-       {jsString(text), flag(canResize), QString::number(alignment), jsString(id),
-        QString::number(imageWidth), QString::number(imageHeight)});
+       {ZnPageScript::text(text), flag(canResize), QString::number(alignment),
+        ZnPageScript::text(id), QString::number(imageWidth), QString::number(imageHeight)});
 }
 void ZnWebEngineView::SlotSetAlignment(Qt::Alignment alignment) {
   switch (int(alignment)) {
@@ -294,25 +237,26 @@ void ZnWebEngineView::SlotSetUnderLine(bool on) {
   call(QStringLiteral("setUnderline"), {flag(on)});
 }
 void ZnWebEngineView::SlotSetColor(const QColor& colour) {
-  call(QStringLiteral("setForeColor"), {jsString(colour.name())});
+  call(QStringLiteral("setForeColor"), {ZnPageScript::text(colour.name())});
 }
 void ZnWebEngineView::SlotSetBondSize(double size) {
-  call(QStringLiteral("setFontSize"), {jsNumber(size)});
+  call(QStringLiteral("setFontSize"), {ZnPageScript::number(size)});
 }
 void ZnWebEngineView::SlotSetFontName(const QString& family) {
-  call(QStringLiteral("setFontName"), {jsString(family)});
+  call(QStringLiteral("setFontName"), {ZnPageScript::text(family)});
 }
 void ZnWebEngineView::SlotSetLetterSpacing(double spacing) {
   call(QStringLiteral("setLetterSpacing"),
-       {jsString(QString::number(spacing, 'g', 2) + QStringLiteral("px"))});
+       {ZnPageScript::text(QString::number(spacing, 'g', 2) + QStringLiteral("px"))});
 }
 void ZnWebEngineView::SlotSetTextShadow(double x, double y, const QString& colour, bool enable) {
-  call(QStringLiteral("setTextShadow"), {jsNumber(x), jsNumber(y), jsString(colour), flag(enable)});
+  call(QStringLiteral("setTextShadow"), {ZnPageScript::number(x), ZnPageScript::number(y),
+                                         ZnPageScript::text(colour), flag(enable)});
 }
 void ZnWebEngineView::SlotSetTextStroke(double width, const QString& colour, bool enable,
                                         bool strokeType) {
   call(QStringLiteral("setTextStroke"),
-       {jsNumber(width), jsString(colour), flag(enable), flag(strokeType)});
+       {ZnPageScript::number(width), ZnPageScript::text(colour), flag(enable), flag(strokeType)});
 }
 
 // ---- requests with answers ----
@@ -437,9 +381,9 @@ void ZnWebEngineView::SlotGetPixmap(StImageParam* param) {
   if (!hasPage())
     return;
   // Joined, not formatted: the template may itself hold "%1".
-  const QStringList args = {jsString(p->text),          jsString(p->rowData),
-                            QString::number(p->type),   QString::number(p->width),
-                            QString::number(p->height), QString::number(p->spare),
+  const QStringList args = {ZnPageScript::text(p->text), ZnPageScript::text(p->rowData),
+                            QString::number(p->type),    QString::number(p->width),
+                            QString::number(p->height),  QString::number(p->spare),
                             QString::number(p->align)};
   runPageScript(QStringLiteral("getPixmaps(") + args.join(QLatin1Char(',')) + QLatin1Char(')'),
                 imageAnswer(p.get()));

@@ -77,11 +77,6 @@ class ZNCG_EXPORT ZnWebEngineView : public QObject {
                   int height, int spare, int align, std::function<void(QImage)> callback,
                   const QString& cgId);
 
-  // Script argument forms of the page contract.
-  static QString jsString(const QString& text);
-  static QString jsNumber(double value);
-  static QString lineBreaksToBr(const QString& html);
-
  signals:
   void SignalSetContent(const QString& html);
   void SignalSetPlainText(const QString& text);

@@ -1,5 +1,6 @@
 // The real text page under Xvfb: it must answer at once and really paint.
 #include "SourceItem/ZnCGImageGenerator.h"
+#include "SourceItem/ZnPageScript.h"
 #include "SourceItem/ZnWebEngineView.h"
 #include "testsupport/ImageChecks.h"
 
@@ -41,6 +42,8 @@ class tst_ZnCGImageEnginePage : public QObject {
   void alignmentMovesTheInk();
   void styleCommandsRewriteTheWholeContent();
   void storedHtmlCannotRunScript();
+  void textLiteralsReadBack_data();
+  void textLiteralsReadBack();
   void headersOfATemplate();
   void rowPictureDecodedAtOnce();
   void rowsOweNothingToTheLastTextLayer();
@@ -249,6 +252,23 @@ QString tst_ZnCGImageEnginePage::evaluate(const QString& script) {
   });
   [&] { QTRY_VERIFY_WITH_TIMEOUT(done, 10000); }();
   return answer;
+}
+
+// The page's script engine reads every text literal back as the text.
+void tst_ZnCGImageEnginePage::textLiteralsReadBack_data() {
+  QTest::addColumn<QString>("text");
+  QTest::newRow("empty") << QString();
+  QTest::newRow("quotes and backslashes") << QStringLiteral("it's \"a\" \\ \\' \\\\");
+  QTest::newRow("trailing backslash") << QStringLiteral("end\\");
+  QTest::newRow("line breaks") << QStringLiteral("a\rb\nc\r\nd\n\re");
+  QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029c");
+  QTest::newRow("script end, placeholder, Chinese")
+      << QStringLiteral("</script><script>x()</script> %1 中文 ');alert(1);('");
+}
+
+void tst_ZnCGImageEnginePage::textLiteralsReadBack() {
+  QFETCH(QString, text);
+  QCOMPARE(evaluate(ZnPageScript::text(text)), text);
 }
 
 // A picture cell and an empty cell travel under the bare column title.

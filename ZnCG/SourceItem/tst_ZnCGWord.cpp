@@ -3,6 +3,7 @@
 #include "SourceItem/ZnCGLayerFactory.h"
 #include "testsupport/ZnCGTestHelpers.h"
 #include "SourceItem/ZnCGWord.h"
+#include "SourceItem/ZnPageScript.h"
 #include "SourceItem/ZnWebEngineView.h"
 #include "ZnCG.h"
 #include "ZnCGGlobalSetting.h"
@@ -116,7 +117,7 @@ int countPrefix(const QStringList& scripts, const QString& prefix) {
 QStringList renderScripts(const QString& html, const QSize& size) {
   return {QStringLiteral("setJustifyLeft()"), QStringLiteral("setWritingMode(0)"),
           QStringLiteral("setLetterSpacing('0px')"),
-          QStringLiteral("setContent(%1)").arg(ZnWebEngineView::jsString(html)),
+          QStringLiteral("setContent(%1)").arg(ZnPageScript::text(html)),
           QStringLiteral("getPixmapBySize(%1,%2)").arg(size.width()).arg(size.height())};
 }
 

@@ -1,4 +1,5 @@
 #include "SourceItem/ZnWebEngineView.h"
+#include "SourceItem/ZnPageScript.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -144,13 +145,13 @@ void tst_ZnWebEngineView::alignmentCalls() {
 
 void tst_ZnWebEngineView::textArgumentsArriveUnchanged() {
   const QString tricky = QStringLiteral("it's a \\ back\nslash\r\u2028\u2029%1");
-  QCOMPARE(ZnWebEngineView::jsString(tricky),
+  QCOMPARE(ZnPageScript::text(tricky),
            QStringLiteral("'it\\'s a \\\\ back\\nslash\\r\\u2028\\u2029%1'"));
   RecordingPageEngine engine;
   engine.setPlainText(tricky);
   engine.addText(tricky);
   engine.setFontName(tricky);
-  const QString literal = ZnWebEngineView::jsString(tricky);
+  const QString literal = ZnPageScript::text(tricky);
   QTRY_COMPARE(engine.scripts.size(), 3);
   QCOMPARE(engine.scripts[0], "replaceAllText(" + literal + ")");
   QCOMPARE(engine.scripts[1], "addText(" + literal + ")");

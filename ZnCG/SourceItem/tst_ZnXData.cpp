@@ -1,6 +1,7 @@
 // The data table layer against a recording page: its settings and pictures,
 // its format, its stored form with the old keys and the old template, and
 // its displays frame by frame while the page previews.
+#include "SourceItem/ZnPageScript.h"
 #include "SourceItem/ZnXData.h"
 #include "ZnCG.h"
 #include "ZnCGGlobalSetting.h"
@@ -355,7 +356,7 @@ void tst_ZnXData::columnPlaceholder() {
   QCOMPARE(layer.GetData(), format);
   QTRY_COMPARE(page_->count(QStringLiteral("getPixmapBySize")), 2);
   QVERIFY(page_->scripts.contains(
-      QStringLiteral("setContent(%1)").arg(ZnWebEngineView::jsString(format))));
+      QStringLiteral("setContent(%1)").arg(ZnPageScript::text(format))));
 }
 
 void tst_ZnXData::formatAsksForItsColumns() {

@@ -22,21 +22,21 @@ struct HandleAxes {
 
 HandleAxes axesOf(int handle) {
   switch (handle) {
-    case 0:
+    case kHandleTopLeft:
       return {1, 1};
-    case 1:
+    case kHandleTopRight:
       return {-1, 1};
-    case 2:
+    case kHandleBottomRight:
       return {-1, -1};
-    case 3:
+    case kHandleBottomLeft:
       return {1, -1};
-    case 4:
+    case kHandleTop:
       return {0, 1};
-    case 5:
+    case kHandleRight:
       return {-1, 0};
-    case 6:
+    case kHandleBottom:
       return {0, -1};
-    case 7:
+    case kHandleLeft:
       return {1, 0};
     default:
       return {0, 0};

@@ -5,13 +5,28 @@
 #include <QRectF>
 #include <QVector>
 
+// The eight resize handles of a selection, numbered as the canvas lays them
+// out: the corners clockwise from the top left, then the edge middles
+// clockwise from the top.
+enum ResizeHandle : int {
+  kHandleTopLeft = 0,
+  kHandleTopRight = 1,
+  kHandleBottomRight = 2,
+  kHandleBottomLeft = 3,
+  kHandleTop = 4,
+  kHandleRight = 5,
+  kHandleBottom = 6,
+  kHandleLeft = 7,
+  kHandleCount = 8,
+};
+
 // Maps the recorded layers from one bounding rectangle of the selection to
-// another, by one of the eight resize handles (0..7) or as a move (8). Each
+// another, by one of the eight resize handles or as a move (8). Each
 // layer's own rectangle before and after is recorded, so undo and redo put
 // every layer exactly where it was.
 class ResizeLayerCommand : public CGBaseCommand {
  public:
-  static constexpr int kMoveHandle = 8;
+  static constexpr int kMoveHandle = kHandleCount;
   static constexpr double kMinSize = 10;
 
   // alreadyApplied: the caller changed the layers already (a live resize),

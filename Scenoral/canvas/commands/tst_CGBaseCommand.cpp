@@ -1,39 +1,17 @@
 #include "AddLayerCommand.h"
 #include "AlignmentLayerCommand.h"
-#include "AlphaLayerCommand.h"
-#include "AngleLayerCommand.h"
-#include "ChannelLayerCommand.h"
-#include "ClockTypeLayerCommand.h"
-#include "ClockZoneLayerCommand.h"
+#include "LayerPropertyCommands.h"
 #include "DeleteLayerCommand.h"
 #include "FontTextLayerCommad2.h"
 #include "GlobalUndoGroup.h"
-#include "ImageSeriesDelayLayerCommand.h"
-#include "ImageSeriesDurLayerCommand.h"
 #include "ImageSeriesLayerCommand.h"
 #include "KeyMoveCommand.h"
-#include "LayerKeepLastCommand.h"
 #include "LayerLoopCommand.h"
 #include "MoveLayerCommand.h"
-#include "MovieLayerDelayCommand.h"
-#include "MovieLayerDurationCommand.h"
 #include "PasteLayerCommand.h"
-#include "PasteTextLayerCommad.h"
 #include "ReplaceLayerCommand.h"
 #include "ResizeLayerCommand.h"
-#include "TimeDurationLayerCommand.h"
-#include "TimeInLayerCommand.h"
-#include "XDataBeginLoopPosLayerCommand.h"
-#include "XDataCheckLoopDirectionLayerCommand.h"
-#include "XDataContentLayerCommand.h"
-#include "XDataEndLoopPosPosLayerCommand.h"
-#include "XDataImageHeightLayerCommand.h"
-#include "XDataImageSizeLayerCommand.h"
-#include "XDataLoopTypeLayerCommand.h"
-#include "XDataPictureAlignTypeLayerCommand.h"
-#include "XDataSpeedLayerCommand.h"
 #include "XDataTableNameLayerCommand.h"
-#include "XDataTypeLayerCommand.h"
 #include "ZnCGManager.h"
 #include "canvas/testsupport/CanvasFixture.h"
 
@@ -110,6 +88,8 @@ class tst_CGBaseCommand : public QObject {
   void loopUndoRestoresTheDuration();
   void nothingSelectedChangesNothing();
   void globalGroupIsOneObject();
+  void propertyTextAndReports_data();
+  void propertyTextAndReports();
 
  private:
   QTemporaryDir dir_;
@@ -521,6 +501,39 @@ void tst_CGBaseCommand::globalGroupIsOneObject() {
   StackOf(page)->push(new KeyMoveCommand(page, QPoint(4, 0)));
   group->undo();
   QCOMPARE(page->GetItemList().last()->GetNormalPos(), QPointF(10, 20));
+}
+
+// What the undo view shows, and whether a step on three layers reaches the
+// page's listeners as one change report or one per layer.
+void tst_CGBaseCommand::propertyTextAndReports_data() {
+  QTest::addColumn<MakeCommand>("make");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("oneReportOnRedo");
+  QTest::addColumn<bool>("oneReportOnUndo");
+  auto row = [](const char* name, const char* text, bool redo, bool undo, MakeCommand make) {
+    QTest::newRow(name) << make << QString::fromUtf8(text) << redo << undo;
+  };
+  row("alpha", "alpha layer", true, true, [](ZnCG* p) { return new AlphaLayerCommand(p, 30); });
+  row("angle", "Angle layer", false, false, [](ZnCG* p) { return new AngleLayerCommand(p, 45); });
+  row("time in", "", true, false, [](ZnCG* p) { return new TimeInLayerCommand(p, 5000); });
+  row("keep last", "", true, false, [](ZnCG* p) { return new LayerKeepLastCommand(p, true); });
+}
+
+void tst_CGBaseCommand::propertyTextAndReports() {
+  QFETCH(MakeCommand, make);
+  QFETCH(QString, text);
+  QFETCH(bool, oneReportOnRedo);
+  QFETCH(bool, oneReportOnUndo);
+  ZnCG* page = AddPage(QStringLiteral("reports"));
+  Select(page, threePictures(page));
+  QUndoStack* stack = StackOf(page);
+  QSignalSpy reports(page, &ZnCG::signalDataChanged);
+  stack->push(make(page));
+  QCOMPARE(stack->command(0)->text(), text);
+  QCOMPARE(reports.count() == 1, oneReportOnRedo);
+  reports.clear();
+  stack->undo();
+  QCOMPARE(reports.count() == 1, oneReportOnUndo);
 }
 
 int main(int argc, char** argv) {
