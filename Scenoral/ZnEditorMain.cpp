@@ -1,9 +1,10 @@
 #include "ZnEditorMain.h"
 
-#include "ZnCGEditGlobalSetting.h"
-#include "ZnEditorResources.h"
+#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnEditorResources.h"
 #include "ZnOnair_Studio.h"
 #include "ZnSingleInstance.h"
+#include "ZnSplashScreen.h"
 #include "ZnWidget/ZnXWeiboDataLoginDlg.h"
 #include "dialogs/ZnMsgDlg.h"
 #include "requestData/ZnXWeiboDataLogin.h"
@@ -19,6 +20,7 @@
 
 namespace {
 
+constexpr int kSplashDurationMs = 3000;
 constexpr int kSplashMinimumMs = 1000;
 // A project named on the command line that cannot be opened.
 constexpr int kExitProjectNotOpened = 1;
@@ -36,6 +38,28 @@ struct TextPageRelease {
     if (ZnWebEngineView* engine = ZnCGGlobalSetting::instance().WebEngineView())
       engine->releasePage();
   }
+};
+
+// The splash screen of this run, driven through the settings object for as
+// long as it lives.
+class SplashOwner {
+ public:
+  SplashOwner() : splash_(kSplashDurationMs) {
+    if (ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance()) {
+      settings->SetSplash(&splash_,
+                          {[this] { splash_.start(); }, [this](int ms) { splash_.wait(ms); },
+                           [this] { splash_.finish(); }});
+    }
+  }
+  ~SplashOwner() {
+    if (ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance())
+      settings->SetSplash(nullptr, {});
+  }
+  SplashOwner(const SplashOwner&) = delete;
+  SplashOwner& operator=(const SplashOwner&) = delete;
+
+ private:
+  ZnSplashScreen splash_;
 };
 
 }  // namespace
@@ -78,6 +102,7 @@ int RunEditor(QApplication& app) {
   if (window.isClosed())
     return 0;
 
+  SplashOwner splash;
   ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance();
   settings->StartSplash();
   const QStringList arguments = app.arguments();

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "ZnCGFrameReader.h"
-#include "ZnProcessSingleton.h"
+
+#include <platform/ProcessObject.h>
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -49,7 +50,9 @@ class ZnCGTransClass : public QObject {
   static constexpr int kMaxKeepaliveS = 3600;
 
   // Null once destroyed at exit.
-  static ZnCGTransClass* instance() { return ZnProcessSingleton<ZnCGTransClass>::instance(); }
+  static ZnCGTransClass* instance() {
+    return ZnPlatform::ProcessObject<ZnCGTransClass>::Get([] { return new ZnCGTransClass; });
+  }
 
   // The connection dialog ToggleConnect runs: true, with the server chosen,
   // when the user confirmed. Given by the editor with its dialogs; without
@@ -93,7 +96,7 @@ class ZnCGTransClass : public QObject {
   void slotHeartBeatTimeOut();
 
  private:
-  friend class ZnProcessSingleton<ZnCGTransClass>;
+  friend class ZnPlatform::ProcessObject<ZnCGTransClass>;
   ZnCGTransClass();
   ~ZnCGTransClass() override;
 

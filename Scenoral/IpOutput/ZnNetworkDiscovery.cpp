@@ -1,5 +1,7 @@
 #include "ZnNetworkDiscovery.h"
 
+#include <platform/ProcessObject.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHostInfo>
@@ -7,7 +9,6 @@
 #include <QJsonObject>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
-#include <QPointer>
 #include <QTimerEvent>
 #include <QUdpSocket>
 
@@ -24,10 +25,11 @@ QHostAddress announcementAddress() {
 }  // namespace
 
 ZnNetworkDiscovery* ZnNetworkDiscovery::instance() {
-  static QPointer<ZnNetworkDiscovery> model;
-  if (!model && QCoreApplication::instance())
-    model = new ZnNetworkDiscovery(QCoreApplication::instance());
-  return model;
+  // Its socket needs the event loop: only with an application object.
+  if (!QCoreApplication::instance() && !ZnPlatform::ProcessObject<ZnNetworkDiscovery>::IfMade())
+    return nullptr;
+  return ZnPlatform::ProcessObject<ZnNetworkDiscovery>::Get(
+      [] { return new ZnNetworkDiscovery(nullptr); });
 }
 
 ZnNetworkDiscovery::ZnNetworkDiscovery(QObject* parent)

@@ -41,7 +41,8 @@ class ZnNetworkDiscovery : public QAbstractListModel {
   static constexpr int kAnnounceIntervalMs = 3000;
   static constexpr qint64 kExpiryMs = 6500;
 
-  // Made on first use, a child of the application object.
+  // Made on first use with the application object; null before it and
+  // once destroyed at exit.
   static ZnNetworkDiscovery* instance();
   ~ZnNetworkDiscovery() override;
 

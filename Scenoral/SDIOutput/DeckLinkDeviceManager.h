@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DeckLinkDeviceInfo.h"
-#include "ZnProcessSingleton.h"
 
+#include <platform/ProcessObject.h>
 #include <platform/sdi/OutputCard.h>
 
 #include <QList>
@@ -45,7 +45,8 @@ class DeckLinkDeviceManager : public QThread {
   // Null once destroyed at exit, which comes after the renderer's
   // destruction: the renderer makes the manager before itself.
   static DeckLinkDeviceManager* instance() {
-    return ZnProcessSingleton<DeckLinkDeviceManager>::instance();
+    return ZnPlatform::ProcessObject<DeckLinkDeviceManager>::Get(
+        [] { return new DeckLinkDeviceManager; });
   }
 
   QStandardItemModel* GetDeviceModel() const { return deviceModel_.get(); }
@@ -77,7 +78,7 @@ class DeckLinkDeviceManager : public QThread {
   void run() override;
 
  private:
-  friend class ZnProcessSingleton<DeckLinkDeviceManager>;
+  friend class ZnPlatform::ProcessObject<DeckLinkDeviceManager>;
   DeckLinkDeviceManager();
   ~DeckLinkDeviceManager() override;
 

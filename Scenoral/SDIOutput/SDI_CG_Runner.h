@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ZnProcessSingleton.h"
-
+#include <platform/ProcessObject.h>
 #include <platform/render/RenderDevice.h>
 
 #include <QImage>
@@ -33,7 +32,9 @@ class SDI_CG_Runner : public QThread {
   static constexpr int kPageIndex = 20001;
 
   // Null once destroyed at exit.
-  static SDI_CG_Runner* instance() { return ZnProcessSingleton<SDI_CG_Runner>::instance(); }
+  static SDI_CG_Runner* instance() {
+    return ZnPlatform::ProcessObject<SDI_CG_Runner>::Get([] { return new SDI_CG_Runner; });
+  }
 
   void Start(ZnCG* page);
   void Stop(ZnCG* page);
@@ -44,7 +45,7 @@ class SDI_CG_Runner : public QThread {
   void run() override;
 
  private:
-  friend class ZnProcessSingleton<SDI_CG_Runner>;
+  friend class ZnPlatform::ProcessObject<SDI_CG_Runner>;
   SDI_CG_Runner();
   ~SDI_CG_Runner() override;
 

@@ -1,21 +1,15 @@
 #include "ZnXDataImageManager.h"
 
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
+
+#include <platform/ProcessObject.h>
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QUuid>
 
 namespace {
 
 constexpr int kPngQuality = 20;
-
-ZnXDataImageManager* g_instance = nullptr;
-
-void destroyInstance() {
-  delete g_instance;
-  g_instance = nullptr;
-}
 
 const STRU_XDATA_WIDGET_INFO* tableNamed(const QString& name) {
   ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance();
@@ -33,11 +27,8 @@ bool hasPictureColumn(const STRU_XDATA_WIDGET_INFO& table) {
 }  // namespace
 
 ZnXDataImageManager* ZnXDataImageManager::instance() {
-  if (!g_instance) {
-    g_instance = new ZnXDataImageManager;
-    qAddPostRoutine(&destroyInstance);
-  }
-  return g_instance;
+  return ZnPlatform::ProcessObject<ZnXDataImageManager>::Get(
+      [] { return new ZnXDataImageManager; });
 }
 
 ZnCG_NS::ImageInfo ZnXDataImageManager::makeImageInfo(const QPixmap& pixmap, int align) {

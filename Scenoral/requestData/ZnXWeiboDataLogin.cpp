@@ -1,10 +1,11 @@
 #include "ZnXWeiboDataLogin.h"
 
 #include "Dump/ZnLog.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "http/CloudReply.h"
 
-#include <QCoreApplication>
+#include <platform/ProcessObject.h>
+
 #include <QJsonArray>
 #include <QTimer>
 
@@ -15,13 +16,6 @@ const char* const kForcedOfflineText = "当前账号已被后台强制下线，�
 constexpr int kOtherClientLoggingIn = 10007;
 constexpr int kWrongPassword = 30000;
 constexpr int kForcedOffline = 10003;
-
-ZnXWeiboDataLogin* g_instance = nullptr;
-
-void destroyInstance() {
-  delete g_instance;
-  g_instance = nullptr;
-}
 
 QString loginFailureText(int code, bool hasCode, const QString& userName) {
   if (hasCode && code == kOtherClientLoggingIn)
@@ -34,11 +28,7 @@ QString loginFailureText(int code, bool hasCode, const QString& userName) {
 }  // namespace
 
 ZnXWeiboDataLogin* ZnXWeiboDataLogin::instance() {
-  if (!g_instance) {
-    g_instance = new ZnXWeiboDataLogin;
-    qAddPostRoutine(&destroyInstance);
-  }
-  return g_instance;
+  return ZnPlatform::ProcessObject<ZnXWeiboDataLogin>::Get([] { return new ZnXWeiboDataLogin; });
 }
 
 ZnXWeiboDataLogin::ZnXWeiboDataLogin() : QObject(nullptr), keepAliveTimer_(new QTimer) {

@@ -1,9 +1,9 @@
 #include "ZnCGUi.h"
 
-#include "CGEventManager.h"
+#include "core/CGEventManager.h"
 #include "Storyboard.h"
-#include "ZnCGEditGlobalSetting.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnCGManager.h"
 #include "ZnCGSubItemUi.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "http/ZnXDataImageManager.h"
@@ -35,8 +35,11 @@ ZnCGUi::ZnCGUi(QWidget* storyboardParent) : QObject(nullptr) {
   }
   if (CGEventManager* events = CGEventManager::instance())
     connect(events, &CGEventManager::signalUpdateXData, this, &ZnCGUi::slotUpdateXData);
-  if (ZnCGManager* registry = ZnCGManager::instance())
+  if (ZnCGManager* registry = ZnCGManager::instance()) {
     storyboard_->setFocusProxy(registry->GetShowWidget());
+    registry->SetControllerCalls(
+        {[](ZnCGUi* ui, ZnCG* cg) { ui->setCG(cg); }, [](ZnCGUi* ui) { delete ui; }});
+  }
 }
 
 ZnCGUi::~ZnCGUi() {

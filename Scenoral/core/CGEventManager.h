@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZnProcessSingleton.h"
+#include <platform/ProcessObject.h>
 
 #include <QObject>
 
@@ -12,14 +12,16 @@ class CGEventManager : public QObject {
 
  public:
   // Made on first use; null once destroyed at exit.
-  static CGEventManager* instance() { return ZnProcessSingleton<CGEventManager>::instance(); }
+  static CGEventManager* instance() {
+    return ZnPlatform::ProcessObject<CGEventManager>::Get([] { return new CGEventManager; });
+  }
 
  signals:
   // The rows of that data table changed (name in UTF-8).
   void signalUpdateXData(const std::string& tableName);
 
  private:
-  friend class ZnProcessSingleton<CGEventManager>;
+  friend class ZnPlatform::ProcessObject<CGEventManager>;
   CGEventManager();
   ~CGEventManager() override = default;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZnProcessSingleton.h"
+#include <platform/ProcessObject.h>
 
 #include <QUndoGroup>
 
@@ -11,10 +11,12 @@ class GlobalUndoGroup : public QUndoGroup {
 
  public:
   // Made on first use; null once destroyed at exit.
-  static GlobalUndoGroup* instance() { return ZnProcessSingleton<GlobalUndoGroup>::instance(); }
+  static GlobalUndoGroup* instance() {
+    return ZnPlatform::ProcessObject<GlobalUndoGroup>::Get([] { return new GlobalUndoGroup; });
+  }
 
  private:
-  friend class ZnProcessSingleton<GlobalUndoGroup>;
+  friend class ZnPlatform::ProcessObject<GlobalUndoGroup>;
   GlobalUndoGroup() : QUndoGroup(nullptr) {}
   ~GlobalUndoGroup() override = default;
 };

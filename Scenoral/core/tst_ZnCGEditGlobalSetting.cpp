@@ -196,6 +196,40 @@ class tst_ZnCGEditGlobalSetting : public QObject {
     QCOMPARE(s_->GetCopiedLayers().rect, QRectF(10, 20, 30, 40));
   }
 
+  // The splash belongs to the start-up code: the calls reach it only while it
+  // is handed in, never after it was taken back (it may be gone then).
+  void splashCallsReachOnlyTheHandedInSplash() {
+    QStringList calls;
+    auto record = [&calls] {
+      return ZnCGEditGlobalSetting::SplashCalls{
+          [&calls] { calls << QStringLiteral("start"); },
+          [&calls](int ms) { calls << QStringLiteral("wait %1").arg(ms); },
+          [&calls] { calls << QStringLiteral("finish"); }};
+    };
+    // Never dereferenced by the settings object.
+    auto* splash = reinterpret_cast<ZnSplashScreen*>(&calls);
+
+    s_->StartSplash();
+    s_->FinishSplash();
+    QVERIFY(!s_->GetSplash());
+
+    s_->SetSplash(splash, record());
+    QCOMPARE(s_->GetSplash(), splash);
+    s_->StartSplash();
+    s_->WaitSplash(1000);
+    s_->WaitSplash();
+    s_->FinishSplash();
+    QCOMPARE(calls, QStringList({"start", "wait 1000", "wait -1", "finish"}));
+
+    calls.clear();
+    s_->SetSplash(nullptr, record());
+    s_->StartSplash();
+    s_->WaitSplash(5);
+    s_->FinishSplash();
+    QVERIFY(calls.isEmpty());
+    QVERIFY(!s_->GetSplash());
+  }
+
   void safeFrameSavedAfterResetAndReadBack() {
     s_->SetSafeFrame(SafeFrameSetting{});  // the settings dialog's reset
     s_->SaveSafeFrame();

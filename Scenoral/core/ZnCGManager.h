@@ -1,11 +1,14 @@
 #pragma once
 
 #include "CGInfo.h"
-#include "ZnProcessSingleton.h"
+
+#include <platform/ProcessObject.h>
 
 #include <QList>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class QUndoStack;
 class ZnCG;
@@ -22,7 +25,9 @@ class ZnCGManager : public QObject {
 
  public:
   // Made on first use; null once destroyed at exit.
-  static ZnCGManager* instance() { return ZnProcessSingleton<ZnCGManager>::instance(); }
+  static ZnCGManager* instance() {
+    return ZnPlatform::ProcessObject<ZnCGManager>::Get([] { return new ZnCGManager; });
+  }
 
   // Appends a page: undo limit 20, the stack joins GlobalUndoGroup, the
   // controller is bound; the page becomes current.
@@ -48,6 +53,15 @@ class ZnCGManager : public QObject {
   // name, "name - 副本", "name - 副本 (2)", ... from the n-th candidate on.
   QString GetUniqueName(ZnCG* cg, const QString& name, int n) const;
 
+  // What is done with a page's controller, which the registry cannot know:
+  // bind it to its page on insert, delete it with its page. The controller's
+  // class hands these in when it makes a controller.
+  struct ControllerCalls {
+    std::function<void(ZnCGUi* ui, ZnCG* cg)> bind;
+    std::function<void(ZnCGUi* ui)> destroy;
+  };
+  void SetControllerCalls(ControllerCalls calls) { controllerCalls_ = std::move(calls); }
+
   void SetShowWidget(ZnCGShowWidget* canvas) { canvas_ = canvas; }
   ZnCGShowWidget* GetShowWidget() const { return canvas_; }
 
@@ -58,16 +72,17 @@ class ZnCGManager : public QObject {
   void signalCurCGChanged(int index, ZnCG* cg, int oldIndex, ZnCG* oldcg);
 
  private:
-  friend class ZnProcessSingleton<ZnCGManager>;
+  friend class ZnPlatform::ProcessObject<ZnCGManager>;
   ZnCGManager();
   ~ZnCGManager() override;
 
   ZnCG* pageAt(int index) const;
-  static void destroyInfo(const CGInfo& info);
+  void destroyInfo(const CGInfo& info) const;
 
   QList<CGInfo> infos_;
   int current_ = -1;
   ZnCGShowWidget* canvas_ = nullptr;
+  ControllerCalls controllerCalls_;
 };
 
 // The text the editor shows for an engine result code: -2 media over the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZnXDataSourceInfo.h"
+#include "ZnXDataRegistry.h"
 
 #include <ZnCG/ZnCG.h>
 #include <platform/ProcessObject.h>
@@ -15,12 +15,12 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QStandardItemModel;
 class ZnSplashScreen;
-class ZnXDataStore;
 struct ZnVersionRecord;
 
 // The canvas safe frame, kept in "config.ini".
@@ -41,15 +41,15 @@ enum ZnOutputMode : int {
 
 // The editor's one settings and state object: page format and file of the
 // project, its modified flag, the canvas display settings, the copy buffers,
-// the output mode, the client identifier, the version strings, the splash
-// screen and the data-source store. GUI thread only; made on first use and
-// destroyed when the application object goes.
+// the output mode, the client identifier, the version strings, the way to
+// the splash screen and the data sources. GUI thread only; made on first use
+// and destroyed when the application object goes.
 class ZnCGEditGlobalSetting : public QObject {
   Q_OBJECT
 
  public:
-  // Null once the object has been destroyed at exit. Needs the application
-  // object (the splash is a widget).
+  // Null once the object has been destroyed at exit, and in programs
+  // without a widget application object.
   static ZnCGEditGlobalSetting* instance();
 
   ~ZnCGEditGlobalSetting() override;
@@ -100,7 +100,15 @@ class ZnCGEditGlobalSetting : public QObject {
   QString GetTelephone() const;
   QString GetEmail() const;
 
-  // Splash screen.
+  // Splash screen: the start-up code owns it and hands it in with the calls
+  // that drive it (and a null splash before it goes); without one the calls
+  // do nothing.
+  struct SplashCalls {
+    std::function<void()> start;
+    std::function<void(int ms)> wait;
+    std::function<void()> finish;
+  };
+  void SetSplash(ZnSplashScreen* splash, SplashCalls calls);
   void StartSplash();
   void WaitSplash(int ms = -1);
   void FinishSplash();
@@ -111,33 +119,50 @@ class ZnCGEditGlobalSetting : public QObject {
   void SetCurXDataTableName(const QString& name) { curXDataTableName_ = name; }
   QString GetCurXDataTableName() const { return curXDataTableName_; }
 
-  // Data sources, addressed by uid; data layers bind to them by name. The
-  // pointers stay valid until the source is removed or replaced (added again
-  // under its uid): keep the uid across events, or hold the record with
-  // XDataTableRef.
+  // Data sources (see ZnXDataRegistry): data layers bind to them by name.
   STRU_XDATA_WIDGET_INFO* AddXDataTable(const QString& name, const QString& url, int dataType,
-                                        const QString& uidText, const QString& weiboName);
-  void RemoveXDataTable(const QUuid& uid);
-  void RenameXDataTable(const QUuid& uid, const QString& newName);
-  bool DeleteXDataByType(int dataType);
-  std::vector<STRU_XDATA_WIDGET_INFO> LoadXDataTables();
-  STRU_XDATA_WIDGET_INFO* GetXDataTable(const QUuid& uid) const;
-  // The record with that uid, kept alive by the holder after it is removed
-  // or replaced; null when none.
-  std::shared_ptr<STRU_XDATA_WIDGET_INFO> XDataTableRef(const QUuid& uid) const;
-  STRU_XDATA_WIDGET_INFO* GetXDataTableByName(const QString& name) const;
-  bool HasXDataTable(const QString& name) const;
-  STRU_XDATA_WIDGET_INFO* GetNextXDataTable(const QUuid& uid) const;
-  int GetXDataRowCount(const QString& name) const;
-  QStringList GetXDataHeaders(const QString& name) const;
-  std::vector<QStringList> GetXDataContent(const QString& name, const QStringList& titles) const;
-  QStringList GetXDataTableNames() const;
-  QList<STRU_XDATA_COLUMN_INFO> GetXDataColumns(const QString& name) const;
-  STRU_XDATA_WIDGET_INFO* GetXDataTableByUrl(const QString& url) const;
-  bool HasXDataTableUrl(const QString& url) const;
+                                        const QString& uidText, const QString& weiboName) {
+    return sources_->AddXDataTable(name, url, dataType, uidText, weiboName);
+  }
+  void RemoveXDataTable(const QUuid& uid) { sources_->RemoveXDataTable(uid); }
+  void RenameXDataTable(const QUuid& uid, const QString& newName) {
+    sources_->RenameXDataTable(uid, newName);
+  }
+  bool DeleteXDataByType(int dataType) { return sources_->DeleteXDataByType(dataType); }
+  std::vector<STRU_XDATA_WIDGET_INFO> LoadXDataTables() { return sources_->LoadXDataTables(); }
+  STRU_XDATA_WIDGET_INFO* GetXDataTable(const QUuid& uid) const {
+    return sources_->GetXDataTable(uid);
+  }
+  std::shared_ptr<STRU_XDATA_WIDGET_INFO> XDataTableRef(const QUuid& uid) const {
+    return sources_->XDataTableRef(uid);
+  }
+  STRU_XDATA_WIDGET_INFO* GetXDataTableByName(const QString& name) const {
+    return sources_->GetXDataTableByName(name);
+  }
+  bool HasXDataTable(const QString& name) const { return sources_->HasXDataTable(name); }
+  STRU_XDATA_WIDGET_INFO* GetNextXDataTable(const QUuid& uid) const {
+    return sources_->GetNextXDataTable(uid);
+  }
+  int GetXDataRowCount(const QString& name) const { return sources_->GetXDataRowCount(name); }
+  QStringList GetXDataHeaders(const QString& name) const {
+    return sources_->GetXDataHeaders(name);
+  }
+  std::vector<QStringList> GetXDataContent(const QString& name, const QStringList& titles) const {
+    return sources_->GetXDataContent(name, titles);
+  }
+  QStringList GetXDataTableNames() const { return sources_->GetXDataTableNames(); }
+  QList<STRU_XDATA_COLUMN_INFO> GetXDataColumns(const QString& name) const {
+    return sources_->GetXDataColumns(name);
+  }
+  STRU_XDATA_WIDGET_INFO* GetXDataTableByUrl(const QString& url) const {
+    return sources_->GetXDataTableByUrl(url);
+  }
+  bool HasXDataTableUrl(const QString& url) const { return sources_->HasXDataTableUrl(url); }
   std::vector<QStringList> GetXDataContentByFormat(const QString& name,
-                                                   const QString& format) const;
-  QStandardItemModel* GetXDataModel() const { return xdataModel_; }
+                                                   const QString& format) const {
+    return sources_->GetXDataContentByFormat(name, format);
+  }
+  QStandardItemModel* GetXDataModel() const { return sources_->GetXDataModel(); }
 
  signals:
   void signalFileChanged(bool bChange);
@@ -150,14 +175,6 @@ class ZnCGEditGlobalSetting : public QObject {
  private:
   friend class ZnPlatform::ProcessObject<ZnCGEditGlobalSetting>;
   ZnCGEditGlobalSetting();
-
-  QStandardItemModel* newColumnModel(QObject* parent);
-  static std::shared_ptr<STRU_XDATA_WIDGET_INFO> makeRecord();
-  // A source added again under a uid the store holds replaces the earlier
-  // record: its chooser row goes, and the record goes with its last holder.
-  void dropReplaced(const QUuid& uid);
-  // The chooser row whose item holds that column model; -1 when none.
-  int modelRowOf(const QStandardItemModel* columnModel) const;
 
   SafeFrameSetting safeFrame_;
   QColor backColour_;
@@ -172,10 +189,9 @@ class ZnCGEditGlobalSetting : public QObject {
   QList<QJsonObject> copiedPages_;
   ZnCG_NS::_copySubItem copiedLayers_;
   ZnSplashScreen* splash_ = nullptr;
-  std::unique_ptr<ZnXDataStore> store_;
+  SplashCalls splashCalls_;
   QString effectExportPath_;
-  QMap<QUuid, std::shared_ptr<STRU_XDATA_WIDGET_INFO>> xdata_;
-  QStandardItemModel* xdataModel_ = nullptr;
+  ZnXDataRegistry* sources_ = nullptr;  // a child
   QString curXDataTableName_;
   QString clientUuid_;
   int outputMode_ = kOutputNone;

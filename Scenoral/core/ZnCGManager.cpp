@@ -1,9 +1,8 @@
 #include "ZnCGManager.h"
 
 #include "Dump/ZnLog.h"
+#include "GlobalUndoGroup.h"
 #include "ZnCGEditGlobalSetting.h"
-#include "canvas/commands/GlobalUndoGroup.h"
-#include "timeline/ZnCGUi.h"
 
 #include <ZnCG/ZnCG.h>
 
@@ -25,9 +24,10 @@ ZnCG* ZnCGManager::pageAt(int index) const {
   return index >= 0 && index < infos_.size() ? infos_.at(index).cg : nullptr;
 }
 
-void ZnCGManager::destroyInfo(const CGInfo& info) {
+void ZnCGManager::destroyInfo(const CGInfo& info) const {
   delete info.undoStack;
-  delete info.ui;
+  if (info.ui && controllerCalls_.destroy)
+    controllerCalls_.destroy(info.ui);
   delete info.cg;
 }
 
@@ -38,8 +38,8 @@ void ZnCGManager::insert(const CGInfo& info) {
       group->addStack(info.undoStack);
   }
   infos_.append(info);
-  if (info.ui)
-    info.ui->setCG(info.cg);
+  if (info.ui && controllerCalls_.bind)
+    controllerCalls_.bind(info.ui, info.cg);
   const int last = infos_.size() - 1;
   ZN_LOG("open cg file, step 1.2.1");
   emit signalCGAdd(last, info.cg);

@@ -1,6 +1,6 @@
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnCGManager.h"
-#include "canvas/commands/GlobalUndoGroup.h"
+#include "GlobalUndoGroup.h"
 #include "timeline/ZnCGUi.h"
 
 #include <ZnCG/ZnCG.h>
