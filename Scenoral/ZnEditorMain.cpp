@@ -1,7 +1,7 @@
 #include "ZnEditorMain.h"
 
-#include "ZnCGEditGlobalSetting.h"
-#include "ZnEditorResources.h"
+#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnEditorResources.h"
 #include "ZnOnair_Studio.h"
 #include "ZnSingleInstance.h"
 #include "ZnSplashScreen.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CGInfo.h"
+#include "core/CGInfo.h"
 #include "ZnOnair_StudioUi.h"
 #include "ZnStudioProjects.h"
 #include "dialogs/ZnCGBaseDlg.h"

@@ -1,6 +1,6 @@
 #include "ZnStudioAccount.h"
 
-#include "WeiboInfo.h"
+#include "core/WeiboInfo.h"
 #include "ZnOnair_Studio.h"
 #include "ZnWidget/ZnCGXDataWidget.h"
 #include "requestData/ZnXWeiboDataLogin.h"

@@ -1,7 +1,7 @@
 #include "ZnStudioLayerInsertion.h"
 
-#include "ZnCGEditGlobalSetting.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnCGManager.h"
 #include "ZnOnair_Studio.h"
 #include "ZnStudioPreview.h"
 #include "canvas/LayerDescriptor.h"

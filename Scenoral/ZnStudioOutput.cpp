@@ -1,7 +1,7 @@
 #include "ZnStudioOutput.h"
 
-#include "ZnCGEditGlobalSetting.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnCGManager.h"
 #include "ZnOnair_Studio.h"
 #include "ZnOnair_StudioUi.h"
 #include "IpOutput/ZnCGTransClass.h"

@@ -1,6 +1,6 @@
 #include "ZnStudioPreview.h"
 
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "ZnOnair_Studio.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/ZnCGWordWindow.h"

@@ -1,7 +1,7 @@
 // Starts the built editor as a user would: its own application directory,
 // a project file on the command line, on an X display of its own; looks at
 // its windows from outside and clicks them.
-#include "ZnProjectFile.h"
+#include "core/ZnProjectFile.h"
 #include "testsupport/XDesktop.h"
 
 #include <ZnCG/ZnCG.h>

@@ -1,5 +1,5 @@
-#include "WeiboInfo.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/WeiboInfo.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "ZnEditorMain.h"
 #include "ZnWidget/ZnXWeiboDataLoginDlg.h"
 #include "dialogs/ZnTitlebar.h"

@@ -2,8 +2,8 @@
 // data-source button, the stored sources the window loads, and the login
 // button against a cloud service on this machine.
 #include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
-#include "WeiboInfo.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/WeiboInfo.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "ZnOnair_Studio.h"
 #include "ZnWidget/ZnCGXDataWidget.h"
 #include "ZnWidget/ZnXWeiboDataLoginDlg.h"

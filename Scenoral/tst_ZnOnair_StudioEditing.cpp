@@ -1,8 +1,8 @@
 // The main window as an operator edits in it: rulers, keys and focus, new
 // layers, the modified mark, and what goes first when the window goes.
 #include "Dump/ZnExceptionHandler.h"
-#include "ZnCGEditGlobalSetting.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnCGManager.h"
 #include "ZnOnair_Studio.h"
 #include "ZnStudioOutput.h"
 #include "ZnStudioPreview.h"

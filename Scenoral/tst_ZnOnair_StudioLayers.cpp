@@ -1,5 +1,5 @@
-#include "ZnCGEditGlobalSetting.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnCGManager.h"
 #include "ZnOnair_Studio.h"
 #include "canvas/testsupport/CanvasFixture.h"
 #include "panels/ZnCartoonTitle.h"

@@ -1,4 +1,4 @@
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "ZnOnair_Studio.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/commands/AddLayerCommand.h"

@@ -2,7 +2,7 @@
 // button shows what it is, nothing is cut off by the panel it sits in, every
 // picture a style sheet names is there, every window fits the screen. The
 // test runs on a 1920x1080 screen and again on a 1366x768 one.
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "ZnOnair_Studio.h"
 #include "ZnOnair_StudioUi.h"
 #include "canvas/testsupport/CanvasFixture.h"

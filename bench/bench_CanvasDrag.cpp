@@ -9,7 +9,7 @@
 // dragged selection into its drag picture) and the overlay's repaint and
 // upload (as a rubber band repaints it on every move), and the compositor's
 // own work per pass during the drag.
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/testsupport/CanvasFixture.h"
 #include "ZnBenchSupport.h"

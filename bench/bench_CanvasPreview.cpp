@@ -10,7 +10,7 @@
 //     the GUI thread, and the time from a text layer's restyle to its new
 //     picture installed.
 // The X server's own work is in another process and not counted.
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/testsupport/CanvasFixture.h"
 #include "ZnBenchSupport.h"

@@ -3,7 +3,7 @@
 // the engine's own container save and load of the same pages in the same
 // run; the ratio is the editor's overhead. Then the time from starting the
 // built program with a small project to its main window on screen.
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "ZnOnair_Studio.h"
 #include "testsupport/XDesktop.h"
 

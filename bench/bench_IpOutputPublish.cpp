@@ -6,8 +6,8 @@
 // how long PublishCG holds the GUI thread.
 #include "IpOutput/ZnCGTransClass.h"
 #include "IpOutput/testsupport/ZnFakeCGServer.h"
-#include "ZnCGEditGlobalSetting.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnCGManager.h"
 #include "ZnBenchSupport.h"
 
 #include <ZnCG/SourceItem/ZnCGSingleImage.h>

@@ -4,7 +4,7 @@
 // against ImageMagick flattening the same file in the same run.
 #include "PsdBenchSupport.h"
 #include "ZnBenchSupport.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "canvas/PsdImport.h"
 #include "canvas/testsupport/CanvasFixture.h"
 

@@ -11,7 +11,7 @@
 #include "SDIOutput/DeckLinkDeviceManager.h"
 #include "SDIOutput/SDI_CG_Runner.h"
 #include "ZnBenchSupport.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 
 #include <ZnCG/SourceItem/ZnCGSingleImage.h>
 #include <ZnCG/ZnCG.h>

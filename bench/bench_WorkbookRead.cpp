@@ -17,10 +17,10 @@
 //  4. the picture store dropping the pictures of the replaced table at a
 //     refresh (a text table, one picture of another table stored), against
 //     the lookup of every cell it made before.
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "ZnWidget/IconDelegate.h"
 #include "ZnWidget/ZnCGXDataWidget.h"
-#include "ZnXDataSourceInfo.h"
+#include "core/ZnXDataSourceInfo.h"
 #include "http/ZnXDataImageManager.h"
 #include "requestData/RequestExcelData.h"
 #include "requestData/XDataTableBuild.h"

@@ -1,8 +1,8 @@
 #include "ZnCGTransClass.h"
 
 #include "Dump/ZnLog.h"
-#include "ZnCGEditGlobalSetting.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnCGManager.h"
 #include "dialogs/ZnMsgDlg.h"
 
 #include <ZnCG/ZnCG.h>

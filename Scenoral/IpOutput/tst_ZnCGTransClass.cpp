@@ -1,8 +1,8 @@
 #include "IpOutput/ZnCGTransClass.h"
 #include "IpOutput/testsupport/ZnFakeCGServer.h"
 #include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
-#include "ZnCGEditGlobalSetting.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnCGManager.h"
 
 #include <ZnCG/SourceItem/ZnCGMovieLayer.h>
 #include <ZnCG/SourceItem/ZnCGSingleImage.h>

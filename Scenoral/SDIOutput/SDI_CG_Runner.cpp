@@ -4,7 +4,7 @@
 #include "Dump/ZnLog.h"
 #include "SdiFramePacer.h"
 #include "SdiVideoFrame.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "dialogs/ZnMsgDlg.h"
 
 #include <ZnCG/ZnCG.h>

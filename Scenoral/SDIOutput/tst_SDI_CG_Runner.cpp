@@ -1,6 +1,6 @@
 #include "SDIOutput/DeckLinkDeviceManager.h"
 #include "SDIOutput/SDI_CG_Runner.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
 
 #include <ZnCG/SourceItem/ZnCGSingleImage.h>

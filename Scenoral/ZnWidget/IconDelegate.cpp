@@ -1,6 +1,6 @@
 #include "IconDelegate.h"
 
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "http/ZnXDataImageManager.h"
 
 #include <QApplication>

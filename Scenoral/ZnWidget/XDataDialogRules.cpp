@@ -1,6 +1,6 @@
 #include "XDataDialogRules.h"
 
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "dialogs/ZnMsgDlg.h"
 #include "dialogs/ZnTitlebar.h"
 

@@ -1,9 +1,9 @@
 #include "ZnCGXDataWidget.h"
 
-#include "CGEventManager.h"
+#include "core/CGEventManager.h"
 #include "IconDelegate.h"
 #include "XDataDialogRules.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "ZnCGXDataSelectBTN.h"
 #include "ZnXDataPageModel.h"
 #include "ZnXDataSetDlg.h"

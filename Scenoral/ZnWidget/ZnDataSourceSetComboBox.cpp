@@ -1,6 +1,6 @@
 #include "ZnDataSourceSetComboBox.h"
 
-#include "ZnXDataSourceInfo.h"
+#include "core/ZnXDataSourceInfo.h"
 
 #include <HNsNmLayout.h>
 #include <ZnComboBoxListView.h>

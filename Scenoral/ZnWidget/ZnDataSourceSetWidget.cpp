@@ -1,8 +1,8 @@
 #include "ZnDataSourceSetWidget.h"
 
-#include "ExtractEnclosedStrings.h"
+#include "core/ExtractEnclosedStrings.h"
 #include "ZnDataSourceSetComboBox.h"
-#include "ZnXDataSourceInfo.h"
+#include "core/ZnXDataSourceInfo.h"
 #include "http/ZnXDataImageManager.h"
 
 #include <HNsNmLayout.h>

@@ -1,7 +1,7 @@
 #include "ZnEasySubtitlesDlg.h"
 
 #include "IpOutput/ZnCGTransClass.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "ZnPreseeDlg.h"
 #include "ZnSubtitleFile.h"
 #include "ZnSubtitlesSetDlg.h"

@@ -1,6 +1,6 @@
 #include "ZnLinkSetDlg.h"
 
-#include "ZnConfig.h"
+#include "core/ZnConfig.h"
 #include "IpOutput/ZnNetworkDiscovery.h"
 #include "dialogs/ZnDialogForm.h"
 #include "dialogs/ZnMsgDlg.h"

@@ -1,6 +1,6 @@
 #include "ZnXDataPageModel.h"
 
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 
 ZnXDataPageModel::ZnXDataPageModel(const QUuid& uid, int shownChars, QObject* parent)
     : QAbstractTableModel(parent), uid_(uid), shownChars_(shownChars) {

@@ -2,7 +2,7 @@
 
 #include "XDataDialogRules.h"
 #include "dialogs/ZnDialogForm.h"
-#include "ZnXDataSourceInfo.h"
+#include "core/ZnXDataSourceInfo.h"
 #include "requestData/RequestExcelData.h"
 #include "requestData/WorkerThread.h"
 

@@ -1,7 +1,7 @@
 #include "ZnXDataTemplateDlg.h"
 
 #include "XDataDialogRules.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "dialogs/WidgetStyleSheet.h"
 #include "dialogs/ZnTitlebar.h"
 

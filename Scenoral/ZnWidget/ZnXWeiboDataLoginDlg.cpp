@@ -1,6 +1,6 @@
 #include "ZnXWeiboDataLoginDlg.h"
 
-#include "WeiboInfo.h"
+#include "core/WeiboInfo.h"
 #include "XDataDialogRules.h"
 #include "dialogs/WidgetStyleSheet.h"
 #include "dialogs/ZnTitlebar.h"

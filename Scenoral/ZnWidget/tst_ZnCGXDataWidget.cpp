@@ -1,9 +1,9 @@
 // The data-source panel as a user meets it: sources added through their
 // dialogs, tables edited through menus and dialogs, refreshes, failures that
 // keep a source, and a data layer bound through the choice widgets.
-#include "CGEventManager.h"
+#include "core/CGEventManager.h"
 #include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "ZnWidget/IconDelegate.h"
 #include "ZnWidget/ZnCGXDataSelectBTN.h"
 #include "ZnWidget/ZnCGXDataWidget.h"

@@ -1,4 +1,4 @@
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "ZnWidget/ZnDataSourceSetComboBox.h"
 #include "ZnWidget/ZnDataSourceSetWidget.h"
 #include "http/ZnXDataImageManager.h"

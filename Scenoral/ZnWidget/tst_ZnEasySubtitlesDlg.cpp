@@ -1,7 +1,7 @@
 #include "IpOutput/ZnCGTransClass.h"
 #include "IpOutput/testsupport/ZnFakeCGServer.h"
 #include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "ZnWidget/ZnEasySubtitlesDlg.h"
 #include "ZnWidget/ZnPreseeDlg.h"
 #include "ZnWidget/ZnSubtitleFile.h"

@@ -1,4 +1,4 @@
-#include "ZnConfig.h"
+#include "core/ZnConfig.h"
 #include "IpOutput/ZnNetworkDiscovery.h"
 #include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
 #include "ZnWidget/ZnLinkSetDlg.h"

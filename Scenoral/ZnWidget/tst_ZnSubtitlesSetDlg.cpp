@@ -1,4 +1,4 @@
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "ZnWidget/ZnSubtitlesSetDlg.h"
 
 #include <ZnCG/SourceItem/ZnCGWord.h>

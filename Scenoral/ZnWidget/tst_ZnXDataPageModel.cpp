@@ -1,6 +1,6 @@
 // The panel's page over a source's record: what it shows, and edits of the
 // table's shape that views (and a model checker) follow.
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "ZnWidget/ZnXDataPageModel.h"
 #include "testsupport/XDataTestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "ZnWidget/ZnXDataSetDlg.h"
 #include "ZnWidget/testsupport/ModalSteps.h"
 #include "testsupport/XDataTestSupport.h"

@@ -1,4 +1,4 @@
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "ZnWidget/ZnXDataTemplateDlg.h"
 #include "testsupport/XDataTestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "ZnWidget/ZnXMicroLiveDataLoadDlg.h"
 #include "ZnWidget/testsupport/SourceNameRules.h"
 #include "requestData/ZnXWeiboDataLogin.h"

@@ -1,4 +1,4 @@
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "ZnWidget/ZnXWeatherDataSetDlg.h"
 #include "ZnWidget/testsupport/SourceNameRules.h"
 #include "testsupport/XDataTestSupport.h"

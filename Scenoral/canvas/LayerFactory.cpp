@@ -1,6 +1,6 @@
 #include "LayerFactory.h"
 
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "dialogs/ZnMsgDlg.h"
 
 #include <ZnCG/SourceItem/ZnCGChannel.h>

@@ -1,6 +1,6 @@
 #include "LayerFilePickers.h"
 
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "dialogs/ZnMsgDlg.h"
 
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #include "PsdImport.h"
 
 #include "LayerDescriptor.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "commands/AddLayerCommand.h"
 #include "psd/PsdReader.h"
 #include "psd/PsdRender.h"

@@ -1,6 +1,6 @@
 #include "TextEditing.h"
 
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "ZnCGShowWidget.h"
 #include "ZnCGWordWindow.h"
 #include "ZnRichTextEditor.h"

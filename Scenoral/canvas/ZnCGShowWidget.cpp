@@ -1,7 +1,7 @@
 #include "ZnCGShowWidget.h"
 
 #include "Dump/ZnLog.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "ZnCGWordWindow.h"
 #include "commands/ResizeLayerCommand.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "ZnCGOverlayTexture.h"
 
 #include <ZnCG/ZnCGNamespace.h>

@@ -1,11 +1,11 @@
 // Mouse and keyboard editing of the canvas.
 #include "ZnCGShowWidget.h"
 
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "ZnCGWordWindow.h"
 #include "ZnRichTextEditor.h"
 #include "ZnScreenClipingDlg.h"
-#include "commands/GlobalUndoGroup.h"
+#include "core/GlobalUndoGroup.h"
 #include "commands/KeyMoveCommand.h"
 #include "commands/ResizeLayerCommand.h"
 

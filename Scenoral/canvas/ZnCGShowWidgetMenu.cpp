@@ -2,7 +2,7 @@
 #include "ZnCGShowWidget.h"
 
 #include "LayerFilePickers.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "commands/AddLayerCommand.h"
 #include "commands/DeleteLayerCommand.h"
 #include "commands/ImageSeriesLayerCommand.h"

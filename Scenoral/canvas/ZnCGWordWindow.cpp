@@ -1,7 +1,7 @@
 #include "ZnCGWordWindow.h"
 
-#include "ZnCGEditGlobalSetting.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnCGManager.h"
 #include "ZnRichTextEditor.h"
 #include "commands/FontTextLayerCommad2.h"
 #include "http/ZnXDataImageManager.h"

@@ -1,6 +1,6 @@
 #include "ZnScreenClipingDlg.h"
 
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "ZnPaintWidget.h"
 #include "commands/LayerPropertyCommands.h"
 

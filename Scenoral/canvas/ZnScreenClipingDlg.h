@@ -2,6 +2,8 @@
 
 #include "dialogs/ZnCGBaseDlg.h"
 
+#include <ZnCG/SourceItem/ZnCGChannel.h>
+
 #include <QPointer>
 #include <QRect>
 
@@ -11,7 +13,6 @@ class QLineEdit;
 class QPushButton;
 class QUndoStack;
 class ZnCG;
-class ZnCGChannel;
 class ZnPaintWidget;
 
 // "通道设置": the channel, source resolution and crop of one video channel

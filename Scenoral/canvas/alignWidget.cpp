@@ -1,8 +1,8 @@
 #include "alignWidget.h"
 
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "commands/AlignmentLayerCommand.h"
-#include "ZnStyleSheet.h"
+#include "core/ZnStyleSheet.h"
 
 #include <ZnCG/ZnCG.h>
 

@@ -1,6 +1,6 @@
 #include "LayerDescriptor.h"
 #include "LayerFactory.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "testsupport/CanvasFixture.h"
 
 #include <ZnCG/SourceItem/ZnCGImageSerise.h>

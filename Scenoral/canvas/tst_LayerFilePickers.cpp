@@ -1,5 +1,5 @@
 #include "LayerFilePickers.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "dialogs/ZnMsgDlg.h"
 #include "testsupport/CanvasFixture.h"
 #include "testsupport/ModalScript.h"

@@ -1,4 +1,4 @@
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "canvas/PsdImport.h"
 #include "canvas/testsupport/CanvasFixture.h"
 #include "psd/PsdReader.h"

@@ -2,14 +2,14 @@
 // page and the engine's text page run in Qt WebEngine under Xvfb. Most
 // tests open an edit by calling the controller as the canvas's double click
 // does; one goes through the canvas itself.
-#include "ZnCGEditGlobalSetting.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnCGManager.h"
 #include "canvas/TextEditing.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/ZnCGWordWindow.h"
 #include "canvas/ZnRichTextEditor.h"
 #include "canvas/ZnRichTextWebView.h"
-#include "canvas/commands/GlobalUndoGroup.h"
+#include "core/GlobalUndoGroup.h"
 #include "canvas/undoWidget.h"
 #include "panels/testsupport/RichTextPageSupport.h"
 #include "panels/testsupport/TextPagesStage.h"

@@ -1,4 +1,4 @@
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "canvas/ZnPaintWidget.h"
 #include "canvas/ZnScreenClipingDlg.h"
 #include "canvas/testsupport/CanvasFixture.h"

@@ -1,4 +1,4 @@
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "alignWidget.h"
 #include "testsupport/CanvasFixture.h"
 

@@ -1,6 +1,6 @@
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "ZnCGShowWidget.h"
-#include "commands/GlobalUndoGroup.h"
+#include "core/GlobalUndoGroup.h"
 #include "commands/KeyMoveCommand.h"
 #include "testsupport/CanvasFixture.h"
 #include "undoWidget.h"

@@ -1,8 +1,8 @@
 #include "undoWidget.h"
 
 #include "TextEditing.h"
-#include "commands/GlobalUndoGroup.h"
-#include "ZnStyleSheet.h"
+#include "core/GlobalUndoGroup.h"
+#include "core/ZnStyleSheet.h"
 
 #include <QAction>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "zoomWidget.h"
 
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "ZnCGShowWidget.h"
-#include "ZnStyleSheet.h"
+#include "core/ZnStyleSheet.h"
 
 #include <ZnUIUtility/ZnComboBox.h>
 #include <ZnUIUtility/ZnLabel.h>

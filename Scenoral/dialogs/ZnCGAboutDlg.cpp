@@ -1,6 +1,6 @@
 #include "ZnCGAboutDlg.h"
 
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "ZnDialogForm.h"
 
 #include <QHBoxLayout>

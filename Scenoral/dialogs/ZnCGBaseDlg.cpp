@@ -1,7 +1,7 @@
 #include "ZnCGBaseDlg.h"
 
 #include "ZnFramelessHelper.h"
-#include "ZnEditorResources.h"
+#include "core/ZnEditorResources.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 #include "ZnCGSetDlg.h"
 
 #include "CustomTabStyle.h"
-#include "ZnConfig.h"
+#include "core/ZnConfig.h"
 #include "ZnDialogForm.h"
 
 #include <platform/AppDir.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ZnCGBaseDlg.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 
 #include <QColor>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ZnCGBaseDlg.h"
-#include "ZnConfig.h"
+#include "core/ZnConfig.h"
 
 #include <QList>
 #include <QSize>

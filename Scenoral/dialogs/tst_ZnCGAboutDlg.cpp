@@ -1,7 +1,7 @@
 #include "dialogs/ZnCGAboutDlg.h"
 
-#include "ZnCGEditGlobalSetting.h"
-#include "ZnVersionRecord.h"
+#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnVersionRecord.h"
 
 #include <platform/testsupport/TestAppDir.h>
 

@@ -1,7 +1,7 @@
 #include "dialogs/ZnCGSetDlg.h"
 
-#include "ZnCGEditGlobalSetting.h"
-#include "ZnConfig.h"
+#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnConfig.h"
 #include "testsupport/ModalScript.h"
 
 #include <platform/testsupport/TestAppDir.h>

@@ -1,8 +1,8 @@
 #include "ZnMsgDlg.h"
 #include "ZnProSetDlg.h"
+#include "core/ZnConfig.h"
 #include "testsupport/ModalScript.h"
 
-#include <ZnConfig.h>
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QComboBox>

@@ -9,7 +9,7 @@
 #include "canvas/ZnCGPreviewWidget.h"
 #include "dialogs/WidgetStyleSheet.h"
 #include "dialogs/ZnMsgDlg.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGGlobalSetting.h>

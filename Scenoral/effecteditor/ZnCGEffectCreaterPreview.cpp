@@ -1,7 +1,7 @@
 // The preview: the edited effect played on a private page of one picture layer.
 #include "ZnCGEffectCreater.h"
 
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "canvas/ZnCGPreviewWidget.h"
 #include "dialogs/ZnMsgDlg.h"
 

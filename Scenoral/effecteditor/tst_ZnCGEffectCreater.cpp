@@ -2,7 +2,7 @@
 
 #include "EffectProgressWidget.h"
 #include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "ZnTitle.h"
 #include "effectlibrary/AnimatorLeftWidget.h"
 #include "effectlibrary/ShaderBaseWidget.h"

@@ -3,8 +3,8 @@
 #include "AnimatorItemWidget.h"
 #include "EffectExchangeFile.h"
 
-#include "ZnCGEditGlobalSetting.h"
-#include "ZnConfig.h"
+#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnConfig.h"
 #include "dialogs/WidgetStyleSheet.h"
 #include "dialogs/ZnMsgDlg.h"
 #include "library/ZnCGListWidgetTitle.h"

@@ -2,7 +2,7 @@
 #include "effectlibrary/AnimatorLeftWidget.h"
 #include "effectlibrary/EffectExchangeFile.h"
 
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "dialogs/ZnMsgDlg.h"
 #include "testsupport/ModalScript.h"
 

@@ -1,7 +1,7 @@
 #include "FileTransferSinkImpl.h"
 
 #include "CellPictureReader.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "ZnXDataImageManager.h"
 
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #include "ZnServiceSettings.h"
 
-#include "ZnConfig.h"
+#include "core/ZnConfig.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "ZnXDataImageManager.h"
 
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 
 #include <platform/ProcessObject.h>
 

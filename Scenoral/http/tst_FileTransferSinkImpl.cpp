@@ -1,4 +1,4 @@
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "http/CellPictureReader.h"
 #include "http/FileTransferController.h"
 #include "http/FileTransferSinkImpl.h"

@@ -2,7 +2,7 @@
 
 #include "ZnCGTemplateListWidget.h"
 #include "ZnCGTreeWidget.h"
-#include "ZnStyleSheet.h"
+#include "core/ZnStyleSheet.h"
 #include "dialogs/ZnSimpleTitlebar.h"
 
 #include <HNsNmLayout.h>

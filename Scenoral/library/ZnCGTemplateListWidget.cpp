@@ -1,7 +1,7 @@
 #include "ZnCGTemplateListWidget.h"
 
 #include "ZnCGTemplatePage.h"
-#include "ZnProjectFile.h"
+#include "core/ZnProjectFile.h"
 
 #include <FlowLayout.h>
 

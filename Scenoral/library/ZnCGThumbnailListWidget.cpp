@@ -1,9 +1,9 @@
 #include "ZnCGThumbnailListWidget.h"
 
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "ZnExhibitionPage.h"
 #include "ZnRowDrag.h"
-#include "ZnStyleSheet.h"
+#include "core/ZnStyleSheet.h"
 #include "dialogs/ZnMsgDlg.h"
 
 #include <ZnCG/ZnCG.h>

@@ -2,9 +2,9 @@
 
 #include "IpOutput/ZnCGTransClass.h"
 #include "SDIOutput/SDI_CG_Runner.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "ZnCGLineEditLabel.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "dialogs/ZnMsgDlg.h"
 
 #include <ZnCG/ZnCG.h>

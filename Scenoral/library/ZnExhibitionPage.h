@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGNamespace.h>
 
 #include <QPixmap>
@@ -10,7 +11,6 @@ class QImage;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
-class ZnCG;
 class ZnCGLineEditLabel;
 class ZnLabel;
 class ZnYellowButton;

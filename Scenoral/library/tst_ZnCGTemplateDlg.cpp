@@ -5,9 +5,9 @@
 #include "library/ZnCGTreeWidget.h"
 #include "library/testsupport/TemplateFixture.h"
 
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "ZnOnair_Studio.h"
-#include "ZnProjectFile.h"
+#include "core/ZnProjectFile.h"
 #include "dialogs/ZnProSetDlg.h"
 #include "testsupport/ModalScript.h"
 

@@ -1,8 +1,8 @@
 #include "library/ZnCGThumbnailListWidget.h"
 #include "library/ZnExhibitionPage.h"
 
-#include "ZnCGEditGlobalSetting.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnCGManager.h"
 #include "SDIOutput/DeckLinkDeviceManager.h"
 #include "SDIOutput/SDI_CG_Runner.h"
 #include "dialogs/ZnMsgDlg.h"

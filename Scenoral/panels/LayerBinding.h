@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 
 #include <ZnCG/SourceItem/ZnCGSubItem.h>
 #include <ZnCG/ZnCG.h>

@@ -1,6 +1,6 @@
 #include "ZnCartoonSetWidget.h"
 
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "effectlibrary/EffectExchangeFile.h"
 
 #include <ZnCG/ZnCGGlobalSetting.h>

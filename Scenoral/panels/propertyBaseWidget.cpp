@@ -1,11 +1,11 @@
 #include "propertyBaseWidget.h"
 
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "canvas/commands/LayerPropertyCommands.h"
 #include "canvas/commands/LayerLoopCommand.h"
 #include "canvas/commands/ResizeLayerCommand.h"
 #include "library/ZnIntLineEdit.h"
-#include "ZnStyleSheet.h"
+#include "core/ZnStyleSheet.h"
 #include "time_display_widget.h"
 
 #include <ZnCG/SourceItem/ZnCGImageSerise.h>

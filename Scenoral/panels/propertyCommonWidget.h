@@ -2,7 +2,7 @@
 
 #include "InPlaceEditing.h"
 #include "LayerBinding.h"
-#include "ZnStyleSheet.h"
+#include "core/ZnStyleSheet.h"
 
 #include <ZnCG/SourceItem/ZnCGSubItem.h>
 #include <ZnCG/ZnCG.h>

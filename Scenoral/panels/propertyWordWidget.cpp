@@ -1,10 +1,10 @@
 #include "propertyWordWidget.h"
 
 #include "InPlaceEditing.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "canvas/ZnRichTextEditor.h"
 #include "canvas/commands/LayerPropertyCommands.h"
-#include "ZnStyleSheet.h"
+#include "core/ZnStyleSheet.h"
 #include "wordartWidget.h"
 
 #include <ZnCG/SourceItem/ZnCGWord.h>

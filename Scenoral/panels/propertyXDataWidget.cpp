@@ -1,8 +1,8 @@
 #include "propertyXDataWidget.h"
 
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "ZnWidget/ZnDataSourceSetWidget.h"
-#include "ZnXDataSourceInfo.h"
+#include "core/ZnXDataSourceInfo.h"
 #include "canvas/ZnRichTextEditor.h"
 #include "canvas/commands/LayerPropertyCommands.h"
 #include "canvas/commands/XDataTableNameLayerCommand.h"

@@ -3,7 +3,7 @@
 // text page run in Qt WebEngine under Xvfb. The edit is opened as the
 // canvas's double click opens it; the bar, dialog and panel are driven
 // through their own controls.
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "ZnWidget/ZnDataSourceSetComboBox.h"
 #include "ZnWidget/ZnDataSourceSetWidget.h"
 #include "canvas/ZnCGShowWidget.h"

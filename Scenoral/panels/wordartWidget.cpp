@@ -1,12 +1,12 @@
 #include "wordartWidget.h"
 
 #include "InPlaceEditing.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "canvas/ZnRichTextEditor.h"
 #include "canvas/commands/LayerPropertyCommands.h"
 #include "dialogs/ZnTitlebar.h"
 #include "library/ZnSlider.h"
-#include "ZnStyleSheet.h"
+#include "core/ZnStyleSheet.h"
 
 #include <ZnCG/SourceItem/ZnCGWord.h>
 #include <ZnCG/ZnCG.h>

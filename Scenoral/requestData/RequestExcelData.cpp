@@ -3,7 +3,7 @@
 #include "Dump/ZnLog.h"
 #include "FetchMessage.h"
 #include "WorkerThread.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 
 #include <QFile>
 #include <QFileInfo>

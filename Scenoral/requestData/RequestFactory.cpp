@@ -4,7 +4,7 @@
 #include "RequestRssData.h"
 #include "RequestWeatherData.h"
 #include "RequestWeiboData.h"
-#include "ZnXDataSourceInfo.h"
+#include "core/ZnXDataSourceInfo.h"
 
 IRequest* createRequest(int type) {
   switch (type) {

@@ -1,7 +1,7 @@
 #include "RequestNetworkBase.h"
 
 #include "FetchMessage.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "http/ConnectivityProbe.h"
 #include "http/HttpRequestImpl.h"
 #include "http/ZnServiceSettings.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "XDataFieldInfo.h"
-#include "ZnXDataSourceInfo.h"
+#include "core/ZnXDataSourceInfo.h"
 
 #include <QList>
 #include <QMap>

@@ -1,7 +1,7 @@
 #include "ZnXWeiboDataLogin.h"
 
 #include "Dump/ZnLog.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "http/CloudReply.h"
 
 #include <platform/ProcessObject.h>

@@ -1,5 +1,5 @@
 #include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "requestData/FetchMessage.h"
 #include "requestData/IRequest.h"
 #include "requestData/RequestExcelData.h"

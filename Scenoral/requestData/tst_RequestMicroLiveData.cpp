@@ -1,4 +1,4 @@
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "http/ZnXDataImageManager.h"
 #include "requestData/ZnXWeiboDataLogin.h"
 #include "requestData/FetchMessage.h"

@@ -1,4 +1,4 @@
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "requestData/FetchMessage.h"
 #include "requestData/RequestRssData.h"
 #include "testsupport/FakeHttpServer.h"

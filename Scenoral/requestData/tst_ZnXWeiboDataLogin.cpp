@@ -1,4 +1,4 @@
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "requestData/ZnXWeiboDataLogin.h"
 #include "testsupport/FakeCloudService.h"
 #include "testsupport/XDataTestSupport.h"

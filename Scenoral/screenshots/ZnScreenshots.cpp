@@ -2,7 +2,7 @@
 // main window, selects a layer of each kind in turn, opens the editor's
 // dialogs, and writes what the screen shows as PNG files.
 // usage: ZnScreenshots <output folder>   (run by scripts/screenshots.sh)
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "ZnOnair_Studio.h"
 #include "ZnOnair_StudioUi.h"
 #include "canvas/ZnCGShowWidget.h"

@@ -1,9 +1,9 @@
 #include "EditorConsistency.h"
 
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "ZnOnair_Studio.h"
 #include "canvas/ZnCGShowWidget.h"
-#include "canvas/commands/GlobalUndoGroup.h"
+#include "core/GlobalUndoGroup.h"
 #include "library/ZnCGLineEditLabel.h"
 #include "library/ZnCGThumbnailListWidget.h"
 #include "library/ZnExhibitionPage.h"

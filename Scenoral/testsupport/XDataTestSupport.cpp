@@ -1,7 +1,7 @@
 #include "XDataTestSupport.h"
 
-#include "ZnCGEditGlobalSetting.h"
-#include "ZnConfig.h"
+#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnConfig.h"
 #include "http/CellPictureReader.h"
 #include "http/HttpDownloadService.h"
 

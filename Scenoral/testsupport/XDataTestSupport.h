@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZnXDataSourceInfo.h"
+#include "core/ZnXDataSourceInfo.h"
 #include "requestData/IRequest.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 #include "StoryBoardListWidget.h"
 #include "StoryBoardTitle.h"
 #include "TimelineWidget.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/commands/DeleteLayerCommand.h"
 #include "canvas/commands/MoveLayerCommand.h"

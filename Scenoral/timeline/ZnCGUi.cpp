@@ -1,9 +1,9 @@
 #include "ZnCGUi.h"
 
-#include "CGEventManager.h"
+#include "core/CGEventManager.h"
 #include "Storyboard.h"
-#include "ZnCGEditGlobalSetting.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnCGManager.h"
 #include "ZnCGSubItemUi.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "http/ZnXDataImageManager.h"

@@ -1,6 +1,6 @@
 #include "ZnTimelineDragUndo.h"
 
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "ZnCartoonChunk.h"
 #include "ZnSubItemChunk.h"
 #include "canvas/commands/CartoonTimeCommand.h"

@@ -1,4 +1,4 @@
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "canvas/testsupport/CanvasFixture.h"
 #include "library/ZnCGLineEditLabel.h"
 #include "timeline/testsupport/TimelineFixture.h"

@@ -1,7 +1,7 @@
 #include "CGBaseCommand.h"
 
 #include "HeldLayer.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "canvas/ZnCGShowWidget.h"
 
 #include <ZnCG/ZnCG.h>

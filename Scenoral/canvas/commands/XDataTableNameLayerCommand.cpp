@@ -1,6 +1,6 @@
 #include "XDataTableNameLayerCommand.h"
 
-#include "ZnCGEditGlobalSetting.h"
+#include "core/ZnCGEditGlobalSetting.h"
 #include "http/ZnXDataImageManager.h"
 
 XDataTableNameLayerCommand::XDataTableNameLayerCommand(ZnCG* page, QString table,

@@ -3,7 +3,7 @@
 #include "LayerPropertyCommands.h"
 #include "DeleteLayerCommand.h"
 #include "FontTextLayerCommad2.h"
-#include "GlobalUndoGroup.h"
+#include "core/GlobalUndoGroup.h"
 #include "ImageSeriesLayerCommand.h"
 #include "KeyMoveCommand.h"
 #include "LayerLoopCommand.h"
@@ -12,7 +12,7 @@
 #include "ReplaceLayerCommand.h"
 #include "ResizeLayerCommand.h"
 #include "XDataTableNameLayerCommand.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "canvas/testsupport/CanvasFixture.h"
 
 #include <ZnCG/SourceItem/ZnCGMovieLayer.h>

@@ -1,6 +1,6 @@
 #include "AlignmentLayerCommand.h"
 #include "ResizeLayerCommand.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "canvas/testsupport/CanvasFixture.h"
 
 #include <ZnCG/ZnCG.h>

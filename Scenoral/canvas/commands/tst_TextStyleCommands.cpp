@@ -1,5 +1,5 @@
 #include "LayerPropertyCommands.h"
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "canvas/testsupport/CanvasFixture.h"
 
 #include <ZnCG/SourceItem/ZnCGTimer.h>

@@ -1,6 +1,6 @@
 #include "CanvasFixture.h"
 
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "timeline/ZnCGUi.h"
 
 #include <ZnCG/SourceItem/ZnCGChannel.h>

@@ -1,7 +1,7 @@
 // Saves the library's built-in templates with the editor's own project
 // writer, so they always match the current container format.
 // usage: ZnExampleTemplates <library folder>
-#include "ZnProjectFile.h"
+#include "core/ZnProjectFile.h"
 
 #include <ZnCG/SourceItem/ZnCGClock.h>
 #include <ZnCG/SourceItem/ZnCGSingleImage.h>

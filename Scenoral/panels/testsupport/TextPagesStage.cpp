@@ -1,6 +1,6 @@
 #include "TextPagesStage.h"
 
-#include "ZnCGManager.h"
+#include "core/ZnCGManager.h"
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/ZnCGWordWindow.h"
 #include "canvas/ZnRichTextEditor.h"
