@@ -280,20 +280,20 @@ RenderSystem::Shown RenderSystem::wouldShowLocked() const {
   return shown;
 }
 
-QRectF RenderSystem::scaledLocked(const ZnRender::Texture* texture) const {
+QRectF RenderSystem::toViewLocked(const QRectF& outputRect) const {
   const double sx = outputSize_.isEmpty() ? 1.0 : double(asked_.canvasSize.width()) / outputSize_.width();
   const double sy =
       outputSize_.isEmpty() ? 1.0 : double(asked_.canvasSize.height()) / outputSize_.height();
-  return QRectF(-asked_.offset.x(), -asked_.offset.y(), float(texture->Width() * sx),
-                float(texture->Height() * sy));
+  return QRectF(outputRect.x() * sx - asked_.offset.x(), outputRect.y() * sy - asked_.offset.y(),
+                outputRect.width() * sx, outputRect.height() * sy);
 }
 
-QRect RenderSystem::toViewLocked(const QRect& outputRect) const {
-  const double sx = outputSize_.isEmpty() ? 1.0 : double(asked_.canvasSize.width()) / outputSize_.width();
-  const double sy =
-      outputSize_.isEmpty() ? 1.0 : double(asked_.canvasSize.height()) / outputSize_.height();
-  const QRectF mapped(outputRect.x() * sx - asked_.offset.x(), outputRect.y() * sy - asked_.offset.y(),
-                      outputRect.width() * sx, outputRect.height() * sy);
+QRectF RenderSystem::scaledLocked(const ZnRender::Texture* texture) const {
+  return toViewLocked(QRectF(QPointF(0, 0), texture->Size()));
+}
+
+QRect RenderSystem::viewDamageLocked(const QRect& outputRect) const {
+  const QRectF mapped = toViewLocked(QRectF(outputRect));
   // Scaled drawing blends each view pixel from the texels around it.
   constexpr int kFilterReach = 2;
   return mapped.toAlignedRect()
@@ -314,7 +314,7 @@ DamageRegion RenderSystem::showDamageLocked(const Shown& wanted) const {
     return whole;
   DamageRegion damage;
   for (const QRect& rect : composedDamage_.Rects())
-    damage.Add(toViewLocked(rect));
+    damage.Add(viewDamageLocked(rect));
   return damage;
 }
 

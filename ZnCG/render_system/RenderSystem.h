@@ -170,9 +170,11 @@ class ZNCG_EXPORT RenderSystem : public QThread {
   Shown wouldShowLocked() const;
   // The view pixels that differ between what was shown and wanted.
   DamageRegion showDamageLocked(const Shown& wanted) const;
-  // Where a rectangle of the output lands in the view, with the pixels the
-  // scaling blends it into.
-  QRect toViewLocked(const QRect& outputRect) const;
+  // Where a rectangle of the output lands in the view.
+  QRectF toViewLocked(const QRectF& outputRect) const;
+  // The same with the pixels the scaling blends it into, whole.
+  QRect viewDamageLocked(const QRect& outputRect) const;
+  // Where a texture of the output's scale is drawn in the view.
   QRectF scaledLocked(const ZnRender::Texture* texture) const;
   bool drawPreviewLocked(ZnRender::Texture* target, const DamageRegion& region,
                          const Shown& wanted);
