@@ -10,10 +10,12 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -66,17 +68,29 @@ inline double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Runs the event loop until done() or the wait ends; false on timeout.
+// Runs the event loop until done() or the wait ends; false on timeout. The
+// loop sleeps between events as the editor's does (a tick looks at done()
+// each millisecond), so the wait takes no core from what is measured.
 template <typename Done>
 bool spin(Done done, qint64 waitMs = 20000) {
   QElapsedTimer timer;
   timer.start();
+  QTimer tick;
+  tick.start(1);
   while (!done()) {
     if (timer.elapsed() > waitMs)
       return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
+}
+
+// Runs the event loop for ms. Unlike QTest::qWait, which sleeps 10 ms
+// between rounds of events, timers fire on time.
+inline void runFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 // Whether every picture layer of page has its picture in its texture (the

@@ -69,7 +69,7 @@ double cpuMs() {
 double coresOver(int seconds) {
   const double cpu0 = cpuMs();
   const Clock::time_point t0 = Clock::now();
-  QTest::qWait(seconds * 1000);
+  ZnBench::runFor(seconds * 1000);
   return (cpuMs() - cpu0) / msSince(t0);
 }
 
@@ -120,7 +120,7 @@ std::vector<double> timerLateness(int seconds) {
     last = Clock::now();
   });
   timer.start(kTimerMs);
-  QTest::qWait(seconds * 1000);
+  ZnBench::runFor(seconds * 1000);
   return late;
 }
 
@@ -140,7 +140,7 @@ std::vector<double> restyles(ZnCGWord* layer) {
     if (!spin([&] { return installed > before; }))
       break;
     out.push_back(msSince(start));
-    QTest::qWait(100);
+    ZnBench::runFor(100);
   }
   QObject::disconnect(c);
   return out;
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
   compositor->AddToRender(clockPage);
   canvas->setCG(clockPage);
   canvas->setRatio(1.0);
-  QTest::qWait(2000);
+  ZnBench::runFor(2000);
   const double clockCores = coresOver(kClockSeconds);
   std::printf("page with one clock at 100 %%: %.2f %% of a core (over %d s)\n", clockCores * 100,
               kClockSeconds);
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
   for (int round = 0; round < 4; ++round) {
     const bool atFull = round % 2 == 0;
     canvas->setRatio(atFull ? 1.0 : 0.5);
-    QTest::qWait(1000);
+    ZnBench::runFor(1000);
     (atFull ? full : half).push_back(coresOver(kCpuSeconds));
   }
   std::printf("10 moving layers: %.2f cores at 100 %% zoom, %.2f at 50 %%, ratio %.2f\n",
@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
 
   // 4. The GUI thread with 40 moving layers.
   movers.Resize(kBusyLayers);
-  QTest::qWait(1000);
+  ZnBench::runFor(1000);
   const std::vector<double> late = timerLateness(kCpuSeconds);
   std::printf("%d moving layers: %d ms timer on the GUI thread late by median %.2f ms, "
               "99th percentile %.2f ms, worst %.2f ms\n",

@@ -14,6 +14,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QUndoStack>
+#include <QWindow>
 #include <QWheelEvent>
 
 #include <utility>
@@ -190,6 +191,7 @@ void ZnCGShowWidget::updateView() {
   const bool resized = visible.size() != view_->size();
   if (visible.topLeft() != view_->pos() || resized)
     view_->setGeometry(visible);
+  placeOwnWindows();
   if (visible.isEmpty()) {
     releaseD3d();
     return;
@@ -207,6 +209,22 @@ void ZnCGShowWidget::updateView() {
     requestOverlay();
   }
   compositor()->SetShowViewport(size(), viewOffset_);
+}
+
+// Children with a window of their own (the preview on the pixel path, the
+// text editor) sit in the nearest ancestor's window; a move of the widgets
+// between does not move them.
+void ZnCGShowWidget::placeOwnWindows() {
+  const QList<QWidget*> children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  for (QWidget* child : children) {
+    QWindow* window = child->isWindow() ? nullptr : child->windowHandle();
+    QWidget* host = child->nativeParentWidget();
+    if (!window || !host)
+      continue;
+    const QPoint at = child->mapTo(host, QPoint(0, 0));
+    if (window->position() != at)
+      window->setPosition(at);
+  }
 }
 
 void ZnCGShowWidget::setSafeFrame(const SafeFrameSetting& setting) {

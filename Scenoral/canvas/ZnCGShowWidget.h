@@ -129,6 +129,7 @@ class ZnCGShowWidget : public QWidget {
   void followAncestors();
   // Places the view over the visible part and binds it to the compositor.
   void updateView();
+  void placeOwnWindows();
   // Canvas pixels the overlay's selection, handles and band touch.
   QRect overlayContent() const;
   void updateSafeFrame();

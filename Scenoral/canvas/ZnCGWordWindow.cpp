@@ -16,7 +16,12 @@
 #include <cmath>
 
 ZnCGWordWindow::ZnCGWordWindow(QWidget* canvas)
-    : QObject(canvas), editor_(new ZnRichTextEditor(canvas)) {}
+    : QObject(canvas), editor_(new ZnRichTextEditor(canvas)) {
+  // The preview may be a window of its own inside the canvas; the editor
+  // shows above it only as one too.
+  editor_->setAttribute(Qt::WA_DontCreateNativeAncestors);
+  editor_->setAttribute(Qt::WA_NativeWindow);
+}
 
 ZnCGWordWindow::~ZnCGWordWindow() = default;
 

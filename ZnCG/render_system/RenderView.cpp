@@ -5,6 +5,7 @@
 #include <QOpenGLWidget>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
 namespace ZnCG_NS {
 
@@ -52,6 +53,8 @@ void RenderView::ShowFrame(ZnRender::TexturePtr frame, quint64 pass) {
 void RenderView::ShowPixels(std::shared_ptr<const QImage> frame, const QRegion& changed,
                             quint64 pass) {
   frame_.reset();
+  if (!testAttribute(Qt::WA_NativeWindow))
+    becomeWindow();
   const bool whole = !pixels_ || surface_ || !frame || frame->size() != size();
   pixels_ = std::move(frame);
   if (surface_) {
@@ -61,6 +64,19 @@ void RenderView::ShowPixels(std::shared_ptr<const QImage> frame, const QRegion& 
   changed_ = whole ? QRegion(rect()) : changed;
   update(changed_);
   shown(pass);
+}
+
+// Pixels reach the screen through a window of the view's own: the window's
+// other widgets are then never composed again for a preview frame.
+void RenderView::becomeWindow() {
+  setAttribute(Qt::WA_DontCreateNativeAncestors);
+  setAttribute(Qt::WA_NativeWindow);
+  // The window is made where the view stands in its parent, not in the
+  // ancestor that holds the window.
+  QWindow* window = windowHandle();
+  QWidget* host = nativeParentWidget();
+  if (window && host)
+    window->setPosition(mapTo(host, QPoint(0, 0)));
 }
 
 void RenderView::shown(quint64 pass) {

@@ -56,6 +56,7 @@ class ZNCG_EXPORT RenderView : public QWidget {
  private:
   class Surface;
   void shown(quint64 pass);
+  void becomeWindow();
 
   Surface* surface_ = nullptr;  // the texture path's, made on its first frame
   ZnRender::TexturePtr frame_;
