@@ -141,12 +141,7 @@ void tst_ZnOnair_StudioOnScreen::textEditorShowsAboveThePreview() {
   const QRect layer(40, 40, 300, 120);
   QTRY_VERIFY_WITH_TIMEOUT(count(onScreen(canvas, layer), isRed) > 30000, 20000);
   const QPoint on(120, 100);
-  QMouseEvent move(QEvent::MouseMove, on, canvas->mapToGlobal(on), Qt::NoButton, Qt::NoButton,
-                   Qt::NoModifier);
-  QApplication::sendEvent(canvas, &move);
-  QTest::mouseClick(canvas, Qt::LeftButton, {}, on);
-  QTest::mouseDClick(canvas, Qt::LeftButton, {}, on);
-  QTest::mouseRelease(canvas, Qt::LeftButton, {}, on);
+  CanvasFixture::DoubleClick(canvas, on);
   QTRY_VERIFY_WITH_TIMEOUT(canvas->getWordWindow()->isEditing(), kWaitMs);
   QTRY_COMPARE_WITH_TIMEOUT(count(onScreen(canvas, layer), isRed), 0, kWaitMs);
   QCOMPARE(count(onScreen(canvas, QRect(400, 250, 40, 40)), isRed), 1600);

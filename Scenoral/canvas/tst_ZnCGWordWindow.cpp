@@ -10,6 +10,7 @@
 #include "canvas/ZnRichTextEditor.h"
 #include "canvas/ZnRichTextWebView.h"
 #include "core/GlobalUndoGroup.h"
+#include "canvas/testsupport/CanvasFixture.h"
 #include "canvas/undoWidget.h"
 #include "panels/testsupport/RichTextPageSupport.h"
 #include "panels/testsupport/TextPagesStage.h"
@@ -192,14 +193,7 @@ void tst_ZnCGWordWindow::doubleClickEditEndedByAClickBeside() {
   ZnCGWord* text = addText(old, QRect(100, 100, 300, 60));
   const double zoom = canvas_->getRatio();
   const QPoint on = (QPointF(250, 130) * zoom).toPoint();
-  // As the window system delivers a double click: a move, a click, then
-  // the second press as a double click and its release.
-  QMouseEvent move(QEvent::MouseMove, on, canvas_->mapToGlobal(on), Qt::NoButton, Qt::NoButton,
-                   Qt::NoModifier);
-  QApplication::sendEvent(canvas_, &move);
-  QTest::mouseClick(canvas_, Qt::LeftButton, {}, on);
-  QTest::mouseDClick(canvas_, Qt::LeftButton, {}, on);
-  QTest::mouseRelease(canvas_, Qt::LeftButton, {}, on);
+  CanvasFixture::DoubleClick(canvas_, on);
   waitForTheEditedText(text);
   QCOMPARE(window_->layer(), text);
   QCOMPARE(editor()->geometry(), QRect(qRound(100 * zoom) - 8, qRound(100 * zoom) - 8,

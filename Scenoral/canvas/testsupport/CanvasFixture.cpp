@@ -13,8 +13,11 @@
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGItemSelector.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QMouseEvent>
+#include <QTest>
 #include <QUndoStack>
 
 namespace CanvasFixture {
@@ -152,6 +155,15 @@ QString Describe(ZnCG* page) {
     selected << QString::number(layer->GetLayerIndex());
   lines << QStringLiteral("selected: ") + selected.join(',');
   return lines.join('\n');
+}
+
+void DoubleClick(QWidget* widget, const QPoint& at) {
+  QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
+  QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+  QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+  QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
 }
 
 }  // namespace CanvasFixture

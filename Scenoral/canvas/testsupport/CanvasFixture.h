@@ -4,12 +4,14 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QPoint>
 #include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 class QUndoStack;
+class QWidget;
 class ZnCG;
 class ZnCGSubItem;
 
@@ -34,6 +36,11 @@ ZnCGSubItem* AddPicture(ZnCG* page, const QRectF& rect, QRgb argb = 0xFFFF0000);
 ZnCGSubItem* AddLayer(ZnCG* page, ZnCG_NS::CSoureType type, const QRectF& rect);
 
 void Select(ZnCG* page, const QList<ZnCGSubItem*>& layers);
+
+// A left-button double click at a point of the widget as the window system
+// delivers it: a move, a click, then the second press as a double click
+// and its release.
+void DoubleClick(QWidget* widget, const QPoint& at);
 
 // Everything the commands change, as text: every layer top first with its
 // properties, then the selection.
