@@ -3,6 +3,7 @@
 #include "Dump/ZnLog.h"
 #include "core/ZnCGManager.h"
 #include "ZnCGWordWindow.h"
+#include "ZnRichTextEditor.h"
 #include "commands/ResizeLayerCommand.h"
 
 #include <ZnCG/ZnCG.h>
@@ -64,6 +65,9 @@ ZnCGShowWidget::ZnCGShowWidget(QWidget* parent) : QWidget(parent) {
   buildMenu();
   wordWindow_ = new ZnCGWordWindow(this);
   wordWindow_->myHide();
+  // Told when either is given a window of its own, to place it.
+  view_->installEventFilter(this);
+  wordWindow_->getEditor()->installEventFilter(this);
   overlayImage_ = QImage(kInitialOverlay, QImage::Format_ARGB32_Premultiplied);
   overlayImage_.fill(Qt::transparent);
   updateView();
@@ -170,6 +174,12 @@ void ZnCGShowWidget::followAncestors() {
 }
 
 bool ZnCGShowWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::WinIdChange) {
+    placeOwnWindows();
+    return QWidget::eventFilter(watched, event);
+  }
+  if (watched == view_ || watched == wordWindow_->getEditor())
+    return QWidget::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
@@ -212,8 +222,9 @@ void ZnCGShowWidget::updateView() {
 }
 
 // Children with a window of their own (the preview on the pixel path, the
-// text editor) sit in the nearest ancestor's window; a move of the widgets
-// between does not move them.
+// text editor) sit in the nearest ancestor's window. The window is made at
+// the child's place in its parent, and a move of the widgets between does
+// not move it: both are mended here.
 void ZnCGShowWidget::placeOwnWindows() {
   const QList<QWidget*> children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
   for (QWidget* child : children) {

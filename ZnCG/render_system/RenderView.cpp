@@ -5,7 +5,6 @@
 #include <QOpenGLWidget>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QWindow>
 
 namespace ZnCG_NS {
 
@@ -71,12 +70,6 @@ void RenderView::ShowPixels(std::shared_ptr<const QImage> frame, const QRegion& 
 void RenderView::becomeWindow() {
   setAttribute(Qt::WA_DontCreateNativeAncestors);
   setAttribute(Qt::WA_NativeWindow);
-  // The window is made where the view stands in its parent, not in the
-  // ancestor that holds the window.
-  QWindow* window = windowHandle();
-  QWidget* host = nativeParentWidget();
-  if (window && host)
-    window->setPosition(mapTo(host, QPoint(0, 0)));
 }
 
 void RenderView::shown(quint64 pass) {
