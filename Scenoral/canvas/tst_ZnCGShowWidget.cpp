@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDataStream>
+#include <QDrag>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -118,6 +120,7 @@ class tst_ZnCGShowWidget : public QObject {
   void copyAndPasteTwoLayersBetweenPages();
   void pasteOfPictureOrNothingLeavesText();
   void droppedPngBecomesPictureAtDropPoint();
+  void layerMoveIsTakenOnlyFromTheCanvasOwnDrag();
   void contextMenuOnEmptyPlace();
   void contextMenuRateOfSequences();
   void overlayReachesTheCompositor();
@@ -449,6 +452,59 @@ void tst_ZnCGShowWidget::droppedPngBecomesPictureAtDropPoint() {
   QCOMPARE(items[0]->getNormalRect(), QRectF(200, 120, 30, 20));
   QCOMPARE(page_->SelectedLayer(), items);
   QCOMPARE(stack(page_)->count(), 1);
+}
+
+// A move of the selection carries a grab point: one dropped in from another
+// program (no source here) is refused and changes nothing; the canvas's own
+// drag still moves the selection.
+void tst_ZnCGShowWidget::layerMoveIsTakenOnlyFromTheCanvasOwnDrag() {
+  ZnCGSubItem* a = AddPicture(page_, QRectF(100, 100, 80, 60));
+  Select(page_, {a});
+  const QString before = Describe(page_);
+  QByteArray grabbed;
+  {
+    QDataStream out(&grabbed, QIODevice::WriteOnly);
+    out << QPoint(60, 60);
+  }
+  auto* mime = new QMimeData;
+  mime->setData(QStringLiteral("application/x-childinfo"), grabbed);
+  const QPoint at(80, 70);
+
+  QDragEnterEvent enter(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas_, &enter);
+  QVERIFY(!enter.isAccepted());
+  // Handed to the canvas all the same, as a window system may hand a drop
+  // to the widget under the pointer.
+  QDragMoveEvent move(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+  static_cast<QObject*>(canvas_)->event(&move);
+  QDropEvent foreign(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+  static_cast<QObject*>(canvas_)->event(&foreign);
+  QVERIFY(!foreign.isAccepted());
+  QCOMPARE(Describe(page_), before);
+  QCOMPARE(stack(page_)->count(), 0);
+
+  // While the canvas's own drag runs, the same drag comes from it.
+  auto* own = new QDrag(canvas_);
+  own->setMimeData(mime);
+  bool entered = false;
+  bool dropped = false;
+  QTimer::singleShot(0, canvas_, [&] {
+    QDragEnterEvent enter(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas_, &enter);
+    entered = enter.isAccepted();
+    QDropEvent drop(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas_, &drop);
+    dropped = drop.isAccepted();
+    QDrag::cancel();
+  });
+  own->exec(Qt::MoveAction);
+  QVERIFY(entered);
+  QVERIFY(dropped);
+  QCOMPARE(stack(page_)->count(), 1);
+  // 20 x 10 widget pixels at 0.5 are 40 x 20 page pixels.
+  QCOMPARE(a->getNormalRect(), QRectF(140, 120, 80, 60));
+  stack(page_)->undo();
+  QCOMPARE(Describe(page_), before);
 }
 
 void tst_ZnCGShowWidget::contextMenuOnEmptyPlace() {
