@@ -3,6 +3,7 @@
 #include "canvas/ZnScreenClipingDlg.h"
 #include "core/GlobalUndoGroup.h"
 #include "commands/KeyMoveCommand.h"
+#include "dialogs/ZnMsgDlg.h"
 #include "testsupport/CanvasFixture.h"
 #include "testsupport/ModalScript.h"
 
@@ -13,6 +14,7 @@
 #include <ZnCG/ZnCGGlobalSetting.h>
 #include <ZnCG/render_system/RenderSystem.h>
 #include <ZnCG/render_system/RenderView.h>
+#include <ZnCG/testsupport/PictureHeaders.h>
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QDrag>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUndoStack>
@@ -120,6 +123,8 @@ class tst_ZnCGShowWidget : public QObject {
   void copyAndPasteTwoLayersBetweenPages();
   void pasteOfPictureOrNothingLeavesText();
   void droppedPngBecomesPictureAtDropPoint();
+  void droppedPictureTooLargeIsRefusedWithAMessage_data();
+  void droppedPictureTooLargeIsRefusedWithAMessage();
   void layerMoveIsTakenOnlyFromTheCanvasOwnDrag();
   void contextMenuOnEmptyPlace();
   void contextMenuRateOfSequences();
@@ -452,6 +457,53 @@ void tst_ZnCGShowWidget::droppedPngBecomesPictureAtDropPoint() {
   QCOMPARE(items[0]->getNormalRect(), QRectF(200, 120, 30, 20));
   QCOMPARE(page_->SelectedLayer(), items);
   QCOMPARE(stack(page_)->count(), 1);
+}
+
+void tst_ZnCGShowWidget::droppedPictureTooLargeIsRefusedWithAMessage_data() {
+  QTest::addColumn<QStringList>("files");
+  QTest::addColumn<int>("added");
+  QTest::newRow("alone") << QStringList{"huge.png"} << 0;
+  QTest::newRow("with one that fits") << QStringList{"huge.png", "small.png"} << 1;
+}
+
+// The operator is told, as when a project opens; the picture that fits is
+// still added, and a drop that adds nothing leaves no step to undo.
+void tst_ZnCGShowWidget::droppedPictureTooLargeIsRefusedWithAMessage() {
+  QFETCH(QStringList, files);
+  QFETCH(int, added);
+  QFile huge(dir_.filePath(QStringLiteral("huge.png")));
+  QVERIFY(huge.open(QIODevice::WriteOnly));
+  huge.write(ZnCGTest::pngDeclaring(QSize(30000, 30000)));
+  huge.close();
+  QVERIFY(WritePng(dir_.filePath(QStringLiteral("small.png")), QSize(30, 20), 0xFF123456));
+  ZnCGSubItem* kept = AddPicture(page_, QRectF(0, 0, 10, 10));
+  Select(page_, {kept});
+  QList<QUrl> urls;
+  for (const QString& name : files)
+    urls << QUrl::fromLocalFile(dir_.filePath(name));
+  QMimeData mime;
+  mime.setUrls(urls);
+
+  ModalScript script;
+  script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
+  const QPoint at(100, 60);
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas_, &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas_, &drop);
+  QVERIFY(script.finished());
+  QCOMPARE(script.seen(), QStringList{QStringLiteral("ZnMsgDlg: 图片过大(30000×30000),未载入")});
+  const QList<ZnCGSubItem*> items = page_->GetItemList();
+  QCOMPARE(items.size(), 1 + added);
+  QCOMPARE(stack(page_)->count(), added);
+  if (!added) {
+    QCOMPARE(page_->SelectedLayer(), QList<ZnCGSubItem*>{kept});
+    return;
+  }
+  QCOMPARE(items[0]->getNormalRect(), QRectF(200, 120, 30, 20));
+  stack(page_)->undo();
+  QCOMPARE(page_->GetItemList(), QList<ZnCGSubItem*>{kept});
 }
 
 // A move of the selection carries a grab point: one dropped in from another
