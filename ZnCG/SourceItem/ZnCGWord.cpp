@@ -451,6 +451,7 @@ ZnCGWord::TextState ZnCGWord::textState() {
   TextState state;
   state.html = text_;
   state.size = GetNormalSize().toSize();
+  state.pos = GetNormalPos();
   state.family = font_.family();
   state.pointSize = font_.pointSize();
   state.bold = font_.bold();
@@ -463,6 +464,8 @@ ZnCGWord::TextState ZnCGWord::textState() {
 }
 
 void ZnCGWord::restoreTextState(const TextState& state) {
+  // Before the lock: the move is reported at once.
+  setNormalPos(state.pos);
   QMutexLocker lock(&mutex_);
   text_ = state.html;
   ++textGeneration_;

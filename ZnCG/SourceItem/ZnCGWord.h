@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QImage>
 #include <QMutex>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 
@@ -32,11 +33,12 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
   // An image request unanswered this long no longer holds the frame hook back.
   static constexpr qint64 kAnswerTimeoutMs = 3000;
 
-  // The HTML, its render size and the settings that style the text as a
-  // whole: what an in-place edit changes of the layer.
+  // The HTML, its render size, the box's place and the settings that style
+  // the text as a whole: what an in-place edit changes of the layer.
   struct TextState {
     QString html;
     QSize size;
+    QPointF pos;
     QString family;
     int pointSize = 12;
     bool bold = false;
@@ -93,7 +95,7 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
   bool SetWord2(const QString& html, QSize size);
   TextState textState();
   // Puts the HTML back together with the style it was written in, without
-  // restyling it through the page.
+  // restyling it through the page, and the box where it stood.
   void restoreTextState(const TextState& state);
   void setSizeHint(QSize size);
   void SetWord3(const QString& plainText);
