@@ -2,6 +2,7 @@
 
 #include "PictureLimit.h"
 #include "ZnCGSubItem.h"
+#include "ZnWebEngineView.h"
 
 #include <QColor>
 #include <QFont>
@@ -12,8 +13,6 @@
 #include <QString>
 
 #include <functional>
-
-class ZnWebEngineView;
 
 // Text layer (type 2) and base of the clock, count timer and data table
 // layers. Text and data layers keep rich HTML that the shared web text engine
@@ -119,10 +118,11 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
  protected:
   bool RefreshTextureByLock(qint64 layerMs) override;
 
-  virtual bool CreateShowImage(bool notify);
+  // Grow: the box grows to hold the whole text, as after a change of style.
+  virtual bool CreateShowImage(bool notify, TextBoxFit fit);
   bool CreateShowImage2(bool notify);
-  void SetPixmap(QImage image, bool notify);
-  void ReceviceData(const QString& html, bool notify);
+  void SetPixmap(QImage image, bool notify, TextBoxFit fit = TextBoxFit::Exact);
+  void ReceviceData(const QString& html, bool notify, TextBoxFit fit = TextBoxFit::Exact);
 
   // Stores the text without rendering it.
   void setTextOnly(const QString& text);
@@ -140,8 +140,9 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
   // Id of the page this layer belongs to, found through the parent chain.
   QString CgId() const;
   // Answer functions that do nothing once the layer is gone.
-  std::function<void(QImage)> pixmapAnswer(bool notify);
-  std::function<void(const QString&)> contentAnswer(bool notify);
+  std::function<void(QImage)> pixmapAnswer(bool notify, TextBoxFit fit = TextBoxFit::Exact);
+  std::function<void(const QString&)> contentAnswer(bool notify,
+                                                    TextBoxFit fit = TextBoxFit::Exact);
 
  private:
   bool BeginEdit();
@@ -154,7 +155,8 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
   // Callers hold the mutex.
   void sendTextStyleRequest(const std::function<void(ZnWebEngineView&)>& command);
   void postRenderSettings(ZnWebEngineView& engine);
-  void requestPicture(const QString& html, const QSize& size, bool notify);
+  void requestPicture(const QString& html, const QSize& size, bool notify,
+                      TextBoxFit fit = TextBoxFit::Exact);
   void sendShadow(ZnWebEngineView& engine);
   void sendStroke(ZnWebEngineView& engine);
   bool isWebRendered() const;
