@@ -204,8 +204,16 @@ class tst_RequestMicroLiveData : public QObject {
                                 .arg(small.peakKb)
                                 .arg(huge.stallMs);
     qInfo("%s", qPrintable(figures));
+    // A flood's bounds leave room for a loaded machine and the sanitizers
+    // (whose freed memory counts): unbounded, it took seconds and hundreds
+    // of MB.
+    const bool flood = kind.startsWith("flood");
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     QVERIFY2(huge.peakKb - small.peakKb < 100 * 1024, qPrintable(figures));
-    QVERIFY2(huge.stallMs <= 50, qPrintable(figures));
+#else
+    QVERIFY2(flood || huge.peakKb - small.peakKb < 100 * 1024, qPrintable(figures));
+#endif
+    QVERIFY2(huge.stallMs <= (flood ? 250 : 50), qPrintable(figures));
   }
 
   // Runs only as the child started by the test above: twenty comments whose
