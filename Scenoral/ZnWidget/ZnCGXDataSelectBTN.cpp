@@ -2,6 +2,8 @@
 
 #include "dialogs/WidgetStyleSheet.h"
 
+#include <ZnPlainToolTip.h>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -47,9 +49,16 @@ void ZnCGXDataSelectBTN::setChecked(bool checked) {
   setLook("type", checked ? QStringLiteral("checked") : QStringLiteral("unchecked"));
 }
 
-void ZnCGXDataSelectBTN::setFailed(bool failed) {
+void ZnCGXDataSelectBTN::setFailed(bool failed, const QString& why) {
   failed_ = failed;
-  setToolTip(failed ? QString::fromUtf8(kFailedTip) : QString());
+  QString tip;
+  if (failed) {
+    tip = QString::fromUtf8(kFailedTip);
+    if (!why.isEmpty())
+      tip = why + QLatin1Char('\n') + tip;
+  }
+  // The reason names files, whose names may look like markup.
+  setToolTip(ZnPlainToolTip(tip));
   setLook("state", failed ? QStringLiteral("failed") : QString());
 }
 

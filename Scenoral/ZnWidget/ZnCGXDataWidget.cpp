@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -287,7 +288,7 @@ void ZnCGXDataWidget::buildPage(STRU_XDATA_WIDGET_INFO* source) {
   source->tableView = view;
   source->sourceButton = button;
   pages_.insert(source->uid);
-  button->setFailed(failed_.contains(source->uid));
+  button->setFailed(failed_.contains(source->uid), failed_.value(source->uid));
   setCurrentPage(source->uid);
 }
 
@@ -333,6 +334,7 @@ void ZnCGXDataWidget::slotDelPage(QUuid id) {
   }
   pages_.remove(id);
   failed_.remove(id);
+  unaskedFetches_.remove(id);
   store()->RemoveXDataTable(id);
 }
 
@@ -346,6 +348,7 @@ void ZnCGXDataWidget::updataTableView() {
 // ---- loading, fetching and refreshing ----
 
 void ZnCGXDataWidget::loadXDataSources() {
+  const QScopedValueRollback<bool> unasked(takingUpStored_, true);
   for (const STRU_XDATA_WIDGET_INFO& stored : store()->LoadXDataTables()) {
     if (stored.dataType != XDataWeibo && stored.dataType != XDataLiveComments)
       addXDataSource(stored.Name, stored.Url, stored.dataType, stored.uid.toString(), QString());
@@ -353,6 +356,7 @@ void ZnCGXDataWidget::loadXDataSources() {
 }
 
 void ZnCGXDataWidget::loadCloudXDataSources() {
+  const QScopedValueRollback<bool> unasked(takingUpStored_, true);
   for (const STRU_XDATA_WIDGET_INFO& stored : store()->LoadXDataTables()) {
     if (stored.dataType == XDataWeibo || stored.dataType == XDataLiveComments) {
       addXDataSource(stored.Name, stored.Url, stored.dataType, stored.uid.toString(),
@@ -406,6 +410,10 @@ void ZnCGXDataWidget::refreshXData(STRU_XDATA_WIDGET_INFO* record) {
   IRequest* fetcher = fetcherFor(record->dataType);
   if (!fetcher)
     return;
+  if (takingUpStored_)
+    unaskedFetches_.insert(uid);
+  else
+    unaskedFetches_.remove(uid);
   fetcher->request(record->Url, uid,
                    [this](STRU_XDATA_WIDGET_INFO* done, bool ok) { onRequestFinished(done, ok); });
 }
@@ -419,8 +427,10 @@ void ZnCGXDataWidget::onRequestFinished(STRU_XDATA_WIDGET_INFO* record, bool ok)
   }
   const QUuid uid = record->uid;
   const bool hadPage = record->tableView != nullptr;
+  const bool asked = !unaskedFetches_.remove(uid);
+  const QString why = ok ? QString() : failureText(record);
   // A failure keeps the source with its last rows; the next refresh retries.
-  markFailed(record, !ok);
+  markFailed(record, !ok, why);
   if (!hadPage) {
     buildPage(record);
   } else if (ok) {
@@ -429,15 +439,24 @@ void ZnCGXDataWidget::onRequestFinished(STRU_XDATA_WIDGET_INFO* record, bool ok)
   }
   if (uid == manualRefreshUid_)
     endManualRefresh();
+  // Last: the message box runs the event loop, in which the record may go.
+  if (asked && !why.isEmpty())
+    XDataDialogRules::showMessage(why);
 }
 
-void ZnCGXDataWidget::markFailed(STRU_XDATA_WIDGET_INFO* source, bool failed) {
+QString ZnCGXDataWidget::failureText(const STRU_XDATA_WIDGET_INFO* source) const {
+  const auto found = fetchers_.find(source->dataType);
+  return found != fetchers_.end() && found->second ? found->second->failureOf(source->uid)
+                                                   : QString();
+}
+
+void ZnCGXDataWidget::markFailed(STRU_XDATA_WIDGET_INFO* source, bool failed, const QString& why) {
   if (failed)
-    failed_.insert(source->uid);
+    failed_.insert(source->uid, why);
   else
     failed_.remove(source->uid);
   if (source->sourceButton)
-    source->sourceButton->setFailed(failed);
+    source->sourceButton->setFailed(failed, why);
 }
 
 void ZnCGXDataWidget::endManualRefresh() {

@@ -477,14 +477,26 @@ void tst_ZnCGXDataWidget::missingWorkbookAtStartRecoversOnRefresh() {
   STRU_XDATA_WIDGET_INFO* source = store()->GetXDataTable(uid);
   QVERIFY(source);
   QTRY_VERIFY(source->tableView);
+  // Nobody asked for this read: the strip tells why, no message box does.
+  const QString why = QString::fromUtf8(kWorkbookUnreadableText).arg("later.xlsx");
   QVERIFY(panel_->isFailed(uid));
-  QCOMPARE(messages_->Texts(),
-           QStringList{QString::fromUtf8(kWorkbookUnreadableText).arg("later.xlsx")});
+  QCOMPARE(panel_->failureOf(uid), why);
+  QVERIFY(source->sourceButton->isFailed());
+  QVERIFY(source->sourceButton->toolTip().contains(QStringLiteral("later.xlsx")));
+  QVERIFY(messages_->Texts().isEmpty());
   QCOMPARE(storedNames(), QStringList{QStringLiteral("后来")});
+
+  // A refresh the user asked for that fails again says so.
+  panel_->m_uiRefresh->click();
+  QTRY_COMPARE(messages_->Texts(), QStringList{why});
+  QVERIFY(panel_->isFailed(uid));
+  QVERIFY(panel_->m_uiRefresh->isEnabled());
 
   writeBook(QStringLiteral("later.xlsx"), {{"列"}, {"值"}});
   panel_->m_uiRefresh->click();
   QTRY_VERIFY(!panel_->isFailed(uid));
+  QVERIFY(source->sourceButton->toolTip().isEmpty());
+  QCOMPARE(messages_->Texts().size(), 1);
   QCOMPARE(shownRows(source->tableView), Rows{{"值"}});
   QCOMPARE(announcements_->count(), 1);
   // Once read, a workbook is read again only after an edit.
