@@ -59,6 +59,8 @@ const char* const kPanelStyle =
 const char* const kTableStyle =
     "QTableView{gridline-color:#6A6A6A;background-color:#444444;"
     "alternate-background-color:rgb(64,64,64);selection-background-color:#4e9dee;}"
+    // A header's part beyond its last section is the table's, not white.
+    "QHeaderView{background-color:#444444;}"
     "QHeaderView::section{background-color:#535353;color:rgb(183,183,183);"
     "border:1px solid #6A6A6A;}"
     "QTableCornerButton::section{background-color:#535353;}";

@@ -156,6 +156,7 @@ class tst_ZnCGXDataWidget : public QObject {
   void editingACsvSourceKeepsItsSheet();
   void duplicateNamesAreRefused();
   void picturesOfCells();
+  void rowHeaderBelowTheRowsIsDark();
   void applyingAPictureRespectsMemory();
   void contextMenuOffersWhatFits_data();
   void contextMenuOffersWhatFits();
@@ -583,6 +584,23 @@ void tst_ZnCGXDataWidget::picturesOfCells() {
   actionOf(panel_->contextMenu(), QStringLiteral("删除图片"))->trigger();
   QCOMPARE(source->rows.at(1).value(0), QString());
   QVERIFY(!ZnXDataImageManager::instance()->getImage(key, picture));
+}
+
+// The row numbers' column below the last row is as dark as the table
+// beside it, not the system's white.
+void tst_ZnCGXDataWidget::rowHeaderBelowTheRowsIsDark() {
+  STRU_XDATA_WIDGET_INFO* source = addBlankWithColumns(QStringLiteral("表"), {0}, 2);
+  QTableView* view = source->tableView;
+  QVERIFY(QTest::qWaitForWindowExposed(panel_.get()));
+  QHeaderView* numbers = view->verticalHeader();
+  const int belowRows = numbers->sectionViewportPosition(1) + numbers->sectionSize(1);
+  QVERIFY(numbers->height() - belowRows > 40);
+  const QImage shown = panel_->grab().toImage();
+  const QPoint header = numbers->mapTo(panel_.get(), QPoint(numbers->width() / 2, belowRows + 20));
+  const QPoint table =
+      view->viewport()->mapTo(panel_.get(), QPoint(view->viewport()->width() / 2, belowRows + 20));
+  QCOMPARE(QColor(shown.pixel(header)), QColor(shown.pixel(table)));
+  QVERIFY(qGray(shown.pixel(header)) < 128);
 }
 
 void tst_ZnCGXDataWidget::applyingAPictureRespectsMemory() {
