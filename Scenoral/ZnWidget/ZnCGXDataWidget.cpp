@@ -13,7 +13,10 @@
 #include "ZnXWeiboDataLoginDlg.h"
 #include "dialogs/ZnMsgDlg.h"
 #include "dialogs/ZnTextEdit.h"
+#include "http/CellPictureReader.h"
 #include "http/ZnXDataImageManager.h"
+#include "core/ZnMediaReport.h"
+#include "requestData/WorkerThread.h"
 #include "requestData/ZnXWeiboDataLogin.h"
 
 #include <platform/memory/PhysicalMemory.h>
@@ -28,6 +31,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScopedValueRollback>
@@ -38,6 +42,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 
 namespace {
 
@@ -64,6 +70,9 @@ const char* const kTableStyle =
     "QHeaderView::section{background-color:#535353;color:rgb(183,183,183);"
     "border:1px solid #6A6A6A;}"
     "QTableCornerButton::section{background-color:#535353;}";
+
+// No display size of its own: the store gives a picture its column's.
+const QSize kColumnsPictureSize(0, 0);
 
 const char* const kRefreshText = "刷新";
 const char* const kRefreshingText = "刷新ing";
@@ -824,12 +833,47 @@ void ZnCGXDataWidget::importImageToCell(const QModelIndex& index) {
   if (file.isEmpty())
     return;
   lastPictureFolder_ = QFileInfo(file).absolutePath();
-  QPixmap pixmap;
-  if (!pixmap.load(file, imageFormatOf(file).toLatin1().constData()))
-    return;
   source = store()->GetXDataTable(uid);
+  if (!source || !isPictureCell(source, index))
+    return;
+  // No larger than the column shows its pictures: more pixels would never
+  // be seen. The column's first picture sets that size by its own.
+  ZnCG_NS::ImageInfo shown;
+  QSize within;
+  if (ZnXDataImageManager::instance()->findImage(source->Name,
+                                                 source->columns.at(index.column()).title, shown) &&
+      shown.width > 0 && shown.height > 0)
+    within = QSize(shown.width, shown.height);
+  struct Decoded {
+    QImage image;
+    ZnCG_NS::MediaFault fault;
+  };
+  auto decoded = std::make_shared<Decoded>();
+  // The cell follows rows inserted or removed while the file is decoded.
+  const QPersistentModelIndex cell(index);
+  StartWorkerThread(
+      [file, within, decoded] {
+        decoded->image = decodePictureFile(file, within, &decoded->fault);
+      },
+      this,
+      [this, uid, cell, decoded] {
+        storeImportedPicture(uid, cell, decoded->image, decoded->fault);
+      });
+}
+
+void ZnCGXDataWidget::storeImportedPicture(const QUuid& uid, const QModelIndex& index,
+                                           const QImage& image, const ZnCG_NS::MediaFault& fault) {
+  if (fault.status == ZnCG_NS::MediaTooLarge) {
+    XDataDialogRules::showMessage(ZnMediaReport::Describe(fault));
+    return;
+  }
+  // A file that does not decode is ignored.
+  if (image.isNull())
+    return;
+  STRU_XDATA_WIDGET_INFO* source = store()->GetXDataTable(uid);
   if (!source || !isPictureCell(source, index) || index.row() >= source->rows.size())
     return;
+  const QPixmap pixmap = QPixmap::fromImage(image);
   // The store finds a column's pictures by its title.
   const QString title = source->columns.at(index.column()).title;
   const QString key = cellText(source, index);
@@ -839,9 +883,30 @@ void ZnCGXDataWidget::importImageToCell(const QModelIndex& index) {
         source->Name, title, key,
         ZnXDataImageManager::makeImageInfo(pixmap, ZnXDataImageManager::kDefaultAlign));
   } else {
-    setCellText(source, index, images->addImage(source->Name, title, pixmap, QSize()));
+    setCellText(source, index, images->addImage(source->Name, title, pixmap, kColumnsPictureSize));
   }
   announce(source);
+}
+
+QImage ZnCGXDataWidget::decodePictureFile(const QString& path, const QSize& within,
+                                          ZnCG_NS::MediaFault* fault) {
+  *fault = ZnCG_NS::MediaFault();
+  fault->status = ZnCG_NS::MediaDamaged;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    fault->status = ZnCG_NS::MediaMissing;
+    return QImage();
+  }
+  const qint64 size = file.size();
+  if (size <= 0 || size > std::numeric_limits<int>::max())
+    return QImage();
+  // Mapped, not read: the decoder reads the header first and only the
+  // pixels of a picture within the limit.
+  const uchar* mapped = file.map(0, size);
+  if (!mapped)
+    return QImage();
+  return CellPictureReader::decode(
+      QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(size)), within, fault);
 }
 
 void ZnCGXDataWidget::deleteImage() {
@@ -882,9 +947,9 @@ void ZnCGXDataWidget::appliedToBlankLine() {
   for (int row = 0; row < rows; ++row) {
     const QModelIndex target = pageModel(source)->index(row, column);
     if (!namesStoredPicture(cellText(source, target))) {
-      setCellText(
-          source, target,
-          ZnXDataImageManager::instance()->addImage(source->Name, title, picture.pixmap, QSize()));
+      setCellText(source, target,
+                  ZnXDataImageManager::instance()->addImage(source->Name, title, picture.pixmap,
+                                                            kColumnsPictureSize));
     }
   }
 }

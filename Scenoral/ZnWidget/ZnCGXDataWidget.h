@@ -3,6 +3,10 @@
 #include "dialogs/ZnCGBaseDlg.h"
 #include "requestData/IRequest.h"
 
+#include <ZnCG/ZnCGNamespace.h>
+
+#include <QHash>
+#include <QImage>
 #include <QModelIndex>
 #include <QSet>
 #include <QString>
@@ -70,7 +74,15 @@ class ZnCGXDataWidget : public ZnCGBaseDlg {
 
   // A double-click edit that changes the text announces the table.
   void editTextCell(const QModelIndex& index, bool announceChange);
+  // The chosen picture is judged by the engine's picture limit from its
+  // header and decoded off the GUI thread, no larger than the column shows
+  // its pictures; one over the limit is refused with a message.
   void importImageToCell(const QModelIndex& index);
+  // The picture of a file, no larger than within (any size for an invalid
+  // one); null with the verdict in fault when it is missing, damaged or
+  // over the limit. Any thread.
+  static QImage decodePictureFile(const QString& path, const QSize& within,
+                                  ZnCG_NS::MediaFault* fault);
   // "png" or "jpg" by the file's first bytes, else its suffix; empty when
   // the file cannot be opened.
   static QString imageFormatOf(const QString& path);
@@ -166,6 +178,8 @@ class ZnCGXDataWidget : public ZnCGBaseDlg {
   QString cellText(const STRU_XDATA_WIDGET_INFO* source, const QModelIndex& index) const;
   void setCellText(STRU_XDATA_WIDGET_INFO* source, const QModelIndex& index, const QString& text);
   bool namesStoredPicture(const QString& key) const;
+  void storeImportedPicture(const QUuid& uid, const QModelIndex& index, const QImage& image,
+                            const ZnCG_NS::MediaFault& fault);
 
   QUuid currentUid_;
   QMenu* addMenu_ = nullptr;

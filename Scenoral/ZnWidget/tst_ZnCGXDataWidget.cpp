@@ -156,6 +156,7 @@ class tst_ZnCGXDataWidget : public QObject {
   void editingACsvSourceKeepsItsSheet();
   void duplicateNamesAreRefused();
   void picturesOfCells();
+  void importedPicturesAreBoundedByTheLimitAndTheColumn();
   void rowHeaderBelowTheRowsIsDark();
   void applyingAPictureRespectsMemory();
   void contextMenuOffersWhatFits_data();
@@ -560,6 +561,7 @@ void tst_ZnCGXDataWidget::picturesOfCells() {
   steps.then<QFileDialog>([file](QFileDialog* chooser) { ChooseFile(chooser, file); });
   emit source->tableView->doubleClicked(source->tableView->model()->index(1, 0));
   QVERIFY(steps.done());
+  QTRY_VERIFY(!source->rows.at(1).value(0).isEmpty());  // decoded off the GUI thread
   const QString key = source->rows.at(1).value(0);
   QCOMPARE(key.size(), 42);
   ZnCG_NS::ImageInfo picture;
@@ -584,6 +586,43 @@ void tst_ZnCGXDataWidget::picturesOfCells() {
   actionOf(panel_->contextMenu(), QStringLiteral("删除图片"))->trigger();
   QCOMPARE(source->rows.at(1).value(0), QString());
   QVERIFY(!ZnXDataImageManager::instance()->getImage(key, picture));
+}
+
+// A picture is judged by the engine's limit from its header before it is
+// decoded, and decoded no larger than its column shows pictures.
+void tst_ZnCGXDataWidget::importedPicturesAreBoundedByTheLimitAndTheColumn() {
+  STRU_XDATA_WIDGET_INFO* source = addBlankWithColumns(QStringLiteral("图表"), {1}, 3);
+  const auto import = [this, source](int row, const QByteArray& bytes, const QString& name) {
+    const QString file = dir_.filePath(name);
+    QVERIFY(ZnTest::WriteFile(file, bytes));
+    ModalSteps steps;
+    steps.then<QFileDialog>([file](QFileDialog* chooser) { ChooseFile(chooser, file); });
+    selectCell(source, row, 0);
+    actionOf(panel_->contextMenu(), QStringLiteral("导入图片"))->trigger();
+    QVERIFY(steps.done());
+  };
+  // 140 KB whose header declares 12000 x 12000.
+  import(0, ZnTest::GreyPngBytes(12000, 12000), QStringLiteral("huge.png"));
+  QTRY_COMPARE(messages_->Texts(), QStringList{"图片过大(12000×12000),未载入"});
+  QCOMPARE(source->rows.at(0).value(0), QString());
+  QCOMPARE(announcements_->count(), 0);
+
+  // The column's first picture keeps its own size and sets the column's.
+  import(0, ZnTest::PictureBytes(40, 90), QStringLiteral("first.png"));
+  QTRY_VERIFY(!source->rows.at(0).value(0).isEmpty());
+  ZnCG_NS::ImageInfo picture;
+  QVERIFY(ZnXDataImageManager::instance()->getImage(source->rows.at(0).value(0), picture));
+  QCOMPARE(picture.pixmap.size(), QSize(40, 90));
+  QCOMPARE(QSize(picture.width, picture.height), QSize(40, 90));
+
+  // A larger one is decoded at the size the column shows.
+  import(1, ZnTest::PictureBytes(400, 900, "JPG"), QStringLiteral("large.jpg"));
+  QTRY_VERIFY(!source->rows.at(1).value(0).isEmpty());
+  QVERIFY(ZnXDataImageManager::instance()->getImage(source->rows.at(1).value(0), picture));
+  QCOMPARE(picture.pixmap.size(), QSize(40, 90));
+  QCOMPARE(QSize(picture.width, picture.height), QSize(40, 90));
+  QCOMPARE(messages_->Texts().size(), 1);
+  QCOMPARE(announcements_->count(), 2);
 }
 
 // The row numbers' column below the last row is as dark as the table
