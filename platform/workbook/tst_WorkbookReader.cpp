@@ -247,6 +247,65 @@ class tst_WorkbookReader : public QObject {
     QVERIFY(!error.isEmpty());
   }
 
+  // Rows and cells of an ".xlsx" sheet lie within its limits (rows 1 to
+  // 1048576, columns A to XFD), where they are given and where they follow
+  // the one before; a sheet that places one beyond is refused.
+  void xlsxPlacesWithinSheetLimits_data() {
+    QTest::addColumn<QByteArray>("rows");  // of the sheet "Data"
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QList<QStringList>>("expected");
+    QTest::newRow("the last cell")
+        << QByteArray("<row r=\"1048576\"><c r=\"XFD1048576\"><v>7</v></c></row>") << true
+        << QList<QStringList>{{"7"}};
+    QTest::newRow("a row after another reaches the last")
+        << QByteArray("<row r=\"1048575\"/><row><c><v>7</v></c></row>") << true
+        << QList<QStringList>{{"7"}};
+    QTest::newRow("a cell after another reaches XFD")
+        << QByteArray("<row r=\"1\"><c r=\"XFC1\"/><c><v>7</v></c></row>") << true
+        << QList<QStringList>{{"7"}};
+    QTest::newRow("a malformed reference is passed over")
+        << QByteArray("<row><c r=\"1A\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>") << true
+        << QList<QStringList>{{"2"}};
+    QTest::newRow("row beyond the last")
+        << QByteArray("<row r=\"1048577\"><c><v>1</v></c></row>") << false << QList<QStringList>{};
+    QTest::newRow("row at the largest int, rows after it")
+        << QByteArray("<row r=\"2147483647\"/><row/><row><c><v>1</v></c></row>") << false
+        << QList<QStringList>{};
+    QTest::newRow("row number of twenty digits")
+        << QByteArray("<row r=\"99999999999999999999\"><c><v>1</v></c></row>") << false
+        << QList<QStringList>{};
+    QTest::newRow("a row after the last")
+        << QByteArray("<row r=\"1048576\"/><row><c><v>1</v></c></row>") << false
+        << QList<QStringList>{};
+    QTest::newRow("cell row beyond the last")
+        << QByteArray("<row><c r=\"A1048577\"><v>1</v></c></row>") << false << QList<QStringList>{};
+    QTest::newRow("cell column beyond XFD")
+        << QByteArray("<row><c r=\"XFE1\"><v>1</v></c></row>") << false << QList<QStringList>{};
+    QTest::newRow("column of seventeen letters")
+        << QByteArray("<row><c r=\"AAAAAAAAAAAAAAAAA1\"><v>1</v></c></row>") << false
+        << QList<QStringList>{};
+    QTest::newRow("a cell after XFD")
+        << QByteArray("<row><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>") << false
+        << QList<QStringList>{};
+  }
+  void xlsxPlacesWithinSheetLimits() {
+    QFETCH(QByteArray, rows);
+    QFETCH(bool, read);
+    QFETCH(QList<QStringList>, expected);
+    const QString path = dir_.filePath("limits.xlsx");
+    ZnTest::WorkbookTestWriter writer = sampleWorkbook();
+    writer.setRawPart("xl/worksheets/sheet2.xml",
+                      "<worksheet><sheetData>" + rows + "</sheetData></worksheet>");
+    QVERIFY(writer.saveXlsx(path));
+    QString error;
+    const auto reader = WorkbookReader::open(path, &error);
+    QVERIFY2(reader, qPrintable(error));
+    SheetCells cells;
+    QCOMPARE(reader->usedRange("Data", &cells, &error), read);
+    QCOMPARE(texts(cells), expected);
+    QCOMPARE(error.isEmpty(), read);
+  }
+
   // A damaged ".xls" ends in a refusal: the bytes of a good file changed at
   // an offset (or where a pattern is), or the file cut short.
   void damagedXlsIsRefused_data() {
