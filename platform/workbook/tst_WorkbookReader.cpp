@@ -161,6 +161,63 @@ class tst_WorkbookReader : public QObject {
              (QList<QStringList>{{"城市", "说明, 带逗号"}, {"北京", "他说\"好\"\n第二行"}}));
   }
 
+  // The used range of a CSV file is the bounding box of its fields that
+  // hold text, wherever the empty fields around them are.
+  void csvUsedRange_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QStringList>>("expected");
+    QTest::newRow("leading empty rows and columns")
+        << QByteArray("\n\n,,a,b\n,,,c\n") << QList<QStringList>{{"a", "b"}, {"", "c"}};
+    QTest::newRow("a later row starts further left")
+        << QByteArray(",,a\nb\n") << QList<QStringList>{{"", "", "a"}, {"b", "", ""}};
+    QTest::newRow("empty rows inside")
+        << QByteArray("a\n\n,\nb") << QList<QStringList>{{"a"}, {""}, {""}, {"b"}};
+    QTest::newRow("trailing empty fields and rows")
+        << QByteArray("a,,,\n,,,\n\n\n") << QList<QStringList>{{"a"}};
+    QTest::newRow("empty fields between")
+        << QByteArray("a,,,b\n,c") << QList<QStringList>{{"a", "", "", "b"}, {"", "c", "", ""}};
+    QTest::newRow("a quoted empty field is no value")
+        << QByteArray("\"\",x\n") << QList<QStringList>{{"x"}};
+    QTest::newRow("a space is a value") << QByteArray(" ,x") << QList<QStringList>{{" ", "x"}};
+    QTest::newRow("separators alone") << QByteArray(",,\n\n,\n") << QList<QStringList>{};
+  }
+  void csvUsedRange() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QStringList>, expected);
+    const QString path = dir_.filePath("range.csv");
+    QVERIFY(ZnTest::WriteFile(path, bytes));
+    QString error;
+    const auto reader = WorkbookReader::open(path, &error);
+    QVERIFY2(reader, qPrintable(error));
+    SheetCells cells;
+    QVERIFY2(reader->usedRange("range", &cells, &error), qPrintable(error));
+    QCOMPARE(texts(cells), expected);
+  }
+
+  // Every field of a CSV file counts against the cap of cells, the empty
+  // ones too: a file of separators around one value ends early.
+  void csvFieldsCountAgainstTheCap_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("read");
+    const int cap = int(WorkbookReader::kMaxCells);
+    QTest::newRow("line ends past the cap") << "a\n" + QByteArray(cap, '\n') << false;
+    QTest::newRow("commas past the cap") << "a" + QByteArray(cap, ',') << false;
+    QTest::newRow("commas up to the cap") << "a" + QByteArray(cap - 1, ',') << true;
+  }
+  void csvFieldsCountAgainstTheCap() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, read);
+    const QString path = dir_.filePath("separators.csv");
+    QVERIFY(ZnTest::WriteFile(path, bytes));
+    QString error;
+    const auto reader = WorkbookReader::open(path, &error);
+    QVERIFY2(reader, qPrintable(error));
+    SheetCells cells;
+    QCOMPARE(reader->usedRange("separators", &cells, &error), read);
+    QCOMPARE(texts(cells), read ? QList<QStringList>{{"a"}} : QList<QStringList>{});
+    QCOMPARE(error, read ? QString() : QStringLiteral("the sheet has too many cells"));
+  }
+
   void csvRecords_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<QStringList>>("records");
