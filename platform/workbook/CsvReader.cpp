@@ -50,7 +50,48 @@ bool isUtf8(const char* data, qint64 size) {
   return true;
 }
 
+// Whether the bytes are well-formed GBK: ASCII, the euro sign 0x80, or a
+// lead byte 0x81-0xFE with a trail byte 0x40-0x7E or 0x80-0xFE. Unless
+// whole, a lead byte may end them.
+bool isGbk(const char* data, qint64 size, bool whole) {
+  const auto* p = reinterpret_cast<const uchar*>(data);
+  for (qint64 i = 0; i < size; ++i) {
+    if (p[i] <= 0x80)
+      continue;
+    if (p[i] == 0xFF)
+      return false;
+    if (++i == size)
+      return !whole;
+    if (p[i] < 0x40 || p[i] == 0x7F || p[i] == 0xFF)
+      return false;
+  }
+  return true;
+}
+
+// The length of the bytes without a UTF-8 character cut at their end.
+qint64 withoutCutCharacter(const char* data, qint64 size) {
+  const auto* p = reinterpret_cast<const uchar*>(data);
+  qint64 lead = size - 1;
+  while (lead > 0 && lead > size - 4 && (p[lead] & 0xC0) == 0x80)
+    --lead;
+  if (lead < 0 || p[lead] < 0xC0)
+    return size;
+  const qint64 length = p[lead] >= 0xF0 ? 4 : p[lead] >= 0xE0 ? 3 : 2;
+  return size - lead < length ? lead : size;
+}
+
 }  // namespace
+
+bool CsvReader::isText(const QByteArray& head, bool whole) {
+  if (head.contains('\0'))
+    return false;
+  const bool bom = head.startsWith(kUtf8Bom);
+  const char* data = head.constData() + (bom ? kUtf8Bom.size() : 0);
+  const qint64 size = head.size() - (bom ? kUtf8Bom.size() : 0);
+  if (isUtf8(data, whole ? size : withoutCutCharacter(data, size)))
+    return true;
+  return !bom && isGbk(data, size, whole);
+}
 
 std::unique_ptr<WorkbookReader> CsvReader::open(const QString& path, QString* error) {
   QFile file(path);

@@ -5,7 +5,11 @@
 
 #include <platform/testsupport/WorkbookTestWriter.h>
 
+#include <QBuffer>
+#include <QDataStream>
 #include <QDate>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -57,6 +61,32 @@ const QList<QStringList> kSampleTexts{
     {"true", "2.5", "2024-01-01T12:00:00.000", ""},
     {"", "", "", "false"},
 };
+
+// A ZIP container of one stored file (its checksum left 0: no reader gets
+// as far as its data).
+QByteArray storedZip(const QByteArray& name, const QByteArray& data) {
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out.setByteOrder(QDataStream::LittleEndian);
+  const auto fileHeader = [&](quint32 signature, bool central) {
+    out << signature;
+    if (central)
+      out << quint16(20);  // made by
+    out << quint16(20) << quint16(0) << quint16(0) << quint32(0) << quint32(0)
+        << quint32(data.size()) << quint32(data.size()) << quint16(name.size()) << quint16(0);
+    if (central)
+      out << quint16(0) << quint16(0) << quint16(0) << quint32(0) << quint32(0);
+    out.writeRawData(name.constData(), name.size());
+  };
+  fileHeader(0x04034b50, false);
+  out.writeRawData(data.constData(), data.size());
+  const quint32 directory = quint32(bytes.size());
+  fileHeader(0x02014b50, true);
+  const quint32 directorySize = quint32(bytes.size()) - directory;
+  out << quint32(0x06054b50) << quint16(0) << quint16(0) << quint16(1) << quint16(1)
+      << directorySize << directory << quint16(0);
+  return bytes;
+}
 
 }  // namespace
 
@@ -216,6 +246,67 @@ class tst_WorkbookReader : public QObject {
     QCOMPARE(reader->usedRange("separators", &cells, &error), read);
     QCOMPARE(texts(cells), read ? QList<QStringList>{{"a"}} : QList<QStringList>{});
     QCOMPARE(error, read ? QString() : QStringLiteral("the sheet has too many cells"));
+  }
+
+  // A file of another extension is read as CSV when it begins as the text
+  // that CSV files are read in; other files are no workbook.
+  void unknownExtensionByContent_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("firstCell");  // empty: refused
+    QTest::addColumn<QString>("error");      // of the refusal
+    const QString text = QStringLiteral("城市,天气\r\n北京,晴\r\n");
+    const QString notAWorkbook = QStringLiteral("not a workbook");
+    QTextCodec* gbk = QTextCodec::codecForName("GBK");
+    QTest::newRow("utf-8") << text.toUtf8() << "城市" << QString();
+    QTest::newRow("utf-8 with bom")
+        << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << "城市" << QString();
+    QTest::newRow("gbk") << gbk->fromUnicode(text) << "城市" << QString();
+    // Longer than the bytes looked at first, a character cut at their end.
+    QTest::newRow("utf-8, a character cut at 4096")
+        << "ab" + QStringLiteral("城").repeated(2000).toUtf8()
+        << "ab" + QStringLiteral("城").repeated(2000) << QString();
+    QTest::newRow("gbk, a character cut at 4096")
+        << "a" + gbk->fromUnicode(QStringLiteral("城").repeated(2100))
+        << "a" + QStringLiteral("城").repeated(2100) << QString();
+    QByteArray png;
+    {
+      QBuffer buffer(&png);
+      buffer.open(QIODevice::WriteOnly);
+      QImage(4, 4, QImage::Format_ARGB32).save(&buffer, "PNG");
+    }
+    QTest::newRow("png") << png << QString() << notAWorkbook;
+    QTest::newRow("zip that is no xlsx")
+        << storedZip("readme.txt", "a,b\n") << QString() << "missing part xl/workbook.xml";
+    QByteArray noise(8192, '\0');
+    QRandomGenerator random(7);
+    random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    QTest::newRow("random bytes") << noise << QString() << notAWorkbook;
+    QTest::newRow("random bytes, no nul")
+        << noise.replace('\0', '\x01') << QString() << notAWorkbook;
+    QTest::newRow("utf-8 with bom, then gbk")
+        << QByteArray("\xEF\xBB\xBF") + gbk->fromUnicode(text) << QString() << notAWorkbook;
+    QTest::newRow("gbk, its last character cut")
+        << gbk->fromUnicode(QStringLiteral("城市,天气")).chopped(1) << QString() << notAWorkbook;
+  }
+  void unknownExtensionByContent() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, firstCell);
+    QFETCH(QString, error);
+    const QString path = dir_.filePath("export.dat");
+    QVERIFY(ZnTest::WriteFile(path, bytes));
+    QString reason;
+    const auto reader = WorkbookReader::open(path, &reason);
+    QCOMPARE(reason, error);
+    if (firstCell.isEmpty()) {
+      QVERIFY(!reader);
+      return;
+    }
+    QVERIFY(reader);
+    QCOMPARE(reader->sheetNames(), QStringList{"export"});
+    SheetCells cells;
+    QVERIFY2(reader->usedRange("export", &cells, &reason), qPrintable(reason));
+    QVERIFY(!cells.isEmpty());
+    QCOMPARE(cells.first().first().toString(), firstCell);
   }
 
   void csvRecords_data() {
