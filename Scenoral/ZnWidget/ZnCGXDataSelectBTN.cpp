@@ -14,6 +14,7 @@
 namespace {
 
 const char* const kFailedTip = "数据加载失败，刷新时将重新加载";
+const char* const kDeleteTip = "删除数据源";
 
 void repolish(QWidget* widget) {
   widget->style()->unpolish(widget);
@@ -33,6 +34,7 @@ ZnCGXDataSelectBTN::ZnCGXDataSelectBTN(QUuid id, QString name, QWidget* parent)
   m_DelBtn = new QPushButton(this);
   m_DelBtn->setObjectName(QStringLiteral("ZnCGXDataSelectBTN_m_DelBtn"));
   m_DelBtn->setFixedSize(20, 30);
+  m_DelBtn->setToolTip(QString::fromUtf8(kDeleteTip));
   auto* layout = new QHBoxLayout(this);
   layout->setSpacing(0);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -49,7 +49,7 @@ namespace {
 
 const char* const kPanelStyle =
     "QDialog#ZnCGXDataWidget{background-color:rgb(99,99,99);}"
-    "QWidget{color:rgb(183,183,183);}"
+    "QWidget{color:rgb(225,225,225);}"
     "QPushButton,QLabel,QMenu{font-size:12px;font-family:\"宋体\";}"
     "QScrollBar:horizontal{height:6px;background:rgb(70,70,70);border:none;}"
     "QScrollBar:vertical{width:6px;background:rgb(70,70,70);border:none;}"
@@ -67,7 +67,7 @@ const char* const kTableStyle =
     "alternate-background-color:rgb(64,64,64);selection-background-color:#4e9dee;}"
     // A header's part beyond its last section is the table's, not white.
     "QHeaderView{background-color:#444444;}"
-    "QHeaderView::section{background-color:#535353;color:rgb(183,183,183);"
+    "QHeaderView::section{background-color:#535353;color:rgb(210,210,210);"
     "border:1px solid #6A6A6A;}"
     "QTableCornerButton::section{background-color:#535353;}";
 
@@ -527,7 +527,10 @@ bool ZnCGXDataWidget::ensureCloudLogin() {
 }
 
 void ZnCGXDataWidget::placeSmallDialog(QWidget* dialog) const {
-  dialog->setGeometry(x() + width() / 2 - 140, y() + height() / 2 - 100, 280, 207);
+  // Wider than 280 where its rows need it (the count's hint shown whole),
+  // still centred over the panel.
+  const int w = std::max(280, dialog->minimumSizeHint().width());
+  dialog->setGeometry(x() + width() / 2 - w / 2, y() + height() / 2 - 100, w, 207);
 }
 
 void ZnCGXDataWidget::slotAddWeibo() {

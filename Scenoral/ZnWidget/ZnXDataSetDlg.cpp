@@ -25,9 +25,9 @@
 namespace {
 
 const char* const kStyle =
-    "QDialog#ZnXDataSetDlg{background-color:rgb(83,83,83);color:rgb(183,183,183);"
+    "QDialog#ZnXDataSetDlg{background-color:rgb(83,83,83);color:rgb(210,210,210);"
     "border:1px solid black;}"
-    "QLabel{color:rgb(183,183,183);font-size:12px;font-family:\"宋体\";}"
+    "QLabel{color:rgb(210,210,210);font-size:12px;font-family:\"宋体\";}"
     "QComboBox{background-color:rgb(58,58,58);color:rgb(183,183,183);border:none;"
     "padding-left:10px;min-height:26px;}"
     "QLineEdit:disabled,QComboBox:disabled{color:rgb(144,144,144);}"

@@ -50,6 +50,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using Rows = QVector<QStringList>;
@@ -712,6 +713,8 @@ void tst_ZnCGXDataWidget::deletingTheLastSourceLeavesNoneCurrent() {
   QTest::mouseClick(last->sourceButton, Qt::LeftButton);
   QCOMPARE(panel_->currentUid(), lastUid);
   QVERIFY(!first->sourceButton->isChecked());
+  // The delete mark says what it does before it is clicked.
+  QCOMPARE(last->sourceButton->deleteButton()->toolTip(), QStringLiteral("删除数据源"));
   QTest::mouseClick(last->sourceButton->deleteButton(), Qt::LeftButton);
   QVERIFY(!store()->GetXDataTable(lastUid));
   QCOMPARE(panel_->currentUid(), lastUid);  // names no source now
@@ -777,21 +780,22 @@ void tst_ZnCGXDataWidget::liveCommentsAreAddedAndEditedInOnePlace() {
   cloud_.comments = QJsonArray{QJsonObject{{"msg", "好"}, {"userName", "甲"}}};
   ZnXWeiboDataLogin::instance()->login(QStringLiteral("u"), QStringLiteral("p"));
   QVERIFY(ZnXWeiboDataLogin::instance()->isLogin());
-  // Over the panel's centre; the form may keep a pixel more than 207 high.
-  const QPoint corner(panel_->x() + panel_->width() / 2 - 140,
-                      panel_->y() + panel_->height() / 2 - 100);
-
+  // Over the panel's centre, at least 280 wide and as wide as the whole
+  // hint of the count needs; the form may keep a pixel more than 207 high.
   QRect added;
+  int wanted = 0;
   ModalSteps steps;
-  steps.then<ZnXMicroLiveDataLoadDlg>([&added](ZnXMicroLiveDataLoadDlg* dialog) {
+  steps.then<ZnXMicroLiveDataLoadDlg>([&added, &wanted](ZnXMicroLiveDataLoadDlg* dialog) {
     added = dialog->geometry();
+    wanted = std::max(280, dialog->minimumSizeHint().width());
     dialog->nameEdit()->setText(QStringLiteral("直播"));
     dialog->okButton()->click();
   });
   actionOf(panel_->addMenu(), QStringLiteral("zaz"))->trigger();
   QVERIFY(steps.done());
-  QCOMPARE(added.topLeft(), corner);
-  QCOMPARE(added.width(), 280);
+  QCOMPARE(added.width(), wanted);
+  QCOMPARE(added.topLeft(), QPoint(panel_->x() + panel_->width() / 2 - wanted / 2,
+                                   panel_->y() + panel_->height() / 2 - 100));
   STRU_XDATA_WIDGET_INFO* source = store()->GetXDataTableByName(QStringLiteral("直播"));
   QVERIFY(source);
   QCOMPARE(source->Url,
