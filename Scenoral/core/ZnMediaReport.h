@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <ZnCG/ZnCGNamespace.h>
+
 class ZnCG;
 
 // What the operator is told once a project has opened: the pages and layers
@@ -24,6 +26,10 @@ class ZnMediaReport {
   QString Text() const;
   // What went wrong with one layer's media, as a line of the message; empty
   // for media that showed.
+  static QString Describe(const ZnCG_NS::MediaFault& fault, bool mediaPartDamaged = false);
+
+  // What the operator is told of one fault, empty for none; the media part
+  // of the project file being damaged explains missing data.
   static QString Describe(const ZnCG_NS::MediaFault& fault, bool mediaPartDamaged = false);
 
  private:
