@@ -240,12 +240,14 @@ inline PsdStatus ShapeCanvas(PsdLayerEffects* fx, int i, const PsdLayerRecord* l
   return kPsdOk;
 }
 
-// Where canvas i lies on the document.
+// Where canvas i lies on the document. A layer may lie anywhere in the
+// range of int; held to it, a canvas beyond lies just as far off the
+// document.
 inline int CanvasDocX(const PsdLayerEffects* fx, const PsdLayerRecord* layer, int i) {
-  return fx->effectLeft[i] + layer->left;
+  return PsdClampToI32(double(int64_t(fx->effectLeft[i]) + layer->left));
 }
 inline int CanvasDocY(const PsdLayerEffects* fx, const PsdLayerRecord* layer, int i) {
-  return fx->effectTop[i] + layer->top;
+  return PsdClampToI32(double(int64_t(fx->effectTop[i]) + layer->top));
 }
 
 }  // namespace psdfx

@@ -764,6 +764,44 @@ class tst_PsdEffects : public QObject {
     QCOMPARE(PsdMarkEffectChanged(nullptr, 3), int(kPsdNoLayer));
   }
 
+  // A layer may lie anywhere in the range of int, and its shadow's canvas
+  // beyond it: the canvas's place on the document, for the noise and the
+  // compositing, is worked out wide, and such a shadow draws nothing on the
+  // document. The layer's own picture still shows it where it lies.
+  void effectsOfLayersAtTheEndsOfInt_data() {
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<double>("angle");
+    // Light from 315 degrees puts the shadow's canvas up and left of the
+    // layer, from 135 degrees down and right.
+    QTest::newRow("far left") << INT32_MIN << 0 << 315.0;
+    QTest::newRow("far up") << 0 << INT32_MIN << 315.0;
+    QTest::newRow("far right") << INT32_MAX - 2 << 0 << 135.0;
+    QTest::newRow("far down") << 0 << INT32_MAX - 2 << 135.0;
+  }
+
+  void effectsOfLayersAtTheEndsOfInt() {
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(double, angle);
+    StreamDoc s(
+        next(),
+        Lfx2({Effect("DrSh", {BoolItem("enab", true), BoolItem("uglg", false),
+                              UnitItem("lagl", "#Ang", angle), UnitItem("Dstn", "#Pxl", 5),
+                              UnitItem("blur", "#Pxl", 2), UnitItem("Nose", "#Prc", 50)})}));
+    s.shape(left, top, 2, 2, 0, 0, 2, 2);
+    QVERIFY(s.effects());
+    QCOMPARE(PsdCompositeLayers(s.doc, 0, 0, 32, 32), 0);
+    for (int i = 0; i < 32 * 32; ++i)
+      QCOMPARE(s.doc->mergedPixels[i], 0x00FFFFFFu);
+    PsdPicture picture;
+    QCOMPARE(PsdLayerPicture(s.doc, 0, &picture), 0);
+    const int64_t x = int64_t(left) - picture.left, y = int64_t(top) - picture.top;
+    QVERIFY(x >= 0 && y >= 0 && x < picture.width && y < picture.height);
+    QCOMPARE(picture.pixels[y * picture.width + x], Argb(255, 255, 0, 0));
+    PsdFreePicture(&picture);
+  }
+
   // What the page import takes: a layer with its effects around it at its
   // document position, the flattened picture, and the text of type layers.
   void pictures() {
