@@ -236,6 +236,7 @@ QIcon ZnOnair_Studio::MakeHoverIcon(const QString& normal, const QString& hover)
 void ZnOnair_Studio::applyStyleSheets() {
   // Set once: Qt loses a replaced sheet below children that have sheets of
   // their own while the window was not shown yet.
+  ApplyEditorPalette();
   const QString style = ReadEditorStyleSheet(QStringLiteral("default.qss"));
   if (style.isEmpty()) {
     setStyleSheet(ZnOnair_StudioUi::fallbackStyleSheet());

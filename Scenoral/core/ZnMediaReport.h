@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <ZnCG/ZnCGNamespace.h>
+
 class ZnCG;
 
 // What the operator is told once a project has opened: the pages and layers
@@ -20,6 +22,10 @@ class ZnMediaReport {
   bool IsEmpty() const { return lines_.isEmpty(); }
   // The message, empty when nothing went wrong.
   QString Text() const;
+
+  // What the operator is told of one fault, empty for none; the media part
+  // of the project file being damaged explains missing data.
+  static QString Describe(const ZnCG_NS::MediaFault& fault, bool mediaPartDamaged = false);
 
  private:
   QStringList lines_;
