@@ -660,7 +660,8 @@ void ZnOnair_Studio::addCgTemplate(std::vector<QVariant> pages) {
       const QJsonObject object = value.toObject();
       const int type =
           object.value(QStringLiteral("BaseSet")).toObject().value(QStringLiteral("type")).toInt();
-      ZnCGSubItem* layer = cur->newCGItem(ZnCG_NS::CSoureType(type));
+      ZnCGSubItem* layer =
+          ZnCG_NS::IsLayerType(type) ? cur->newCGItem(ZnCG_NS::CSoureType(type)) : nullptr;
       if (!layer)
         continue;
       layer->JsonToObject(object);

@@ -153,6 +153,10 @@ void tst_ZnOnair_StudioLayers::psdImportThroughTheMenu_data() {
   QTest::newRow("one layer") << OneLayerDocument() << 1 << QString();
   QTest::newRow("damaged") << QByteArray("8BPS and nothing more") << 0
                            << QStringLiteral("PSD文件已损坏");
+  // Gigabytes of planes claimed by a header with a few bytes behind it.
+  QTest::newRow("composite beyond its data")
+      << PsdFixture::ShortStreamComposite(8192, 8192, 3, 8, 3) << 0
+      << QStringLiteral("PSD文件已损坏");
 }
 
 void tst_ZnOnair_StudioLayers::psdImportThroughTheMenu() {

@@ -781,11 +781,10 @@ void ZnCGWord::JsonToObjectImpl(const QJsonObject& o) {
       font_.setPointSize(pointSize);
     alignment_ = Qt::Alignment(o.value(QStringLiteral("alignment")).toInt());
     text_ = o.value(QStringLiteral("Word")).toString();
-    const int direction = o.value(QStringLiteral("text_direction")).toInt();
     // An unknown direction in the file writes across.
-    direction_ = direction >= ZnCG_NS::TextHorizontal && direction <= ZnCG_NS::TextVertical2
-                     ? ZnCG_NS::TextDirection(direction)
-                     : ZnCG_NS::TextHorizontal;
+    direction_ = ZnCG_NS::EnumOr(o.value(QStringLiteral("text_direction")).toInt(),
+                                 ZnCG_NS::TextHorizontal, ZnCG_NS::TextVertical2,
+                                 ZnCG_NS::TextHorizontal);
     shadowEnabled_ = o.value(QStringLiteral("bshadow")).toBool();
     shadowX_ = o.value(QStringLiteral("shadowx")).toDouble();
     shadowY_ = o.value(QStringLiteral("shadowy")).toDouble();
