@@ -28,10 +28,6 @@ class ZnMediaReport {
   // for media that showed.
   static QString Describe(const ZnCG_NS::MediaFault& fault, bool mediaPartDamaged = false);
 
-  // What the operator is told of one fault, empty for none; the media part
-  // of the project file being damaged explains missing data.
-  static QString Describe(const ZnCG_NS::MediaFault& fault, bool mediaPartDamaged = false);
-
  private:
   QStringList lines_;
   bool mediaPartDamaged_ = false;
