@@ -325,6 +325,13 @@ void tst_ZnOnair_StudioEditing::typedSizeKeepsTheWholeTextInItsBox() {
   QVERIFY2(ink.height() > box.height() && ink.width() > box.width(), qPrintable(seen));
   QVERIFY2(ink.bottom() < picture.height() - 1 && ink.right() < picture.width() - 1,
            qPrintable(seen));
+  // As wide as the longest line and about as tall as the lines: a line takes
+  // less than twice its size in pixels, and past the last glyph of the
+  // longest there is less than a quarter of one.
+  const double em = size.toInt() * 96.0 / 72.0;
+  QCOMPARE(grown.topLeft(), box.topLeft());
+  QVERIFY2(picture.width() - 1 - ink.right() < em / 4, qPrintable(seen));
+  QVERIFY2(grown.height() < lines * 2 * em, qPrintable(seen));
   QVERIFY2(QRectF(QPointF(0, 0), QSizeF(page->getCGResolution())).contains(grown),
            qPrintable(seen));
   QCOMPARE(ZnCGTest::inkRuns(picture, false), lines);
