@@ -154,7 +154,7 @@ void ZnScreenClipingDlg::buildForm() {
   body->setSpacing(0);
   outer->addLayout(body);
 
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = surfaceView_ = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("scrollArea"));
   scroll->setWidgetResizable(true);
   auto* contents = new QWidget;
@@ -175,7 +175,7 @@ void ZnScreenClipingDlg::buildForm() {
   scroll->setWidget(contents);
   body->addWidget(scroll);
   surface_ = new ZnPaintWidget(holder);
-  selectArea->addWidget(surface_, 0, Qt::AlignLeft | Qt::AlignTop);
+  selectArea->addWidget(surface_, 0, Qt::AlignCenter);
 
   auto* side = new QWidget(this);
   side->setObjectName(QStringLiteral("widget_3"));
@@ -291,6 +291,17 @@ void ZnScreenClipingDlg::showEvent(QShowEvent*) {
     move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
   }
   loadFromLayer();
+  fitSurface();
+}
+
+void ZnScreenClipingDlg::resizeEvent(QResizeEvent* event) {
+  ZnCGBaseDlg::resizeEvent(event);
+  fitSurface();
+}
+
+void ZnScreenClipingDlg::fitSurface() {
+  if (isVisible())
+    surface_->setRoom(surfaceView_->maximumViewportSize());
 }
 
 void ZnScreenClipingDlg::loadFromLayer() {
