@@ -40,6 +40,7 @@
 #include "library/ZnCGThumbnailListWidget.h"
 #include "library/ZnExhibitionPage.h"
 #include "canvas/ZnCGWordWindow.h"
+#include "timeline/StoryBoardItem.h"
 #include "timeline/Storyboard.h"
 #include "timeline/TimelineWidget.h"
 #include "timeline/ZnCGUi.h"
@@ -582,11 +583,8 @@ void ZnOnair_Studio::slotCheckExhibition(int row) {
 
 void ZnOnair_Studio::slotPasteCG() {
   for (const QJsonObject& page : settings()->GetCopiedCGs()) {
-    const CGInfo info = CreateCGInfo();
-    if (!info.cg)
-      continue;
-    info.cg->JsonToCGObject(page);
-    registry()->RenameCG(info.cg, info.cg->GetCGName());
+    if (ZnCG* made = projects_->LoadPage(page))
+      registry()->RenameCG(made, made->GetCGName());
   }
 }
 
@@ -647,11 +645,8 @@ void ZnOnair_Studio::addCgTemplate(std::vector<QVariant> pages) {
     if (!cur) {
       ZN_LOG("addCgTemplate, step 1,name = %s",
              page.value(QStringLiteral("CG_Name")).toString().toUtf8().constData());
-      const CGInfo info = CreateCGInfo();
-      if (!info.cg)
-        continue;
-      info.cg->JsonToCGObject(page);
-      registry()->RenameCG(info.cg, info.cg->GetCGName());
+      if (ZnCG* made = projects_->LoadPage(page))
+        registry()->RenameCG(made, made->GetCGName());
       continue;
     }
     QList<ZnCGSubItem*> added;
@@ -663,6 +658,7 @@ void ZnOnair_Studio::addCgTemplate(std::vector<QVariant> pages) {
       if (!layer)
         continue;
       layer->JsonToObject(object);
+      StoryBoardItem::openLineOfStoredLayer(layer);
       cur->insertCGItem(0, layer);
       added << layer;
     }

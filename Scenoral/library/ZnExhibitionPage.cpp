@@ -6,6 +6,7 @@
 #include "ZnCGLineEditLabel.h"
 #include "core/ZnCGManager.h"
 #include "dialogs/ZnMsgDlg.h"
+#include "http/CellPictureReader.h"
 
 #include <ZnCG/ZnCG.h>
 #include <ZnUIUtility/HNsNmLayout.h>
@@ -45,6 +46,17 @@ const char* thumbnailLook(int state) {
 
 int outputMode() {
   return ZnCGEditGlobalSetting::instance()->GetOutputMode();
+}
+
+// Pictures are first brought to this size, whatever the page's aspect, then
+// fitted into the thumbnail.
+const QSize kReducedSize(640, 360);
+
+QImage thumbnailOf(const QImage& image) {
+  return image.scaled(kReducedSize, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+      .scaled(ZnExhibitionPage::kThumbnailWidth, ZnExhibitionPage::kThumbnailHeight,
+              Qt::KeepAspectRatio, Qt::SmoothTransformation)
+      .convertToFormat(QImage::Format_ARGB32);
 }
 
 }  // namespace
@@ -135,7 +147,7 @@ void ZnExhibitionPage::SetCG(ZnCG* page, QListWidgetItem* row) {
   connect(page, &ZnCG::signalItemAboutToBeRemoved, this, &ZnExhibitionPage::SetDisPlayPicture);
   index_ = page->GetCGIndex();
   SetName(page->GetCGName());
-  ShowPicture(page->CreateShowImage());
+  SetDisPlayPicture();
 }
 
 void ZnExhibitionPage::SetName(const QString& name) {
@@ -182,18 +194,38 @@ void ZnExhibitionPage::slotCGUpdate(ZnCG_NS::CG_Update_Level level) {
 }
 
 void ZnExhibitionPage::SetDisPlayPicture() {
-  if (page_)
-    ShowPicture(page_->CreateShowImage());
+  if (!page_)
+    return;
+  const QImage shown = page_->CreateShowImage();
+  if (shown.isNull()) {
+    // Never drawn yet: the page's picture is the one it was stored with.
+    if (!storedThumbnail_.isNull())
+      ShowThumbnail(storedThumbnail_);
+    return;
+  }
+  storedThumbnail_ = QImage();
+  ShowPicture(shown);
+}
+
+void ZnExhibitionPage::ShowStoredPicture(const QByteArray& png) {
+  if (png.isEmpty())
+    return;
+  QPointer<ZnExhibitionPage> self(this);
+  CellPictureReader::instance()->read(png, kReducedSize, [self](const QImage& image) {
+    if (!self || image.isNull())
+      return;
+    self->storedThumbnail_ = thumbnailOf(image);
+    self->SetDisPlayPicture();
+  });
 }
 
 void ZnExhibitionPage::ShowPicture(const QImage& image) {
-  if (image.isNull())
-    return;
-  const QImage reduced = image.scaled(640, 360, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-  QImage thumb =
-      reduced
-          .scaled(kThumbnailWidth, kThumbnailHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-          .convertToFormat(QImage::Format_ARGB32);
+  if (!image.isNull())
+    ShowThumbnail(thumbnailOf(image));
+}
+
+void ZnExhibitionPage::ShowThumbnail(const QImage& thumbnail) {
+  QImage thumb = thumbnail;
   if (sending_) {
     QPainter painter(&thumb);
     painter.drawPixmap(0, 0, sendingPicture_);
