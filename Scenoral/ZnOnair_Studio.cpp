@@ -38,6 +38,7 @@
 #include "library/ZnCGTemplateDlg.h"
 #include "library/ZnCGTemplateListWidget.h"
 #include "library/ZnCGThumbnailListWidget.h"
+#include "library/ZnPopupHoverMend.h"
 #include "library/ZnExhibitionPage.h"
 #include "canvas/ZnCGWordWindow.h"
 #include "timeline/StoryBoardItem.h"
@@ -103,6 +104,7 @@ ZnOnair_Studio::ZnOnair_Studio(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
   applyStyleSheets();
   setTitleBar(ui_.m_pTitleBar);
   installEventFilter(this);
+  qApp->installEventFilter(new ZnPopupHoverMend(this));
   preview_ = new ZnStudioPreview(this);
   projects_ = new ZnStudioProjects(this, ui_);
 

@@ -34,6 +34,7 @@
 #include "library/ZnCGThumbnailListWidget.h"
 #include "library/ZnExhibitionPage.h"
 #include "testsupport/ModalScript.h"
+#include "testsupport/RealPointer.h"
 
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGGlobalSetting.h>
@@ -50,6 +51,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -63,6 +65,7 @@
 #include <QUndoStack>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -181,6 +184,8 @@ class tst_ZnOnair_Studio : public QObject {
   void saveAndReopenInAFreshWindow();
   void reopenedPagesShowTheirStoredPictures();
   void damagedStoredPicturesOpenAsDarkRows();
+  void menusClosedLeaveHoverWhereThePointerIs_data();
+  void menusClosedLeaveHoverWhereThePointerIs();
   void failedSaveKeepsTheOldFileAndTheStar_data();
   void failedSaveKeepsTheOldFileAndTheStar();
   void switchingPagesRegistersExactlyTheCurrentPage();
@@ -443,6 +448,63 @@ void tst_ZnOnair_Studio::damagedStoredPicturesOpenAsDarkRows() {
   QCoreApplication::processEvents();
   for (int i = 0; i < list->count() - 1; ++i)
     QVERIFY2(isFlat(rowPicture(list, i)), qPrintable(QString("row %1").arg(i)));
+}
+
+void tst_ZnOnair_Studio::menusClosedLeaveHoverWhereThePointerIs_data() {
+  QTest::addColumn<QString>("menu");
+  QTest::addColumn<bool>("pointerStays");
+  QTest::newRow("page row, closed over the canvas") << "row" << false;
+  QTest::newRow("page row, closed over the row") << "row" << true;
+  QTest::newRow("title bar button, closed over the canvas") << "title" << false;
+}
+
+// With the real pointer of the display: a menu opened from a page row (its
+// context menu) or from a title-bar button, closed with Escape. Whatever
+// showed under the pointer before shows only if the pointer is still there.
+void tst_ZnOnair_Studio::menusClosedLeaveHoverWhereThePointerIs() {
+  QFETCH(QString, menu);
+  QFETCH(bool, pointerStays);
+  newProject(QStringLiteral("悬停"));
+  auto* list = qobject_cast<ZnCGThumbnailListWidget*>(window_->form().ThumbnailListWidget);
+  ZnExhibitionPage* row = list->pageItem(0);
+  QVERIFY(row && row->IsSelected());
+  QWidget* opener = menu == "row" ? static_cast<QWidget*>(row) : window_->form().m_bFile;
+  const QPoint at = opener->rect().center();
+  QWidget* away = window_->canvas();
+  const QPoint end = pointerStays ? opener->mapToGlobal(at) + QPoint(2, 2)
+                                  : away->mapToGlobal(away->rect().center());
+
+  RealPointer pointer;
+  QVERIFY(pointer.isValid());
+  // While the menu is up: the pointer goes to its end, then Escape.
+  bool closedByUs = false;
+  QTimer watch;
+  watch.setInterval(10);
+  connect(&watch, &QTimer::timeout, this, [&] {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup)
+      return;
+    watch.stop();
+    QCursor::setPos(end);
+    QTest::qWaitFor([&] { return QCursor::pos() == end; });
+    QTest::keyClick(popup, Qt::Key_Escape);
+    closedByUs = true;
+  });
+  watch.start();
+  QVERIFY(pointer.click(opener, at, Qt::NoModifier,
+                        menu == "row" ? Qt::RightButton : Qt::LeftButton));
+  QTRY_VERIFY(closedByUs);
+  QTRY_VERIFY(!QApplication::activePopupWidget());
+  // What the closing set off has run.
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  if (menu == "row")
+    QTRY_COMPARE(row->sendButton()->isVisible(), pointerStays);
+  else  // what the button's hover look follows
+    QTRY_COMPARE(opener->underMouse(), pointerStays);
+  // Nothing is left under a pointer that is somewhere else.
+  if (!pointerStays)
+    QCOMPARE(row->sendButton()->isVisible(), false);
 }
 
 void tst_ZnOnair_Studio::failedSaveKeepsTheOldFileAndTheStar_data() {

@@ -250,7 +250,7 @@ void ZnExhibitionPage::SetSelected(bool selected) {
     shadow->setOffset(3, 3);
     shadow->setBlurRadius(8);
     setGraphicsEffect(shadow);
-    sendButton_->setVisible(rect().contains(mapFromGlobal(QCursor::pos())));
+    showSendButtonUnderPointer();
   } else {
     setGraphicsEffect(nullptr);
     sendButton_->hide();
@@ -308,7 +308,16 @@ void ZnExhibitionPage::slotRightClickCGList(QPoint) {
   connect(rename, &QAction::triggered, nameLabel_, &ZnCGLineEditLabel::startEdit);
   connect(copy, &QAction::triggered, this, &ZnExhibitionPage::slotCopy);
   connect(remove, &QAction::triggered, this, &ZnExhibitionPage::slotDelExhibitionPage);
+  QPointer<ZnExhibitionPage> self(this);
   menu.exec(QCursor::pos());
+  // While the menu held the pointer this item may have been told of a leave
+  // and no enter, or of nothing: the button follows where the pointer is now.
+  if (self)
+    showSendButtonUnderPointer();
+}
+
+void ZnExhibitionPage::showSendButtonUnderPointer() {
+  sendButton_->setVisible(selected_ && rect().contains(mapFromGlobal(QCursor::pos())));
 }
 
 void ZnExhibitionPage::slotPublish() {

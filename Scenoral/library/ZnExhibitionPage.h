@@ -76,6 +76,8 @@ class ZnExhibitionPage : public QWidget {
   void ShowPicture(const QImage& image);
   void ShowThumbnail(const QImage& thumb);
   void ShowSendStatus(int state);
+  // Shown on the selected item under the pointer.
+  void showSendButtonUnderPointer();
   void send();
   void withdraw();
   void refreshNumber();

@@ -53,8 +53,9 @@ void RealPointer::moveTo(const QPoint& global) {
   XTestFakeMotionEvent(x(display_), -1, global.x(), global.y(), CurrentTime);
 }
 
-void RealPointer::button(bool down) {
-  XTestFakeButtonEvent(x(display_), 1, down ? True : False, CurrentTime);
+void RealPointer::button(bool down, Qt::MouseButton which) {
+  const unsigned int number = which == Qt::RightButton ? 3 : which == Qt::MiddleButton ? 2 : 1;
+  XTestFakeButtonEvent(x(display_), number, down ? True : False, CurrentTime);
 }
 
 void RealPointer::keys(Qt::KeyboardModifiers modifiers, bool down) {
@@ -101,16 +102,17 @@ bool RealPointer::drag(QWidget* fromWidget, const QPoint& from, QWidget* toWidge
   return run(steps);
 }
 
-bool RealPointer::click(QWidget* widget, const QPoint& at, Qt::KeyboardModifiers modifiers) {
+bool RealPointer::click(QWidget* widget, const QPoint& at, Qt::KeyboardModifiers modifiers,
+                        Qt::MouseButton which) {
   const QPoint a = widget->mapToGlobal(at);
   QList<Step> steps;
   steps << [=] {
     keys(modifiers, true);
     moveTo(a);
   };
-  steps << [=] { button(true); };
+  steps << [=] { button(true, which); };
   steps << [=] {
-    button(false);
+    button(false, which);
     keys(modifiers, false);
   };
   return run(steps);

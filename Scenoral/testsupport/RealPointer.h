@@ -27,8 +27,10 @@ class RealPointer : public QObject {
   // and the drag's loop left. False when the display refused or it timed out.
   bool drag(QWidget* fromWidget, const QPoint& from, QWidget* toWidget, const QPoint& to,
             Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-  // A click at at, with the modifiers held.
-  bool click(QWidget* widget, const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  // A click at at, with the modifiers held. A click that opens a modal
+  // loop (a menu) returns once that loop is left.
+  bool click(QWidget* widget, const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+             Qt::MouseButton which = Qt::LeftButton);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,7 +40,7 @@ class RealPointer : public QObject {
   bool run(const QList<Step>& steps);
   void runFrom(int index);
   void moveTo(const QPoint& global);
-  void button(bool down);
+  void button(bool down, Qt::MouseButton which = Qt::LeftButton);
   void keys(Qt::KeyboardModifiers modifiers, bool down);
   void flush();
 
