@@ -60,6 +60,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -474,6 +475,11 @@ void tst_ZnOnair_Studio::menusClosedLeaveHoverWhereThePointerIs() {
   const QPoint end = pointerStays ? opener->mapToGlobal(at) + QPoint(2, 2)
                                   : away->mapToGlobal(away->rect().center());
 
+  // The pointer rests on the opener first, as a hand does before it clicks.
+  QCursor::setPos(opener->mapToGlobal(at));
+  QTRY_VERIFY(opener->underMouse());
+  if (menu == "row")
+    QTRY_VERIFY(row->sendButton()->isVisible());
   RealPointer pointer;
   QVERIFY(pointer.isValid());
   // While the menu is up: the pointer goes to its end, then Escape.
@@ -485,14 +491,17 @@ void tst_ZnOnair_Studio::menusClosedLeaveHoverWhereThePointerIs() {
     if (!popup)
       return;
     watch.stop();
+    // Over the menu's first entry, as a hand on its way, then to the end.
+    auto* items = qobject_cast<QMenu*>(popup);
+    QCursor::setPos(popup->mapToGlobal(items->actionGeometry(items->actions().first()).center()));
+    QTest::qWaitFor([&] { return items->activeAction() != nullptr; });
     QCursor::setPos(end);
     QTest::qWaitFor([&] { return QCursor::pos() == end; });
     QTest::keyClick(popup, Qt::Key_Escape);
     closedByUs = true;
   });
   watch.start();
-  QVERIFY(pointer.click(opener, at, Qt::NoModifier,
-                        menu == "row" ? Qt::RightButton : Qt::LeftButton));
+  QVERIFY(pointer.tap(opener, at, menu == "row" ? Qt::RightButton : Qt::LeftButton));
   QTRY_VERIFY(closedByUs);
   QTRY_VERIFY(!QApplication::activePopupWidget());
   // What the closing set off has run.

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QUndoStack>
@@ -195,6 +196,12 @@ class tst_ZnScreenClipingDlg : public QObject {
     panel.attachModel(layer_);
     ModalScript script;
     script.then<ZnScreenClipingDlg>([](ZnScreenClipingDlg* d) {
+      // A failed check below still closes the dialog.
+      bool applied = false;
+      auto closing = qScopeGuard([&] {
+        if (!applied)
+          clickLater(d->findChild<QPushButton*>(QStringLiteral("m_pCancel")));
+      });
       ZnPaintWidget* surface = d->surface();
       auto* view = d->findChild<QScrollArea*>(QStringLiteral("scrollArea"));
       QWidget* port = view->viewport();
@@ -219,6 +226,7 @@ class tst_ZnScreenClipingDlg : public QObject {
       const int wanted[] = {1000, 700, 400, 300};
       for (int i = 0; i < 4; ++i)
         QVERIFY2(qAbs(fields[i].toInt() - wanted[i]) <= 2, qPrintable(cropFields(*d)));
+      applied = true;
       clickLater(d->findChild<QPushButton*>(QStringLiteral("m_pApply")));
     });
     QTest::mouseClick(panel.settingsButton(), Qt::LeftButton);

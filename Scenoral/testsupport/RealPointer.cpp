@@ -102,18 +102,28 @@ bool RealPointer::drag(QWidget* fromWidget, const QPoint& from, QWidget* toWidge
   return run(steps);
 }
 
-bool RealPointer::click(QWidget* widget, const QPoint& at, Qt::KeyboardModifiers modifiers,
-                        Qt::MouseButton which) {
+bool RealPointer::click(QWidget* widget, const QPoint& at, Qt::KeyboardModifiers modifiers) {
   const QPoint a = widget->mapToGlobal(at);
   QList<Step> steps;
   steps << [=] {
     keys(modifiers, true);
     moveTo(a);
   };
-  steps << [=] { button(true, which); };
+  steps << [=] { button(true); };
   steps << [=] {
-    button(false, which);
+    button(false);
     keys(modifiers, false);
+  };
+  return run(steps);
+}
+
+bool RealPointer::tap(QWidget* widget, const QPoint& at, Qt::MouseButton which) {
+  const QPoint a = widget->mapToGlobal(at);
+  QList<Step> steps;
+  steps << [=] { moveTo(a); };
+  steps << [=] {
+    button(true, which);
+    button(false, which);
   };
   return run(steps);
 }

@@ -27,10 +27,12 @@ class RealPointer : public QObject {
   // and the drag's loop left. False when the display refused or it timed out.
   bool drag(QWidget* fromWidget, const QPoint& from, QWidget* toWidget, const QPoint& to,
             Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-  // A click at at, with the modifiers held. A click that opens a modal
-  // loop (a menu) returns once that loop is left.
-  bool click(QWidget* widget, const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-             Qt::MouseButton which = Qt::LeftButton);
+  // A click at at, with the modifiers held.
+  bool click(QWidget* widget, const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  // A quick click of which at at: press and release reach the window system
+  // together, as from a quick hand, after the pointer got there. A click
+  // that opens a modal loop (a menu) returns once that loop is left.
+  bool tap(QWidget* widget, const QPoint& at, Qt::MouseButton which);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
