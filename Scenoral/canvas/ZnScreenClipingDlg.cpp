@@ -33,6 +33,8 @@ const char kDialogStyle[] =
     "QDialog#ZnScreenClipingDlg{background:rgb(99,99,99);color:rgb(183,183,183);"
     "border:1px outset black;outline:none;}"
     "QLabel{color:rgb(183,183,183);}"
+    // Around the fitted source where its shape differs from the view's.
+    "QWidget#scrollAreaWidgetContents_2{background:rgb(58,58,58);}"
     "QScrollBar:vertical,QScrollBar:horizontal{width:10px;height:10px;background:#4b4b4b;}"
     "QScrollBar::handle{background:#6f6f6f;border-radius:4px;}"
     "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;}"

@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QEvent>
 #include <QHoverEvent>
+#include <QList>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,22 +26,26 @@ void ZnPopupHoverMend::mend() {
     return;
   // By geometry: the window system may not have taken the popup away yet,
   // so asking it which window is under the pointer could name the popup.
+  // Every widget is asked: the leaves a popup lets through can take the
+  // state from a window and leave it on a child.
   const QPoint cursor = QCursor::pos();
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (window->testAttribute(Qt::WA_UnderMouse))
-      leaveUnlessUnder(window, cursor);
+  QList<QPointer<QWidget>> stale;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (widget->testAttribute(Qt::WA_UnderMouse) && !isUnder(widget, cursor))
+      stale << widget;
+  }
+  // A leave may take other widgets along.
+  for (const QPointer<QWidget>& widget : qAsConst(stale)) {
+    if (widget)
+      leave(widget, cursor);
   }
 }
 
-// Innermost first, as leaves are given.
-void ZnPopupHoverMend::leaveUnlessUnder(QWidget* widget, const QPoint& cursor) {
-  for (QObject* child : widget->children()) {
-    auto* inner = qobject_cast<QWidget*>(child);
-    if (inner && inner->testAttribute(Qt::WA_UnderMouse))
-      leaveUnlessUnder(inner, cursor);
-  }
-  if (widget->isVisible() && widget->rect().contains(widget->mapFromGlobal(cursor)))
-    return;
+bool ZnPopupHoverMend::isUnder(const QWidget* widget, const QPoint& cursor) {
+  return widget->isVisible() && widget->rect().contains(widget->mapFromGlobal(cursor));
+}
+
+void ZnPopupHoverMend::leave(QWidget* widget, const QPoint& cursor) {
   // Sending the leave takes the widget's under-mouse state with it.
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(widget, &leave);

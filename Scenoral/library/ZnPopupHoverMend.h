@@ -22,5 +22,6 @@ class ZnPopupHoverMend : public QObject {
 
  private:
   void mend();
-  void leaveUnlessUnder(QWidget* widget, const QPoint& cursor);
+  static bool isUnder(const QWidget* widget, const QPoint& cursor);
+  static void leave(QWidget* widget, const QPoint& cursor);
 };
