@@ -239,6 +239,7 @@ QIcon ZnOnair_Studio::MakeHoverIcon(const QString& normal, const QString& hover)
 void ZnOnair_Studio::applyStyleSheets() {
   // Set once: Qt loses a replaced sheet below children that have sheets of
   // their own while the window was not shown yet.
+  ApplyEditorPalette();
   const QString style = ReadEditorStyleSheet(QStringLiteral("default.qss"));
   if (style.isEmpty()) {
     setStyleSheet(ZnOnair_StudioUi::fallbackStyleSheet());
@@ -656,7 +657,8 @@ void ZnOnair_Studio::addCgTemplate(std::vector<QVariant> pages) {
       const QJsonObject object = value.toObject();
       const int type =
           object.value(QStringLiteral("BaseSet")).toObject().value(QStringLiteral("type")).toInt();
-      ZnCGSubItem* layer = cur->newCGItem(ZnCG_NS::CSoureType(type));
+      ZnCGSubItem* layer =
+          ZnCG_NS::IsLayerType(type) ? cur->newCGItem(ZnCG_NS::CSoureType(type)) : nullptr;
       if (!layer)
         continue;
       layer->JsonToObject(object);

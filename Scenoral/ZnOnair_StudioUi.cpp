@@ -27,7 +27,7 @@ QString resource(const QString& relative) {
 
 // The window's own look, used when "default.qss" cannot be read.
 const char* const kWindowStyle =
-    "QDialog#ZnOnair_StudioClass{background-color:rgb(83,83,83);color:rgb(183,183,183);"
+    "QDialog#ZnOnair_StudioClass{background-color:rgb(83,83,83);color:rgb(210,210,210);"
     "font:12pt \"宋体\";border:1px outset black;}"
     "QScrollBar:vertical{width:10px;background:#4b4b4b;}"
     "QScrollBar:horizontal{height:10px;background:#4b4b4b;}"
@@ -38,11 +38,11 @@ const char* const kWindowStyle =
     "border:1px solid #CCCCCC;}"
     "QMenu::item{height:28px;color:black;padding-left:16px;padding-right:30px;}"
     "QMenu#IconMenu::item{padding-left:23px;}"
-    "QMenu::item:selected{color:white;background-color:#FF6325;}"
+    "QMenu::item:selected{color:white;background-color:#cc4400;}"
     "QMenu::item:disabled{color:#a0a0a4;}";
 
 const char* const kTextMenuButton =
-    "QPushButton{color:rgb(183,183,183);border:none;}"
+    "QPushButton{color:rgb(210,210,210);border:none;}"
     "QPushButton:hover{background-color:rgb(99,99,99);border:1px solid rgb(55,55,55);"
     "border-radius:2px;}"
     "QPushButton::menu-indicator{image:none;width:0;}";
@@ -84,7 +84,7 @@ QPushButton* makeToolButton(QWidget* parent, const char* name, const QString& st
 }
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text,
-                  const char* colour = "rgb(183, 183, 183)") {
+                  const char* colour = "rgb(210, 210, 210)") {
   auto* label = new QLabel(text, parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colour)));
@@ -162,7 +162,7 @@ void ZnOnair_StudioUi::setupTitleBar(QWidget* window) {
   m_pTitleBar->setAttribute(Qt::WA_StyledBackground);
   m_pTitleBar->setFixedHeight(38);
   m_pTitleBar->setStyleSheet(
-      QStringLiteral("QWidget#m_pTitleBar{background-color:rgb(83,83,83);color:rgb(183,183,183);"
+      QStringLiteral("QWidget#m_pTitleBar{background-color:rgb(83,83,83);color:rgb(210,210,210);"
                      "border-bottom:1px solid #3F3F3F;}"));
   auto* row = new QHBoxLayout(m_pTitleBar);
   row->setObjectName(QStringLiteral("horizontalLayout_2"));
@@ -205,12 +205,12 @@ void ZnOnair_StudioUi::setupTitleBar(QWidget* window) {
   m_uiUserName = makeButton(m_pTitleBar, "m_uiUserName", QStringLiteral("登录"));
   m_uiUserName->setFixedSize(90, 26);
   m_uiUserName->setStyleSheet(
-      QStringLiteral("QPushButton{color:rgb(183,183,183);border:1px solid rgb(86,86,86);}"
+      QStringLiteral("QPushButton{color:rgb(210,210,210);border:1px solid rgb(86,86,86);}"
                      "QPushButton:hover{background-color:rgb(78,78,78);}"
                      "QPushButton:pressed{background-color:rgb(55,55,55);}"
                      "QPushButton::menu-indicator{image:none;width:0;}"
-                     "QMenu{background-color:rgb(83,83,83);color:rgb(183,183,183);}"
-                     "QMenu::item:selected{background-color:#ff5500;color:white;}"));
+                     "QMenu{background-color:rgb(83,83,83);color:rgb(210,210,210);}"
+                     "QMenu::item:selected{background-color:#cc4400;color:white;}"));
   row->addWidget(m_uiUserName);
 
   auto* line = new QFrame(m_pTitleBar);
@@ -334,7 +334,7 @@ void ZnOnair_StudioUi::setupPageColumn(QWidget* window, QHBoxLayout* row) {
   counterRow->addItem(new QSpacerItem(107, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
   counterRow->addWidget(makeLabel(counter, "label_6", QStringLiteral("页面")));
   m_pCurrentPageNum =
-      makeLabel(counter, "m_pCurrentPageNum", QStringLiteral("1"), "rgb(253, 99, 19)");
+      makeLabel(counter, "m_pCurrentPageNum", QStringLiteral("1"), "rgb(255, 200, 160)");
   counterRow->addWidget(m_pCurrentPageNum);
   counterRow->addWidget(makeLabel(counter, "label_12", QStringLiteral("/")));
   m_pTotalPageNum = makeLabel(counter, "m_pTotalPageNum", QStringLiteral("12"));

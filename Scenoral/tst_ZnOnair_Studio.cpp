@@ -67,6 +67,7 @@
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QtEndian>
 #include <QtTest>
 
 #include <csignal>
@@ -117,6 +118,30 @@ QStringList layerTypes() {
 // The damaged projects beside the engine's tests.
 QString mediaFixture(const char* name) {
   return QStringLiteral(ZN_SOURCE_DIR "/../ZnCG/testdata/") + QString::fromUtf8(name);
+}
+
+// A record of a saved project's media part: its entry's name and where it
+// lies in the file.
+struct PoolRecord {
+  QString name;
+  int begin = 0;
+  int end = 0;
+};
+
+QList<PoolRecord> poolRecords(const QByteArray& file) {
+  QList<PoolRecord> records;
+  // File head (21 bytes), JSON block head (13) and the JSON, then the media
+  // part's own head (13).
+  int at = 34 + int(qFromLittleEndian<quint32>(file.constData() + 26)) + 13;
+  while (at + 9 <= file.size()) {
+    const int length = int(qFromLittleEndian<quint32>(file.constData() + at + 1));
+    const int nameLength = int(qFromLittleEndian<quint32>(file.constData() + at + 5));
+    if (length <= 0)
+      break;
+    records.append({QString::fromUtf8(file.mid(at + 9, nameLength)), at, at + length});
+    at += length;
+  }
+  return records;
 }
 
 // True when exactly this page is the one the compositor draws.
@@ -213,6 +238,8 @@ class tst_ZnOnair_Studio : public QObject {
   void templateCardsRefuseAsTheWindowDoes();
   void openProjectsWithLostMedia_data();
   void openProjectsWithLostMedia();
+  void projectCutInsideItsPicturesKeepsThoseBefore_data();
+  void projectCutInsideItsPicturesKeepsThoseBefore();
   void pictureBombOpensWithinTwiceThePeakWithoutIt();
   void missingMovieIsNamedAndShowsThePlaceholder();
   void outputButtons();
@@ -821,26 +848,100 @@ void tst_ZnOnair_Studio::openProjectsWithLostMedia_data() {
       << mediaFixture("project-png-bomb.zn") << QStringLiteral("图片过大(30000×30000),未载入");
   QTest::newRow("cut inside the picture") << mediaFixture("project-truncated-in-picture.zn")
                                           << QStringLiteral("工程文件已损坏,媒体数据丢失");
+  // The media part's length is wrong, but the picture's record is whole.
   QTest::newRow("media part of 0xFFFFFFFF bytes")
-      << mediaFixture("project-pool-block-length-4GiB.zn")
-      << QStringLiteral("工程文件已损坏,媒体数据丢失");
+      << mediaFixture("project-pool-block-length-4GiB.zn") << QString();
 }
 
 // The project opens with every page and layer; one message names the layer
-// that lost its picture and why.
+// that lost its picture and why, and none comes when nothing was lost.
 void tst_ZnOnair_Studio::openProjectsWithLostMedia() {
   QFETCH(QString, path);
   QFETCH(QString, problem);
-  ModalScript script;
-  script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
+  ZnMsgDlgAnswerer answerer;  // a message that should not come is answered, and noted
   QVERIFY(window_->OpenCGFile(path));
-  QVERIFY(script.finished());
-  QCOMPARE(script.seen(),
-           QStringList{QStringLiteral("ZnMsgDlg: 以下图层的媒体未能载入:\n人名条 / 底条: ") +
-                       problem});
+  const QStringList message{QStringLiteral("以下图层的媒体未能载入:\n人名条 / 底条: ") + problem};
+  QCOMPARE(answerer.Texts(), problem.isEmpty() ? QStringList() : message);
   QCOMPARE(pageNames(), QStringList{QStringLiteral("人名条")});
   QCOMPARE(layerTypes(), QStringList{QStringLiteral("1,2,2")});
   QVERIFY(onlyRegistered(ZnCGManager::instance()->GetCurCG()));
+  QVERIFY(!settings()->IsFileChanged());
+}
+
+void tst_ZnOnair_Studio::projectCutInsideItsPicturesKeepsThoseBefore_data() {
+  QTest::addColumn<int>("cutRecord");  // the picture the cut falls in, in the file's order
+  QTest::addColumn<double>("into");    // how far into its bytes
+  QTest::newRow("in the first picture's head") << 0 << 0.1;
+  QTest::newRow("in the middle of the second picture") << 1 << 0.5;
+  QTest::newRow("in the middle of the last picture") << 2 << 0.5;
+  QTest::newRow("one byte short of the end") << 2 << 1.0;
+}
+
+// Every picture before the cut opens and shows; the message names only the
+// layers whose pictures the cut took.
+void tst_ZnOnair_Studio::projectCutInsideItsPicturesKeepsThoseBefore() {
+  QFETCH(int, cutRecord);
+  QFETCH(double, into);
+  newProject(QStringLiteral("三图"));
+  ZnCG* page = ZnCGManager::instance()->GetCurCG();
+  const QStringList names{QStringLiteral("图1"), QStringLiteral("图2"), QStringLiteral("图3")};
+  const QRgb colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+  for (int i = 0; i < names.size(); ++i) {
+    ZnCGSubItem* picture =
+        CanvasFixture::AddPicture(page, QRectF(10 + 60 * i, 10, 50, 40), colours[i]);
+    picture->SetLayerName(names.at(i));
+  }
+  const QString pageName = page->GetCGName();
+  // Which layer's picture each entry holds.
+  QHash<QString, QString> layerOfEntry;
+  int err = 0;
+  for (const QJsonValue& layer : page->CGInfo2Json(err, false).value("LayerS").toArray()) {
+    const QJsonObject base = layer.toObject().value("BaseSet").toObject();
+    layerOfEntry.insert(base.value("handle_str").toString(), base.value("Layer_Name").toString());
+  }
+  // A file of its own for each row: saving over one asks first.
+  const QString row = QString::fromUtf8(QTest::currentDataTag()).replace(QLatin1Char(' '), '_');
+  const QString whole = files_.filePath(QStringLiteral("三图 %1.zn").arg(row));
+  QCOMPARE(saveAs(whole), QString());
+  QFile file(whole);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  file.close();
+  const QList<PoolRecord> records = poolRecords(bytes);
+  QCOMPARE(records.size(), 3);
+  QCOMPARE(records.last().end, bytes.size());
+
+  const PoolRecord& hit = records.at(cutRecord);
+  const int cut =
+      qBound(hit.begin + 1, hit.begin + int(into * (hit.end - hit.begin)), hit.end - 1);
+  const QString cutPath = files_.filePath(QStringLiteral("三图 %1 cut.zn").arg(row));
+  QFile cutFile(cutPath);
+  QVERIFY(cutFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  cutFile.write(bytes.left(cut));
+  cutFile.close();
+  QSet<QString> lost;
+  for (int i = cutRecord; i < records.size(); ++i)
+    lost.insert(layerOfEntry.value(records.at(i).name));
+
+  makeWindow();
+  ModalScript script;
+  script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
+  QVERIFY(window_->OpenCGFile(cutPath));
+  QVERIFY(script.finished());
+  const QList<ZnCGSubItem*> layers = ZnCGManager::instance()->GetCurCG()->GetItemList();
+  QCOMPARE(layers.size(), 3);
+  QStringList lines{QStringLiteral("ZnMsgDlg: 以下图层的媒体未能载入:")};
+  for (ZnCGSubItem* layer : layers) {  // from the top, as the message lists them
+    const QString name = layer->GetLayerName();
+    if (lost.contains(name)) {
+      lines << QStringLiteral("%1 / %2: 工程文件已损坏,媒体数据丢失").arg(pageName, name);
+      QCOMPARE(layer->GetMediaFault().status, ZnCG_NS::MediaMissing);
+    } else {
+      QCOMPARE(layer->GetMediaFault().status, ZnCG_NS::MediaOk);
+      QTRY_VERIFY2(ZnCGTest::frame(*layer, 0), qPrintable(name));
+    }
+  }
+  QCOMPARE(script.seen(), QStringList{lines.join(QLatin1Char('\n'))});
   QVERIFY(!settings()->IsFileChanged());
 }
 

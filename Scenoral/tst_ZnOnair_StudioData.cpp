@@ -5,6 +5,7 @@
 #include "core/WeiboInfo.h"
 #include "core/ZnCGEditGlobalSetting.h"
 #include "ZnOnair_Studio.h"
+#include "ZnWidget/ZnCGXDataSelectBTN.h"
 #include "ZnWidget/ZnCGXDataWidget.h"
 #include "ZnWidget/ZnXWeiboDataLoginDlg.h"
 #include "dialogs/ZnMsgDlg.h"
@@ -14,6 +15,7 @@
 #include "testsupport/XDataTestSupport.h"
 
 #include <platform/testsupport/TestAppDir.h>
+#include <platform/testsupport/WorkbookTestWriter.h>
 
 #include <ZnLineEdit.h>
 #include <ZnYellowButton.h>
@@ -28,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -52,6 +55,18 @@ ZnCGXDataWidget* dataPanel() {
   return nullptr;
 }
 
+// Whether the picture holds the failure mark's red.
+bool showsFailureMark(const QImage& picture) {
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      if (c.red() - std::max(c.green(), c.blue()) > 60)
+        return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 class tst_ZnOnair_StudioData : public QObject {
@@ -67,6 +82,7 @@ class tst_ZnOnair_StudioData : public QObject {
   void firstLoginResultLoadsTheCloudSourcesOnce_data();
   void firstLoginResultLoadsTheCloudSourcesOnce();
   void logoutOffersTheLoginDialogAgain();
+  void storedWorkbookThatIsGoneStartsQuietly();
 
  private:
   void makeWindow();
@@ -79,7 +95,8 @@ class tst_ZnOnair_StudioData : public QObject {
 void tst_ZnOnair_StudioData::initTestCase() {
   QVERIFY(keys_.isValid());
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(keys_.path()));
-  ZnTest::PrepareAppDir();
+  // The look too: the data-source strip marks a failed source by it.
+  ZnTest::PrepareAppDir({QStringLiteral("zncg.db"), QStringLiteral("hlsl"), QStringLiteral("qss")});
   // The window announces itself to CG servers: here only to this machine.
   qputenv("ZN_DISCOVERY_ADDRESS", "127.0.0.1");
   QVERIFY(cloud_.start());
@@ -223,6 +240,46 @@ void tst_ZnOnair_StudioData::logoutOffersTheLoginDialogAgain() {
   QVERIFY(!session()->isLogin());
   QCOMPARE(account->text(), QStringLiteral("登录"));
   QVERIFY(!account->menu());
+}
+
+// A stored workbook whose file is gone does not stop the start with a
+// message box: its strip says why, and a refresh once the file is back
+// reads it.
+void tst_ZnOnair_StudioData::storedWorkbookThatIsGoneStartsQuietly() {
+  const QString path = keys_.filePath(QStringLiteral("名单.csv"));
+  QFile::remove(path);
+  const QUuid uid =
+      ZnTest::AddSource(QStringLiteral("名单"), path + QStringLiteral("?名单"), XDataCsv)->uid;
+  ModalScript anyDialog;  // none should come
+  anyDialog.then<QDialog>([](QDialog* d) { d->close(); });
+  makeWindow();
+  ZnCGXDataWidget* panel = dataPanel();
+  QVERIFY(panel);
+  QTRY_VERIFY(panel->isFailed(uid));  // read on a thread of its own
+  QCOMPARE(anyDialog.seen(), QStringList());
+  QVERIFY(!QApplication::activeModalWidget());
+
+  QTest::mouseClick(window_->form().m_uiSetXData, Qt::LeftButton);
+  QTRY_VERIFY(panel->isVisible());
+  QVERIFY(QTest::qWaitForWindowExposed(panel));
+  const STRU_XDATA_WIDGET_INFO* source = store()->GetXDataTable(uid);
+  QVERIFY(source && source->sourceButton);
+  ZnCGXDataSelectBTN* strip = source->sourceButton;
+  QTRY_VERIFY(strip->isVisible());
+  QVERIFY(strip->toolTip().contains(QStringLiteral("名单.csv")));
+  auto* name = strip->findChild<QLabel*>(QStringLiteral("ZnCGXDataSelectBTN_m_NameLabel"));
+  QVERIFY(name);
+  QVERIFY(showsFailureMark(name->grab().toImage()));
+
+  QVERIFY(ZnTest::WriteFile(path, "姓名\n张三\n"));
+  QTest::mouseClick(panel->m_uiRefresh, Qt::LeftButton);
+  QTRY_VERIFY(!panel->isFailed(uid));
+  QCOMPARE(source->rows.size(), 1);
+  QCOMPARE(panel->m_uiStackedXDataTable->currentWidget(), source->tableView);
+  QCOMPARE(source->tableView->model()->index(0, 0).data().toString(), QStringLiteral("张三"));
+  QVERIFY(strip->toolTip().isEmpty());
+  QVERIFY(!showsFailureMark(name->grab().toImage()));
+  QCOMPARE(anyDialog.seen(), QStringList());
 }
 
 QTEST_MAIN(tst_ZnOnair_StudioData)

@@ -26,22 +26,26 @@
 #include "panels/propertyWordWidget.h"
 #include "panels/propertyXDataWidget.h"
 #include "panels/testsupport/PanelTyping.h"
+#include "panels/testsupport/TextPagesStage.h"
 #include "testsupport/ModalScript.h"
 #include "timeline/StoryBoardTitle.h"
 #include "timeline/Storyboard.h"
 #include "timeline/ZnCGUi.h"
 
 #include <ZnCG/SourceItem/ZnCGWord.h>
+#include <ZnCG/SourceItem/ZnXData.h>
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGGlobalSetting.h>
 #include <ZnCG/ZnCGItemSelector.h>
 #include <ZnCG/effects/ZnCartoon.h>
 #include <ZnCG/testsupport/ImageChecks.h>
+#include <ZnUIUtility/ZnComboBox.h>
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -97,6 +101,8 @@ class tst_ZnOnair_StudioEditing : public QObject {
   void undoKeysReachThePageFromAnywhereButATextField();
   void panelsGiveTheKeysBackToTheCanvas();
   void newTextAndTimerAreCentredAndWhole();
+  void typedSizeKeepsTheWholeTextInItsBox_data();
+  void typedSizeKeepsTheWholeTextInItsBox();
   void onlyChangesToTheProjectMarkIt();
   void windowGoesDownInItsOrder();
 
@@ -263,6 +269,64 @@ void tst_ZnOnair_StudioEditing::newTextAndTimerAreCentredAndWhole() {
              qPrintable(layer->GetLayerName()));
     QVERIFY(layer->GetNormalSize().width() > 20);
   }
+}
+
+void tst_ZnOnair_StudioEditing::typedSizeKeepsTheWholeTextInItsBox_data() {
+  QTest::addColumn<bool>("data");
+  QTest::addColumn<QString>("size");
+  QTest::newRow("text at 60") << false << QStringLiteral("60");
+  QTest::newRow("data at 48") << true << QStringLiteral("48");
+}
+
+// A new layer, its size typed into the style bar and confirmed with Enter:
+// the box grows down until the whole text shows, nothing is cut at its
+// edges; one Ctrl+Z takes back the size and the box.
+void tst_ZnOnair_StudioEditing::typedSizeKeepsTheWholeTextInItsBox() {
+  QFETCH(bool, data);
+  QFETCH(QString, size);
+  ZnCG* page = newProject(QSize(1280, 720));
+  if (data)
+    window_->form().actAddXData->trigger();
+  else
+    QTest::mouseClick(window_->form().m_TextButton, Qt::LeftButton);
+  auto* layer = qobject_cast<ZnCGWord*>(page->GetItemList().value(0));
+  QVERIFY(layer);
+  QCOMPARE(bool(qobject_cast<ZnXData*>(layer)), data);
+  QVERIFY(ZnTest::WaitForTextAnswers(page));
+  const QRectF box = layer->getNormalRect();
+  QCOMPARE(QSizeF(installedPicture(layer).size()), box.size());
+  QUndoStack* stack = registry()->GetUndoStack(page);
+  const int steps = stack->count();
+
+  propertyWordWidget* bar = window_->textStyleBar();
+  QTRY_VERIFY(bar->isVisible());
+  QCOMPARE(bar->layers(), QList<ZnCGWord*>{layer});
+  ZnTest::TypeInto(bar->sizeBox()->lineEdit(), size);
+  QCOMPARE(layer->GetBondSize(), size.toInt());
+  QCOMPARE(stack->count(), steps + 1);
+  QVERIFY(ZnTest::WaitForTextAnswers(page));
+  const QImage picture = installedPicture(layer);
+  QCOMPARE(QSizeF(picture.size()), layer->GetNormalSize());
+  const QRect ink = ZnCGTest::inkBounds(picture);
+  const QString seen = QStringLiteral("ink (%1,%2 %3x%4) in %5x%6")
+                           .arg(ink.x())
+                           .arg(ink.y())
+                           .arg(ink.width())
+                           .arg(ink.height())
+                           .arg(picture.width())
+                           .arg(picture.height());
+  QVERIFY2(ink.height() > box.height(), qPrintable(seen));
+  QVERIFY2(ink.bottom() < picture.height() - 1 && ink.right() < picture.width() - 1,
+           qPrintable(seen));
+
+  window_->canvas()->setFocus();
+  QTest::keyClick(window_->canvas(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(stack->count(), steps + 1);
+  QCOMPARE(stack->index(), steps);
+  QCOMPARE(layer->GetBondSize(), 12);
+  QCOMPARE(layer->getNormalRect(), box);
+  QVERIFY(ZnTest::WaitForTextAnswers(page));
+  QCOMPARE(QSizeF(installedPicture(layer).size()), box.size());
 }
 
 // Opening, switching pages, zooming and playing leave the project as it was

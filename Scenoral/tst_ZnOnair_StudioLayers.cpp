@@ -19,6 +19,7 @@
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGGlobalSetting.h>
 #include <ZnCG/effects/ZnCartoon.h>
+#include <ZnCG/testsupport/PictureHeaders.h>
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QFileDialog>
@@ -100,6 +101,8 @@ class tst_ZnOnair_StudioLayers : public QObject {
   void toolbarAddsOneLayerPerCommand();
   void psdImportThroughTheMenu_data();
   void psdImportThroughTheMenu();
+  void addPictureThroughTheMenu_data();
+  void addPictureThroughTheMenu();
   void animationTabFollowsTheSelectedLayers();
   void animationLinesOfPastedAndReopenedLayers();
 
@@ -182,6 +185,10 @@ void tst_ZnOnair_StudioLayers::psdImportThroughTheMenu_data() {
   QTest::newRow("one layer") << OneLayerDocument() << 1 << QString();
   QTest::newRow("damaged") << QByteArray("8BPS and nothing more") << 0
                            << QStringLiteral("PSD文件已损坏");
+  // Gigabytes of planes claimed by a header with a few bytes behind it.
+  QTest::newRow("composite beyond its data")
+      << PsdFixture::ShortStreamComposite(8192, 8192, 3, 8, 3) << 0
+      << QStringLiteral("PSD文件已损坏");
 }
 
 void tst_ZnOnair_StudioLayers::psdImportThroughTheMenu() {
@@ -205,6 +212,41 @@ void tst_ZnOnair_StudioLayers::psdImportThroughTheMenu() {
     QCOMPARE(page_->GetItemList()[0]->getNormalRect().topLeft().toPoint(), QPoint(1, 2));
   if (!message.isEmpty())
     QVERIFY2(script.seen().join('|').contains(message), qPrintable(script.seen().join('|')));
+}
+
+void tst_ZnOnair_StudioLayers::addPictureThroughTheMenu_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<int>("layers");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("fits") << CanvasFixture::Png(QSize(30, 20), 0xFF00FF00) << 1 << QString();
+  QTest::newRow("too large") << ZnCGTest::pngDeclaring(QSize(30000, 30000)) << 0
+                             << QStringLiteral("图片过大(30000×30000),未载入");
+}
+
+// A picture too large to show is refused with the message a project's open
+// gives: no empty layer, no step to undo, the selection kept.
+void tst_ZnOnair_StudioLayers::addPictureThroughTheMenu() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, layers);
+  QFETCH(QString, message);
+  ZnCGSubItem* before = CanvasFixture::AddPicture(page_, QRectF(0, 0, 10, 10));
+  CanvasFixture::Select(page_, {before});
+  const QString path = write(QStringLiteral("picture.png"), bytes);
+  QVERIFY(!path.isEmpty());
+  ModalScript script;
+  script.then<QFileDialog>([path](QFileDialog* d) { chooseFile(d, path); });
+  if (!message.isEmpty())
+    script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
+  window_->form().actAddPic->trigger();
+  QTRY_VERIFY(script.finished());
+  const QStringList dialogs = message.isEmpty()
+                                  ? QStringList{"QFileDialog"}
+                                  : QStringList{"QFileDialog", QStringLiteral("ZnMsgDlg: ") + message};
+  QCOMPARE(script.seen(), dialogs);
+  QCOMPARE(page_->GetItemList().size(), 1 + layers);
+  QCOMPARE(CanvasFixture::StackOf(page_)->count(), layers);
+  if (!layers)
+    QCOMPARE(page_->SelectedLayer(), QList<ZnCGSubItem*>{before});
 }
 
 QTEST_MAIN(tst_ZnOnair_StudioLayers)

@@ -1,13 +1,16 @@
 // The editor as an operator sees it on the screen of the gallery: every
 // button shows what it is, nothing is cut off by the panel it sits in, every
-// picture a style sheet names is there, every window fits the screen. The
-// test runs on a 1920x1080 screen and again on a 1366x768 one.
+// text reads against what it is drawn on, every picture a style sheet names
+// is there, every window fits the screen; dialogs also with the rows they
+// make at run time and their menus open. The test runs on a 1920x1080
+// screen and again on a 1366x768 one.
 #include "core/ZnCGManager.h"
 #include "ZnOnair_Studio.h"
 #include "ZnOnair_StudioUi.h"
 #include "canvas/testsupport/CanvasFixture.h"
 #include "testsupport/EditorTour.h"
 #include "testsupport/WidgetLegibility.h"
+#include "testsupport/XDataTestSupport.h"
 
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGGlobalSetting.h>
@@ -85,6 +88,7 @@ void tst_ZnOnair_StudioLook::init() {
 }
 
 void tst_ZnOnair_StudioLook::cleanup() {
+  ZnTest::RemoveAllSources();
   ZnCGManager::instance()->removeAll();
   window_.reset();
 }
@@ -114,13 +118,18 @@ void tst_ZnOnair_StudioLook::mainWindowWithEachLayerKind() {
 
 void tst_ZnOnair_StudioLook::eachDialog_data() {
   QTest::addColumn<int>("dialog");
+  QTest::addColumn<bool>("filled");
   const QVector<EditorTour::Dialog>& dialogs = EditorTour::Dialogs();
-  for (int i = 0; i < dialogs.size(); ++i)
-    QTest::newRow(dialogs[i].name) << i;
+  for (int i = 0; i < dialogs.size(); ++i) {
+    QTest::newRow(dialogs[i].name) << i << false;
+    if (dialogs[i].fill)
+      QTest::addRow("%s filled", dialogs[i].name) << i << true;
+  }
 }
 
 void tst_ZnOnair_StudioLook::eachDialog() {
   QFETCH(int, dialog);
+  QFETCH(bool, filled);
   const EditorTour::Dialog& tour = EditorTour::Dialogs().at(dialog);
   window_->setGeometry(workArea());
   QWidget* made = tour.make(window_.get(), page_);
@@ -128,6 +137,8 @@ void tst_ZnOnair_StudioLook::eachDialog() {
   std::unique_ptr<QWidget> owned(tour.ownedByWindow ? nullptr : made);
   made->show();
   QVERIFY(QTest::qWaitForWindowExposed(made));
+  if (filled)
+    QVERIFY(tour.fill(made));
   const QSize size = made->frameGeometry().size();
   QVERIFY2(size.width() <= workArea().width() && size.height() <= workArea().height(),
            qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));

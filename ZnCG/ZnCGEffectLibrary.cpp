@@ -1,11 +1,14 @@
 #include "ZnCGEffectLibrary.h"
 
+#include "ZnCGLog.h"
 #include "ZnCGTables.h"
 
 #include <platform/AppDir.h>
 #include <platform/GuiThread.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -20,6 +23,7 @@ namespace {
 // The engine's own connection name, so that the host's default connection
 // to the same file stays intact.
 const char* const kEffectConnection = "ZnCG_effect";
+constexpr int kMaxBackupAttempts = 100;
 
 QJsonObject decodeEffect(const QByteArray& content) {
   const QJsonDocument doc =
@@ -34,6 +38,21 @@ const std::array<QString, 5>& keyframeKinds() {
   return kinds;
 }
 
+// A copy of the database file beside it, "zncg.db.bak-<date>", under a name
+// no file has yet; empty when none could be made.
+QString backUp(const QString& path) {
+  const QString stem = path + QStringLiteral(".bak-") +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  for (int attempt = 0; attempt < kMaxBackupAttempts; ++attempt) {
+    const QString target = attempt == 0 ? stem : stem + QStringLiteral("-%1").arg(attempt);
+    const QFileInfo existing(target);
+    if (existing.exists() || existing.isSymLink())
+      continue;
+    return QFile::copy(path, target) ? target : QString();
+  }
+  return QString();
+}
+
 }  // namespace
 
 ZnCGEffectLibrary& ZnCGEffectLibrary::instance() {
@@ -44,7 +63,7 @@ ZnCGEffectLibrary& ZnCGEffectLibrary::instance() {
 // exit.
 ZnCGEffectLibrary::ZnCGEffectLibrary() : effectModel_(std::make_unique<QStandardItemModel>()) {
   openDatabase();
-  repairRowsWithoutId();
+  RepairRowsWithoutId(effectDb_);
   fillModel();
 }
 
@@ -67,27 +86,34 @@ void ZnCGEffectLibrary::openDatabase() {
     effectDb_.open();
 }
 
-// Rows stored without an id can be neither updated nor deleted. A keyframe
-// effect keeps its place under a fresh id, written into the row and its
-// content; anything else (a preset's group and name) is no stored effect.
-void ZnCGEffectLibrary::repairRowsWithoutId() {
-  if (!effectDb_.isOpen())
-    return;
+ZnCGEffectLibrary::Repair ZnCGEffectLibrary::RepairRowsWithoutId(QSqlDatabase& db) {
+  Repair repair;
+  if (!db.isOpen())
+    return repair;
   QList<QPair<qint64, QByteArray>> rows;
   {
-    QSqlQuery query(effectDb_);
+    QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT rowid, content FROM effect WHERE id IS NULL OR id = ''")))
-      return;
+      return repair;
     while (query.next())
       rows.append({query.value(0).toLongLong(), query.value(1).toByteArray()});
   }
   if (rows.isEmpty())
-    return;
-  effectDb_.transaction();
+    return repair;
+  // The operator's effects are changed only with the file as it was beside.
+  repair.backupPath = backUp(db.databaseName());
+  if (repair.backupPath.isEmpty()) {
+    ZNCG_LOG_ERROR("effect library: %d rows without an id left as they are, the database "
+                   "could not be copied aside",
+                   rows.size());
+    return repair;
+  }
+  db.transaction();
   for (const auto& row : rows) {
     QJsonObject effect = decodeEffect(row.second);
-    QSqlQuery fix(effectDb_);
-    if (IsKeyframeEffect(effect)) {
+    QSqlQuery fix(db);
+    const bool keyframed = IsKeyframeEffect(effect);
+    if (keyframed) {
       const QString id = QUuid::createUuid().toString();
       effect.insert(QStringLiteral("id"), id);
       fix.prepare(QStringLiteral("UPDATE effect SET id=:id,content=:content WHERE rowid=:row"));
@@ -97,9 +123,19 @@ void ZnCGEffectLibrary::repairRowsWithoutId() {
       fix.prepare(QStringLiteral("DELETE FROM effect WHERE rowid=:row"));
     }
     fix.bindValue(QStringLiteral(":row"), row.first);
-    fix.exec();
+    if (fix.exec() && fix.numRowsAffected() > 0)
+      ++(keyframed ? repair.givenId : repair.removed);
   }
-  effectDb_.commit();
+  if (!db.commit()) {
+    db.rollback();
+    ZNCG_LOG_ERROR("effect library: the repair of rows without an id could not be stored");
+    repair.givenId = repair.removed = 0;
+    return repair;
+  }
+  ZNCG_LOG_WARNING("effect library repaired at open: %d rows given an id, %d rows removed; "
+                   "the database as it was: %s",
+                   repair.givenId, repair.removed, qPrintable(repair.backupPath));
+  return repair;
 }
 
 void ZnCGEffectLibrary::fillModel() {

@@ -23,6 +23,13 @@ class ZNCG_EXPORT ZnCGEffectLibrary {
   static constexpr int kEffectIdRole = Qt::UserRole + 1;     // 257
   static constexpr int kEffectGroupRole = Qt::UserRole + 2;  // 258
 
+  // What the repair of rows without an id did.
+  struct Repair {
+    int givenId = 0;     // keyframe effects now stored under a fresh id
+    int removed = 0;     // rows that held no stored effect, deleted
+    QString backupPath;  // the file as it was; empty when nothing was changed
+  };
+
   // Made on first use: opens the database and fills the model.
   static ZnCGEffectLibrary& instance();
 
@@ -47,6 +54,13 @@ class ZNCG_EXPORT ZnCGEffectLibrary {
   static bool IsKeyframeEffect(const QJsonObject& effect);
   // The content column's form of an effect object: Base64 of its binary JSON.
   static QByteArray EncodeEffect(const QJsonObject& effect);
+  // Rows stored without an id can be neither updated nor deleted: a keyframe
+  // effect keeps its place under a fresh id, written into the row and its
+  // content; anything else (a preset's group and name) is no stored effect
+  // and is deleted. Before anything changes, the database file is copied
+  // beside itself as "zncg.db.bak-<date>"; when it cannot be, nothing
+  // changes. Run on the library's database when it opens.
+  static Repair RepairRowsWithoutId(QSqlDatabase& db);
 
   ZnCGEffectLibrary(const ZnCGEffectLibrary&) = delete;
   ZnCGEffectLibrary& operator=(const ZnCGEffectLibrary&) = delete;
@@ -57,7 +71,6 @@ class ZNCG_EXPORT ZnCGEffectLibrary {
   ~ZnCGEffectLibrary();
 
   void openDatabase();
-  void repairRowsWithoutId();
   void fillModel();
   void appendRow(const QString& name, const QString& id, const QString& group);
   int findRow(const QString& id) const;

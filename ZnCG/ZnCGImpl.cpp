@@ -531,8 +531,9 @@ void ZnCGImpl::JsonToCGObject(const QJsonObject& page) {
     const int type = base.value(QStringLiteral("type")).toInt();
     const int layerIndex = base.value(QStringLiteral("Layer_Index")).toInt();
     ZNCG_LOG_WARNING("zncg json to object,step 1");
-    ZnCGSubItem* layer = makeLayer(ZnCG_NS::CSoureType(type), layerIndex);
     // A type this engine cannot make is left out; the rest of the page loads.
+    ZnCGSubItem* layer =
+        ZnCG_NS::IsLayerType(type) ? makeLayer(ZnCG_NS::CSoureType(type), layerIndex) : nullptr;
     if (!layer) {
       ZNCG_LOG_WARNING("zncg json to object,unknown layer type %d", type);
       continue;

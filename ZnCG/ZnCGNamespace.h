@@ -30,6 +30,24 @@ enum CSoureType {
   CSoureType_Movie = 9,
 };
 
+// Stored ints become enum values only after this check: an enum without a
+// fixed underlying type cannot hold every int, and casting one it cannot
+// hold is undefined.
+template <typename E>
+constexpr bool IsEnumValue(int value, E first, E last) {
+  return value >= int(first) && value <= int(last);
+}
+
+// value as an E when it lies in [first, last], else fallback.
+template <typename E>
+constexpr E EnumOr(int value, E first, E last, E fallback) {
+  return IsEnumValue(value, first, last) ? E(value) : fallback;
+}
+
+constexpr bool IsLayerType(int type) {
+  return IsEnumValue(type, CSoureType_Image, CSoureType_Movie);
+}
+
 // Bit mask of what changed.
 enum CG_Update_Level {
   CG_Update_None = 0,
@@ -81,10 +99,12 @@ enum PictureAlignType { PictureAlignTop = 1, PictureAlignCenter = 2, PictureAlig
 
 enum TextDirection { TextHorizontal = 0, TextVertical1 = 1, TextVertical2 = 2 };
 
-enum CGTimeType { CGTimeDate = 1, CGTimeTime = 2, CGTimeDateTime = 3 };
+// Both hold any stored int (signed 32-bit): values without a meaning show
+// the date and time, or UTC+8.
+enum CGTimeType : int { CGTimeDate = 1, CGTimeTime = 2, CGTimeDateTime = 3 };
 
 // 0 to 12 = UTC+0 to +12, 13 to 24 = UTC-1 to -12; anything else shows UTC+8.
-enum CGTimeZone { CGTimeZoneDefault = 8 };
+enum CGTimeZone : int { CGTimeZoneDefault = 8 };
 
 struct CG_Common_Info {
   int index = 0;

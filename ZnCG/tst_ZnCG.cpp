@@ -1201,13 +1201,14 @@ void tst_ZnCG::projectsWithDamagedMedia_data() {
       << QStringLiteral("a.png");
   QTest::newRow("cut inside the picture") << fixture("project-truncated-in-picture.zn") << false
                                           << ZnCG_NS::MediaMissing << QSize() << QString();
+  // The block's length is wrong, but the picture's record is whole.
   QTest::newRow("media part of 0xFFFFFFFF bytes")
-      << fixture("project-pool-block-length-4GiB.zn") << false << ZnCG_NS::MediaMissing << QSize()
+      << fixture("project-pool-block-length-4GiB.zn") << false << ZnCG_NS::MediaOk << QSize()
       << QString();
 }
 
-// The page opens with every layer and its place; only the picture is
-// missing, and its layer says why.
+// The page opens with every layer and its place; a picture that is missing
+// or refused says why, and only the picture is affected.
 void tst_ZnCG::projectsWithDamagedMedia() {
   QFETCH(QString, path);
   QFETCH(bool, mediaRead);
@@ -1230,7 +1231,7 @@ void tst_ZnCG::projectsWithDamagedMedia() {
   QCOMPARE(picture->GetMediaFault().size, size);
   QCOMPARE(picture->GetMediaFault().source, source);
   QCOMPARE(picture->getNormalRect(), QRectF(120, 820, 1100, 150));
-  QVERIFY(!ZnCGTest::frame(*picture, 0));
+  QCOMPARE(ZnCGTest::frame(*picture, 0), status == ZnCG_NS::MediaOk);
 
   // A refused picture is kept: saved again, the project still holds it.
   if (mediaRead) {

@@ -9,8 +9,11 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -79,6 +82,44 @@ int tableRows() {
              : -1;
 }
 
+using Row = QPair<QVariant, QByteArray>;  // (id, content)
+
+bool insertRows(QSqlDatabase db, const QList<SeededRow>& rows) {
+  QSqlQuery insert(db);
+  if (!insert.prepare(
+          QStringLiteral("INSERT INTO effect (id, name, content) VALUES (:id, :name, :content)")))
+    return false;
+  for (const SeededRow& row : rows) {
+    insert.bindValue(QStringLiteral(":id"), row.id);
+    insert.bindValue(QStringLiteral(":name"), decode(row.content).value("name").toString());
+    insert.bindValue(QStringLiteral(":content"), row.content);
+    if (!insert.exec())
+      return false;
+  }
+  return true;
+}
+
+// Every row of the effect table of the database file at path, in a stable
+// order; a NULL id stays a null variant.
+QList<Row> rowsOfFile(const QString& path) {
+  QList<Row> rows;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+    db.setDatabaseName(path);
+    if (db.open()) {
+      QSqlQuery query(QStringLiteral("SELECT id, content FROM effect ORDER BY rowid"), db);
+      while (query.next())
+        rows.append({query.value(0), query.value(1).toByteArray()});
+    }
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+  return rows;
+}
+
+QStringList backupsIn(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("zncg.db.bak-*")}, QDir::Files);
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Outcome)
@@ -92,6 +133,9 @@ class tst_ZnCGEffectLibrary : public QObject {
   void rowsWithoutIdAreMendedAtOpen_data();
   void rowsWithoutIdAreMendedAtOpen();
   void effectsWithoutIdAreRefused();
+  void openingKeptTheOldRowsAside();
+  void repairCopiesTheFileAsideFirst_data();
+  void repairCopiesTheFileAsideFirst();
 };
 
 void tst_ZnCGEffectLibrary::initTestCase() {
@@ -177,6 +221,79 @@ void tst_ZnCGEffectLibrary::effectsWithoutIdAreRefused() {
     QVERIFY(!library.AddEffectToDB(id, "无号", "自定义动画", encode(keyframed("无号"))));
   QCOMPARE(library.GetEffectModel()->rowCount(), modelRows);
   QCOMPARE(tableRows(), stored);
+}
+
+// The library opened on the seeded table: the file as it was lies beside it.
+void tst_ZnCGEffectLibrary::openingKeptTheOldRowsAside() {
+  const QFileInfo db(ZnPlatform::AppFilePath(QStringLiteral("zncg.db")));
+  const QStringList backups = backupsIn(db.absolutePath());
+  QCOMPARE(backups.size(), 1);
+  QVERIFY2(QRegularExpression(QStringLiteral("^zncg\\.db\\.bak-\\d{8}-\\d{6}$"))
+               .match(backups.first())
+               .hasMatch(),
+           qPrintable(backups.first()));
+  QList<Row> seeded;
+  for (const SeededRow& row : seededRows())
+    seeded.append({row.id, row.content});
+  QCOMPARE(rowsOfFile(db.dir().filePath(backups.first())), seeded);
+}
+
+void tst_ZnCGEffectLibrary::repairCopiesTheFileAsideFirst_data() {
+  QTest::addColumn<QList<int>>("seeded");  // indexes into seededRows()
+  QTest::addColumn<int>("givenId");
+  QTest::addColumn<int>("removed");
+  QTest::newRow("empty table") << QList<int>{} << 0 << 0;
+  QTest::newRow("every row has an id") << QList<int>{5} << 0 << 0;
+  QTest::newRow("one preset without an id") << QList<int>{5, 0} << 0 << 1;
+  QTest::newRow("one keyframe effect without an id") << QList<int>{3, 5} << 1 << 0;
+  QTest::newRow("all of them") << QList<int>{0, 1, 2, 3, 4, 5} << 2 << 3;
+}
+
+// Nothing changes without the file as it was beside it; a clean table is
+// left alone, file and all.
+void tst_ZnCGEffectLibrary::repairCopiesTheFileAsideFirst() {
+  QFETCH(QList<int>, seeded);
+  QFETCH(int, givenId);
+  QFETCH(int, removed);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  const QString path = folder.filePath(QStringLiteral("zncg.db"));
+  QList<SeededRow> rows;
+  for (int i : seeded)
+    rows << seededRows().at(i);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("repair"));
+    db.setDatabaseName(path);
+    QVERIFY(db.open());
+    QVERIFY(QSqlQuery(db).exec(
+        QStringLiteral("CREATE TABLE effect (id TEXT, name TEXT, content BLOB)")));
+    QVERIFY(insertRows(db, rows));
+    const QList<Row> before = rowsOfFile(path);
+    QCOMPARE(before.size(), rows.size());
+
+    const ZnCGEffectLibrary::Repair repair = ZnCGEffectLibrary::RepairRowsWithoutId(db);
+    QCOMPARE(repair.givenId, givenId);
+    QCOMPARE(repair.removed, removed);
+    const QStringList backups = backupsIn(folder.path());
+    if (givenId + removed == 0) {
+      QVERIFY(repair.backupPath.isEmpty());
+      QVERIFY(backups.isEmpty());
+      QCOMPARE(rowsOfFile(path), before);
+    } else {
+      QCOMPARE(backups, QStringList{QFileInfo(repair.backupPath).fileName()});
+      QCOMPARE(rowsOfFile(repair.backupPath), before);
+      const QList<Row> after = rowsOfFile(path);
+      QCOMPARE(after.size(), before.size() - removed);
+      QVERIFY(std::all_of(after.begin(), after.end(),
+                          [](const Row& row) { return !row.first.toString().isEmpty(); }));
+    }
+    // Mended once, the table needs nothing more.
+    const ZnCGEffectLibrary::Repair again = ZnCGEffectLibrary::RepairRowsWithoutId(db);
+    QCOMPARE(again.givenId + again.removed, 0);
+    QVERIFY(again.backupPath.isEmpty());
+    QCOMPARE(backupsIn(folder.path()), backups);
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("repair"));
 }
 
 QTEST_MAIN(tst_ZnCGEffectLibrary)

@@ -102,6 +102,9 @@ ButtonRow addButtonRow(QDialog* dialog, const QString& variantPrefix, int leftMa
 ZnLineEdit* newCountEdit(QWidget* parent, const QString& variant) {
   auto* edit = new ZnLineEdit(parent);
   edit->setPlaceholderText(QStringLiteral("建议输入值1-200(未填写则不限制数量)"));
+  // Wide enough to show the whole hint: the edit's frame and text margins
+  // take about 12 pixels besides the text.
+  edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(edit->placeholderText()) + 16);
   edit->setValidator(newCountValidator(edit));
   edit->setProperty("type", variant);
   return edit;

@@ -2,6 +2,8 @@
 
 #include "dialogs/WidgetStyleSheet.h"
 
+#include <ZnPlainToolTip.h>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -12,6 +14,7 @@
 namespace {
 
 const char* const kFailedTip = "数据加载失败，刷新时将重新加载";
+const char* const kDeleteTip = "删除数据源";
 
 void repolish(QWidget* widget) {
   widget->style()->unpolish(widget);
@@ -31,6 +34,7 @@ ZnCGXDataSelectBTN::ZnCGXDataSelectBTN(QUuid id, QString name, QWidget* parent)
   m_DelBtn = new QPushButton(this);
   m_DelBtn->setObjectName(QStringLiteral("ZnCGXDataSelectBTN_m_DelBtn"));
   m_DelBtn->setFixedSize(20, 30);
+  m_DelBtn->setToolTip(QString::fromUtf8(kDeleteTip));
   auto* layout = new QHBoxLayout(this);
   layout->setSpacing(0);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -47,9 +51,16 @@ void ZnCGXDataSelectBTN::setChecked(bool checked) {
   setLook("type", checked ? QStringLiteral("checked") : QStringLiteral("unchecked"));
 }
 
-void ZnCGXDataSelectBTN::setFailed(bool failed) {
+void ZnCGXDataSelectBTN::setFailed(bool failed, const QString& why) {
   failed_ = failed;
-  setToolTip(failed ? QString::fromUtf8(kFailedTip) : QString());
+  QString tip;
+  if (failed) {
+    tip = QString::fromUtf8(kFailedTip);
+    if (!why.isEmpty())
+      tip = why + QLatin1Char('\n') + tip;
+  }
+  // The reason names files, whose names may look like markup.
+  setToolTip(ZnPlainToolTip(tip));
   setLook("state", failed ? QStringLiteral("failed") : QString());
 }
 

@@ -9,7 +9,8 @@ class QPushButton;
 // The select button of one source in the data-source panel's strip: the
 // source's name and a delete button. The style sheet marks the current
 // source by the property "type" ("checked", "unchecked") and a source whose
-// last fetch failed by the property "state" ("failed").
+// last fetch failed by the property "state" ("failed"); the tool tip of a
+// failed source says why.
 class ZnCGXDataSelectBTN : public QFrame {
   Q_OBJECT
 
@@ -18,7 +19,8 @@ class ZnCGXDataSelectBTN : public QFrame {
 
   void setChecked(bool checked);
   bool isChecked() const { return checked_; }
-  void setFailed(bool failed);
+  // why: what failed, when known.
+  void setFailed(bool failed, const QString& why = QString());
   bool isFailed() const { return failed_; }
   void setName(QString name);
   QString name() const;

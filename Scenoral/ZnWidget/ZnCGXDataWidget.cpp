@@ -13,7 +13,10 @@
 #include "ZnXWeiboDataLoginDlg.h"
 #include "dialogs/ZnMsgDlg.h"
 #include "dialogs/ZnTextEdit.h"
+#include "http/CellPictureReader.h"
 #include "http/ZnXDataImageManager.h"
+#include "core/ZnMediaReport.h"
+#include "requestData/WorkerThread.h"
 #include "requestData/ZnXWeiboDataLogin.h"
 
 #include <platform/memory/PhysicalMemory.h>
@@ -28,8 +31,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -37,12 +42,14 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 
 namespace {
 
 const char* const kPanelStyle =
     "QDialog#ZnCGXDataWidget{background-color:rgb(99,99,99);}"
-    "QWidget{color:rgb(183,183,183);}"
+    "QWidget{color:rgb(225,225,225);}"
     "QPushButton,QLabel,QMenu{font-size:12px;font-family:\"宋体\";}"
     "QScrollBar:horizontal{height:6px;background:rgb(70,70,70);border:none;}"
     "QScrollBar:vertical{width:6px;background:rgb(70,70,70);border:none;}"
@@ -58,9 +65,14 @@ const char* const kPanelStyle =
 const char* const kTableStyle =
     "QTableView{gridline-color:#6A6A6A;background-color:#444444;"
     "alternate-background-color:rgb(64,64,64);selection-background-color:#4e9dee;}"
-    "QHeaderView::section{background-color:#535353;color:rgb(183,183,183);"
+    // A header's part beyond its last section is the table's, not white.
+    "QHeaderView{background-color:#444444;}"
+    "QHeaderView::section{background-color:#535353;color:rgb(210,210,210);"
     "border:1px solid #6A6A6A;}"
     "QTableCornerButton::section{background-color:#535353;}";
+
+// No display size of its own: the store gives a picture its column's.
+const QSize kColumnsPictureSize(0, 0);
 
 const char* const kRefreshText = "刷新";
 const char* const kRefreshingText = "刷新ing";
@@ -287,7 +299,7 @@ void ZnCGXDataWidget::buildPage(STRU_XDATA_WIDGET_INFO* source) {
   source->tableView = view;
   source->sourceButton = button;
   pages_.insert(source->uid);
-  button->setFailed(failed_.contains(source->uid));
+  button->setFailed(failed_.contains(source->uid), failed_.value(source->uid));
   setCurrentPage(source->uid);
 }
 
@@ -333,6 +345,7 @@ void ZnCGXDataWidget::slotDelPage(QUuid id) {
   }
   pages_.remove(id);
   failed_.remove(id);
+  unaskedFetches_.remove(id);
   store()->RemoveXDataTable(id);
 }
 
@@ -346,6 +359,7 @@ void ZnCGXDataWidget::updataTableView() {
 // ---- loading, fetching and refreshing ----
 
 void ZnCGXDataWidget::loadXDataSources() {
+  const QScopedValueRollback<bool> unasked(takingUpStored_, true);
   for (const STRU_XDATA_WIDGET_INFO& stored : store()->LoadXDataTables()) {
     if (stored.dataType != XDataWeibo && stored.dataType != XDataLiveComments)
       addXDataSource(stored.Name, stored.Url, stored.dataType, stored.uid.toString(), QString());
@@ -353,6 +367,7 @@ void ZnCGXDataWidget::loadXDataSources() {
 }
 
 void ZnCGXDataWidget::loadCloudXDataSources() {
+  const QScopedValueRollback<bool> unasked(takingUpStored_, true);
   for (const STRU_XDATA_WIDGET_INFO& stored : store()->LoadXDataTables()) {
     if (stored.dataType == XDataWeibo || stored.dataType == XDataLiveComments) {
       addXDataSource(stored.Name, stored.Url, stored.dataType, stored.uid.toString(),
@@ -406,6 +421,10 @@ void ZnCGXDataWidget::refreshXData(STRU_XDATA_WIDGET_INFO* record) {
   IRequest* fetcher = fetcherFor(record->dataType);
   if (!fetcher)
     return;
+  if (takingUpStored_)
+    unaskedFetches_.insert(uid);
+  else
+    unaskedFetches_.remove(uid);
   fetcher->request(record->Url, uid,
                    [this](STRU_XDATA_WIDGET_INFO* done, bool ok) { onRequestFinished(done, ok); });
 }
@@ -419,8 +438,10 @@ void ZnCGXDataWidget::onRequestFinished(STRU_XDATA_WIDGET_INFO* record, bool ok)
   }
   const QUuid uid = record->uid;
   const bool hadPage = record->tableView != nullptr;
+  const bool asked = !unaskedFetches_.remove(uid);
+  const QString why = ok ? QString() : failureText(record);
   // A failure keeps the source with its last rows; the next refresh retries.
-  markFailed(record, !ok);
+  markFailed(record, !ok, why);
   if (!hadPage) {
     buildPage(record);
   } else if (ok) {
@@ -429,15 +450,24 @@ void ZnCGXDataWidget::onRequestFinished(STRU_XDATA_WIDGET_INFO* record, bool ok)
   }
   if (uid == manualRefreshUid_)
     endManualRefresh();
+  // Last: the message box runs the event loop, in which the record may go.
+  if (asked && !why.isEmpty())
+    XDataDialogRules::showMessage(why);
 }
 
-void ZnCGXDataWidget::markFailed(STRU_XDATA_WIDGET_INFO* source, bool failed) {
+QString ZnCGXDataWidget::failureText(const STRU_XDATA_WIDGET_INFO* source) const {
+  const auto found = fetchers_.find(source->dataType);
+  return found != fetchers_.end() && found->second ? found->second->failureOf(source->uid)
+                                                   : QString();
+}
+
+void ZnCGXDataWidget::markFailed(STRU_XDATA_WIDGET_INFO* source, bool failed, const QString& why) {
   if (failed)
-    failed_.insert(source->uid);
+    failed_.insert(source->uid, why);
   else
     failed_.remove(source->uid);
   if (source->sourceButton)
-    source->sourceButton->setFailed(failed);
+    source->sourceButton->setFailed(failed, why);
 }
 
 void ZnCGXDataWidget::endManualRefresh() {
@@ -497,7 +527,10 @@ bool ZnCGXDataWidget::ensureCloudLogin() {
 }
 
 void ZnCGXDataWidget::placeSmallDialog(QWidget* dialog) const {
-  dialog->setGeometry(x() + width() / 2 - 140, y() + height() / 2 - 100, 280, 207);
+  // Wider than 280 where its rows need it (the count's hint shown whole),
+  // still centred over the panel.
+  const int w = std::max(280, dialog->minimumSizeHint().width());
+  dialog->setGeometry(x() + width() / 2 - w / 2, y() + height() / 2 - 100, w, 207);
 }
 
 void ZnCGXDataWidget::slotAddWeibo() {
@@ -803,12 +836,47 @@ void ZnCGXDataWidget::importImageToCell(const QModelIndex& index) {
   if (file.isEmpty())
     return;
   lastPictureFolder_ = QFileInfo(file).absolutePath();
-  QPixmap pixmap;
-  if (!pixmap.load(file, imageFormatOf(file).toLatin1().constData()))
-    return;
   source = store()->GetXDataTable(uid);
+  if (!source || !isPictureCell(source, index))
+    return;
+  // No larger than the column shows its pictures: more pixels would never
+  // be seen. The column's first picture sets that size by its own.
+  ZnCG_NS::ImageInfo shown;
+  QSize within;
+  if (ZnXDataImageManager::instance()->findImage(source->Name,
+                                                 source->columns.at(index.column()).title, shown) &&
+      shown.width > 0 && shown.height > 0)
+    within = QSize(shown.width, shown.height);
+  struct Decoded {
+    QImage image;
+    ZnCG_NS::MediaFault fault;
+  };
+  auto decoded = std::make_shared<Decoded>();
+  // The cell follows rows inserted or removed while the file is decoded.
+  const QPersistentModelIndex cell(index);
+  StartWorkerThread(
+      [file, within, decoded] {
+        decoded->image = decodePictureFile(file, within, &decoded->fault);
+      },
+      this,
+      [this, uid, cell, decoded] {
+        storeImportedPicture(uid, cell, decoded->image, decoded->fault);
+      });
+}
+
+void ZnCGXDataWidget::storeImportedPicture(const QUuid& uid, const QModelIndex& index,
+                                           const QImage& image, const ZnCG_NS::MediaFault& fault) {
+  if (fault.status == ZnCG_NS::MediaTooLarge) {
+    XDataDialogRules::showMessage(ZnMediaReport::Describe(fault));
+    return;
+  }
+  // A file that does not decode is ignored.
+  if (image.isNull())
+    return;
+  STRU_XDATA_WIDGET_INFO* source = store()->GetXDataTable(uid);
   if (!source || !isPictureCell(source, index) || index.row() >= source->rows.size())
     return;
+  const QPixmap pixmap = QPixmap::fromImage(image);
   // The store finds a column's pictures by its title.
   const QString title = source->columns.at(index.column()).title;
   const QString key = cellText(source, index);
@@ -818,9 +886,30 @@ void ZnCGXDataWidget::importImageToCell(const QModelIndex& index) {
         source->Name, title, key,
         ZnXDataImageManager::makeImageInfo(pixmap, ZnXDataImageManager::kDefaultAlign));
   } else {
-    setCellText(source, index, images->addImage(source->Name, title, pixmap, QSize()));
+    setCellText(source, index, images->addImage(source->Name, title, pixmap, kColumnsPictureSize));
   }
   announce(source);
+}
+
+QImage ZnCGXDataWidget::decodePictureFile(const QString& path, const QSize& within,
+                                          ZnCG_NS::MediaFault* fault) {
+  *fault = ZnCG_NS::MediaFault();
+  fault->status = ZnCG_NS::MediaDamaged;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    fault->status = ZnCG_NS::MediaMissing;
+    return QImage();
+  }
+  const qint64 size = file.size();
+  if (size <= 0 || size > std::numeric_limits<int>::max())
+    return QImage();
+  // Mapped, not read: the decoder reads the header first and only the
+  // pixels of a picture within the limit.
+  const uchar* mapped = file.map(0, size);
+  if (!mapped)
+    return QImage();
+  return CellPictureReader::decode(
+      QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(size)), within, fault);
 }
 
 void ZnCGXDataWidget::deleteImage() {
@@ -861,9 +950,9 @@ void ZnCGXDataWidget::appliedToBlankLine() {
   for (int row = 0; row < rows; ++row) {
     const QModelIndex target = pageModel(source)->index(row, column);
     if (!namesStoredPicture(cellText(source, target))) {
-      setCellText(
-          source, target,
-          ZnXDataImageManager::instance()->addImage(source->Name, title, picture.pixmap, QSize()));
+      setCellText(source, target,
+                  ZnXDataImageManager::instance()->addImage(source->Name, title, picture.pixmap,
+                                                            kColumnsPictureSize));
     }
   }
 }

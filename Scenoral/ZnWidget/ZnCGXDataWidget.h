@@ -3,6 +3,10 @@
 #include "dialogs/ZnCGBaseDlg.h"
 #include "requestData/IRequest.h"
 
+#include <ZnCG/ZnCGNamespace.h>
+
+#include <QHash>
+#include <QImage>
 #include <QModelIndex>
 #include <QSet>
 #include <QString>
@@ -26,9 +30,12 @@ struct STRU_XDATA_WIDGET_INFO;
 // and a table), the add, edit and delete flows of every source type, editing
 // of a table's columns, rows, texts and pictures, and refreshing. A source
 // whose fetch fails keeps its definition and its last rows, is marked failed
-// and is fetched again by the next refresh. Made once by the main window and
-// kept for the run. GUI thread only; the dialogs it runs are modal, and fetch
-// completions may arrive inside them.
+// in the strip with the reason and is fetched again by the next refresh. A
+// failure is told in a message box only when the user asked for the fetch
+// (adding, editing, refreshing), never for the stored sources taken up at
+// start. Made once by the main window and kept for the run. GUI thread only;
+// the dialogs it runs are modal, and fetch completions may arrive inside
+// them.
 class ZnCGXDataWidget : public ZnCGBaseDlg {
   Q_OBJECT
 
@@ -61,11 +68,21 @@ class ZnCGXDataWidget : public ZnCGBaseDlg {
   QUuid currentUid() const { return currentUid_; }
   // Whether the last fetch of the source failed.
   bool isFailed(const QUuid& uid) const { return failed_.contains(uid); }
+  // Why it failed, as far as its fetcher told; empty when unknown.
+  QString failureOf(const QUuid& uid) const { return failed_.value(uid); }
   bool isManualRefreshRunning() const { return !manualRefreshUid_.isNull(); }
 
   // A double-click edit that changes the text announces the table.
   void editTextCell(const QModelIndex& index, bool announceChange);
+  // The chosen picture is judged by the engine's picture limit from its
+  // header and decoded off the GUI thread, no larger than the column shows
+  // its pictures; one over the limit is refused with a message.
   void importImageToCell(const QModelIndex& index);
+  // The picture of a file, no larger than within (any size for an invalid
+  // one); null with the verdict in fault when it is missing, damaged or
+  // over the limit. Any thread.
+  static QImage decodePictureFile(const QString& path, const QSize& within,
+                                  ZnCG_NS::MediaFault* fault);
   // "png" or "jpg" by the file's first bytes, else its suffix; empty when
   // the file cannot be opened.
   static QString imageFormatOf(const QString& path);
@@ -135,7 +152,9 @@ class ZnCGXDataWidget : public ZnCGBaseDlg {
   ZnXDataPageModel* pageModel(const STRU_XDATA_WIDGET_INFO* source) const;
   void buildPage(STRU_XDATA_WIDGET_INFO* source);
   void announce(const STRU_XDATA_WIDGET_INFO* source) const;
-  void markFailed(STRU_XDATA_WIDGET_INFO* source, bool failed);
+  // Why the source's latest fetch failed, when its fetcher kept that for us.
+  QString failureText(const STRU_XDATA_WIDGET_INFO* source) const;
+  void markFailed(STRU_XDATA_WIDGET_INFO* source, bool failed, const QString& why);
   void endManualRefresh();
   bool cloudReady(const STRU_XDATA_WIDGET_INFO* source) const;
   IRequest* fetcherFor(int type);
@@ -159,6 +178,8 @@ class ZnCGXDataWidget : public ZnCGBaseDlg {
   QString cellText(const STRU_XDATA_WIDGET_INFO* source, const QModelIndex& index) const;
   void setCellText(STRU_XDATA_WIDGET_INFO* source, const QModelIndex& index, const QString& text);
   bool namesStoredPicture(const QString& key) const;
+  void storeImportedPicture(const QUuid& uid, const QModelIndex& index, const QImage& image,
+                            const ZnCG_NS::MediaFault& fault);
 
   QUuid currentUid_;
   QMenu* addMenu_ = nullptr;
@@ -168,7 +189,13 @@ class ZnCGXDataWidget : public ZnCGBaseDlg {
   std::map<int, IRequest*> fetchers_;
   QString lastPictureFolder_;
   QHBoxLayout* stripLayout_ = nullptr;
-  QSet<QUuid> failed_;
+  // Sources whose last fetch failed, with the reason their fetcher kept.
+  QHash<QUuid, QString> failed_;
   QSet<QUuid> pages_;
   QUuid manualRefreshUid_;
+  // Set while the stored sources are taken up: nobody asked for those
+  // fetches, and their failures show only in the strip.
+  bool takingUpStored_ = false;
+  // Running fetches of that kind.
+  QSet<QUuid> unaskedFetches_;
 };

@@ -24,7 +24,7 @@ const char* const kIpPattern =
     "((25[0-5]|2[0-4]\\d|((1\\d{2})|([1-9]?\\d)))\\.){3}(25[0-5]|2[0-4]\\d|((1\\d{2})|([1-9]?\\d))"
     ")";
 
-const char* const kCaptionStyle = "color:rgb(183,183,183);";
+const char* const kCaptionStyle = "color:rgb(225,225,225);";
 
 void showText(const QString& text) {
   ZnMsgDlg message(text, 0);

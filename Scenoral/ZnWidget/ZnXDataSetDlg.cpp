@@ -3,6 +3,7 @@
 #include "XDataDialogRules.h"
 #include "dialogs/ZnDialogForm.h"
 #include "core/ZnXDataSourceInfo.h"
+#include "requestData/FetchMessage.h"
 #include "requestData/RequestExcelData.h"
 #include "requestData/WorkerThread.h"
 
@@ -24,9 +25,9 @@
 namespace {
 
 const char* const kStyle =
-    "QDialog#ZnXDataSetDlg{background-color:rgb(83,83,83);color:rgb(183,183,183);"
+    "QDialog#ZnXDataSetDlg{background-color:rgb(83,83,83);color:rgb(210,210,210);"
     "border:1px solid black;}"
-    "QLabel{color:rgb(183,183,183);font-size:12px;font-family:\"宋体\";}"
+    "QLabel{color:rgb(210,210,210);font-size:12px;font-family:\"宋体\";}"
     "QComboBox{background-color:rgb(58,58,58);color:rgb(183,183,183);border:none;"
     "padding-left:10px;min-height:26px;}"
     "QLineEdit:disabled,QComboBox:disabled{color:rgb(144,144,144);}"
@@ -75,6 +76,7 @@ ZnXDataSetDlg::ZnXDataSetDlg(int type, QString name, QString url, QWidget* paren
   }
   connect(m_uiSure, &QPushButton::clicked, this, &ZnXDataSetDlg::slotAddXData);
   connect(m_uiOpenBtn, &QPushButton::clicked, this, &ZnXDataSetDlg::slotOpenFile);
+  connect(m_uiOpenfilePath, &QLineEdit::editingFinished, this, &ZnXDataSetDlg::slotPathEdited);
 }
 
 void ZnXDataSetDlg::setupUi() {
@@ -100,6 +102,8 @@ void ZnXDataSetDlg::setupUi() {
   m_uiOpenBtn = new QPushButton(this);
   m_uiOpenBtn->setObjectName(QStringLiteral("m_uiOpenBtn"));
   m_uiOpenBtn->setFixedSize(30, 30);
+  // Return after a typed path confirms; it does not open the chooser.
+  m_uiOpenBtn->setAutoDefault(false);
   auto* pathRow = new QHBoxLayout;
   pathRow->addWidget(m_uiOpenfilePath);
   pathRow->addWidget(m_uiOpenBtn);
@@ -122,6 +126,7 @@ void ZnXDataSetDlg::setupUi() {
                                       ZnDialogForm::OrangeButtonStyle());
   m_uiCancle = ZnDialogForm::MakeButton(this, "m_uiCancle", QStringLiteral("取消"),
                                         ZnDialogForm::GreyButtonStyle());
+  m_uiSure->setDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(m_uiSure);
@@ -191,12 +196,28 @@ void ZnXDataSetDlg::slotAddXData() {
   }
   if (!XDataDialogRules::acceptName(name, openingName_))
     return;
-  // The locator names a sheet: the dialog closes once the sheets are listed.
-  if (workbook && listingRunning_) {
-    confirmWhenListed_ = true;
-    return;
+  if (workbook) {
+    // A path typed without leaving the field has not been listed yet.
+    if (m_uiOpenfilePath->text() != listedPath_)
+      loadSheetNames(m_uiOpenfilePath->text(), m_comboBox->currentText());
+    // The locator names a sheet: the dialog closes once the sheets are listed.
+    if (listingRunning_) {
+      confirmWhenListed_ = true;
+      return;
+    }
+    // Without a sheet the source could never be read.
+    if (m_comboBox->count() == 0) {
+      XDataDialogRules::showMessage(listingFailure_);
+      return;
+    }
   }
   accept();
+}
+
+void ZnXDataSetDlg::slotPathEdited() {
+  const QString path = m_uiOpenfilePath->text();
+  if (!path.isEmpty() && path != listedPath_)
+    loadSheetNames(path, m_comboBox->currentText());
 }
 
 void ZnXDataSetDlg::slotOpenFile() {
@@ -219,23 +240,31 @@ void ZnXDataSetDlg::loadSheetNames(const QString& path, const QString& preferred
   m_comboBox->clear();
   const quint64 serial = ++listing_;
   listingRunning_ = true;
-  auto names = std::make_shared<QStringList>();
+  listedPath_ = path;
+  struct Listing {
+    QStringList names;
+    QString why;
+  };
+  auto listing = std::make_shared<Listing>();
   // A dialog closed meanwhile is no longer told.
   StartWorkerThread(
-      [path, names] {
-        QString error;
-        if (const auto reader = ZnPlatform::WorkbookReader::open(path, &error))
-          *names = reader->sheetNames();
+      [path, listing] {
+        if (const auto reader = RequestExcelData::openWorkbook(path, &listing->why))
+          listing->names = reader->sheetNames();
+        if (listing->names.isEmpty() && listing->why.isEmpty())
+          listing->why = QString::fromUtf8(kNotAWorkbookText).arg(QFileInfo(path).fileName());
       },
       this,
-      [this, serial, names, preferred] {
+      [this, serial, listing, preferred] {
         if (serial == listing_)
-          showSheetNames(*names, preferred);
+          showSheetNames(listing->names, listing->why, preferred);
       });
 }
 
-void ZnXDataSetDlg::showSheetNames(const QStringList& names, const QString& preferred) {
+void ZnXDataSetDlg::showSheetNames(const QStringList& names, const QString& why,
+                                   const QString& preferred) {
   listingRunning_ = false;
+  listingFailure_ = why;
   m_comboBox->addItems(names);
   m_comboBox->setCurrentIndex(0);
   const int stored = m_comboBox->findText(preferred, Qt::MatchExactly | Qt::MatchCaseSensitive);

@@ -10,7 +10,9 @@ class ZnComboBoxListView;
 
 // The modal dialog in which a blank (0), Excel (1), CSV (2) or RSS (3)
 // source is added or edited: its name and its locator, checked before the
-// dialog accepts. Workbook sources pick one of the file's sheets. It stores
+// dialog accepts. Workbook sources pick one of the file's sheets, listed
+// when a file is chosen, when a typed path is finished and at the latest on
+// "确定"; a file that gives no sheet is refused with the reason. It stores
 // and fetches nothing.
 class ZnXDataSetDlg : public ZnCGBaseDlg {
   Q_OBJECT
@@ -38,6 +40,8 @@ class ZnXDataSetDlg : public ZnCGBaseDlg {
  public slots:
   void slotAddXData();
   void slotOpenFile();
+  // The path field was edited and left (or Return pressed).
+  void slotPathEdited();
 
  private:
   void setupUi();
@@ -46,7 +50,7 @@ class ZnXDataSetDlg : public ZnCGBaseDlg {
   // read. The file is opened on a thread of its own: a large workbook does
   // not stop the dialog.
   void loadSheetNames(const QString& path, const QString& preferred = QString());
-  void showSheetNames(const QStringList& names, const QString& preferred);
+  void showSheetNames(const QStringList& names, const QString& why, const QString& preferred);
 
   int type_;
   QString openingName_;
@@ -54,6 +58,9 @@ class ZnXDataSetDlg : public ZnCGBaseDlg {
   // The latest listing; the answers of earlier ones are dropped.
   quint64 listing_ = 0;
   bool listingRunning_ = false;
+  // The path of the latest listing, and why it gave no sheet.
+  QString listedPath_;
+  QString listingFailure_;
   // "确定" was clicked while the sheets were being listed.
   bool confirmWhenListed_ = false;
 };

@@ -50,6 +50,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using Rows = QVector<QStringList>;
@@ -156,6 +157,8 @@ class tst_ZnCGXDataWidget : public QObject {
   void editingACsvSourceKeepsItsSheet();
   void duplicateNamesAreRefused();
   void picturesOfCells();
+  void importedPicturesAreBoundedByTheLimitAndTheColumn();
+  void rowHeaderBelowTheRowsIsDark();
   void applyingAPictureRespectsMemory();
   void contextMenuOffersWhatFits_data();
   void contextMenuOffersWhatFits();
@@ -477,14 +480,26 @@ void tst_ZnCGXDataWidget::missingWorkbookAtStartRecoversOnRefresh() {
   STRU_XDATA_WIDGET_INFO* source = store()->GetXDataTable(uid);
   QVERIFY(source);
   QTRY_VERIFY(source->tableView);
+  // Nobody asked for this read: the strip tells why, no message box does.
+  const QString why = QString::fromUtf8(kWorkbookUnreadableText).arg("later.xlsx");
   QVERIFY(panel_->isFailed(uid));
-  QCOMPARE(messages_->Texts(),
-           QStringList{QString::fromUtf8(kWorkbookUnreadableText).arg("later.xlsx")});
+  QCOMPARE(panel_->failureOf(uid), why);
+  QVERIFY(source->sourceButton->isFailed());
+  QVERIFY(source->sourceButton->toolTip().contains(QStringLiteral("later.xlsx")));
+  QVERIFY(messages_->Texts().isEmpty());
   QCOMPARE(storedNames(), QStringList{QStringLiteral("后来")});
+
+  // A refresh the user asked for that fails again says so.
+  panel_->m_uiRefresh->click();
+  QTRY_COMPARE(messages_->Texts(), QStringList{why});
+  QVERIFY(panel_->isFailed(uid));
+  QVERIFY(panel_->m_uiRefresh->isEnabled());
 
   writeBook(QStringLiteral("later.xlsx"), {{"列"}, {"值"}});
   panel_->m_uiRefresh->click();
   QTRY_VERIFY(!panel_->isFailed(uid));
+  QVERIFY(source->sourceButton->toolTip().isEmpty());
+  QCOMPARE(messages_->Texts().size(), 1);
   QCOMPARE(shownRows(source->tableView), Rows{{"值"}});
   QCOMPARE(announcements_->count(), 1);
   // Once read, a workbook is read again only after an edit.
@@ -547,6 +562,7 @@ void tst_ZnCGXDataWidget::picturesOfCells() {
   steps.then<QFileDialog>([file](QFileDialog* chooser) { ChooseFile(chooser, file); });
   emit source->tableView->doubleClicked(source->tableView->model()->index(1, 0));
   QVERIFY(steps.done());
+  QTRY_VERIFY(!source->rows.at(1).value(0).isEmpty());  // decoded off the GUI thread
   const QString key = source->rows.at(1).value(0);
   QCOMPARE(key.size(), 42);
   ZnCG_NS::ImageInfo picture;
@@ -571,6 +587,60 @@ void tst_ZnCGXDataWidget::picturesOfCells() {
   actionOf(panel_->contextMenu(), QStringLiteral("删除图片"))->trigger();
   QCOMPARE(source->rows.at(1).value(0), QString());
   QVERIFY(!ZnXDataImageManager::instance()->getImage(key, picture));
+}
+
+// A picture is judged by the engine's limit from its header before it is
+// decoded, and decoded no larger than its column shows pictures.
+void tst_ZnCGXDataWidget::importedPicturesAreBoundedByTheLimitAndTheColumn() {
+  STRU_XDATA_WIDGET_INFO* source = addBlankWithColumns(QStringLiteral("图表"), {1}, 3);
+  const auto import = [this, source](int row, const QByteArray& bytes, const QString& name) {
+    const QString file = dir_.filePath(name);
+    QVERIFY(ZnTest::WriteFile(file, bytes));
+    ModalSteps steps;
+    steps.then<QFileDialog>([file](QFileDialog* chooser) { ChooseFile(chooser, file); });
+    selectCell(source, row, 0);
+    actionOf(panel_->contextMenu(), QStringLiteral("导入图片"))->trigger();
+    QVERIFY(steps.done());
+  };
+  // 140 KB whose header declares 12000 x 12000.
+  import(0, ZnTest::GreyPngBytes(12000, 12000), QStringLiteral("huge.png"));
+  QTRY_COMPARE(messages_->Texts(), QStringList{"图片过大(12000×12000),未载入"});
+  QCOMPARE(source->rows.at(0).value(0), QString());
+  QCOMPARE(announcements_->count(), 0);
+
+  // The column's first picture keeps its own size and sets the column's.
+  import(0, ZnTest::PictureBytes(40, 90), QStringLiteral("first.png"));
+  QTRY_VERIFY(!source->rows.at(0).value(0).isEmpty());
+  ZnCG_NS::ImageInfo picture;
+  QVERIFY(ZnXDataImageManager::instance()->getImage(source->rows.at(0).value(0), picture));
+  QCOMPARE(picture.pixmap.size(), QSize(40, 90));
+  QCOMPARE(QSize(picture.width, picture.height), QSize(40, 90));
+
+  // A larger one is decoded at the size the column shows.
+  import(1, ZnTest::PictureBytes(400, 900, "JPG"), QStringLiteral("large.jpg"));
+  QTRY_VERIFY(!source->rows.at(1).value(0).isEmpty());
+  QVERIFY(ZnXDataImageManager::instance()->getImage(source->rows.at(1).value(0), picture));
+  QCOMPARE(picture.pixmap.size(), QSize(40, 90));
+  QCOMPARE(QSize(picture.width, picture.height), QSize(40, 90));
+  QCOMPARE(messages_->Texts().size(), 1);
+  QCOMPARE(announcements_->count(), 2);
+}
+
+// The row numbers' column below the last row is as dark as the table
+// beside it, not the system's white.
+void tst_ZnCGXDataWidget::rowHeaderBelowTheRowsIsDark() {
+  STRU_XDATA_WIDGET_INFO* source = addBlankWithColumns(QStringLiteral("表"), {0}, 2);
+  QTableView* view = source->tableView;
+  QVERIFY(QTest::qWaitForWindowExposed(panel_.get()));
+  QHeaderView* numbers = view->verticalHeader();
+  const int belowRows = numbers->sectionViewportPosition(1) + numbers->sectionSize(1);
+  QVERIFY(numbers->height() - belowRows > 40);
+  const QImage shown = panel_->grab().toImage();
+  const QPoint header = numbers->mapTo(panel_.get(), QPoint(numbers->width() / 2, belowRows + 20));
+  const QPoint table =
+      view->viewport()->mapTo(panel_.get(), QPoint(view->viewport()->width() / 2, belowRows + 20));
+  QCOMPARE(QColor(shown.pixel(header)), QColor(shown.pixel(table)));
+  QVERIFY(qGray(shown.pixel(header)) < 128);
 }
 
 void tst_ZnCGXDataWidget::applyingAPictureRespectsMemory() {
@@ -643,6 +713,8 @@ void tst_ZnCGXDataWidget::deletingTheLastSourceLeavesNoneCurrent() {
   QTest::mouseClick(last->sourceButton, Qt::LeftButton);
   QCOMPARE(panel_->currentUid(), lastUid);
   QVERIFY(!first->sourceButton->isChecked());
+  // The delete mark says what it does before it is clicked.
+  QCOMPARE(last->sourceButton->deleteButton()->toolTip(), QStringLiteral("删除数据源"));
   QTest::mouseClick(last->sourceButton->deleteButton(), Qt::LeftButton);
   QVERIFY(!store()->GetXDataTable(lastUid));
   QCOMPARE(panel_->currentUid(), lastUid);  // names no source now
@@ -708,21 +780,22 @@ void tst_ZnCGXDataWidget::liveCommentsAreAddedAndEditedInOnePlace() {
   cloud_.comments = QJsonArray{QJsonObject{{"msg", "好"}, {"userName", "甲"}}};
   ZnXWeiboDataLogin::instance()->login(QStringLiteral("u"), QStringLiteral("p"));
   QVERIFY(ZnXWeiboDataLogin::instance()->isLogin());
-  // Over the panel's centre; the form may keep a pixel more than 207 high.
-  const QPoint corner(panel_->x() + panel_->width() / 2 - 140,
-                      panel_->y() + panel_->height() / 2 - 100);
-
+  // Over the panel's centre, at least 280 wide and as wide as the whole
+  // hint of the count needs; the form may keep a pixel more than 207 high.
   QRect added;
+  int wanted = 0;
   ModalSteps steps;
-  steps.then<ZnXMicroLiveDataLoadDlg>([&added](ZnXMicroLiveDataLoadDlg* dialog) {
+  steps.then<ZnXMicroLiveDataLoadDlg>([&added, &wanted](ZnXMicroLiveDataLoadDlg* dialog) {
     added = dialog->geometry();
+    wanted = std::max(280, dialog->minimumSizeHint().width());
     dialog->nameEdit()->setText(QStringLiteral("直播"));
     dialog->okButton()->click();
   });
   actionOf(panel_->addMenu(), QStringLiteral("zaz"))->trigger();
   QVERIFY(steps.done());
-  QCOMPARE(added.topLeft(), corner);
-  QCOMPARE(added.width(), 280);
+  QCOMPARE(added.width(), wanted);
+  QCOMPARE(added.topLeft(), QPoint(panel_->x() + panel_->width() / 2 - wanted / 2,
+                                   panel_->y() + panel_->height() / 2 - 100));
   STRU_XDATA_WIDGET_INFO* source = store()->GetXDataTableByName(QStringLiteral("直播"));
   QVERIFY(source);
   QCOMPARE(source->Url,

@@ -2,6 +2,7 @@
 #include "core/ZnCGEditGlobalSetting.h"
 #include "ZnWidget/ZnXDataSetDlg.h"
 #include "ZnWidget/testsupport/ModalSteps.h"
+#include "requestData/FetchMessage.h"
 #include "testsupport/XDataTestSupport.h"
 
 #include <platform/testsupport/TestAppDir.h>
@@ -10,6 +11,7 @@
 #include <ZnComboBoxListView.h>
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +27,17 @@ QStringList items(const QComboBox* box) {
   for (int i = 0; i < box->count(); ++i)
     texts << box->itemText(i);
   return texts;
+}
+
+// Types text key by key; characters without a key of their own (a path's
+// Chinese) come as the text of a key press, as an input method gives them.
+void typeText(QWidget* field, const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() < 0x80)
+      QTest::keyClick(field, c.toLatin1());
+    else
+      QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
 }
 
 }  // namespace
@@ -44,6 +57,7 @@ class tst_ZnXDataSetDlg : public QObject {
     book.setCell(QStringLiteral("A1"), QStringLiteral("y"));
     QVERIFY(book.saveXlsx(workbook()));
     QVERIFY(ZnTest::WriteFile(csv(), "a,b\n1,2\n"));
+    QVERIFY(ZnTest::WriteFile(damaged(), "PK\x03\x04 not really"));
     ZnTest::AddSource(QStringLiteral("已有"), QStringLiteral("已有"), XDataBlank);
   }
 
@@ -185,6 +199,88 @@ class tst_ZnXDataSetDlg : public QObject {
     QCOMPARE(dialog.getUrl(), workbook() + QStringLiteral("?一月"));
   }
 
+  // A path typed rather than chosen is listed when the field is left, or at
+  // the latest by "确定" (Return confirms too), which waits for the listing.
+  void typedPathListsItsSheets_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("then");  // "tab", "return" or "confirm"
+    QTest::addColumn<QStringList>("sheets");
+    QTest::newRow("workbook, field left")
+        << 1 << workbook() << "tab" << QStringList{"一月", "二月"};
+    QTest::newRow("csv, field left") << 2 << csv() << "tab" << QStringList{"名单"};
+    QTest::newRow("csv, return") << 2 << csv() << "return" << QStringList{"名单"};
+    QTest::newRow("csv, straight to confirm") << 2 << csv() << "confirm" << QStringList{"名单"};
+  }
+  void typedPathListsItsSheets() {
+    QFETCH(int, type);
+    QFETCH(QString, path);
+    QFETCH(QString, then);
+    QFETCH(QStringList, sheets);
+    ZnMsgDlgAnswerer messages;
+    ZnXDataSetDlg dialog(type, QString(), QString());
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.m_uiXDataName->setText(QStringLiteral("名单"));
+    dialog.m_uiOpenfilePath->setFocus();
+    typeText(dialog.m_uiOpenfilePath, path);
+    QCOMPARE(dialog.m_uiOpenfilePath->text(), path);
+    if (then == QLatin1String("tab")) {
+      QTest::keyClick(dialog.m_uiOpenfilePath, Qt::Key_Tab);
+      QTRY_COMPARE(items(dialog.m_comboBox), sheets);
+      QCOMPARE(dialog.result(), int(QDialog::Rejected));
+      QTest::mouseClick(dialog.m_uiSure, Qt::LeftButton);
+    } else if (then == QLatin1String("return")) {
+      QTest::keyClick(dialog.m_uiOpenfilePath, Qt::Key_Return);
+    } else {
+      dialog.m_uiSure->click();
+    }
+    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(items(dialog.m_comboBox), sheets);
+    QCOMPARE(dialog.getUrl(), path + QLatin1Char('?') + sheets.first());
+    QVERIFY(messages.Texts().isEmpty());
+  }
+
+  // A file that gives no sheet is refused with the reason; the dialog stays
+  // open and a path put right is taken.
+  void fileWithoutSheetsIsRefused_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+    const QString missing = dir_.filePath(QStringLiteral("rows.csv"));
+    QTest::newRow("missing csv") << 2 << missing
+                                 << QString::fromUtf8(kWorkbookUnreadableText).arg("rows.csv");
+    QTest::newRow("folder")
+        << 1 << dir_.path()
+        << QString::fromUtf8(kWorkbookUnreadableText).arg(QFileInfo(dir_.path()).fileName());
+    QTest::newRow("no workbook") << 1 << damaged()
+                                 << QString::fromUtf8(kNotAWorkbookText).arg("坏.xlsx");
+  }
+  void fileWithoutSheetsIsRefused() {
+    QFETCH(int, type);
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+    ZnMsgDlgAnswerer messages;
+    ZnXDataSetDlg dialog(type, QString(), QString());
+    dialog.show();
+    dialog.m_uiXDataName->setText(QStringLiteral("表"));
+    dialog.m_uiOpenfilePath->setText(path);
+    dialog.m_uiSure->click();
+    QTRY_COMPARE(messages.Texts(), QStringList{message});
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    // Refused again without listing anew while the path stays as it is.
+    dialog.m_uiSure->click();
+    QTRY_COMPARE(messages.Texts().size(), 2);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+
+    dialog.m_uiOpenfilePath->setText(type == 2 ? csv() : workbook());
+    dialog.m_uiSure->click();
+    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(messages.Texts().size(), 2);
+  }
+
   // "确定" before the sheets are listed closes the dialog once they are, with
   // the stored sheet; the dialog closed first is not told.
   void confirmWhileListing() {
@@ -216,6 +312,7 @@ class tst_ZnXDataSetDlg : public QObject {
  private:
   QString workbook() const { return dir_.filePath(QStringLiteral("报表.xlsx")); }
   QString csv() const { return dir_.filePath(QStringLiteral("名单.csv")); }
+  QString damaged() const { return dir_.filePath(QStringLiteral("坏.xlsx")); }
 
   QTemporaryDir dir_;
 };

@@ -1,6 +1,7 @@
 #include "LayerFactory.h"
 
 #include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnMediaReport.h"
 #include "dialogs/ZnMsgDlg.h"
 
 #include <ZnCG/SourceItem/ZnCGChannel.h>
@@ -58,6 +59,14 @@ bool fillPicture(ZnCGSubItem* layer, LayerDescriptor& d) {
     return false;
   layer->SetLayerName(layerName("图片_%1", layer));
   static_cast<ZnCGSingleImage*>(layer)->LoadImage(entry);
+  // The picture would never show: the operator is told, as when a project
+  // opens, and no empty layer is left behind.
+  const ZnCG_NS::MediaFault fault = layer->GetMediaFault();
+  if (fault.status == ZnCG_NS::MediaTooLarge) {
+    ZnMsgDlg message(ZnMediaReport::Describe(fault), 0);
+    message.exec();
+    return false;
+  }
   return true;
 }
 

@@ -18,8 +18,6 @@
 namespace {
 
 constexpr char kPictureName[] = "psd_file.png";
-// What the reader accepts in a header; a file outside it is refused there.
-constexpr quint32 kMaxDimension = 30000;
 
 struct DocumentCloser {
   void operator()(PsdDocument* doc) const { PsdFreeDocument(doc); }
@@ -161,7 +159,8 @@ QString headerProblem(const QString& path) {
     return QStringLiteral(
                "不支持该PSD文件的颜色模式或位深度（%1位），请在图像软件中转为8位RGB后再导入。")
         .arg(depth);
-  if (bigU32(p + 14) > kMaxDimension || bigU32(p + 18) > kMaxDimension)
+  // The reader refuses a header beyond this size.
+  if (bigU32(p + 14) > quint32(kPsdMaxDimension) || bigU32(p + 18) > quint32(kPsdMaxDimension))
     return QStringLiteral("PSD文件的尺寸过大（%1 x %2），无法导入。")
         .arg(bigU32(p + 18))
         .arg(bigU32(p + 14));

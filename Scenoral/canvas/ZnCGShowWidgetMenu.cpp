@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDataStream>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
@@ -44,6 +45,12 @@ QByteArray layerCopyMarker() {
   out.setVersion(QDataStream::Qt_5_6);
   out << "ZnCG_LAYER_COPY";
   return bytes;
+}
+
+// A move of the selection carries a grab point in canvas pixels: only a
+// drag this canvas started is trusted with it.
+bool isOwnLayerDrag(const QDropEvent* e, const QObject* canvas) {
+  return e->source() == canvas && e->mimeData()->hasFormat(QLatin1String(kChildInfoMime));
 }
 
 bool isPictureFile(const QUrl& url) {
@@ -314,16 +321,12 @@ void ZnCGShowWidget::dragEnterEvent(QDragEnterEvent* e) {
     e->ignore();
     return;
   }
-  const QMimeData* mime = e->mimeData();
-  if (mime->hasFormat(QLatin1String(kChildInfoMime))) {
-    if (e->source() == this) {
-      e->setDropAction(Qt::MoveAction);
-      e->accept();
-    } else {
-      e->acceptProposedAction();
-    }
+  if (isOwnLayerDrag(e, this)) {
+    e->setDropAction(Qt::MoveAction);
+    e->accept();
     return;
   }
+  const QMimeData* mime = e->mimeData();
   if (mime->hasUrls() && hasPictureUrl(mime->urls())) {
     e->acceptProposedAction();
     return;
@@ -332,7 +335,7 @@ void ZnCGShowWidget::dragEnterEvent(QDragEnterEvent* e) {
 }
 
 void ZnCGShowWidget::dragMoveEvent(QDragMoveEvent* e) {
-  if (e->mimeData()->hasFormat(QLatin1String(kChildInfoMime)) && e->source() == this) {
+  if (isOwnLayerDrag(e, this)) {
     e->setDropAction(Qt::MoveAction);
     e->accept();
     emit signalPos(e->pos());
@@ -347,7 +350,7 @@ void ZnCGShowWidget::dropEvent(QDropEvent* e) {
     e->ignore();
     return;
   }
-  if (mime->hasFormat(QLatin1String(kChildInfoMime))) {
+  if (isOwnLayerDrag(e, this)) {
     QDataStream in(mime->data(QLatin1String(kChildInfoMime)));
     QPoint grab;
     in >> grab;

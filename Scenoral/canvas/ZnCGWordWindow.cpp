@@ -90,10 +90,10 @@ void ZnCGWordWindow::openOn(ZnCGWord& layer, double zoom) {
   editor_->setContent(layer.GetWord());
   const QPointF pos = layer.GetNormalPos();
   const QSizeF size = layer.GetNormalSize();
-  const QRect area(qRound(zoom * pos.x()), qRound(zoom * pos.y()), qRound(zoom * size.width()),
-                   qRound(zoom * size.height()));
+  placed_ = QRect(qRound(zoom * pos.x()), qRound(zoom * pos.y()), qRound(zoom * size.width()),
+                  qRound(zoom * size.height()));
   const int inset = ZnRichTextEditor::kAreaInsetPx;
-  editor_->setGeometry(area.adjusted(-inset, -inset, inset, inset));
+  editor_->setGeometry(placed_.adjusted(-inset, -inset, inset, inset));
   editor_->show();
   editor_->raise();
   editor_->focusPage();
@@ -108,23 +108,40 @@ void ZnCGWordWindow::myHide() {
   idle_ = true;
 }
 
-void ZnCGWordWindow::writeBack(ZnCGWord& layer) {
+// Canvas pixels back to page pixels, one edge at a time. An edge the edit
+// left where openOn put it keeps the layer's own value: at most zooms the
+// way there and back rounds, and an edit that neither moved nor resized the
+// box must not move the layer.
+QRectF ZnCGWordWindow::editedBox(const QRectF& own) const {
   const int inset = ZnRichTextEditor::kAreaInsetPx;
+  const QRect shown = editor_->geometry().adjusted(inset, inset, -inset, -inset);
+  const auto pos = [this](int now, int placed, double kept) {
+    return now == placed ? kept : double(qRound(now / zoom_));
+  };
+  const auto extent = [this](int now, int placed, double kept) {
+    return now == placed ? kept : double(int(now / zoom_));
+  };
+  return QRectF(pos(shown.x(), placed_.x(), own.x()), pos(shown.y(), placed_.y(), own.y()),
+                extent(shown.width(), placed_.width(), own.width()),
+                extent(shown.height(), placed_.height(), own.height()));
+}
+
+void ZnCGWordWindow::writeBack(ZnCGWord& layer) {
   editor_->setZoom(1.0);
-  const QSize shown = editor_->size();
-  const QSize size(int((shown.width() - 2 * inset) / zoom_),
-                   int((shown.height() - 2 * inset) / zoom_));
+  const QRectF box = editedBox(layer.getNormalRect());
+  // Taken before the layer moves: undo puts it back where it stood. The
+  // next edit may begin before the answer comes.
+  std::optional<ZnCGWord::TextState> before =
+      before_ ? std::move(before_) : std::optional<ZnCGWord::TextState>(layer.textState());
+  before_.reset();
+  const QSize size = box.size().toSize();
   layer.SetEdit(false);
-  const QPoint at = editor_->pos();
-  layer.setNormalPos(QPointF(qRound((at.x() + inset) / zoom_), qRound((at.y() + inset) / zoom_)));
+  layer.setNormalPos(box.topLeft());
   // The answer comes later: by then the page may be closed and the layer
   // gone, and another page may be bound.
   QPointer<ZnCGWordWindow> self(this);
   QPointer<ZnCG> page(page_);
   QPointer<ZnCGWord> edited(&layer);
-  // The next edit may begin before the answer comes.
-  std::optional<ZnCGWord::TextState> before = std::move(before_);
-  before_.reset();
   editor_->getContent([self, page, edited, size, before](const QString& html) {
     if (self && page && edited)
       self->commitText(html, page, edited, size, before);

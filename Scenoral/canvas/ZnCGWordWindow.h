@@ -3,6 +3,7 @@
 #include <SourceItem/ZnCGWord.h>
 
 #include <QObject>
+#include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -25,8 +26,8 @@ class ZnRichTextEditor;
 //  - sends Ctrl+Z and Ctrl+Y to getEditor's undo and redo while isEditing.
 // The controller asks nothing else of the canvas: the editor widget is the
 // canvas's child and is placed in canvas pixels (page pixels x zoom). An
-// edit ends in one undo command with the new HTML and size on the undo
-// stack of the page the edit was made on.
+// edit ends in one undo command with the new HTML, size and position on the
+// undo stack of the page the edit was made on.
 class ZnCGWordWindow : public QObject {
   Q_OBJECT
 
@@ -64,6 +65,9 @@ class ZnCGWordWindow : public QObject {
  private:
   void openOn(ZnCGWord& layer, double zoom);
   void writeBack(ZnCGWord& layer);
+  // The layer's box in page pixels as the editor leaves it; own is the box
+  // the edit began with.
+  QRectF editedBox(const QRectF& own) const;
 
   ZnCG* page_ = nullptr;
   QUndoStack* undoStack_ = nullptr;
@@ -71,5 +75,7 @@ class ZnCGWordWindow : public QObject {
   ZnRichTextEditor* editor_ = nullptr;
   bool idle_ = false;
   double zoom_ = 1.0;
+  // The editing area as openOn placed it, in canvas pixels.
+  QRect placed_;
   std::optional<ZnCGWord::TextState> before_;
 };

@@ -30,21 +30,21 @@ namespace {
 constexpr int kLargestSide = 16384;
 
 const char kDialogStyle[] =
-    "QDialog#ZnScreenClipingDlg{background:rgb(99,99,99);color:rgb(183,183,183);"
+    "QDialog#ZnScreenClipingDlg{background:rgb(99,99,99);color:rgb(225,225,225);"
     "border:1px outset black;outline:none;}"
-    "QLabel{color:rgb(183,183,183);}"
+    "QLabel{color:rgb(225,225,225);}"
     // Around the fitted source where its shape differs from the view's.
     "QWidget#scrollAreaWidgetContents_2{background:rgb(58,58,58);}"
     "QScrollBar:vertical,QScrollBar:horizontal{width:10px;height:10px;background:#4b4b4b;}"
     "QScrollBar::handle{background:#6f6f6f;border-radius:4px;}"
     "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;}"
-    "QWidget#m_pTitleBar{background:rgb(83,83,83);color:rgb(183,183,183);"
+    "QWidget#m_pTitleBar{background:rgb(83,83,83);color:rgb(210,210,210);"
     "border-bottom:1px solid rgb(20,20,20);}"
     "QWidget#widget_3{background:rgb(83,83,83);}"
     "QLineEdit{border:none;background:rgb(58,58,58);color:rgb(183,183,183);}"
     "QLineEdit:disabled{background:#494949;color:#7f7f7f;}"
     "QGroupBox#m_uiClipingGroup{border:1px solid "
-    "rgb(183,183,183);border-radius:2px;margin-top:10px;color:rgb(183,183,183);}"
+    "rgb(183,183,183);border-radius:2px;margin-top:10px;color:rgb(225,225,225);}"
     // The title sits in the margin above the frame, not across it.
     "QGroupBox#m_uiClipingGroup::title{subcontrol-origin:margin;subcontrol-position:top center;"
     "padding:0 4px;}"
@@ -54,10 +54,10 @@ const char kDialogStyle[] =
     "Close_2.png);}"
     "QPushButton#m_pClose:pressed{background-image:url(:/ZnOnair_Studio/Resources/common/"
     "Close_3.png);}"
-    "QPushButton#m_pCancel{background:#7A7A7A;color:white;border:none;font:14px \"宋体\";}"
-    "QPushButton#m_pApply{background:#ff5500;color:white;border:none;font:14px \"宋体\";}"
+    "QPushButton#m_pCancel{background:#707070;color:white;border:none;font:14px \"宋体\";}"
+    "QPushButton#m_pApply{background:#cc4400;color:white;border:none;font:14px \"宋体\";}"
     "QPushButton#m_pApply:disabled{background:#7f4a30;color:#b0b0b0;}"
-    "QPushButton#m_uiClipingReset{background:#7A7A7A;color:white;border:none;}"
+    "QPushButton#m_uiClipingReset{background:#707070;color:white;border:none;}"
     "QComboBox#m_uiChannelcomboBox{border:none;background:rgb(58,58,58);color:rgb(183,183,183);}"
     "QComboBox#m_uiChannelcomboBox QAbstractItemView::item:hover,"
     "QComboBox#m_uiChannelcomboBox QAbstractItemView::item:selected{background:#ff5500;}";

@@ -2,6 +2,7 @@
 #include "canvas/PsdImport.h"
 #include "canvas/testsupport/CanvasFixture.h"
 #include "psd/PsdReader.h"
+#include "psd/testdata/PeakResident.h"
 #include "psd/testdata/PsdFixtureWriter.h"
 
 #include <ZnCG/SourceItem/ZnCGSubItem.h>
@@ -226,6 +227,12 @@ void tst_PsdImport::failuresSayWhatWentWrong_data() {
   QTest::newRow("too wide") << huge.build() << 1 << QStringLiteral("尺寸过大");
   QTest::newRow("duotone mode") << cmykish.build() << 0 << QStringLiteral("颜色模式");
   QTest::newRow("damaged layers") << brokenLayers.build() << 0 << QStringLiteral("图层数据");
+  // A header claiming planes that the few bytes after it could never fill.
+  const QByteArray unbacked = ShortStreamComposite(8192, 8192, 3, 8, 3);
+  QTest::newRow("composite beyond its data") << unbacked << 1 << QStringLiteral("已损坏");
+  QTest::newRow("layerless beyond its data") << unbacked << 0 << QStringLiteral("已损坏");
+  QTest::newRow("layerless beyond its data, text kept")
+      << unbacked << 3 << QStringLiteral("已损坏");
 }
 
 void tst_PsdImport::failuresSayWhatWentWrong() {
@@ -237,7 +244,12 @@ void tst_PsdImport::failuresSayWhatWentWrong() {
   const QString path = bytes.isNull() ? m_dir.filePath("nothing-here.psd")
                                       : write(QStringLiteral("bad%1.psd").arg(m_pages), bytes);
   QString error;
+  // A refusal is told at once: nothing of the size the file claims is had.
+  QVERIFY(ResetPeakResident());
+  const qint64 before = PeakResidentKib();
   QVERIFY(!ImportPSD(page, path, mode, &error));
+  const qint64 grown = PeakResidentKib() - before;
+  QVERIFY2(grown < 16 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB").arg(grown)));
   QVERIFY2(error.contains(says), qPrintable(error));
   QVERIFY(page->GetItemList().isEmpty());
   QCOMPARE(CanvasFixture::StackOf(page)->count(), 0);

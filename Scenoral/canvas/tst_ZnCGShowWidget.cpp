@@ -3,6 +3,7 @@
 #include "canvas/ZnScreenClipingDlg.h"
 #include "core/GlobalUndoGroup.h"
 #include "commands/KeyMoveCommand.h"
+#include "dialogs/ZnMsgDlg.h"
 #include "testsupport/CanvasFixture.h"
 #include "testsupport/ModalScript.h"
 
@@ -13,12 +14,16 @@
 #include <ZnCG/ZnCGGlobalSetting.h>
 #include <ZnCG/render_system/RenderSystem.h>
 #include <ZnCG/render_system/RenderView.h>
+#include <ZnCG/testsupport/PictureHeaders.h>
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDataStream>
+#include <QDrag>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUndoStack>
@@ -118,6 +123,9 @@ class tst_ZnCGShowWidget : public QObject {
   void copyAndPasteTwoLayersBetweenPages();
   void pasteOfPictureOrNothingLeavesText();
   void droppedPngBecomesPictureAtDropPoint();
+  void droppedPictureTooLargeIsRefusedWithAMessage_data();
+  void droppedPictureTooLargeIsRefusedWithAMessage();
+  void layerMoveIsTakenOnlyFromTheCanvasOwnDrag();
   void contextMenuOnEmptyPlace();
   void contextMenuRateOfSequences();
   void overlayReachesTheCompositor();
@@ -449,6 +457,106 @@ void tst_ZnCGShowWidget::droppedPngBecomesPictureAtDropPoint() {
   QCOMPARE(items[0]->getNormalRect(), QRectF(200, 120, 30, 20));
   QCOMPARE(page_->SelectedLayer(), items);
   QCOMPARE(stack(page_)->count(), 1);
+}
+
+void tst_ZnCGShowWidget::droppedPictureTooLargeIsRefusedWithAMessage_data() {
+  QTest::addColumn<QStringList>("files");
+  QTest::addColumn<int>("added");
+  QTest::newRow("alone") << QStringList{"huge.png"} << 0;
+  QTest::newRow("with one that fits") << QStringList{"huge.png", "small.png"} << 1;
+}
+
+// The operator is told, as when a project opens; the picture that fits is
+// still added, and a drop that adds nothing leaves no step to undo.
+void tst_ZnCGShowWidget::droppedPictureTooLargeIsRefusedWithAMessage() {
+  QFETCH(QStringList, files);
+  QFETCH(int, added);
+  QFile huge(dir_.filePath(QStringLiteral("huge.png")));
+  QVERIFY(huge.open(QIODevice::WriteOnly));
+  huge.write(ZnCGTest::pngDeclaring(QSize(30000, 30000)));
+  huge.close();
+  QVERIFY(WritePng(dir_.filePath(QStringLiteral("small.png")), QSize(30, 20), 0xFF123456));
+  ZnCGSubItem* kept = AddPicture(page_, QRectF(0, 0, 10, 10));
+  Select(page_, {kept});
+  QList<QUrl> urls;
+  for (const QString& name : files)
+    urls << QUrl::fromLocalFile(dir_.filePath(name));
+  QMimeData mime;
+  mime.setUrls(urls);
+
+  ModalScript script;
+  script.then<ZnMsgDlg>([](ZnMsgDlg* d) { clickLater(d->m_pYes); });
+  const QPoint at(100, 60);
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas_, &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas_, &drop);
+  QVERIFY(script.finished());
+  QCOMPARE(script.seen(), QStringList{QStringLiteral("ZnMsgDlg: 图片过大(30000×30000),未载入")});
+  const QList<ZnCGSubItem*> items = page_->GetItemList();
+  QCOMPARE(items.size(), 1 + added);
+  QCOMPARE(stack(page_)->count(), added);
+  if (!added) {
+    QCOMPARE(page_->SelectedLayer(), QList<ZnCGSubItem*>{kept});
+    return;
+  }
+  QCOMPARE(items[0]->getNormalRect(), QRectF(200, 120, 30, 20));
+  stack(page_)->undo();
+  QCOMPARE(page_->GetItemList(), QList<ZnCGSubItem*>{kept});
+}
+
+// A move of the selection carries a grab point: one dropped in from another
+// program (no source here) is refused and changes nothing; the canvas's own
+// drag still moves the selection.
+void tst_ZnCGShowWidget::layerMoveIsTakenOnlyFromTheCanvasOwnDrag() {
+  ZnCGSubItem* a = AddPicture(page_, QRectF(100, 100, 80, 60));
+  Select(page_, {a});
+  const QString before = Describe(page_);
+  QByteArray grabbed;
+  {
+    QDataStream out(&grabbed, QIODevice::WriteOnly);
+    out << QPoint(60, 60);
+  }
+  auto* mime = new QMimeData;
+  mime->setData(QStringLiteral("application/x-childinfo"), grabbed);
+  const QPoint at(80, 70);
+
+  QDragEnterEvent enter(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas_, &enter);
+  QVERIFY(!enter.isAccepted());
+  // Handed to the canvas all the same, as a window system may hand a drop
+  // to the widget under the pointer.
+  QDragMoveEvent move(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+  static_cast<QObject*>(canvas_)->event(&move);
+  QDropEvent foreign(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+  static_cast<QObject*>(canvas_)->event(&foreign);
+  QVERIFY(!foreign.isAccepted());
+  QCOMPARE(Describe(page_), before);
+  QCOMPARE(stack(page_)->count(), 0);
+
+  // While the canvas's own drag runs, the same drag comes from it.
+  auto* own = new QDrag(canvas_);
+  own->setMimeData(mime);
+  bool entered = false;
+  bool dropped = false;
+  QTimer::singleShot(0, canvas_, [&] {
+    QDragEnterEvent enter(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas_, &enter);
+    entered = enter.isAccepted();
+    QDropEvent drop(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas_, &drop);
+    dropped = drop.isAccepted();
+    QDrag::cancel();
+  });
+  own->exec(Qt::MoveAction);
+  QVERIFY(entered);
+  QVERIFY(dropped);
+  QCOMPARE(stack(page_)->count(), 1);
+  // 20 x 10 widget pixels at 0.5 are 40 x 20 page pixels.
+  QCOMPARE(a->getNormalRect(), QRectF(140, 120, 80, 60));
+  stack(page_)->undo();
+  QCOMPARE(Describe(page_), before);
 }
 
 void tst_ZnCGShowWidget::contextMenuOnEmptyPlace() {

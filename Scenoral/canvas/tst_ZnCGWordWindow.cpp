@@ -56,6 +56,8 @@ class tst_ZnCGWordWindow : public QObject {
   void layerDestroyedDuringTheEdit();
   void answerAfterTheEditKeepsWhatMatters_data();
   void answerAfterTheEditKeepsWhatMatters();
+  void undoAndRedoPutTheBoxWhereTheEditLeftIt_data();
+  void undoAndRedoPutTheBoxWhereTheEditLeftIt();
   void nothingAttachedOnlyParks();
   void dataLayerFollowsItsSource();
 
@@ -151,9 +153,10 @@ void tst_ZnCGWordWindow::placementAndWriteBack_data() {
   QTest::addColumn<QRect>("layer");
   QTest::addColumn<QRect>("editor");
   QTest::addColumn<QRect>("after");
-  // X = qRound(50.5) = 51, W = qRound(100.5) = 101; back: (117 - 16) / 0.5.
-  QTest::newRow("zoom 0.5 may move and grow a page pixel")
-      << 0.5 << QRect(101, 50, 201, 40) << QRect(43, 17, 117, 36) << QRect(102, 50, 202, 40);
+  // X = qRound(50.5) = 51, W = qRound(100.5) = 101: back they would be 102
+  // and 202, but the box was neither moved nor resized.
+  QTest::newRow("zoom 0.5 keeps the layer the box rounded")
+      << 0.5 << QRect(101, 50, 201, 40) << QRect(43, 17, 117, 36) << QRect(101, 50, 201, 40);
   QTest::newRow("zoom 1 keeps the layer")
       << 1.0 << QRect(100, 60, 200, 40) << QRect(92, 52, 216, 56) << QRect(100, 60, 200, 40);
   QTest::newRow("zoom 2") << 2.0 << QRect(10, 20, 100, 40) << QRect(12, 32, 216, 96)
@@ -332,6 +335,51 @@ void tst_ZnCGWordWindow::answerAfterTheEditKeepsWhatMatters() {
     QCOMPARE(watched->GetWord(), textKept ? old : QStringLiteral("changed"));
   window_->setCG(page_);
   ZnCGManager::instance()->remove(other);
+}
+
+void tst_ZnCGWordWindow::undoAndRedoPutTheBoxWhereTheEditLeftIt_data() {
+  QTest::addColumn<double>("zoom");
+  QTest::addColumn<QPointF>("pos");
+  QTest::addColumn<QPoint>("moveBy");
+  QTest::addColumn<QRectF>("edited");
+  // A new text centred on the page: Y = qRound(360.5) = 361 and back
+  // 361 / 0.7 = 515.7, one pixel lower.
+  QTest::newRow("centred at 70 %") << 0.7 << QPointF(870, 515) << QPoint()
+                                   << QRectF(870, 515, 179, 50);
+  QTest::newRow("moved by a drag at 50 %, between pixels")
+      << 0.5 << QPointF(100.5, 60.25) << QPoint() << QRectF(100.5, 60.25, 179, 50);
+  QTest::newRow("at 100 %") << 1.0 << QPointF(40, 30) << QPoint() << QRectF(40, 30, 179, 50);
+  // The box itself moved during the edit: the layer follows, and undo
+  // takes the move back with the text.
+  QTest::newRow("box moved during the edit at 50 %")
+      << 0.5 << QPointF(101, 51) << QPoint(-10, 20) << QRectF(82, 92, 179, 50);
+}
+
+// Open, change, close, then undo: the layer stands exactly where it stood,
+// in the size it had; redo gives the edited text in the edited box.
+void tst_ZnCGWordWindow::undoAndRedoPutTheBoxWhereTheEditLeftIt() {
+  QFETCH(double, zoom);
+  QFETCH(QPointF, pos);
+  QFETCH(QPoint, moveBy);
+  QFETCH(QRectF, edited);
+  ZnCGWord* text = addText(QStringLiteral("ab"), QRect(0, 0, 179, 50));
+  text->setNormalPos(pos);
+  const QRectF before = text->getNormalRect();
+  edit(text, zoom);
+  typeInto(2, QStringLiteral("c"), QStringLiteral("abc"));
+  editor()->move(editor()->pos() + moveBy);
+  window_->myHide();
+  QUndoStack* stack = stackOf(page_);
+  QTRY_COMPARE_WITH_TIMEOUT(stack->count(), 1, kWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(text->getNormalRect(), edited, kWaitMs);
+
+  stack->undo();
+  QCOMPARE(text->GetWord(), QStringLiteral("ab"));
+  QCOMPARE(text->GetNormalPos(), before.topLeft());
+  QTRY_COMPARE_WITH_TIMEOUT(text->getNormalRect(), before, kWaitMs);
+  stack->redo();
+  QCOMPARE(text->GetWord(), QStringLiteral("abc"));
+  QTRY_COMPARE_WITH_TIMEOUT(text->getNormalRect(), edited, kWaitMs);
 }
 
 void tst_ZnCGWordWindow::nothingAttachedOnlyParks() {

@@ -15,7 +15,9 @@ QString shortPath(const QString& path) {
          path.right(kMaxPathLength - kPathHeadLength - 1);
 }
 
-QString describe(const ZnCG_NS::MediaFault& fault, bool mediaPartDamaged) {
+}  // namespace
+
+QString ZnMediaReport::Describe(const ZnCG_NS::MediaFault& fault, bool mediaPartDamaged) {
   switch (fault.status) {
     case ZnCG_NS::MediaTooLarge:
       return QStringLiteral("图片过大(%1×%2),未载入")
@@ -35,15 +37,13 @@ QString describe(const ZnCG_NS::MediaFault& fault, bool mediaPartDamaged) {
   return QString();
 }
 
-}  // namespace
-
 void ZnMediaReport::AddPage(ZnCG* page) {
   if (!page)
     return;
   const QList<ZnCGSubItem*> layers = page->GetItemList();
   // Listed from the top of the page, as the storyboard lists them.
   for (ZnCGSubItem* layer : layers) {
-    const QString problem = describe(layer->GetMediaFault(), mediaPartDamaged_);
+    const QString problem = Describe(layer->GetMediaFault(), mediaPartDamaged_);
     if (!problem.isEmpty())
       lines_ << QStringLiteral("%1 / %2: %3").arg(page->GetCGName(), layer->GetLayerName(), problem);
   }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <ZnCG/ZnCGNamespace.h>
+
 #include <QString>
 #include <QStringList>
+
+#include <ZnCG/ZnCGNamespace.h>
 
 class ZnCG;
 
@@ -20,6 +24,9 @@ class ZnMediaReport {
   bool IsEmpty() const { return lines_.isEmpty(); }
   // The message, empty when nothing went wrong.
   QString Text() const;
+  // What went wrong with one layer's media, as a line of the message; empty
+  // for media that showed.
+  static QString Describe(const ZnCG_NS::MediaFault& fault, bool mediaPartDamaged = false);
 
  private:
   QStringList lines_;

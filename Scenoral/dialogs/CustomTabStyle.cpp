@@ -26,8 +26,8 @@ void CustomTabStyle::drawControl(ControlElement element, const QStyleOption* opt
   const QRect bar(QPoint(r.left(), r.top() + 6), QPoint(r.right(), r.bottom() - 6));
   painter->save();
   if (selected) {
-    painter->setPen(QColor(0xff, 0x55, 0x00));
-    painter->setBrush(QColor(0xff, 0x55, 0x00));
+    painter->setPen(QColor(0xcc, 0x44, 0x00));
+    painter->setBrush(QColor(0xcc, 0x44, 0x00));
     painter->drawRect(bar);
   } else {
     painter->setPen(QColor(83, 83, 83));
@@ -38,7 +38,7 @@ void CustomTabStyle::drawControl(ControlElement element, const QStyleOption* opt
   painter->drawLine(QPoint(r.right(), r.top()), QPoint(r.right(), r.bottom()));
   painter->restore();
   painter->save();
-  painter->setPen(selected ? QColor(Qt::white) : QColor(183, 183, 183));
+  painter->setPen(selected ? QColor(Qt::white) : QColor(210, 210, 210));
   painter->drawText(r, Qt::AlignCenter, tab->text);
   painter->restore();
 }

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const char* const kRowLabelStyle = "color:rgb(183,183,183);font:bold 12pt \"宋体\";";
+const char* const kRowLabelStyle = "color:rgb(225,225,225);font:bold 12pt \"宋体\";";
 }
 
 ZnCGAboutDlg::ZnCGAboutDlg(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
@@ -34,7 +34,7 @@ void ZnCGAboutDlg::setupUi() {
   setWindowTitle(tr("关于"));
   setStyleSheet(
       QStringLiteral("QWidget#ZnCGAboutDlg{font:12pt \"宋体\";background-color:rgb(99,99,99);"
-                     "color:rgb(183,183,183);border:1px outset black;}"));
+                     "color:rgb(225,225,225);border:1px outset black;}"));
   auto* verticalLayout = new QVBoxLayout(this);
   verticalLayout->setSpacing(6);
   verticalLayout->setContentsMargins(1, 0, 1, 20);

@@ -89,8 +89,8 @@ void ZnCGSetDlg::setupUi() {
   setWindowTitle(tr("设置"));
   setStyleSheet(
       QStringLiteral("QDialog#ZnCGSetDlg{background-color:rgb(83,83,83);"
-                     "color:rgb(183,183,183);border:1px outset black;}"
-                     "QLabel,QGroupBox{color:rgb(183,183,183);}"
+                     "color:rgb(210,210,210);border:1px outset black;}"
+                     "QLabel,QGroupBox{color:rgb(210,210,210);}"
                      "QGroupBox{border:1px solid grey;border-radius:5px;"
                      "margin-top:1ex;padding-top:6px;}"
                      "QTabWidget::pane{border:none;border-left:1px solid "

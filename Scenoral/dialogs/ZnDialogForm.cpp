@@ -15,14 +15,14 @@ TitleRow MakeTitleRow(QWidget* dialog, const QString& title, int spacing) {
   row.bar->setMinimumSize(50, 30);
   row.bar->setMaximumSize(QWIDGETSIZE_MAX, 30);
   row.bar->setStyleSheet(
-      QStringLiteral("QWidget#m_pTitleBar{background-color:rgb(83,83,83);color:rgb(183,183,183);"
+      QStringLiteral("QWidget#m_pTitleBar{background-color:rgb(83,83,83);color:rgb(210,210,210);"
                      "border-top:1px solid rgb(20,20,20);border-bottom:1px solid rgb(20,20,20);}"));
   row.layout = new QHBoxLayout(row.bar);
   row.layout->setSpacing(spacing);
   row.layout->setContentsMargins(5, 0, 0, 0);
   row.title = new QLabel(title, row.bar);
   row.title->setObjectName(QStringLiteral("label"));
-  row.title->setStyleSheet(QStringLiteral("color: rgb(183, 183, 183);"));
+  row.title->setStyleSheet(QStringLiteral("color: rgb(210, 210, 210);"));
   row.layout->addWidget(row.title);
   row.layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
   row.close = new QPushButton(row.bar);
@@ -40,15 +40,15 @@ TitleRow MakeTitleRow(QWidget* dialog, const QString& title, int spacing) {
 
 QString OrangeButtonStyle() {
   return QStringLiteral(
-      "QPushButton{background-color:#ff5500;color:#FFFFFF;font-size:14px;font-family:\"宋体\";"
+      "QPushButton{background-color:#cc4400;color:#FFFFFF;font-size:14px;font-family:\"宋体\";"
       "border:2px outset #424242;padding:5px;}"
-      "QPushButton:hover{background-color:rgb(244,131,0);}"
+      "QPushButton:hover{background-color:#b33c00;}"
       "QPushButton:pressed{background-color:rgb(255,116,35);border-style:inset;}");
 }
 
 QString GreyButtonStyle() {
   return QStringLiteral(
-      "QPushButton{background-color:#7A7A7A;color:#FFFFFF;font-size:14px;font-family:\"宋体\";"
+      "QPushButton{background-color:#707070;color:#FFFFFF;font-size:14px;font-family:\"宋体\";"
       "border:2px outset #424242;padding:5px;}"
       "QPushButton:hover{background-color:rgb(78,78,78);}"
       "QPushButton:pressed{background-color:rgb(55,55,55);border-style:inset;}");

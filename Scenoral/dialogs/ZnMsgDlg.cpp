@@ -14,15 +14,15 @@ QString msgText(const char* text) {
 }
 
 const char* const kGreyButton =
-    "QPushButton{background-color:#7A7A7A;color:#FFFFFF;font-size:14px;font-family:\"宋体\";"
+    "QPushButton{background-color:#707070;color:#FFFFFF;font-size:14px;font-family:\"宋体\";"
     "border:2px outset #424242;padding:5px;}"
     "QPushButton:hover{background-color:rgb(78,78,78);}"
     "QPushButton:pressed{background-color:rgb(55,55,55);border-style:inset;}";
 
 const char* const kOrangeButton =
-    "QPushButton{background-color:#ff5500;color:#FFFFFF;font-size:14px;font-family:\"宋体\";"
+    "QPushButton{background-color:#cc4400;color:#FFFFFF;font-size:14px;font-family:\"宋体\";"
     "border:2px outset #424242;padding:5px;}"
-    "QPushButton:hover{background-color:rgb(244,131,0);}"
+    "QPushButton:hover{background-color:#b33c00;}"
     "QPushButton:pressed{background-color:rgb(255,116,35);border-style:inset;}";
 
 QPushButton* makeButton(QWidget* parent, const char* name, const char* text, const char* style) {
@@ -56,7 +56,7 @@ void ZnMsgDlg::setupUi() {
   resize(318, 158);
   setWindowTitle(tr("提示"));
   setStyleSheet(
-      QStringLiteral("QDialog#ZnMsgDlg{background-color:rgb(99,99,99);color:rgb(183,183,183);"
+      QStringLiteral("QDialog#ZnMsgDlg{background-color:rgb(99,99,99);color:rgb(225,225,225);"
                      "border:1px outset black;outline:0px;}"));
 
   auto* verticalLayout = new QVBoxLayout(this);
@@ -69,7 +69,7 @@ void ZnMsgDlg::setupUi() {
   m_pTitleBar->setMinimumSize(50, 32);
   m_pTitleBar->setMaximumSize(QWIDGETSIZE_MAX, 30);
   m_pTitleBar->setStyleSheet(
-      QStringLiteral("QWidget#m_pTitleBar{background-color:rgb(83,83,83);color:rgb(183,183,183);"
+      QStringLiteral("QWidget#m_pTitleBar{background-color:rgb(83,83,83);color:rgb(210,210,210);"
                      "border-top:1px solid rgb(20,20,20);border-bottom:1px solid rgb(20,20,20);}"));
   auto* horizontalLayout = new QHBoxLayout(m_pTitleBar);
   horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
@@ -79,7 +79,7 @@ void ZnMsgDlg::setupUi() {
   label->setObjectName(QStringLiteral("label"));
   label->setText(tr("提示"));
   label->setTextFormat(Qt::PlainText);
-  label->setStyleSheet(QStringLiteral("color: rgb(183, 183, 183);"));
+  label->setStyleSheet(QStringLiteral("color: rgb(210, 210, 210);"));
   horizontalLayout->addWidget(label);
   horizontalLayout->addItem(new QSpacerItem(255, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
   m_pClose = new QPushButton(m_pTitleBar);
@@ -108,7 +108,7 @@ void ZnMsgDlg::setupUi() {
   m_uiMsg->setTextFormat(Qt::PlainText);
   m_uiMsg->setWordWrap(false);
   m_uiMsg->setStyleSheet(
-      QStringLiteral("color:rgb(183,183,183);padding-left:10px;padding-top:10px;font-size:14px;"
+      QStringLiteral("color:rgb(225,225,225);padding-left:10px;padding-top:10px;font-size:14px;"
                      "font-family:\"宋体\";"));
   verticalLayout_2->addWidget(m_uiMsg);
   verticalLayout_2->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding));

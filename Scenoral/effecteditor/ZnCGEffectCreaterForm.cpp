@@ -34,7 +34,7 @@ const QString kRadioStyle = QStringLiteral(
     "Resources/common/radio_checked.png);}");
 QString buttonStyle(int border, const char* textColour) {
   return QStringLiteral(
-             "QPushButton{background:#7A7A7A;border:%1px outset #424242;font:14px \"宋体\";"
+             "QPushButton{background:#707070;border:%1px outset #424242;font:14px \"宋体\";"
              "padding:5px;color:%2;}QPushButton:hover{background:rgb(78,78,78);}"
              "QPushButton:pressed{background:rgb(55,55,55);border-style:inset;}")
       .arg(border)
@@ -141,7 +141,7 @@ void ZnCGEffectCreaterForm::setupUi(QDialog* dialog) {
 void ZnCGEffectCreaterForm::setupTitleBar(QDialog* dialog) {
   m_pTitleBar =
       styled(dialog, "m_pTitleBar",
-             QStringLiteral("background:#535353;color:rgb(183,183,183);border-top:1px "
+             QStringLiteral("background:#535353;color:rgb(210,210,210);border-top:1px "
                             "solid rgb(20,20,20);border-bottom:1px solid rgb(20,20,20);"));
   m_pTitleBar->setFixedHeight(38);
   auto* bar = new QHBoxLayout(m_pTitleBar);
@@ -154,7 +154,7 @@ void ZnCGEffectCreaterForm::setupTitleBar(QDialog* dialog) {
                               .arg(QLatin1String(kRes)));
   label_3 = makeLabel(m_pTitleBar, "label_3", bar);
   label_3->setFixedHeight(30);
-  label_3->setStyleSheet(QStringLiteral("color:rgb(183,183,183);"));
+  label_3->setStyleSheet(QStringLiteral("color:rgb(210,210,210);"));
   bar->addItem(hSpacer());
   m_pClose = makeButton(m_pTitleBar, "m_pClose", bar);
   m_pClose->setMinimumSize(26, 26);
@@ -289,8 +289,8 @@ void ZnCGEffectCreaterForm::setupRightColumn(QDialog* dialog, QHBoxLayout* colum
   saveRow->addItem(hSpacer());
   EffectSaveUpdate = textButton(widget_5, "EffectSaveUpdate", saveRow, 1);
   EffectSaveUpdate->setStyleSheet(
-      QStringLiteral("QPushButton{background:#ff5500;color:white;border:none;font:14px \"宋体\";}"
-                     "QPushButton:hover{background:rgb(244,131,0);}QPushButton:pressed{background:"
+      QStringLiteral("QPushButton{background:#cc4400;color:white;border:none;font:14px \"宋体\";}"
+                     "QPushButton:hover{background:#b33c00;}QPushButton:pressed{background:"
                      "rgb(255,116,35);}"
                      "QPushButton:disabled{background:#7A7A7A;}"));
   Reset = textButton(widget_5, "Reset", saveRow, 1);

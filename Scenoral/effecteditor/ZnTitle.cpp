@@ -13,7 +13,7 @@ ZnTitle::ZnTitle(QWidget* parent)
       closedPicture_(new QPixmap(QStringLiteral(":/ZnOnair_Studio/Resources/cartoon/hide.png"))) {
   setObjectName(QStringLiteral("ZnTitle"));
   textLabel_->setFixedSize(80, 30);
-  textLabel_->setStyleSheet(QStringLiteral("color: rgb(183,183,183); font-size: 14px;"));
+  textLabel_->setStyleSheet(QStringLiteral("color: rgb(210,210,210); font-size: 14px;"));
   arrowLabel_->setFixedSize(26, 16);
   auto* layout = new QHBoxLayout(this);
   layout->setSpacing(0);

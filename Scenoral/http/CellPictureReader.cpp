@@ -21,7 +21,12 @@ CellPictureReader::~CellPictureReader() {
   threads_.waitForDone();
 }
 
-QImage CellPictureReader::decode(const QByteArray& data, const QSize& within) {
+QImage CellPictureReader::decode(const QByteArray& data, const QSize& within,
+                                 ZnCG_NS::MediaFault* fault) {
+  ZnCG_NS::MediaFault unused;
+  ZnCG_NS::MediaFault& verdict = fault ? *fault : unused;
+  verdict = ZnCG_NS::MediaFault();
+  verdict.status = ZnCG_NS::MediaDamaged;
   QBuffer buffer;
   buffer.setData(data);
   if (!buffer.open(QIODevice::ReadOnly))
@@ -29,11 +34,16 @@ QImage CellPictureReader::decode(const QByteArray& data, const QSize& within) {
   QImageReader reader(&buffer);
   // Judged from the header alone: no pixel is decoded yet.
   QSize size;
-  if (PictureLimit().Check(reader, 1, &size) != ZnCG_NS::MediaOk)
+  verdict.status = PictureLimit().Check(reader, 1, &size);
+  verdict.size = size;
+  if (verdict.status != ZnCG_NS::MediaOk)
     return QImage();
   if (within.isValid() && (size.width() > within.width() || size.height() > within.height()))
     reader.setScaledSize(size.scaled(within, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-  return reader.read();
+  const QImage image = reader.read();
+  if (image.isNull())
+    verdict.status = ZnCG_NS::MediaDamaged;
+  return image;
 }
 
 void CellPictureReader::read(const QByteArray& data, const QSize& within,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ZnCG/ZnCGNamespace.h>
+
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
@@ -23,9 +25,12 @@ class CellPictureReader : public QObject {
   static CellPictureReader* instance();
   ~CellPictureReader() override;
 
-  // The picture, no larger than within (its aspect kept); null when the
-  // bytes are no picture, do not tell their size, or exceed the bound.
-  static QImage decode(const QByteArray& data, const QSize& within);
+  // The picture, no larger than within (its aspect kept; any size for an
+  // invalid within); null when the bytes are no picture, do not tell their
+  // size, or exceed the bound. fault, when given, gets the verdict and, for
+  // a picture over the bound, its declared size.
+  static QImage decode(const QByteArray& data, const QSize& within,
+                       ZnCG_NS::MediaFault* fault = nullptr);
 
   // Decodes on the reader's thread; done then runs on the GUI thread, unless
   // the reader goes first. GUI thread only.

@@ -1,6 +1,7 @@
 #include "HttpDownloadService.h"
 
 #include "FileTransferSink.h"
+#include "ReplyBody.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -93,7 +94,9 @@ void HttpDownloadService::run() {
   running_ = true;
   QNetworkRequest request(QUrl(url_, QUrl::TolerantMode));
   request.setRawHeader("Range", "bytes=0-");
+  ReplyBody::AskUncompressed(&request);
   reply_ = sharedManager()->get(request);
+  ReplyBody::Read(reply_, kMaxBytes);
   timer_->start(g_idleTimeoutMs);
   connect(reply_, &QNetworkReply::readyRead, this, &HttpDownloadService::httpReadyRead);
   connect(reply_, &QNetworkReply::finished, this, &HttpDownloadService::httpFinished);
@@ -115,13 +118,8 @@ void HttpDownloadService::stopWith(int code) {
     httpFinished();
 }
 
+// The bytes themselves are read as they come by the reply's body.
 void HttpDownloadService::httpReadyRead() {
-  timer_->stop();
-  data_.append(reply_->readAll());
-  if (data_.size() > kMaxBytes) {
-    stopWith(kTransferTimedOut);
-    return;
-  }
   timer_->start(g_idleTimeoutMs);
 }
 
@@ -137,8 +135,10 @@ void HttpDownloadService::httpFinished() {
   g_waiting.removeAll(this);
   int code = kTransferDone;
   if (reply_) {
-    if (forcedCode_ == -1)
-      data_.append(reply_->readAll());
+    bool tooLarge = false;
+    data_ = ReplyBody::Take(reply_, &tooLarge);
+    if (tooLarge && forcedCode_ == -1)
+      forcedCode_ = kTransferTimedOut;
     if (reply_->error() != QNetworkReply::NoError)
       code = reply_->error();
     disconnect(reply_, nullptr, this, nullptr);

@@ -22,7 +22,8 @@ class HttpDownloadService : public QObject, public FileTransferController {
   static constexpr int kIdleTimeoutMs = 30000;
   // Changes that time for the transfers started afterwards.
   static void setIdleTimeoutMs(int ms);
-  // A transfer that grows beyond this is stopped like a timed-out one.
+  // A transfer that grows, or says it will grow, beyond this is stopped like
+  // a timed-out one, and its sink gets no bytes.
   static constexpr qint64 kMaxBytes = 32 * 1024 * 1024;
   // Downloads that run at once; the others wait their turn.
   static constexpr int kMaxRunning = 6;

@@ -3,6 +3,7 @@
 #include "ConnectivityProbe.h"
 #include "Dump/ZnLog.h"
 #include "HttpParams.h"
+#include "ReplyBody.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -37,6 +38,7 @@ QNetworkRequest HttpRequestImpl::makeRequest(const QUrl& url, const QString& url
   request.setHeader(QNetworkRequest::ContentTypeHeader,
                     QStringLiteral("application/x-www-form-urlencoded"));
   request.setRawHeader("Connection", "keep-alive");
+  ReplyBody::AskUncompressed(&request);
   return request;
 }
 
@@ -79,12 +81,7 @@ void HttpRequestImpl::postAsJsonAsync(const QString& url, const QJsonObject& bod
 }
 
 void HttpRequestImpl::watch(QNetworkReply* reply) {
-  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-    if (received > kMaxReplyBytes) {
-      reply->setProperty("zn_tooLarge", true);
-      reply->abort();
-    }
-  });
+  ReplyBody::Read(reply, kMaxReplyBytes);
 }
 
 QByteArray HttpRequestImpl::waitForBody(QNetworkReply* reply) {
@@ -115,7 +112,7 @@ QByteArray HttpRequestImpl::waitForBody(QNetworkReply* reply) {
 void HttpRequestImpl::onFinished(QNetworkReply* reply) {
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   ZN_LOG("HttpRequestImpl::onFinished,statusCode = %d", status);
-  const QByteArray body = reply->property("zn_tooLarge").toBool() ? QByteArray() : reply->readAll();
+  const QByteArray body = ReplyBody::Take(reply);
   emit replyBody(reply, body);
   emit receviceData(body);
   reply->deleteLater();

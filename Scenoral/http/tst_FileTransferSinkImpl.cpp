@@ -7,6 +7,8 @@
 #include "http/ZnXDataImageManager.h"
 #include "requestData/XDataTableBuild.h"
 #include "testsupport/FakeHttpServer.h"
+#include "testsupport/FakeHttpServerThread.h"
+#include "testsupport/GuiStallMeter.h"
 #include "testsupport/XDataTestSupport.h"
 
 #include <platform/testsupport/TestAppDir.h>
@@ -26,6 +28,73 @@ struct RecordingSink : FileTransferSink {
   int code = 0;
   int calls = 0;
 };
+
+// A field of this process's status in KB ("VmRSS", "VmHWM").
+qint64 statusKb(const QByteArray& field) {
+  QFile file(QStringLiteral("/proc/self/status"));
+  if (!file.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    if (line.startsWith(field + ':'))
+      return line.mid(field.size() + 1).simplified().split(' ').first().toLongLong();
+  }
+  return -1;
+}
+
+// Starts the peak of resident memory over from what is resident now.
+bool resetPeakMemory() {
+  QFile file(QStringLiteral("/proc/self/clear_refs"));
+  return file.open(QIODevice::WriteOnly) && file.write("5") == 1;
+}
+
+// What a download costs the GUI thread and the process's memory, from
+// begin() to end().
+class DownloadCost {
+ public:
+  void begin() {
+    if (!resetPeakMemory())
+      qFatal("the peak of resident memory cannot be reset");
+    residentKb_ = statusKb("VmRSS");
+    meter_.start();
+  }
+  void end(const FakeHttpServerThread& peer) {
+    meter_.stop();
+    stallMs_ = meter_.longestStallMs();
+    grownMb_ = (statusKb("VmHWM") - residentKb_) >> 10;
+    figures_ = QString("GUI stall %1 ms, memory +%2 MB, the peer sent %3 MB")
+                   .arg(stallMs_)
+                   .arg(grownMb_)
+                   .arg(peer.floodedBytes() >> 20)
+                   .toUtf8();
+    qInfo("%s", figures_.constData());
+  }
+  const char* figures() const { return figures_.constData(); }
+  // Generous bounds, for a loaded machine.
+  bool withinBounds() const {
+    // (Memory not under the sanitizers: their shadow and freed memory count.)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return stallMs_ <= 250;
+#else
+    return stallMs_ <= 250 && grownMb_ < 100;
+#endif
+  }
+
+ private:
+  GuiStallMeter meter_;
+  qint64 residentKb_ = 0;
+  qint64 stallMs_ = 0;
+  qint64 grownMb_ = 0;
+  QByteArray figures_;
+};
+
+FakeHttpResponse floodOf(qint64 bytes, bool chunked) {
+  FakeHttpResponse response;
+  response.mode = FakeHttpResponse::Mode::Flood;
+  response.floodBytes = bytes;
+  response.chunked = chunked;
+  response.contentType = "image/png";
+  return response;
+}
 
 }  // namespace
 
@@ -96,6 +165,83 @@ class tst_FileTransferSinkImpl : public QObject {
     QCOMPARE(!sink.data.isEmpty(), someBytes);
     QTest::qWait(50);  // a late end of the reply must not report twice
     QCOMPARE(sink.calls, 1);
+  }
+
+  // A peer that sends far more than any picture: the download is refused as
+  // the bytes come in, or at once when the length it announces says so. The
+  // peer gets to send little beyond the limit, the sink gets no bytes, and
+  // neither memory nor the GUI thread pays for the rest.
+  void oversizedBodyIsRefused_data() {
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<int>("code");
+    const qint64 limit = HttpDownloadService::kMaxBytes;
+    const qint64 huge = qint64(200) << 20;
+    QTest::newRow("200 MB announced") << huge << false << int(kTransferTimedOut);
+    QTest::newRow("200 MB in chunks") << huge << true << int(kTransferTimedOut);
+    QTest::newRow("a byte over, announced") << limit + 1 << false << int(kTransferTimedOut);
+    QTest::newRow("a byte over, in chunks") << limit + 1 << true << int(kTransferTimedOut);
+    QTest::newRow("the limit itself") << limit << true << int(kTransferDone);
+  }
+  void oversizedBodyIsRefused() {
+    QFETCH(qint64, bytes);
+    QFETCH(bool, chunked);
+    QFETCH(int, code);
+    const qint64 limit = HttpDownloadService::kMaxBytes;
+    // What socket buffers and one read may hold beyond what was taken.
+    const qint64 slack = qint64(16) << 20;
+    FakeHttpServerThread peer;
+    QVERIFY(peer.listen());
+    peer.configure([=](FakeHttpServer& server) {
+      server.route("/avatar.png", [=](const FakeHttpRequest&) { return floodOf(bytes, chunked); });
+    });
+    RecordingSink sink;
+    HttpRequest client;
+    DownloadCost cost;
+    cost.begin();
+    client.download(peer.baseUrl() + "/avatar.png", QString(), &sink);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.calls, 1, 60000);
+    cost.end(peer);
+    QCOMPARE(sink.code, code);
+    if (code == kTransferDone) {
+      QCOMPARE(sink.data.size(), int(limit));
+      return;
+    }
+    QVERIFY(sink.data.isEmpty());
+    QVERIFY2(peer.floodedBytes() <= (chunked ? limit : 0) + slack, cost.figures());
+    QVERIFY2(cost.withinBounds(), cost.figures());
+  }
+
+  // 200 KB that inflate to 200 MB: the download asks for the body as it is,
+  // and a peer that compresses it anyway delivers its bytes uninflated.
+  void compressedBodyIsNotInflated() {
+    const QByteArray deflated = qCompress(QByteArray(200 << 20, 'z'), 9).mid(4);
+    FakeHttpServerThread peer;
+    QVERIFY(peer.listen());
+    peer.configure([&](FakeHttpServer& server) {
+      server.route("/avatar.png", [&](const FakeHttpRequest&) {
+        FakeHttpResponse response;
+        response.body = deflated;
+        response.contentType = "image/png";
+        response.contentEncoding = "deflate";
+        return response;
+      });
+    });
+    RecordingSink sink;
+    HttpRequest client;
+    DownloadCost cost;
+    cost.begin();
+    client.download(peer.baseUrl() + "/avatar.png", QString(), &sink);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.calls, 1, 60000);
+    cost.end(peer);
+    QByteArray accepted;
+    peer.configure([&](FakeHttpServer& server) {
+      accepted = server.requests().value(0).headers.value("accept-encoding");
+    });
+    QCOMPARE(accepted, QByteArray("identity"));
+    QCOMPARE(sink.code, int(kTransferDone));
+    QVERIFY(sink.data == deflated);
+    QVERIFY2(cost.withinBounds(), cost.figures());
   }
 
   // Only a picture that decodes is stored, and only into the table it was

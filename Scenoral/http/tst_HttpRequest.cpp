@@ -3,6 +3,7 @@
 #include "http/HttpRequest.h"
 #include "http/HttpRequestImpl.h"
 #include "testsupport/FakeHttpServer.h"
+#include "testsupport/FakeHttpServerThread.h"
 #include "testsupport/XDataTestSupport.h"
 
 #include <platform/testsupport/TestAppDir.h>
@@ -108,11 +109,55 @@ class tst_HttpRequest : public QObject {
     QCOMPARE(client.get(server_.baseUrl() + "/echo", HttpParams()), QByteArray("plain body"));
   }
 
+  // A reply larger than the limit is no answer: refused as it comes in, or
+  // at once when the length it announces says so; the peer gets to send
+  // little beyond the limit.
+  void oversizedReplyIsNoAnswer_data() {
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<bool>("chunked");
+    const qint64 over = HttpRequestImpl::kMaxReplyBytes + 1024;
+    QTest::newRow("a KB over, announced") << over << false;
+    QTest::newRow("a KB over, in chunks") << over << true;
+    QTest::newRow("200 MB announced") << (qint64(200) << 20) << false;
+    QTest::newRow("200 MB in chunks") << (qint64(200) << 20) << true;
+  }
   void oversizedReplyIsNoAnswer() {
-    server_.serve(QStringLiteral("/huge"),
-                  QByteArray(int(HttpRequestImpl::kMaxReplyBytes) + 1024, 'x'), "text/plain");
+    QFETCH(qint64, bytes);
+    QFETCH(bool, chunked);
+    // What socket buffers and one read may hold beyond what was taken.
+    const qint64 slack = qint64(16) << 20;
+    FakeHttpServerThread peer;
+    QVERIFY(peer.listen());
+    peer.configure([=](FakeHttpServer& server) {
+      server.route(QStringLiteral("/huge"), [=](const FakeHttpRequest&) {
+        FakeHttpResponse response;
+        response.mode = FakeHttpResponse::Mode::Flood;
+        response.floodBytes = bytes;
+        response.chunked = chunked;
+        return response;
+      });
+    });
     HttpRequest client;
-    QCOMPARE(client.get(server_.baseUrl() + "/huge", HttpParams()), QByteArray());
+    QCOMPARE(client.get(peer.baseUrl() + "/huge", HttpParams()), QByteArray());
+    const qint64 sent = peer.floodedBytes();
+    QVERIFY2(sent <= (chunked ? HttpRequestImpl::kMaxReplyBytes : 0) + slack,
+             qPrintable(QString("the peer sent %1 MB").arg(sent >> 20)));
+  }
+
+  // 200 KB that inflate to 200 MB: the client asks for bodies as they are,
+  // and one compressed anyway comes back uninflated.
+  void compressedReplyIsNotInflated() {
+    const QByteArray deflated = qCompress(QByteArray(200 << 20, 'z'), 9).mid(4);
+    server_.route(QStringLiteral("/deflated"), [&](const FakeHttpRequest&) {
+      FakeHttpResponse response;
+      response.body = deflated;
+      response.contentEncoding = "deflate";
+      return response;
+    });
+    HttpRequest client;
+    QVERIFY(client.get(server_.baseUrl() + "/deflated", HttpParams()) == deflated);
+    QCOMPARE(server_.requests().first().headers.value("accept-encoding"),
+             QByteArray("identity"));
   }
 
   void asyncPostAnnouncesBody_data() {

@@ -25,6 +25,13 @@ constexpr int64_t kMaxExpansion = 1032;
 // Planes up to this size need no data behind them (empty and short channels).
 constexpr int64_t kUnbackedSlotAllowance = int64_t(1) << 20;
 
+// Whether 'backed' bytes of channel data could fill 'bytes' of planes. A
+// zlib stream that ends early is zero-filled, so without this a few bytes
+// could make the reader allocate and clear gigabytes.
+bool DataCanFill(int64_t bytes, int64_t backed) {
+  return bytes <= kMaxExpansion * std::max<int64_t>(backed, 0) + kUnbackedSlotAllowance;
+}
+
 int64_t ChannelDataBytes(const PsdLayerRecord* layer) {
   int64_t total = 0;
   for (int i = 0; i < layer->channelCount; ++i)
@@ -453,6 +460,12 @@ PsdStatus PsdReadCompositeImage(PsdDocument* doc) {
     return kPsdInvalid;
   const int64_t total = plane * doc->channels;
   const int compression = PsdReadU16(doc);
+  if (total >= INT32_MAX)
+    return kPsdNoMemory;
+  // The header alone sets the size; the rest of the file must be able to
+  // fill the planes before they are allocated.
+  if (!DataCanFill(total, PsdRemaining(doc)))
+    return kPsdInvalid;
   PsdFree(doc->scratchPlanes);
   doc->scratchPlanesCapacity = 0;
   doc->scratchPlanes = static_cast<uint8_t*>(PsdMalloc(total));
@@ -499,8 +512,7 @@ PsdStatus PsdReadLayerChannels(PsdDocument* doc, PsdLayerRecord* layer) {
     return kPsdNoMemory;
   // Only the bytes the file still holds can fill a plane, whatever lengths
   // the channels claim.
-  const int64_t backed = std::min(ChannelDataBytes(layer), PsdRemaining(doc));
-  if (slot > kMaxExpansion * std::max<int64_t>(backed, 0) + kUnbackedSlotAllowance)
+  if (!DataCanFill(slot, std::min(ChannelDataBytes(layer), PsdRemaining(doc))))
     return kPsdInvalid;
   doc->planeSize = int32_t(plane);
   doc->slotSize = int32_t(slot);

@@ -210,11 +210,19 @@ void PsdCompositeEffect(PsdDocument* doc, const PsdLayerRecord* layer, const Psd
   const PsdImage& image = fx->effectImages[canvas];
   if (!image.pixels || fx->effectOpacities[canvas] == 0)
     return;
+  const int64_t left = int64_t(fx->effectLeft[canvas]) + layer->left;
+  const int64_t top = int64_t(fx->effectTop[canvas]) + layer->top;
+  const int64_t right = int64_t(fx->effectRight[canvas]) + layer->left;
+  const int64_t bottom = int64_t(fx->effectBottom[canvas]) + layer->top;
+  // A layer may lie anywhere in the range of int; a canvas that its effect
+  // moves beyond it is far off any document.
+  if (left < INT32_MIN || top < INT32_MIN || right > INT32_MAX || bottom > INT32_MAX)
+    return;
   PsdLayerRecord copy = *layer;
-  copy.left = fx->effectLeft[canvas] + layer->left;
-  copy.top = fx->effectTop[canvas] + layer->top;
-  copy.right = fx->effectRight[canvas] + layer->left;
-  copy.bottom = fx->effectBottom[canvas] + layer->top;
+  copy.left = int32_t(left);
+  copy.top = int32_t(top);
+  copy.right = int32_t(right);
+  copy.bottom = int32_t(bottom);
   // The canvas's own size, which is what its pixels hold.
   copy.width = image.width;
   copy.height = image.height;

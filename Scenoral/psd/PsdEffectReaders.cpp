@@ -79,6 +79,12 @@ int Point(PsdDocument* doc, uint32_t type, int32_t* x, int32_t* y) {
   return kPsdOk;
 }
 
+int Offset(PsdDocument* doc, uint32_t type, int32_t* x, int32_t* y) {
+  const int status = Point(doc, type, x, y);
+  HoldOffset(x, y);
+  return status;
+}
+
 int BlendMode(PsdDocument* doc, uint32_t type, int32_t* mode) {
   if (!EnumType(doc, type, PsdKey("BlnM")))
     return kPsdInvalid;
@@ -131,7 +137,7 @@ int ShadowItem(PsdDocument* doc, PsdShadowEffect* e, uint32_t id, uint32_t type)
     case PsdKey("uglg"):
       return Bool(doc, type, &e->useGlobalAngle);
     case PsdKey("lagl"):
-      return Unit(doc, type, PsdKey("#Ang"), &e->angle);
+      return Angle(doc, type, &e->angle);
     case PsdKey("Dstn"):
       return Unit(doc, type, PsdKey("#Pxl"), &e->distance);
     case PsdKey("Ckmt"):
@@ -426,9 +432,9 @@ PsdStatus PsdReadBevelEmbossFx(PsdDocument* doc, PsdBevelEmboss* e) {
       case PsdKey("uglg"):
         return Bool(doc, type, &e->useGlobalAngle);
       case PsdKey("lagl"):
-        return Unit(doc, type, PsdKey("#Ang"), &e->angle);
+        return Angle(doc, type, &e->angle);
       case PsdKey("Lald"):
-        return Unit(doc, type, PsdKey("#Ang"), &e->altitude);
+        return Angle(doc, type, &e->altitude);
       case PsdKey("srgR"):
         return Unit(doc, type, PsdKey("#Prc"), &e->depth);
       case PsdKey("blur"):
@@ -446,7 +452,7 @@ PsdStatus PsdReadBevelEmbossFx(PsdDocument* doc, PsdBevelEmboss* e) {
       case PsdKey("Ptrn"):
         return PatternRef(doc, type, &e->texture);
       case PsdKey("Scl "):
-        return Unit(doc, type, PsdKey("#Prc"), &e->textureScale);
+        return HeldPercent(doc, type, kMinPatternScale, kMaxPatternScale, &e->textureScale);
       case PsdKey("InvT"):
         return Bool(doc, type, &e->textureInvert);
       case PsdKey("Algn"):
@@ -479,7 +485,7 @@ PsdStatus PsdReadGradientOverlayFx(PsdDocument* doc, PsdGradientOverlay* e) {
       case PsdKey("Grad"):
         return Gradient(doc, type, &e->gradient);
       case PsdKey("Angl"):
-        return Unit(doc, type, PsdKey("#Ang"), &e->angle);
+        return Angle(doc, type, &e->angle);
       case PsdKey("Type"):
         if (!EnumType(doc, type, PsdKey("GrdT")))
           return kPsdInvalid;
@@ -490,9 +496,9 @@ PsdStatus PsdReadGradientOverlayFx(PsdDocument* doc, PsdGradientOverlay* e) {
       case PsdKey("Algn"):
         return Bool(doc, type, &e->alignWithLayer);
       case PsdKey("Scl "):
-        return Unit(doc, type, PsdKey("#Prc"), &e->scale);
+        return HeldPercent(doc, type, kMinGradientScale, kMaxGradientScale, &e->scale);
       case PsdKey("Ofst"):
-        return Point(doc, type, &e->offsetX, &e->offsetY);
+        return Offset(doc, type, &e->offsetX, &e->offsetY);
       default:
         return kNotMine;
     }
@@ -535,7 +541,7 @@ PsdStatus PsdReadSatinFx(PsdDocument* doc, PsdSatin* e) {
       case PsdKey("Opct"):
         return Opacity(doc, type, &e->opacity);
       case PsdKey("lagl"):
-        return Unit(doc, type, PsdKey("#Ang"), &e->angle);
+        return Angle(doc, type, &e->angle);
       case PsdKey("Dstn"):
         return Unit(doc, type, PsdKey("#Pxl"), &e->distance);
       case PsdKey("blur"):
@@ -592,7 +598,7 @@ PsdStatus PsdReadPatternOverlayFx(PsdDocument* doc, PsdPatternOverlay* e) {
       case PsdKey("Ptrn"):
         return PatternRef(doc, type, &e->pattern);
       case PsdKey("Scl "):
-        return Unit(doc, type, PsdKey("#Prc"), &e->scale);
+        return HeldPercent(doc, type, kMinPatternScale, kMaxPatternScale, &e->scale);
       case PsdKey("Algn"):
         return Bool(doc, type, &e->alignWithLayer);
       default:
@@ -631,7 +637,7 @@ PsdStatus PsdReadStrokeFx(PsdDocument* doc, PsdStroke* e) {
       case PsdKey("Grad"):
         return Gradient(doc, type, &e->gradient);
       case PsdKey("Angl"):
-        return Unit(doc, type, PsdKey("#Ang"), &e->angle);
+        return Angle(doc, type, &e->angle);
       case PsdKey("Type"):
         if (!EnumType(doc, type, PsdKey("GrdT")))
           return kPsdInvalid;
@@ -643,15 +649,15 @@ PsdStatus PsdReadStrokeFx(PsdDocument* doc, PsdStroke* e) {
         int32_t scale = 0;
         const int status = Unit(doc, type, PsdKey("#Prc"), &scale);
         if (status == kPsdOk && e->fillType == 1)
-          e->gradientScale = scale;
+          e->gradientScale = HeldTo(scale, kMinGradientScale, kMaxGradientScale);
         else if (status == kPsdOk && e->fillType == 2)
-          e->patternScale = scale;
+          e->patternScale = HeldTo(scale, kMinPatternScale, kMaxPatternScale);
         return status;
       }
       case PsdKey("Algn"):
         return Bool(doc, type, &e->alignWithLayer);
       case PsdKey("Ofst"):
-        return Point(doc, type, &e->offsetX, &e->offsetY);
+        return Offset(doc, type, &e->offsetX, &e->offsetY);
       case PsdKey("Ptrn"):
         return PatternRef(doc, type, &e->pattern);
       case PsdKey("Lnkd"):

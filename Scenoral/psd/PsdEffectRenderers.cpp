@@ -70,23 +70,28 @@ GradientPlacement PlaceGradient(int64_t w, int64_t h, int32_t angle, int64_t sca
 }  // namespace
 
 // Fills a canvas with a gradient of the given type placed around (cx, cy).
+// The centre and the end points are worked out wide: a centre far off the
+// canvas and a long span may together pass the range of int, and the fills
+// take them held to it.
 PsdStatus PsdFillPlacedGradient(PsdImage* canvas, const PsdGradient* gradient, uint8_t reverse,
-                                int32_t type, int cx, int cy, int64_t boxW, int64_t boxH,
+                                int32_t type, int64_t cx, int64_t cy, int64_t boxW, int64_t boxH,
                                 int32_t angle, int64_t scale) {
   const GradientPlacement p = PlaceGradient(boxW, boxH, angle, scale);
-  const int x0 = cx - p.sx * p.rx, y0 = cy + p.sy * p.ry;
-  const int x1 = cx + p.sx * p.rx, y1 = cy - p.sy * p.ry;
+  const int64_t dx = int64_t(p.sx) * p.rx, dy = int64_t(p.sy) * p.ry;
+  const int x0 = PsdClampToI32(double(cx - dx)), y0 = PsdClampToI32(double(cy + dy));
+  const int x1 = PsdClampToI32(double(cx + dx)), y1 = PsdClampToI32(double(cy - dy));
+  const int x = PsdClampToI32(double(cx)), y = PsdClampToI32(double(cy));
   switch (type) {
     case kPsdGradientLinear:
       return PsdFillLinearGradient(canvas, gradient, reverse, x0, y0, x1, y1);
     case kPsdGradientRadial:
-      return PsdFillRadialGradient(canvas, gradient, reverse, cx, cy, p.radius);
+      return PsdFillRadialGradient(canvas, gradient, reverse, x, y, p.radius);
     case kPsdGradientAngle:
-      return PsdFillAngleGradient(canvas, gradient, reverse, cx, cy, angle);
+      return PsdFillAngleGradient(canvas, gradient, reverse, x, y, angle);
     case kPsdGradientReflected:
       return PsdFillReflectedGradient(canvas, gradient, reverse, x0, y0, x1, y1);
     case kPsdGradientDiamond:
-      return PsdFillDiamondGradient(canvas, gradient, reverse, cx, cy, p.radius, angle);
+      return PsdFillDiamondGradient(canvas, gradient, reverse, x, y, p.radius, angle);
     default:
       return kPsdInvalid;
   }
@@ -166,8 +171,8 @@ PsdStatus PsdRenderGradientOverlay(PsdDocument* doc, PsdLayerRecord* layer, PsdL
     cx -= layer->left;
     cy -= layer->top;
   }
-  status = PsdFillPlacedGradient(c, &e.gradient, e.reverse, e.gradientType, int(cx), int(cy), w, h,
-                                 e.angle, e.scale);
+  status = PsdFillPlacedGradient(c, &e.gradient, e.reverse, e.gradientType, cx, cy, w, h, e.angle,
+                                 e.scale);
   if (status != kPsdOk)
     return status;
   const PsdImage shape = LayerImage(layer);

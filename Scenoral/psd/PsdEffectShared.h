@@ -74,6 +74,50 @@ inline int Unit(PsdDocument* doc, uint32_t type, uint32_t unit, int32_t* out) {
   return kPsdOk;
 }
 
+// An angle in degrees, whole degrees as the file gives them, brought into
+// -180..180 as Photoshop stores it: the same direction, and the placement
+// of gradients never meets a wild value.
+inline int Angle(PsdDocument* doc, uint32_t type, int32_t* out) {
+  int32_t degrees = 0;
+  if (Unit(doc, type, PsdKey("#Ang"), &degrees) != kPsdOk)
+    return kPsdInvalid;
+  degrees %= 360;
+  if (degrees > 180)
+    degrees -= 360;
+  else if (degrees < -180)
+    degrees += 360;
+  *out = degrees;
+  return kPsdOk;
+}
+
+// Scales in percent, as far as Photoshop lets them go.
+constexpr int32_t kMinGradientScale = 10;
+constexpr int32_t kMaxGradientScale = 150;
+constexpr int32_t kMinPatternScale = 1;
+constexpr int32_t kMaxPatternScale = 1000;
+
+inline int32_t HeldTo(int32_t v, int32_t lo, int32_t hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// A percentage held to lo..hi.
+inline int HeldPercent(PsdDocument* doc, uint32_t type, int32_t lo, int32_t hi, int32_t* out) {
+  int32_t v = 0;
+  if (Unit(doc, type, PsdKey("#Prc"), &v) != kPsdOk)
+    return kPsdInvalid;
+  *out = HeldTo(v, lo, hi);
+  return kPsdOk;
+}
+
+// A gradient's centre moves by a percentage of its box; an offset beyond
+// the largest document from a box of one pixel means nothing more.
+constexpr int32_t kMaxOffsetPercent = 100 * kPsdMaxDimension;
+
+inline void HoldOffset(int32_t* x, int32_t* y) {
+  *x = HeldTo(*x, -kMaxOffsetPercent, kMaxOffsetPercent);
+  *y = HeldTo(*y, -kMaxOffsetPercent, kMaxOffsetPercent);
+}
+
 // A percentage as a byte; values beyond 0..100 percent are held to it.
 inline int Opacity(PsdDocument* doc, uint32_t type, uint8_t* out) {
   double v = 0;
@@ -196,12 +240,14 @@ inline PsdStatus ShapeCanvas(PsdLayerEffects* fx, int i, const PsdLayerRecord* l
   return kPsdOk;
 }
 
-// Where canvas i lies on the document.
+// Where canvas i lies on the document. A layer may lie anywhere in the
+// range of int; held to it, a canvas beyond lies just as far off the
+// document.
 inline int CanvasDocX(const PsdLayerEffects* fx, const PsdLayerRecord* layer, int i) {
-  return fx->effectLeft[i] + layer->left;
+  return PsdClampToI32(double(int64_t(fx->effectLeft[i]) + layer->left));
 }
 inline int CanvasDocY(const PsdLayerEffects* fx, const PsdLayerRecord* layer, int i) {
-  return fx->effectTop[i] + layer->top;
+  return PsdClampToI32(double(int64_t(fx->effectTop[i]) + layer->top));
 }
 
 }  // namespace psdfx

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -20,22 +21,32 @@ bool TakePixels(PsdPicture* out, int32_t left, int32_t top, int32_t width, int32
   return true;
 }
 
-// The layer's rectangle grown by every effect canvas it draws.
+int32_t HeldToI32(int64_t v) {
+  return PsdClampToI32(double(v));
+}
+
+// The layer's rectangle grown by every effect canvas it draws, held to the
+// range of int: a layer may lie anywhere in it, and what its effects draw
+// beyond lies on no document.
 PsdRect EffectBounds(PsdLayerRecord* layer) {
-  PsdRect r = {layer->left, layer->top, int32_t(int64_t(layer->left) + layer->width),
-               int32_t(int64_t(layer->top) + layer->height)};
+  int64_t left = layer->left, top = layer->top;
+  int64_t right = left + layer->width, bottom = top + layer->height;
   PsdLayerEffects* fx = PsdLayerEffectsOf(layer);
-  if (!fx || !fx->visible)
-    return r;
-  for (int i = 0; i < kPsdEffectCanvasCount; ++i) {
+  for (int i = 0; fx && fx->visible && i < kPsdEffectCanvasCount; ++i) {
     if (!fx->effectImages[i].pixels || fx->effectOpacities[i] == 0)
       continue;
-    r.left = std::min(r.left, layer->left + fx->effectLeft[i]);
-    r.top = std::min(r.top, layer->top + fx->effectTop[i]);
-    r.right = std::max(r.right, layer->left + fx->effectRight[i]);
-    r.bottom = std::max(r.bottom, layer->top + fx->effectBottom[i]);
+    left = std::min<int64_t>(left, int64_t(layer->left) + fx->effectLeft[i]);
+    top = std::min<int64_t>(top, int64_t(layer->top) + fx->effectTop[i]);
+    right = std::max<int64_t>(right, int64_t(layer->left) + fx->effectRight[i]);
+    bottom = std::max<int64_t>(bottom, int64_t(layer->top) + fx->effectBottom[i]);
   }
-  return r;
+  return {HeldToI32(left), HeldToI32(top), HeldToI32(right), HeldToI32(bottom)};
+}
+
+// A position moved by -by; one that leaves the range of int is held to it,
+// as far off the picture either way.
+void MoveBack(int32_t* v, int32_t by) {
+  *v = HeldToI32(int64_t(*v) - by);
 }
 
 void RenderDueEffects(PsdDocument* doc, PsdLayerRecord* layer) {
@@ -93,14 +104,10 @@ PsdStatus PsdLayerPicture(PsdDocument* doc, int index, PsdPicture* out) {
   frame.scratchPlanes = nullptr;
   frame.scratchPlanesCapacity = 0;
   PsdLayerRecord moved = *layer;
-  moved.left -= bounds.left;
-  moved.right -= bounds.left;
-  moved.top -= bounds.top;
-  moved.bottom -= bounds.top;
-  moved.maskLeft -= bounds.left;
-  moved.maskRight -= bounds.left;
-  moved.maskTop -= bounds.top;
-  moved.maskBottom -= bounds.top;
+  for (int32_t* x : {&moved.left, &moved.right, &moved.maskLeft, &moved.maskRight})
+    MoveBack(x, bounds.left);
+  for (int32_t* y : {&moved.top, &moved.bottom, &moved.maskTop, &moved.maskBottom})
+    MoveBack(y, bounds.top);
   // Drawn as a picture: an adjustment layer's own pixels are not refilled.
   if (moved.kind >= kPsdLayerLevels && moved.kind <= kPsdLayerPhotoFilter)
     moved.kind = kPsdLayerNormal;

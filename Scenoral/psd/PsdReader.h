@@ -36,6 +36,9 @@ enum : int {
 // without end.
 constexpr int kPsdMaxDescriptorDepth = 32;
 
+// The widest and tallest document the header reader accepts, in pixels.
+constexpr int32_t kPsdMaxDimension = 30000;
+
 // Entry points.
 PsdStatus PsdLoad(PsdDocument** result, const char* fileName, int tag);
 PsdStatus PsdLoadDocument(PsdDocument** result, const char* fileName);

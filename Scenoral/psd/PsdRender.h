@@ -277,7 +277,7 @@ void PsdSatinCombine(PsdImage* out, const PsdImage* source, uint8_t invert, int 
 // A gradient of a type placed around (cx, cy) in a box, at an angle in
 // degrees and a scale in percent, as the overlay and the stroke place it.
 PsdStatus PsdFillPlacedGradient(PsdImage* canvas, const PsdGradient* gradient, uint8_t reverse,
-                                int32_t type, int cx, int cy, int64_t boxW, int64_t boxH,
+                                int32_t type, int64_t cx, int64_t cy, int64_t boxW, int64_t boxH,
                                 int32_t angle, int64_t scale);
 // The first document pattern with the identifier, or null.
 const PsdPattern* PsdFindPattern(const PsdDocument* doc, const char* id);

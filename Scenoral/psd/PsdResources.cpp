@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int32_t kMaxDimension = 30000;
 constexpr int kMaxChannels = 56;
 constexpr uint32_t kSignature8BPS = PsdKey("8BPS");
 constexpr uint32_t kSignature8BIM = PsdKey("8BIM");
@@ -295,9 +294,9 @@ PsdStatus PsdReadHeader(PsdDocument* doc) {
   const uint16_t channels = BigU16(h + 12);
   const uint16_t depth = BigU16(h + 22);
   const uint16_t mode = BigU16(h + 24);
-  if (height < 1 || height > uint32_t(kMaxDimension))
+  if (height < 1 || height > uint32_t(kPsdMaxDimension))
     return kPsdInvalid;
-  if (width < 1 || width > uint32_t(kMaxDimension))
+  if (width < 1 || width > uint32_t(kPsdMaxDimension))
     return kPsdInvalid;
   if (channels < 1 || channels > kMaxChannels)
     return kPsdInvalid;

@@ -47,8 +47,8 @@ PsdStatus FillGradient(PsdImage* canvas, const PsdDocument* doc, const PsdLayerR
     cx = boxW / 2 + e.offsetX * boxW / 100 - layer->left;
     cy = boxH / 2 + e.offsetY * boxH / 100 - layer->top;
   }
-  return PsdFillPlacedGradient(canvas, &e.gradient, e.reverse, e.gradientType, int(cx), int(cy),
-                               boxW, boxH, e.angle, e.gradientScale);
+  return PsdFillPlacedGradient(canvas, &e.gradient, e.reverse, e.gradientType, cx, cy, boxW, boxH,
+                               e.angle, e.gradientScale);
 }
 
 }  // namespace

@@ -319,9 +319,10 @@ class tst_PsdEffects : public QObject {
       QCOMPARE(CanvasAt(fx, 6, x, 0), Argb(254, expected[x], expected[x], expected[x]));
     fx->gradientOverlay.gradientType = 9;
     QCOMPARE(PsdRenderGradientOverlay(s.doc, l, fx), -3);
-    // Aligned with the 32 x 32 document at the largest scale a file can give,
-    // the gradient spans some 10^9 pixels: no table that long can be had,
-    // and the overlay stays due.
+    // Aligned with the 32 x 32 document at the largest scale a record can
+    // hold (a file's is held to 150 percent where it is read), the gradient
+    // spans some 10^9 pixels: no table that long can be had, and the
+    // overlay stays due.
     StreamDoc huge(
         next(),
         Lfx2({Effect("GrFl", {BoolItem("enab", true), BoolItem("Algn", false),
@@ -329,9 +330,92 @@ class tst_PsdEffects : public QObject {
     l = huge.shape(0, 0, 4, 1, 0, 0, 4, 1);
     fx = huge.effects();
     QVERIFY(fx);
-    QCOMPARE(fx->gradientOverlay.scale, INT32_MAX);
+    QCOMPARE(fx->gradientOverlay.scale, 150);
+    fx->gradientOverlay.scale = INT32_MAX;
     QCOMPARE(PsdRenderGradientOverlay(huge.doc, l, fx), int(kPsdNoMemory));
     QCOMPARE(int(fx->effectDirty[6]), 1);
+  }
+
+  // Angles, scales and offsets are held to their ranges where the effect
+  // descriptors are read, before any arithmetic: an angle comes into
+  // -180..180 pointing the same way, a gradient's scale into 10..150
+  // percent, an offset within what the largest document could mean. The
+  // overlay and the stroke read them alike.
+  void placementHeldWhereRead_data() {
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<int>("heldAngle");
+    QTest::addColumn<int>("heldScale");
+    QTest::addColumn<int>("heldOffset");
+    QTest::newRow("in range") << 30.0 << 80.0 << 12.0 << 30 << 80 << 12;
+    QTest::newRow("ends of the ranges") << 180.0 << 150.0 << -3e6 << 180 << 150 << -3000000;
+    QTest::newRow("other ends") << -180.0 << 10.0 << 3e6 << -180 << 10 << 3000000;
+    QTest::newRow("past half a turn") << 190.7 << 100.0 << 0.0 << -170 << 100 << 0;
+    QTest::newRow("past half a turn back") << -190.0 << 100.0 << 0.0 << 170 << 100 << 0;
+    QTest::newRow("beyond a turn") << 450.0 << 100.0 << 0.0 << 90 << 100 << 0;
+    // The values of a fuzzed overlay whose placement overflowed.
+    QTest::newRow("fuzzed") << 16000.9 << 3.66e9 << 1e12 << 160 << 150 << 3000000;
+    QTest::newRow("no scale, far back") << 0.0 << 0.0 << -1e12 << 0 << 10 << -3000000;
+  }
+
+  void placementHeldWhereRead() {
+    QFETCH(double, angle);
+    QFETCH(double, scale);
+    QFETCH(double, offset);
+    QFETCH(int, heldAngle);
+    QFETCH(int, heldScale);
+    QFETCH(int, heldOffset);
+    const QVector<QByteArray> placement = {UnitItem("Angl", "#Ang", angle),
+                                           UnitItem("Scl ", "#Prc", scale),
+                                           PointItem("Ofst", offset, -offset)};
+    StreamDoc s(
+        next(),
+        Lfx2({Effect("GrFl", placement),
+              Effect("FrFX", QVector<QByteArray>{EnumItem("PntT", "FrFl", "GrFl")} + placement)}));
+    PsdLayerEffects* fx = s.effects();
+    QVERIFY(fx);
+    const PsdGradientOverlay& o = fx->gradientOverlay;
+    QCOMPARE(o.angle, heldAngle);
+    QCOMPARE(o.scale, heldScale);
+    QCOMPARE(o.offsetX, heldOffset);
+    QCOMPARE(o.offsetY, -heldOffset);
+    const PsdStroke& k = fx->stroke;
+    QCOMPARE(k.angle, heldAngle);
+    QCOMPARE(k.gradientScale, heldScale);
+    QCOMPARE(k.offsetX, heldOffset);
+    QCOMPARE(k.offsetY, -heldOffset);
+  }
+
+  // A gradient aligned with the document, seen from a layer two billion
+  // pixels to its left: the centre and the span's ends lie beyond the range
+  // of int from the layer, and at angle 0 the layer sees only the
+  // gradient's start.
+  void gradientFarFromItsLayer_data() {
+    QTest::addColumn<QByteArray>("effect");
+    QTest::addColumn<int>("slot");
+    QTest::newRow("overlay") << QByteArray("GrFl") << int(kPsdSlotGradientOverlay);
+    QTest::newRow("stroke") << QByteArray("FrFX") << int(kPsdSlotStroke);
+  }
+
+  void gradientFarFromItsLayer() {
+    QFETCH(QByteArray, effect);
+    QFETCH(int, slot);
+    StreamDoc s(
+        next(),
+        Lfx2({Effect(
+            effect.constData(),
+            {BoolItem("enab", true), EnumItem("PntT", "FrFl", "GrFl"), BoolItem("Algn", false),
+             UnitItem("Angl", "#Ang", 0), UnitItem("Scl ", "#Prc", 150),
+             GradientItem("Grad", {{0, 0, 0, 0, 100}, {4096, 255, 255, 255, 100}})})}));
+    PsdLayerRecord* l = s.shape(INT32_MIN, 0, 4, 2, 0, 0, 4, 2);
+    PsdLayerEffects* fx = s.effects();
+    QVERIFY(fx);
+    const int status = slot == kPsdSlotStroke ? PsdRenderStroke(s.doc, l, fx)
+                                              : PsdRenderGradientOverlay(s.doc, l, fx);
+    QCOMPARE(status, 0);
+    for (uint pixel : CanvasPixels(fx, slot))
+      QCOMPARE(pixel & 0x00FFFFFFu, 0u);
   }
 
   // Light from angle 0 at distance 2 puts the inner shadow along the inside
@@ -678,6 +762,44 @@ class tst_PsdEffects : public QObject {
     QCOMPARE(s.doc->mergedPixels[10 * 32 + 10], Argb(255, 255, 0, 0));
     QCOMPARE(PsdMarkEffectChanged(l, 3), int(kPsdNoEffect));
     QCOMPARE(PsdMarkEffectChanged(nullptr, 3), int(kPsdNoLayer));
+  }
+
+  // A layer may lie anywhere in the range of int, and its shadow's canvas
+  // beyond it: the canvas's place on the document, for the noise and the
+  // compositing, is worked out wide, and such a shadow draws nothing on the
+  // document. The layer's own picture still shows it where it lies.
+  void effectsOfLayersAtTheEndsOfInt_data() {
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<double>("angle");
+    // Light from 315 degrees puts the shadow's canvas up and left of the
+    // layer, from 135 degrees down and right.
+    QTest::newRow("far left") << INT32_MIN << 0 << 315.0;
+    QTest::newRow("far up") << 0 << INT32_MIN << 315.0;
+    QTest::newRow("far right") << INT32_MAX - 2 << 0 << 135.0;
+    QTest::newRow("far down") << 0 << INT32_MAX - 2 << 135.0;
+  }
+
+  void effectsOfLayersAtTheEndsOfInt() {
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(double, angle);
+    StreamDoc s(
+        next(),
+        Lfx2({Effect("DrSh", {BoolItem("enab", true), BoolItem("uglg", false),
+                              UnitItem("lagl", "#Ang", angle), UnitItem("Dstn", "#Pxl", 5),
+                              UnitItem("blur", "#Pxl", 2), UnitItem("Nose", "#Prc", 50)})}));
+    s.shape(left, top, 2, 2, 0, 0, 2, 2);
+    QVERIFY(s.effects());
+    QCOMPARE(PsdCompositeLayers(s.doc, 0, 0, 32, 32), 0);
+    for (int i = 0; i < 32 * 32; ++i)
+      QCOMPARE(s.doc->mergedPixels[i], 0x00FFFFFFu);
+    PsdPicture picture;
+    QCOMPARE(PsdLayerPicture(s.doc, 0, &picture), 0);
+    const int64_t x = int64_t(left) - picture.left, y = int64_t(top) - picture.top;
+    QVERIFY(x >= 0 && y >= 0 && x < picture.width && y < picture.height);
+    QCOMPARE(picture.pixels[y * picture.width + x], Argb(255, 255, 0, 0));
+    PsdFreePicture(&picture);
   }
 
   // What the page import takes: a layer with its effects around it at its

@@ -9,6 +9,7 @@
 
 #include "psd/PsdReader.h"
 #include "psd/PsdRender.h"
+#include "psd/testdata/PeakResident.h"
 #include "psd/testdata/PsdFixtureWriter.h"
 
 using namespace PsdFixture;
@@ -1377,6 +1378,43 @@ class tst_PsdReader : public QObject {
     PsdDocument* raw = nullptr;
     QCOMPARE(PsdLoadDocument(&raw, path.constData()), int(kPsdBadLayers));
     QVERIFY(!raw);
+  }
+
+  // The header alone sizes the composite. A zlib stream of a few bytes cannot
+  // fill gigabytes of planes: such a file is refused before any plane is
+  // allocated. A stream as tight as deflate goes, and a short one for a
+  // small picture, still load.
+  void compositeBackedByItsData_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("status");
+    QTest::newRow("rgb 8192 x 8192 from a few bytes")
+        << ShortStreamComposite(8192, 8192, 3, 8, 3) << int(kPsdBadImage);
+    QTest::newRow("53 grey channels of 16 bits, predicted")
+        << ShortStreamComposite(4608, 512, 53, 16, 1, ZipPredicted) << int(kPsdBadImage);
+    QTest::newRow("rgb 256 x 256 from a few bytes") << ShortStreamComposite(256, 256, 3, 8, 3) << 0;
+    Document tight;
+    tight.width = tight.height = 2048;
+    tight.compression = Zip;
+    QTest::newRow("rgb 2048 x 2048 deflated tightly") << tight.build() << 0;
+  }
+
+  void compositeBackedByItsData() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, status);
+    for (int tag : {kPsdLoadWhole, kPsdLoadComposite}) {
+      QVERIFY(ResetPeakResident());
+      const qint64 before = PeakResidentKib();
+      DocPtr doc;
+      QCOMPARE(load(file, &doc, tag), status);
+      QCOMPARE(bool(doc), status == 0);
+      if (status != 0) {
+        const qint64 grown = PeakResidentKib() - before;
+        QVERIFY2(grown < 16 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB").arg(grown)));
+        continue;
+      }
+      const int64_t last = int64_t(doc->width) * doc->height - 1;
+      QCOMPARE(doc->compositePixels[last], 0xFF000000u);
+    }
   }
 
   // Group membership from the nesting of the section markers, as GIMP writes

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QThread>
 
 #include <memory>
@@ -52,6 +51,25 @@ void RequestExcelData::request(const QString& url, const QUuid& uid, XDataReques
                     [this, uid, serial, outcome, done] { finish(uid, serial, *outcome, done); });
 }
 
+std::unique_ptr<ZnPlatform::WorkbookReader> RequestExcelData::openWorkbook(const QString& path,
+                                                                           QString* why) {
+  const QString fileName = QFileInfo(path).fileName();
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    *why = QString::fromUtf8(kWorkbookUnreadableText).arg(fileName);
+    ZN_LOG("RequestExcelData::openWorkbook, cannot open %s", qUtf8Printable(path));
+    return nullptr;
+  }
+  file.close();
+  QString error;
+  auto reader = ZnPlatform::WorkbookReader::open(path, &error);
+  if (!reader) {
+    *why = QString::fromUtf8(kNotAWorkbookText).arg(fileName);
+    ZN_LOG("RequestExcelData::openWorkbook, %s: %s", qUtf8Printable(path), qUtf8Printable(error));
+  }
+  return reader;
+}
+
 RequestExcelData::Outcome RequestExcelData::read(const QString& locator) {
   Outcome outcome;
   QString path;
@@ -60,20 +78,13 @@ RequestExcelData::Outcome RequestExcelData::read(const QString& locator) {
     outcome.message = QString::fromUtf8(kLoadSourceFailedText);
     return outcome;
   }
+  const auto reader = openWorkbook(path, &outcome.message);
+  if (!reader)
+    return outcome;
   const QString fileName = QFileInfo(path).fileName();
   QString error;
-  QFile file(path);
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-    outcome.message = QString::fromUtf8(kWorkbookUnreadableText).arg(fileName);
-    ZN_LOG("RequestExcelData::read, cannot open %s", qUtf8Printable(path));
-    return outcome;
-  }
-  file.close();
-  const auto reader = ZnPlatform::WorkbookReader::open(path, &error);
   ZnPlatform::SheetCells cells;
-  if (!reader) {
-    outcome.message = QString::fromUtf8(kNotAWorkbookText).arg(fileName);
-  } else if (!reader->sheetNames().contains(sheet)) {
+  if (!reader->sheetNames().contains(sheet)) {
     outcome.message = QString::fromUtf8(kSheetMissingText).arg(fileName, sheet);
   } else if (!reader->usedRange(sheet, &cells, &error)) {
     outcome.message = QString::fromUtf8(kSheetUnreadableText).arg(sheet, fileName);
@@ -93,20 +104,17 @@ void RequestExcelData::finish(const QUuid& uid, quint64 serial, const Outcome& o
     return;
   }
   latest_.remove(uid);
-  if (!recordOf(uid)) {
+  failures_.remove(uid);
+  STRU_XDATA_WIDGET_INFO* record = recordOf(uid);
+  if (!record) {
     done(nullptr, false);
     return;
   }
   if (!outcome.message.isEmpty()) {
-    QPointer<RequestExcelData> self(this);
-    ShowFetchMessage(outcome.message);
-    if (!self)
-      return;  // the owner went away while the message was up
-    // Found again after the message box: the source may have gone meanwhile.
-    done(recordOf(uid), false);
+    failures_.insert(uid, outcome.message);
+    done(record, false);
     return;
   }
-  STRU_XDATA_WIDGET_INFO* record = recordOf(uid);
   // The table replaced may be large: its last reference goes on a thread
   // of its own, so that freeing it does not stop the editor.
   QList<XDataTableBuild::Row> replaced = record->rows;

@@ -4,6 +4,7 @@
 #include "core/ZnCGEditGlobalSetting.h"
 #include "http/ConnectivityProbe.h"
 #include "http/HttpRequestImpl.h"
+#include "http/ReplyBody.h"
 #include "http/ZnServiceSettings.h"
 
 #include <QNetworkAccessManager>
@@ -74,12 +75,7 @@ void RequestNetworkBase::watch(QNetworkReply* reply) {
     reply->abort();
   });
   timer->start(DataFetchTimeoutMs());
-  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-    if (received > kMaxBodyBytes || total > kMaxBodyBytes) {
-      reply->setProperty(kFailedProperty, true);
-      reply->abort();
-    }
-  });
+  ReplyBody::Read(reply, kMaxBodyBytes);
 }
 
 void RequestNetworkBase::fail(const QUuid& uid, const QString& message) {
@@ -111,15 +107,17 @@ void RequestNetworkBase::slotReadyRead() {
       break;
     }
   }
+  bool tooLarge = false;
+  const QByteArray body = ReplyBody::Take(reply, &tooLarge);
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const bool whole = reply->error() == QNetworkReply::NoError &&
+  const bool whole = reply->error() == QNetworkReply::NoError && !tooLarge &&
                      !reply->property(kFailedProperty).toBool() && status >= 200 && status <= 299;
   if (!whole || !recordOf(uid)) {
     fail(uid, QString::fromUtf8(kLoadSourceFailedText));
     return;
   }
   XDataTableBuild table;
-  const Parsed parsed = parse(reply, reply->readAll(), &table);
+  const Parsed parsed = parse(reply, body, &table);
   if (!parsed.ok) {
     fail(uid, parsed.message);
     return;

@@ -3,6 +3,7 @@
 #include "Dump/ZnLog.h"
 #include "FetchMessage.h"
 #include "XDataLocator.h"
+#include "http/BodyLogText.h"
 #include "http/CloudReply.h"
 
 #include <platform/AppDir.h>
@@ -140,8 +141,8 @@ RequestNetworkBase::Outgoing RequestWeatherData::prepare(const QString& locator)
 
 RequestNetworkBase::Parsed RequestWeatherData::parse(QNetworkReply* reply, const QByteArray& body,
                                                      XDataTableBuild* table) {
-  ZN_LOG("RequestWeatherData::slotReadyRead,data = %s",
-         QString::fromUtf8(body).toLocal8Bit().constData());
+  // The request carries no token, and the answer only forecasts.
+  ZN_LOG("RequestWeatherData::slotReadyRead,data = %s", BodyLogText(body).constData());
   Parsed parsed;
   const CloudReply answer = CloudReply::fromBody(body);
   if (answer.refused()) {

@@ -124,7 +124,8 @@ class tst_RequestExcelData : public QObject {
     QCOMPARE(ZnTest::CellTexts(record), (Rows{{"张三", "上海, 浦东"}}));
   }
 
-  // A failed read says what failed and keeps the table that was there.
+  // A failed read keeps the table that was there and what failed for its
+  // caller, who decides whether to tell the user: it shows nothing itself.
   void failuresKeepTheTable_data() {
     QTest::addColumn<QString>("locator");
     QTest::addColumn<QString>("message");
@@ -165,9 +166,14 @@ class tst_RequestExcelData : public QObject {
     QVERIFY(!outcome.ok);
     QCOMPARE(outcome.calls, 1);
     QCOMPARE(outcome.record, record);
-    QCOMPARE(messages.Texts(), QStringList{message});
+    QCOMPARE(fetcher.failureOf(record->uid), message);
+    QVERIFY(messages.Texts().isEmpty());
     QCOMPARE(ZnTest::CellTexts(record), (Rows{{"v1"}, {"v2"}}));
     QCOMPARE(rowCountRole(record), QVariant(2));
+    // A read that works again clears it.
+    record->Url = good;
+    QVERIFY(ZnTest::Fetch(&fetcher, record).ok);
+    QCOMPARE(fetcher.failureOf(record->uid), QString());
   }
 
   // A second refresh of a source while its first read runs decides: the

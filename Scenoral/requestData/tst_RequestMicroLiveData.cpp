@@ -4,6 +4,7 @@
 #include "requestData/FetchMessage.h"
 #include "requestData/RequestMicroLiveData.h"
 #include "testsupport/FakeCloudService.h"
+#include "testsupport/FakeHttpServerThread.h"
 #include "testsupport/GuiStallMeter.h"
 #include "testsupport/ServerMarkup.h"
 #include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
@@ -182,21 +183,37 @@ class tst_RequestMicroLiveData : public QObject {
     QCOMPARE(ZnTest::CellTexts(record).size(), 3);
   }
 
-  // A 140 KB PNG that unpacks to 12000 by 12000 pixels is the avatar of
-  // twenty comments: it is fetched once, refused before it is decoded, and
-  // neither memory nor the GUI thread pays for it.
+  // Twenty comments share an avatar that no avatar should be: a 140 KB PNG
+  // that unpacks to 12000 by 12000 pixels, or a 200 MB body. It is fetched
+  // once, refused before it is decoded or as its bytes come in, and neither
+  // memory nor the GUI thread pays for it.
+  void hugeAvatarStaysBounded_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("12000 by 12000 picture") << "huge";
+    QTest::newRow("200 MB announced") << "flood";
+    QTest::newRow("200 MB in chunks") << "flood-chunked";
+  }
   void hugeAvatarStaysBounded() {
+    QFETCH(QString, kind);
     const AvatarRun small = runAvatarChild("small");
     QVERIFY2(small.ok, small.output.constData());
-    const AvatarRun huge = runAvatarChild("huge");
+    const AvatarRun huge = runAvatarChild(kind);
     QVERIFY2(huge.ok, huge.output.constData());
     const QString figures = QString("peak %1 KB against %2 KB, GUI stall %3 ms")
                                 .arg(huge.peakKb)
                                 .arg(small.peakKb)
                                 .arg(huge.stallMs);
     qInfo("%s", qPrintable(figures));
+    // A flood's bounds leave room for a loaded machine and the sanitizers
+    // (whose freed memory counts): unbounded, it took seconds and hundreds
+    // of MB.
+    const bool flood = kind.startsWith("flood");
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     QVERIFY2(huge.peakKb - small.peakKb < 100 * 1024, qPrintable(figures));
-    QVERIFY2(huge.stallMs <= 50, qPrintable(figures));
+#else
+    QVERIFY2(flood || huge.peakKb - small.peakKb < 100 * 1024, qPrintable(figures));
+#endif
+    QVERIFY2(huge.stallMs <= (flood ? 250 : 50), qPrintable(figures));
   }
 
   // Runs only as the child started by the test above: twenty comments whose
@@ -215,12 +232,29 @@ class tst_RequestMicroLiveData : public QObject {
     QCOMPARE(setrlimit(RLIMIT_DATA, &limit), 0);
 #endif
     const QString small = cloud_.baseUrl() + "/small.png";
-    const QString avatar = cloud_.baseUrl() + "/avatar.png";
+    QString avatar = cloud_.baseUrl() + "/avatar.png";
     cloud_.server().serve("/small.png", ZnTest::GreyPngBytes(40, 40), "image/png");
     cloud_.server().serve("/avatar.png",
                           kind == "huge" ? ZnTest::GreyPngBytes(12000, 12000)
                                          : ZnTest::GreyPngBytes(40, 40),
                           "image/png");
+    // A flood comes from a thread of its own: sending is not the GUI's work.
+    FakeHttpServerThread flooding;
+    if (kind.startsWith("flood")) {
+      QVERIFY(flooding.listen());
+      const bool chunked = kind == "flood-chunked";
+      flooding.configure([chunked](FakeHttpServer& server) {
+        server.route("/avatar.png", [chunked](const FakeHttpRequest&) {
+          FakeHttpResponse response;
+          response.mode = FakeHttpResponse::Mode::Flood;
+          response.floodBytes = qint64(200) << 20;
+          response.chunked = chunked;
+          response.contentType = "image/png";
+          return response;
+        });
+      });
+      avatar = flooding.baseUrl() + "/avatar.png";
+    }
     STRU_XDATA_WIDGET_INFO* record =
         ZnTest::AddSource("评论", locator("liveId=7&count=20"), XDataLiveComments);
     // A first fetch warms up what every fetch uses: only the avatars are
@@ -234,11 +268,16 @@ class tst_RequestMicroLiveData : public QObject {
     QVERIFY(ZnTest::Fetch(&fetcher_, record).ok);
     QTRY_VERIFY_WITH_TIMEOUT(ZnTest::PicturesSettled(), 60000);
     meter.stop();
-    QCOMPARE(cloud_.server().requestsTo("/avatar.png").size(), 1);
+    int fetched = 0;
+    if (kind.startsWith("flood"))
+      flooding.configure([&](FakeHttpServer& server) { fetched = server.requests().size(); });
+    else
+      fetched = cloud_.server().requestsTo("/avatar.png").size();
+    QCOMPARE(fetched, 1);
     int shown = 0;
     for (const auto& row : record->rows)
       shown += row.value(2).isEmpty() ? 0 : 1;
-    QCOMPARE(shown, kind == "huge" ? 0 : 20);
+    QCOMPARE(shown, kind == "small" ? 20 : 0);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("avatar-child %ld %lld\n", usage.ru_maxrss, static_cast<long long>(meter.longestStallMs()));

@@ -2,6 +2,7 @@
 #include "requestData/FetchMessage.h"
 #include "requestData/RequestRssData.h"
 #include "testsupport/FakeHttpServer.h"
+#include "testsupport/FakeHttpServerThread.h"
 #include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
 #include "testsupport/XDataTestSupport.h"
 
@@ -132,6 +133,43 @@ class tst_RequestRssData : public QObject {
     QCOMPARE(messages.Texts(), QStringList{message});
     QCOMPARE(ZnTest::CellTexts(record), before);
     QCOMPARE(record->columnModel->item(0)->data(kXDataRowCountRole), QVariant(3));
+  }
+
+  // A feed larger than the limit fails as it comes in, or at once when the
+  // length it announces says so; the source gets to send little beyond the
+  // limit, and the table stays.
+  void oversizedFeedIsRefused_data() {
+    QTest::addColumn<bool>("chunked");
+    QTest::newRow("200 MB announced") << false;
+    QTest::newRow("200 MB in chunks") << true;
+  }
+  void oversizedFeedIsRefused() {
+    QFETCH(bool, chunked);
+    const qint64 limit = RequestNetworkBase::kMaxBodyBytes;
+    // What socket buffers and one read may hold beyond what was taken.
+    const qint64 slack = qint64(16) << 20;
+    STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource("新闻", url("/feed.xml"), XDataRss);
+    QVERIFY(ZnTest::Fetch(&fetcher_, record).ok);
+    FakeHttpServerThread source;
+    QVERIFY(source.listen());
+    source.configure([=](FakeHttpServer& server) {
+      server.route("/feed.xml", [=](const FakeHttpRequest&) {
+        FakeHttpResponse response;
+        response.mode = FakeHttpResponse::Mode::Flood;
+        response.floodBytes = qint64(200) << 20;
+        response.chunked = chunked;
+        response.contentType = "application/rss+xml";
+        return response;
+      });
+    });
+    record->Url = source.baseUrl() + "/feed.xml";
+    ZnMsgDlgAnswerer messages;
+    QVERIFY(!ZnTest::Fetch(&fetcher_, record).ok);
+    QCOMPARE(messages.Texts(), QStringList{QString::fromUtf8(kLoadSourceFailedText)});
+    QCOMPARE(ZnTest::CellTexts(record).size(), 3);
+    const qint64 sent = source.floodedBytes();
+    QVERIFY2(sent <= (chunked ? limit : 0) + slack,
+             qPrintable(QString("the source sent %1 MB").arg(sent >> 20)));
   }
 
   // A source that never answers fails within the configured time.

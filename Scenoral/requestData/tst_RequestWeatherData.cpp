@@ -3,6 +3,7 @@
 #include "requestData/FetchMessage.h"
 #include "requestData/RequestWeatherData.h"
 #include "testsupport/FakeCloudService.h"
+#include "testsupport/FakeHttpServer.h"
 #include "IpOutput/testsupport/ZnMsgDlgAnswerer.h"
 #include "testsupport/XDataTestSupport.h"
 
@@ -13,8 +14,13 @@
 #include <QDate>
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+
+#include <glog/logging.h>
+
+#include <mutex>
 
 using Rows = QVector<QStringList>;
 Q_DECLARE_METATYPE(Rows)
@@ -27,6 +33,33 @@ QJsonObject forecast(const QString& city, const QString& high, const QString& ty
   return QJsonObject{{"city", city}, {"high", high},        {"low", "10"},
                      {"type", type}, {"fengxiang", "北风"}, {"fengli", "3级"}};
 }
+
+// Every log message of the process while it lives.
+class LogCapture : public google::LogSink {
+ public:
+  LogCapture() { google::AddLogSink(this); }
+  ~LogCapture() override { google::RemoveLogSink(this); }
+  void send(google::LogSeverity, const char*, const char*, int, const google::LogMessageTime&,
+            const char* message, size_t length) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    messages_.append(QByteArray(message, int(length)));
+  }
+  // What follows the marker in the messages that hold it.
+  QList<QByteArray> after(const QByteArray& marker) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    QList<QByteArray> found;
+    for (const QByteArray& message : messages_) {
+      const int at = message.indexOf(marker);
+      if (at >= 0)
+        found.append(message.mid(at + marker.size()).trimmed());
+    }
+    return found;
+  }
+
+ private:
+  std::mutex mutex_;
+  QList<QByteArray> messages_;
+};
 
 }  // namespace
 
@@ -112,6 +145,42 @@ class tst_RequestWeatherData : public QObject {
     for (const QStringList& row : ZnTest::CellTexts(record))
       shown.append(row.first());
     QCOMPARE(shown, cities);
+  }
+
+  // A reply is logged by its size and first 200 bytes, whole characters, on
+  // one line: a large answer does not fill the log.
+  void answerIsLoggedInBrief_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("logged");
+    QTest::newRow("short") << QByteArray("{\"code\":0,\"value\":[]}")
+                           << QByteArray("21 bytes: {\"code\":0,\"value\":[]}");
+    QTest::newRow("line breaks") << QByteArray("{\"code\":3,\r\n\"msg\":\"x\"}")
+                                 << QByteArray("22 bytes: {\"code\":3,  \"msg\":\"x\"}");
+    QJsonArray many;
+    for (int i = 0; i < 400; ++i)
+      many.append(QJsonObject{{"city", QString("c%1").arg(i)}, {"high", "20"}});
+    const QByteArray large =
+        QJsonDocument(QJsonObject{{"code", 0}, {"value", many}}).toJson(QJsonDocument::Compact);
+    QTest::newRow("large") << large
+                           << QByteArray::number(large.size()) + " bytes: " + large.left(200) +
+                                  "...";
+    // "天" is three bytes, from the 199th to the 201st.
+    const QByteArray cut = QByteArray(198, 'a') + "天" + QByteArray(50, 'b');
+    QTest::newRow("character across the end")
+        << cut << QByteArray("251 bytes: ") + QByteArray(198, 'a') + "...";
+  }
+  void answerIsLoggedInBrief() {
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, logged);
+    FakeHttpServer odd;
+    QVERIFY(odd.listen());
+    odd.serve(QString(kWeatherPath) + "mainCities", body, "application/json");
+    STRU_XDATA_WIDGET_INFO* record = ZnTest::AddSource(
+        "天气", odd.baseUrl() + kWeatherPath + "mainCities?date=0", XDataWeather);
+    LogCapture log;
+    ZnMsgDlgAnswerer caught;
+    ZnTest::Fetch(&fetcher_, record);
+    QCOMPARE(log.after("slotReadyRead,data = "), QList<QByteArray>{logged});
   }
 
   void failuresKeepTheTable_data() {

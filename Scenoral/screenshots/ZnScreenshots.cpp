@@ -1,6 +1,7 @@
-// Pictures of the editor at work: opens a built-in template in the editor's
-// main window, selects a layer of each kind in turn, opens the editor's
-// dialogs, and writes what the screen shows as PNG files.
+// Pictures of the editor at work: opens a project made from a built-in
+// template in the editor's main window, selects a layer of each kind in
+// turn, opens the editor's dialogs (also with the rows they make at run time
+// and their menus open), and writes what the screen shows as PNG files.
 // usage: ZnScreenshots <output folder>   (run by scripts/screenshots.sh)
 #include "core/ZnCGManager.h"
 #include "ZnOnair_Studio.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QScreen>
 #include <QTabWidget>
 
@@ -88,11 +90,19 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // A project of its own, named as an operator would name it, beside the
+  // pictures: the built-in template stays as it is.
+  const QString project = out.filePath(QStringLiteral("晚间新闻.zn"));
+  QFile::remove(project);
+  if (!QFile::copy(sample, project)) {
+    std::fprintf(stderr, "could not write %s\n", qPrintable(project));
+    return 1;
+  }
   auto window = std::make_unique<ZnOnair_Studio>();
   window->move(0, 0);
   window->resize(1920, 1080);
   window->show();
-  if (!window->OpenCGFile(sample))
+  if (!window->OpenCGFile(project))
     return 1;
   ZnCG* page = ZnCGManager::instance()->GetCurCG();
   if (!page)
@@ -136,6 +146,12 @@ int main(int argc, char** argv) {
     made->raise();
     settle();
     failures += !shoot(made, out.filePath(fileName(number++, QString::fromLatin1(tour.name))));
+    if (tour.fill) {
+      failures += !tour.fill(made);
+      settle();
+      failures += !shoot(made, out.filePath(fileName(number++, QString::fromLatin1(tour.name) +
+                                                                   QStringLiteral(" filled"))));
+    }
     made->hide();
   }
   ZnCGManager::instance()->removeAll();

@@ -15,6 +15,8 @@
 #include "ZnWidget/ZnXWeiboDataLoadDlg.h"
 #include "ZnWidget/ZnXWeiboDataLoginDlg.h"
 #include "canvas/ZnScreenClipingDlg.h"
+#include "core/ZnConfig.h"
+#include "core/ZnXDataSourceInfo.h"
 #include "dialogs/ZnCGAboutDlg.h"
 #include "dialogs/ZnCGSetDlg.h"
 #include "dialogs/ZnMsgDlg.h"
@@ -28,8 +30,59 @@
 #include <ZnCG/SourceItem/ZnCGChannel.h>
 #include <ZnCG/SourceItem/ZnCGWord.h>
 #include <ZnCG/ZnCG.h>
+#include <platform/AppDir.h>
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
 
 namespace EditorTour {
+
+namespace {
+
+constexpr int kListingMs = 5000;
+
+// Qt's own file dialog, as the editor opens it over `parent`, in the
+// application folder so that it lists something.
+QFileDialog* fileDialog(QWidget* parent, const QString& title, const QString& filter,
+                        QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen) {
+  auto* dialog = new QFileDialog(parent, title, ZnPlatform::AppDir(), filter);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setAcceptMode(mode);
+  return dialog;
+}
+
+// The folder listed, its first row chosen.
+bool listFiles(QWidget* made) {
+  auto* dialog = static_cast<QFileDialog*>(made);
+  const QString name = dialog->viewMode() == QFileDialog::Detail ? QStringLiteral("treeView")
+                                                                 : QStringLiteral("listView");
+  auto* view = dialog->findChild<QAbstractItemView*>(name);
+  if (!view || !view->model())
+    return false;
+  if (!QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) > 0; },
+                       kListingMs))
+    return false;
+  view->setCurrentIndex(view->model()->index(0, 0, view->rootIndex()));
+  return true;
+}
+
+// A blank source with a column and a row, and the menu of the add button
+// open below it.
+bool fillDataSources(QWidget* made) {
+  auto* panel = static_cast<ZnCGXDataWidget*>(made);
+  panel->addXDataSource(QStringLiteral("赛事比分"), QString(), XDataBlank, QString(), QString());
+  panel->slotAddTextColum();
+  panel->slotAddRow();
+  QPushButton* add = panel->m_uiAddXData;
+  panel->addMenu()->popup(add->mapToGlobal(QPoint(0, add->height())));
+  return QTest::qWaitForWindowExposed(panel->addMenu());
+}
+
+}  // namespace
 
 const QVector<LayerKind>& LayerKinds() {
   static const QVector<LayerKind> kinds = {
@@ -53,10 +106,40 @@ const QVector<Dialog>& Dialogs() {
       {"settings", [](W* w, ZnCG*) -> QWidget* { return new ZnCGSetDlg(w); }},
       {"projects at start",
        [](W*, ZnCG*) -> QWidget* { return new ZnProSetDlg(ZnProSetDlg::ModeStartUp, nullptr); }},
+      {"recent projects",
+       [](W*, ZnCG*) -> QWidget* {
+         // Listed only: the dialog opens none of them.
+         AddRecentFile(QDir::home().filePath(QStringLiteral("CG工程/体育快讯.zn")));
+         AddRecentFile(QDir::home().filePath(QStringLiteral("CG工程/晚间新闻.zn")));
+         return new ZnProSetDlg(ZnProSetDlg::ModeStartUp, nullptr);
+       }},
       {"new project",
        [](W*, ZnCG*) -> QWidget* { return new ZnProSetDlg(ZnProSetDlg::ModeNewProject, nullptr); }},
       {"effect editor", [](W*, ZnCG*) -> QWidget* { return new ZnCGEffectCreater; }},
-      {"data sources", [](W*, ZnCG*) -> QWidget* { return new ZnCGXDataWidget; }},
+      {"data sources", [](W*, ZnCG*) -> QWidget* { return new ZnCGXDataWidget; }, false,
+       fillDataSources},
+      {"picture file",
+       [](W* w, ZnCG*) -> QWidget* {
+         return fileDialog(w, QStringLiteral("打开图片文件"),
+                           QStringLiteral("图片文件(*.png *.jpg *.bmp)"));
+       },
+       false, listFiles},
+      {"save as",
+       [](W* w, ZnCG*) -> QWidget* {
+         return fileDialog(w, QStringLiteral("另存为"), QStringLiteral("CG文件(*.zn)"),
+                           QFileDialog::AcceptSave);
+       },
+       false, listFiles},
+      {"workbook file",
+       [](W*, ZnCG*) -> QWidget* {
+         // Over the source dialog that opens it; gone with it.
+         auto* source = new ZnXDataSetDlg(XDataCsv, QString(), QString());
+         QFileDialog* dialog =
+             fileDialog(source, QStringLiteral("选择文件"), QStringLiteral("CSV(逗号分隔)(*.csv)"));
+         QObject::connect(dialog, &QObject::destroyed, source, &QObject::deleteLater);
+         return dialog;
+       },
+       false, listFiles},
       {"blank source",
        [](W*, ZnCG*) -> QWidget* { return new ZnXDataSetDlg(0, QString(), QString()); }},
       {"workbook source",

@@ -28,6 +28,11 @@ struct Dialog {
   // owns it unless ownedByWindow.
   std::function<QWidget*(ZnOnair_Studio*, ZnCG*)> make;
   bool ownedByWindow = false;
+  // Brings the shown dialog to the state an operator works in, with the
+  // rows it makes at run time (a source with a column and a row, the files
+  // of a folder) and its menu open; false when it did not get there. Empty
+  // for dialogs without such rows.
+  std::function<bool(QWidget*)> fill;
 };
 const QVector<Dialog>& Dialogs();
 

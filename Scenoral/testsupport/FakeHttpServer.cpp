@@ -5,6 +5,16 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <memory>
+
+namespace {
+
+QByteArray chunk(const char* data, qint64 size) {
+  return QByteArray::number(size, 16) + "\r\n" + QByteArray(data, int(size)) + "\r\n";
+}
+
+}  // namespace
+
 QString FakeHttpRequest::path() const {
   const int mark = target.indexOf('?');
   return QUrl::fromPercentEncoding(mark < 0 ? target : target.left(mark));
@@ -151,12 +161,50 @@ void FakeHttpServer::answer(QTcpSocket* socket, const FakeHttpRequest& request) 
     silent_.append(socket);
     return;
   }
+  const bool flooding = response.mode == FakeHttpResponse::Mode::Flood;
+  const qint64 length = flooding ? response.floodBytes : response.body.size();
   QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Fake\r\n";
   head += "Content-Type: " + response.contentType + "\r\n";
-  head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
-  socket->write(head);
-  if (response.mode == FakeHttpResponse::Mode::PartialThenStall)
-    socket->write(response.body.left(response.body.size() / 2));
+  if (!response.contentEncoding.isEmpty())
+    head += "Content-Encoding: " + response.contentEncoding + "\r\n";
+  if (response.chunked)
+    head += "Transfer-Encoding: chunked\r\n\r\n";
   else
-    socket->write(response.body);
+    head += "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
+  socket->write(head);
+  if (flooding) {
+    flood(socket, length, response.chunked);
+    return;
+  }
+  const QByteArray body = response.mode == FakeHttpResponse::Mode::PartialThenStall
+                              ? response.body.left(response.body.size() / 2)
+                              : response.body;
+  if (!response.chunked) {
+    socket->write(body);
+    return;
+  }
+  if (!body.isEmpty())
+    socket->write(chunk(body.constData(), body.size()));
+  if (response.mode != FakeHttpResponse::Mode::PartialThenStall)
+    socket->write("0\r\n\r\n");
+}
+
+void FakeHttpServer::flood(QTcpSocket* socket, qint64 left, bool chunked) {
+  // Never more than a little queued: the server's memory does not grow with
+  // the flood, and what it counts is what the peer took.
+  constexpr qint64 kQueuedBytes = 256 * 1024;
+  static const QByteArray filler(64 * 1024, 'z');
+  auto remaining = std::make_shared<qint64>(left);
+  const auto feed = [this, socket, remaining, chunked] {
+    while (*remaining > 0 && socket->bytesToWrite() < kQueuedBytes) {
+      const qint64 size = qMin<qint64>(*remaining, filler.size());
+      socket->write(chunked ? chunk(filler.constData(), size) : filler.left(int(size)));
+      *remaining -= size;
+      flooded_ += size;
+      if (*remaining == 0 && chunked)
+        socket->write("0\r\n\r\n");
+    }
+  };
+  connect(socket, &QTcpSocket::bytesWritten, this, feed);
+  feed();
 }

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QUrlQuery>
 
+#include <atomic>
 #include <functional>
 
 class QTcpSocket;
@@ -32,12 +33,18 @@ struct FakeHttpResponse {
   enum class Mode {
     Answer,           // status, headers and body
     Never,            // keeps the connection open and says nothing
-    PartialThenStall  // headers and half the body, then nothing
+    PartialThenStall,  // headers and half the body, then nothing
+    Flood              // headers, then floodBytes of filler as fast as the peer takes them
   };
   int status = 200;
   QByteArray body;
   QByteArray contentType = "application/json";
   Mode mode = Mode::Answer;
+  qint64 floodBytes = 0;
+  // The body in chunks, without a length announced.
+  bool chunked = false;
+  // Sent as "Content-Encoding" when not empty, whatever the client accepts.
+  QByteArray contentEncoding;
 
   static FakeHttpResponse json(const QJsonObject& object, int status = 200);
 };
@@ -67,6 +74,10 @@ class FakeHttpServer : public QObject {
   // Closes the connections of requests that were never answered.
   void closeSilentConnections();
 
+  // Body bytes of floods handed to the sockets so far; readable from any
+  // thread.
+  qint64 floodedBytes() const { return flooded_.load(); }
+
   const QList<FakeHttpRequest>& requests() const { return requests_; }
   QList<FakeHttpRequest> requestsTo(const QString& path) const;
   void clearRequests() { requests_.clear(); }
@@ -80,10 +91,13 @@ class FakeHttpServer : public QObject {
  private:
   void onReadyRead(QTcpSocket* socket);
   void answer(QTcpSocket* socket, const FakeHttpRequest& request);
+  // Writes filler while the socket has little left to send, until left is 0.
+  void flood(QTcpSocket* socket, qint64 left, bool chunked);
 
   QTcpServer server_;
   QMap<QString, Handler> routes_;
   QMap<QTcpSocket*, QByteArray> buffers_;
   QList<QTcpSocket*> silent_;
   QList<FakeHttpRequest> requests_;
+  std::atomic<qint64> flooded_{0};
 };

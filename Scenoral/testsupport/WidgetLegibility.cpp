@@ -1,11 +1,15 @@
 #include "WidgetLegibility.h"
 
+#include "WidgetText.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QLayout>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QWidget>
@@ -20,6 +24,8 @@ namespace {
 constexpr int kContrast = 40;
 // Marks smaller than this many pixels are taken for noise (antialiasing).
 constexpr int kMinimumMark = 6;
+// Text against its background, as the WCAG asks for body text (level AA).
+constexpr double kLeastContrast = 4.5;
 
 int grey(QRgb pixel) {
   return qGray(pixel) * qAlpha(pixel) / 255;
@@ -111,10 +117,52 @@ QString describe(const QWidget* widget) {
       .arg(g.height());
 }
 
+QString colourName(QRgb colour) {
+  return QColor(colour).name();
+}
+
+// Each window drawn once for all the texts it shows.
+class WindowPictures {
+ public:
+  const QImage& of(QWidget* window) {
+    auto it = pictures_.find(window);
+    if (it == pictures_.end())
+      it = pictures_.insert(window, window->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    return it.value();
+  }
+
+ private:
+  QHash<QWidget*, QImage> pictures_;
+};
+
+void textProblems(QWidget* widget, WindowPictures* pictures, QStringList* problems) {
+  if (auto* edit = qobject_cast<QLineEdit*>(widget);
+      edit && edit->isVisible() && WidgetText::PlaceholderCut(edit))
+    *problems << QStringLiteral("placeholder cut: %1 \"%2\" needs %3 px, has %4")
+                     .arg(PathOf(edit), edit->placeholderText())
+                     .arg(edit->fontMetrics().horizontalAdvance(edit->placeholderText()))
+                     .arg(WidgetText::LineEditTextRect(edit).width());
+  for (const WidgetText::Area& area : WidgetText::Areas(widget)) {
+    QWidget* window = area.owner->window();
+    const QRect place(area.owner->mapTo(window, area.rect.topLeft()), area.rect.size());
+    const WidgetText::Measure measure = WidgetText::MeasureArea(pictures->of(window), place);
+    if (measure.ratio >= kLeastContrast)
+      continue;
+    *problems << QStringLiteral("low contrast %1:1: %2 \"%3\" (%4 on %5)")
+                     .arg(measure.ratio, 0, 'f', 2)
+                     .arg(PathOf(widget), area.text.left(40), colourName(measure.text),
+                          colourName(measure.background));
+  }
+}
+
 }  // namespace
 
 bool IsBlank(QAbstractButton* button) {
   if (!button->text().trimmed().isEmpty())
+    return false;
+  // The corner of a table selects it all, as in every table: it carries no
+  // mark anywhere.
+  if (button->inherits("QTableCornerButton"))
     return false;
   // Drawn in its window, over the backgrounds of the widgets it sits on.
   QWidget* window = button->window();
@@ -137,12 +185,18 @@ bool IsBlank(QAbstractButton* button) {
 
 QStringList Problems(QWidget* window) {
   QStringList problems;
+  WindowPictures pictures;
   for (const QString& path : missingPictures(window))
     problems << QStringLiteral("missing picture: %1 in %2").arg(path, PathOf(window));
+  textProblems(window, &pictures, &problems);
   for (QWidget* child : window->findChildren<QWidget*>()) {
     for (const QString& path : missingPictures(child))
       problems << QStringLiteral("missing picture: %1 in %2").arg(path, PathOf(child));
-    if (!child->isVisible() || child->isWindow())
+    if (!child->isVisible())
+      continue;
+    // Menus and popups open over the window are read like the window.
+    textProblems(child, &pictures, &problems);
+    if (child->isWindow())
       continue;
     QWidget* parent = child->parentWidget();
     if (!parent || !parent->isVisible())

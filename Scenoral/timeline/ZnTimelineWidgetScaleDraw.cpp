@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ZnScenoral {
@@ -66,19 +67,28 @@ QString ZnTimelineWidgetScaleDraw::labelText(double t) const {
            twoDigits(qint64(std::fmod(t, fps))));
 }
 
-void ZnTimelineWidgetScaleDraw::drawLabel(QPainter& painter, double x, double t,
-                                          double* end) const {
+QRectF ZnTimelineWidgetScaleDraw::labelRect(double t) const {
   const QString text = labelText(t);
   if (text.isEmpty())
-    return;
+    return QRectF();
+  const double x = (t - division_.lowerBound()) * pixelsPerFrame_;
   const int shift = timeline_->visibleFrames() < kTimecodeFrom ? 6 : 35;
-  const double left = x - shift;
+  const QFontMetrics metrics = fontMetrics();
+  const double left = std::max(0.0, x - shift);
+  return QRectF(left, kLabelBaseline - metrics.ascent(), metrics.horizontalAdvance(text),
+                metrics.height());
+}
+
+void ZnTimelineWidgetScaleDraw::drawLabel(QPainter& painter, double t, double* end) const {
+  const QRectF place = labelRect(t);
+  if (place.isNull())
+    return;
   // Labels wider than the gap between ticks (three digits and more at a
   // close zoom) would print over each other: such a tick goes unlabelled.
-  if (left < *end)
+  if (place.left() < *end)
     return;
-  painter.drawText(QPointF(left, kLabelBaseline), text);
-  *end = left + painter.fontMetrics().horizontalAdvance(text) + kLabelGap;
+  painter.drawText(QPointF(place.left(), kLabelBaseline), labelText(t));
+  *end = place.right() + kLabelGap;
 }
 
 void ZnTimelineWidgetScaleDraw::paintEvent(QPaintEvent*) {
@@ -93,7 +103,7 @@ void ZnTimelineWidgetScaleDraw::paintEvent(QPaintEvent*) {
       const double x = (tick - lower) * pixelsPerFrame_;
       painter.drawLine(int(x), top, int(x), kTickBottom);
       if (type == QwtScaleDiv::MajorTick)
-        drawLabel(painter, x, tick, &labelEnd);
+        drawLabel(painter, tick, &labelEnd);
     }
   };
   ticks(QwtScaleDiv::MinorTick, kMinorTickTop);

@@ -2,6 +2,7 @@
 
 #include <qwt_scale_div.h>
 
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -25,6 +26,9 @@ class ZnTimelineWidgetScaleDraw : public QWidget {
   // The label of a major tick at frame t: frames while fewer than 400 are
   // shown, else a timecode on whole tens of frames; empty when unlabelled.
   QString labelText(double t) const;
+  // Where the label of the major tick at frame t is drawn: a little left of
+  // its tick, but never left of the ruler's edge, where it would be cut.
+  QRectF labelRect(double t) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -33,7 +37,7 @@ class ZnTimelineWidgetScaleDraw : public QWidget {
   void recompute();
   // Draws the label unless it would run into the one drawn before, whose
   // right edge *end holds; *end moves past a label drawn.
-  void drawLabel(class QPainter& painter, double x, double t, double* end) const;
+  void drawLabel(class QPainter& painter, double t, double* end) const;
 
   QString suffix_ = QStringLiteral("f");
   QwtScaleDiv division_;

@@ -198,6 +198,36 @@ class tst_TimelineWidget : public QObject {
     QVERIFY2(longest <= widest + 1, qPrintable(QStringLiteral("%1 > %2").arg(longest).arg(widest)));
   }
 
+  // The label of the first tick stands whole at the ruler's left edge, in
+  // frames and in timecodes, and shows there on the ruler as drawn.
+  void rulerFirstLabelWhole_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("frames") << "" << "0f";
+    QTest::newRow("timecodes") << "=" << "00:00:00:00";
+  }
+  void rulerFirstLabelWhole() {
+    QFETCH(QString, keys);
+    QFETCH(QString, label);
+    for (QChar key : keys)
+      QTest::keyClick(timeline_, key.toLatin1());
+    ZnScenoral::ZnTimelineWidgetScaleDraw* ruler = timeline_->ruler();
+    QTRY_COMPARE(ruler->scaleDiv().lowerBound(), 0.0);
+    QCOMPARE(ruler->labelText(0), label);
+    const QRect place = ruler->labelRect(0).toAlignedRect();
+    QVERIFY2(ruler->rect().contains(place),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y())
+                            .arg(place.width()).arg(place.height())));
+    // Ink of its first character in the first quarter of its place.
+    const QImage face = ruler->grab().toImage();
+    const QRgb background = face.pixel(face.width() - 1, 2);
+    bool ink = false;
+    for (int x = place.left(); x < place.left() + place.width() / 4 && !ink; ++x)
+      for (int y = place.top(); y <= place.bottom() && !ink; ++y)
+        ink = qAbs(qGray(face.pixel(x, y)) - qGray(background)) > 60;
+    QVERIFY(ink);
+  }
+
   // The cursor follows the tick the page reports: inside the window it
   // moves, past the window the view scrolls, past the total it stays.
   void cursorFollowsThePageTick_data() {

@@ -495,10 +495,12 @@ int MoviePlayer::CopyFrame(QImage& dst, qint64& pos) {
       return -1;
     const AVFrame* source = frame->format == AV_PIX_FMT_BGRA ? frame : bgraFrame_.get();
     const int rows = qMin(source->height, dst.height());
-    const int rowBytes = qMin<int>(int(dst.bytesPerLine()), source->linesize[0]);
+    // A picture stored bottom up comes with a negative line size: its rows
+    // still start at data[0], each line size after the one before.
+    const int rowBytes = qMin<int>(int(dst.bytesPerLine()), source->width * 4);
     uchar* bits = dst.bits();
     if (dst.bytesPerLine() == source->linesize[0]) {
-      std::memcpy(bits, source->data[0], size_t(rowBytes) * size_t(rows));
+      std::memcpy(bits, source->data[0], size_t(dst.bytesPerLine()) * size_t(rows));
     } else {
       for (int y = 0; y < rows; ++y)
         std::memcpy(bits + y * dst.bytesPerLine(), source->data[0] + y * source->linesize[0],

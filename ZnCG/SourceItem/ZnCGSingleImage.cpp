@@ -86,8 +86,12 @@ void ZnCGSingleImage::LoadImage(const ZnCG_NS::CGImgInfo& info) {
     QImageReader reader(&buffer, info.format.toUtf8());
     reader.setDecideFormatFromContent(true);
     QSize size;
-    if (limit.Check(reader, 1, &size) == ZnCG_NS::MediaOk && !size.isEmpty() &&
-        GetNormalSize() != QSizeF(size)) {
+    const ZnCG_NS::MediaStatus verdict = limit.Check(reader, 1, &size);
+    // Known from the header already: whoever adds the layer can say so at
+    // once. The load below comes to the same verdict.
+    if (verdict == ZnCG_NS::MediaTooLarge)
+      SetMediaFault(ZnCG_NS::MediaFault{verdict, info.name, size});
+    if (verdict == ZnCG_NS::MediaOk && !size.isEmpty() && GetNormalSize() != QSizeF(size)) {
       SetNormalSize(QSizeF(size), false);
       emitDataChanged(ZnCG_NS::CG_Update_Size);
     }

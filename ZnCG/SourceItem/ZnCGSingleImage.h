@@ -27,8 +27,9 @@ class ZNCG_EXPORT ZnCGSingleImage : public ZnCGSubItem {
   // a thread of the picture loader, so the caller does not wait for it: the
   // layer takes the size the file's header declares at once, and shows the
   // picture once it is in the texture (signalDataChanged then; a picture
-  // refused or damaged sets the media fault instead). A later SetImage or
-  // LoadImage wins over a load still on its way.
+  // refused or damaged sets the media fault instead; one too large for the
+  // limit, as its header tells, before LoadImage returns). A later SetImage
+  // or LoadImage wins over a load still on its way.
   void LoadImage(const ZnCG_NS::CGImgInfo& info);
   // Whether a picture asked for with LoadImage is still on its way.
   bool IsLoading() const { return loading_; }

@@ -658,7 +658,10 @@ void ZnCGSubItem::JsonToObject(const QJsonObject& layer) {
 
   QMutexLocker lock(&mutex_);
   layerName_ = base.value(QStringLiteral("Layer_Name")).toString();
-  type_ = ZnCG_NS::CSoureType(base.value(QStringLiteral("type")).toInt());
+  // A type no layer has leaves the one this layer was made with.
+  const int type = base.value(QStringLiteral("type")).toInt();
+  if (ZnCG_NS::IsLayerType(type))
+    type_ = ZnCG_NS::CSoureType(type);
   z_ = base.value(QStringLiteral("z")).toDouble();
   normalPos_ =
       QPointF(storedPixels(base, QStringLiteral("x")), storedPixels(base, QStringLiteral("y")));

@@ -116,23 +116,23 @@ QString ZnCGWord::CgId() const {
   return PageId();
 }
 
-std::function<void(QImage)> ZnCGWord::pixmapAnswer(bool notify) {
+std::function<void(QImage)> ZnCGWord::pixmapAnswer(bool notify, TextBoxFit fit) {
   // Answers arrive on the GUI thread, where layers are deleted: a layer
   // removed while its page stays open must not receive them.
   QPointer<ZnCGWord> self(this);
-  return [self, notify](QImage image) {
+  return [self, notify, fit](QImage image) {
     if (self)
-      self->SetPixmap(std::move(image), notify);
+      self->SetPixmap(std::move(image), notify, fit);
   };
 }
 
-std::function<void(const QString&)> ZnCGWord::contentAnswer(bool notify) {
+std::function<void(const QString&)> ZnCGWord::contentAnswer(bool notify, TextBoxFit fit) {
   QPointer<ZnCGWord> self(this);
   QMutexLocker lock(&mutex_);
   const quint64 generation = textGeneration_;
-  return [self, notify, generation](const QString& html) {
+  return [self, notify, fit, generation](const QString& html) {
     if (self && self->isCurrentText(generation))
-      self->ReceviceData(html, notify);
+      self->ReceviceData(html, notify, fit);
   };
 }
 
@@ -256,7 +256,7 @@ void ZnCGWord::SetAlignment(QFlags<Qt::AlignmentFlag> alignment) {
       return;
     alignment_ = alignment;
   }
-  CreateShowImage(true);
+  CreateShowImage(true, TextBoxFit::Exact);
 }
 
 void ZnCGWord::SetTextDirection(ZnCG_NS::TextDirection direction) {
@@ -266,7 +266,7 @@ void ZnCGWord::SetTextDirection(ZnCG_NS::TextDirection direction) {
       return;
     direction_ = direction;
   }
-  CreateShowImage(true);
+  CreateShowImage(true, TextBoxFit::Grow);
 }
 
 void ZnCGWord::SetLetterSpacing(double px) {
@@ -281,13 +281,14 @@ void ZnCGWord::SetLetterSpacing(double px) {
     if (ZnWebEngineView* engine = webEngine())
       engine->setContent(text_);
   }
-  CreateShowImage(true);
+  CreateShowImage(true, TextBoxFit::Grow);
 }
 
 // ---- style setters ----
 
 // Caller holds the mutex. The page's content is shared by every layer, so
-// the content, the command and the read-back go out as one run.
+// the content, the command and the read-back go out as one run. The box
+// grows with the restyled text: a larger size must never cut it off.
 void ZnCGWord::sendTextStyleRequest(const std::function<void(ZnWebEngineView&)>& command) {
   ZnWebEngineView* engine = webEngine();
   if (!engine)
@@ -296,7 +297,7 @@ void ZnCGWord::sendTextStyleRequest(const std::function<void(ZnWebEngineView&)>&
   QMutexLocker post(&enginePostLock());
   engine->setContent(text_);
   command(*engine);
-  engine->getContent(contentAnswer(true), id);
+  engine->getContent(contentAnswer(true, TextBoxFit::Grow), id);
 }
 
 // A style value changed: text and data layers restyle their HTML through the
@@ -314,7 +315,7 @@ void ZnCGWord::changeStyle(const std::function<bool()>& unchanged,
       sendTextStyleRequest(command);
   }
   if (isPainterRendered())
-    CreateShowImage(true);
+    CreateShowImage(true, TextBoxFit::Exact);
 }
 
 // The shadow and stroke commands carry all four values as stored after the
@@ -414,7 +415,7 @@ bool ZnCGWord::SetWord(const QString& text, bool notify) {
     QMutexLocker lock(&mutex_);
     text_ = text;
   }
-  return CreateShowImage(notify);
+  return CreateShowImage(notify, TextBoxFit::Exact);
 }
 
 // Caller holds the mutex.
@@ -426,7 +427,8 @@ void ZnCGWord::postRenderSettings(ZnWebEngineView& engine) {
 
 // Caller holds the mutex. Alignment, direction and spacing are not part of
 // the HTML, so they go out with every picture request.
-void ZnCGWord::requestPicture(const QString& html, const QSize& size, bool notify) {
+void ZnCGWord::requestPicture(const QString& html, const QSize& size, bool notify,
+                              TextBoxFit fit) {
   ZnWebEngineView* engine = webEngine();
   if (!engine)
     return;
@@ -435,7 +437,7 @@ void ZnCGWord::requestPicture(const QString& html, const QSize& size, bool notif
   lastRequestMs_ = nowMs();
   QMutexLocker post(&enginePostLock());
   postRenderSettings(*engine);
-  engine->getPixmapBySize(html, size, pixmapAnswer(notify), id);
+  engine->getPixmapBySize(html, size, pixmapAnswer(notify, fit), id, fit);
 }
 
 bool ZnCGWord::SetWord2(const QString& html, QSize size) {
@@ -451,6 +453,7 @@ ZnCGWord::TextState ZnCGWord::textState() {
   TextState state;
   state.html = text_;
   state.size = GetNormalSize().toSize();
+  state.pos = GetNormalPos();
   state.family = font_.family();
   state.pointSize = font_.pointSize();
   state.bold = font_.bold();
@@ -463,6 +466,8 @@ ZnCGWord::TextState ZnCGWord::textState() {
 }
 
 void ZnCGWord::restoreTextState(const TextState& state) {
+  // Before the lock: the move is reported at once.
+  setNormalPos(state.pos);
   QMutexLocker lock(&mutex_);
   text_ = state.html;
   ++textGeneration_;
@@ -525,7 +530,7 @@ void ZnCGWord::SetWordImage(QImage image) {
   // Cleared: the text shows again (a null picture would be ignored and leave
   // the old one up).
   if (image.isNull()) {
-    CreateShowImage(false);
+    CreateShowImage(false, TextBoxFit::Exact);
     return;
   }
   SetPixmap(image, false);
@@ -537,7 +542,7 @@ QImage ZnCGWord::Base64ToImage(const QByteArray& data) {
 
 // ---- rendering ----
 
-bool ZnCGWord::CreateShowImage(bool notify) {
+bool ZnCGWord::CreateShowImage(bool notify, TextBoxFit fit) {
   QImage stored;
   {
     QMutexLocker lock(&mutex_);
@@ -554,11 +559,11 @@ bool ZnCGWord::CreateShowImage(bool notify) {
   QSize size = GetNormalSize().toSize();
   if (size.width() == 0)
     size = QSize(kDefaultRenderWidth, kDefaultRenderHeight);
-  requestPicture(text_, size, notify);
+  requestPicture(text_, size, notify, fit);
   return true;
 }
 
-void ZnCGWord::SetPixmap(QImage image, bool notify) {
+void ZnCGWord::SetPixmap(QImage image, bool notify, TextBoxFit fit) {
   {
     QMutexLocker lock(&mutex_);
     if (pendingRenders_ > 0)
@@ -575,14 +580,21 @@ void ZnCGWord::SetPixmap(QImage image, bool notify) {
     const QSize size = layerImage_.size();
     if (size != getTextureSize())
       ResetTexture(size, false);
-    if (!sameSize(QSizeF(size), GetNormalSize()))
-      SetNormalSize(QSizeF(size), false);
+    const QRectF box = getNormalRect();
+    if (!sameSize(QSizeF(size), box.size())) {
+      // Columns grown to fit spread to the left, as in the in-place editor:
+      // the right edge stays.
+      QPointF at = box.topLeft();
+      if (fit == TextBoxFit::Grow && direction_ != ZnCG_NS::TextHorizontal)
+        at.rx() += box.width() - size.width();
+      setNormalRect(QRectF(at, QSizeF(size)), false);
+    }
     WriteTexture(layerImage_);
   }
   emitDataChanged(notify ? kLevelContentAndSize : ZnCG_NS::CG_Update_None);
 }
 
-void ZnCGWord::ReceviceData(const QString& html, bool notify) {
+void ZnCGWord::ReceviceData(const QString& html, bool notify, TextBoxFit fit) {
   {
     QMutexLocker lock(&mutex_);
     // A failed page script answers with nothing: that never replaces a text.
@@ -590,7 +602,7 @@ void ZnCGWord::ReceviceData(const QString& html, bool notify) {
       return;
     text_ = html;
   }
-  CreateShowImage(notify);
+  CreateShowImage(notify, fit);
 }
 
 QString ZnCGWord::VerticalForm(const QString& text) {
@@ -716,7 +728,7 @@ bool ZnCGWord::RefreshTextureByLock(qint64 layerMs) {
   if (pendingRenders_ > 0 && nowMs() - lastRequestMs_ < kAnswerTimeoutMs)
     return true;
   ++autoRenders_;
-  CreateShowImage(true);
+  CreateShowImage(true, TextBoxFit::Exact);
   // A stored picture is installed at once and drawn in this frame.
   return !layerImage_.isNull();
 }
@@ -769,11 +781,10 @@ void ZnCGWord::JsonToObjectImpl(const QJsonObject& o) {
       font_.setPointSize(pointSize);
     alignment_ = Qt::Alignment(o.value(QStringLiteral("alignment")).toInt());
     text_ = o.value(QStringLiteral("Word")).toString();
-    const int direction = o.value(QStringLiteral("text_direction")).toInt();
     // An unknown direction in the file writes across.
-    direction_ = direction >= ZnCG_NS::TextHorizontal && direction <= ZnCG_NS::TextVertical2
-                     ? ZnCG_NS::TextDirection(direction)
-                     : ZnCG_NS::TextHorizontal;
+    direction_ = ZnCG_NS::EnumOr(o.value(QStringLiteral("text_direction")).toInt(),
+                                 ZnCG_NS::TextHorizontal, ZnCG_NS::TextVertical2,
+                                 ZnCG_NS::TextHorizontal);
     shadowEnabled_ = o.value(QStringLiteral("bshadow")).toBool();
     shadowX_ = o.value(QStringLiteral("shadowx")).toDouble();
     shadowY_ = o.value(QStringLiteral("shadowy")).toDouble();

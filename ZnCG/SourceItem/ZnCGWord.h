@@ -2,17 +2,17 @@
 
 #include "PictureLimit.h"
 #include "ZnCGSubItem.h"
+#include "ZnWebEngineView.h"
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QMutex>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 
 #include <functional>
-
-class ZnWebEngineView;
 
 // Text layer (type 2) and base of the clock, count timer and data table
 // layers. Text and data layers keep rich HTML that the shared web text engine
@@ -32,11 +32,12 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
   // An image request unanswered this long no longer holds the frame hook back.
   static constexpr qint64 kAnswerTimeoutMs = 3000;
 
-  // The HTML, its render size and the settings that style the text as a
-  // whole: what an in-place edit changes of the layer.
+  // The HTML, its render size, the box's place and the settings that style
+  // the text as a whole: what an in-place edit changes of the layer.
   struct TextState {
     QString html;
     QSize size;
+    QPointF pos;
     QString family;
     int pointSize = 12;
     bool bold = false;
@@ -93,7 +94,7 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
   bool SetWord2(const QString& html, QSize size);
   TextState textState();
   // Puts the HTML back together with the style it was written in, without
-  // restyling it through the page.
+  // restyling it through the page, and the box where it stood.
   void restoreTextState(const TextState& state);
   void setSizeHint(QSize size);
   void SetWord3(const QString& plainText);
@@ -117,10 +118,11 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
  protected:
   bool RefreshTextureByLock(qint64 layerMs) override;
 
-  virtual bool CreateShowImage(bool notify);
+  // Grow: the box grows to hold the whole text, as after a change of style.
+  virtual bool CreateShowImage(bool notify, TextBoxFit fit);
   bool CreateShowImage2(bool notify);
-  void SetPixmap(QImage image, bool notify);
-  void ReceviceData(const QString& html, bool notify);
+  void SetPixmap(QImage image, bool notify, TextBoxFit fit = TextBoxFit::Exact);
+  void ReceviceData(const QString& html, bool notify, TextBoxFit fit = TextBoxFit::Exact);
 
   // Stores the text without rendering it.
   void setTextOnly(const QString& text);
@@ -138,8 +140,9 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
   // Id of the page this layer belongs to, found through the parent chain.
   QString CgId() const;
   // Answer functions that do nothing once the layer is gone.
-  std::function<void(QImage)> pixmapAnswer(bool notify);
-  std::function<void(const QString&)> contentAnswer(bool notify);
+  std::function<void(QImage)> pixmapAnswer(bool notify, TextBoxFit fit = TextBoxFit::Exact);
+  std::function<void(const QString&)> contentAnswer(bool notify,
+                                                    TextBoxFit fit = TextBoxFit::Exact);
 
  private:
   bool BeginEdit();
@@ -152,7 +155,8 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
   // Callers hold the mutex.
   void sendTextStyleRequest(const std::function<void(ZnWebEngineView&)>& command);
   void postRenderSettings(ZnWebEngineView& engine);
-  void requestPicture(const QString& html, const QSize& size, bool notify);
+  void requestPicture(const QString& html, const QSize& size, bool notify,
+                      TextBoxFit fit = TextBoxFit::Exact);
   void sendShadow(ZnWebEngineView& engine);
   void sendStroke(ZnWebEngineView& engine);
   bool isWebRendered() const;

@@ -291,11 +291,13 @@ void ZnWebEngineView::getHeaders(std::function<void(const QStringList&)> callbac
 }
 
 void ZnWebEngineView::getPixmapBySize(const QString& html, QSize size,
-                                      std::function<void(QImage)> callback, const QString& cgId) {
+                                      std::function<void(QImage)> callback, const QString& cgId,
+                                      TextBoxFit fit) {
   auto* p = new StImageParam;
   p->text = html;
   p->width = size.width();
   p->height = size.height();
+  p->fit = fit;
   p->imageCallback = std::move(callback);
   p->cgId = cgId;
   postRequest(&ZnWebEngineView::SignalGetPixmap2, p);
@@ -372,7 +374,9 @@ void ZnWebEngineView::SlotGetPixmap2(StImageParam* param) {
     return;
   // Both calls in one slot: nothing can come between the content and its picture.
   SlotSetContent(p->text);
-  runPageScript(QStringLiteral("getPixmapBySize(%1,%2)").arg(p->width).arg(p->height),
+  const QString function = p->fit == TextBoxFit::Grow ? QStringLiteral("getPixmapToFit")
+                                                       : QStringLiteral("getPixmapBySize");
+  runPageScript(QStringLiteral("%1(%2,%3)").arg(function).arg(p->width).arg(p->height),
                 imageAnswer(p.get()));
 }
 

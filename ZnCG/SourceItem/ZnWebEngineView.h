@@ -18,6 +18,10 @@ class QWebChannel;
 class QWebEnginePage;
 class QWebEngineView;
 
+// How a text picture's box meets its text: at the size asked for, or grown
+// across the text's lines until the whole text shows, never smaller.
+enum class TextBoxFit { Exact, Grow };
+
 // One request that has an answer; owned by the slot that receives it.
 struct StImageParam {
   QString text;
@@ -27,6 +31,7 @@ struct StImageParam {
   int height = 0;
   int spare = 0;
   int align = 0;
+  TextBoxFit fit = TextBoxFit::Exact;
   std::function<void(QImage)> imageCallback;
   std::function<void(QString)> textCallback;
   std::function<void(QStringList)> listCallback;
@@ -72,7 +77,7 @@ class ZNCG_EXPORT ZnWebEngineView : public QObject {
   void getContent(std::function<void(const QString&)> callback, const QString& cgId);
   void getHeaders(std::function<void(const QStringList&)> callback, const QString& cgId);
   void getPixmapBySize(const QString& html, QSize size, std::function<void(QImage)> callback,
-                       const QString& cgId);
+                       const QString& cgId, TextBoxFit fit = TextBoxFit::Exact);
   void getPixmaps(const QString& rowTemplate, const QString& rowData, int type, int width,
                   int height, int spare, int align, std::function<void(QImage)> callback,
                   const QString& cgId);

@@ -364,7 +364,7 @@ QSize ZnXData::wholeSize() {
   return GetNormalSize().toSize();
 }
 
-bool ZnXData::CreateShowImage(bool notify) {
+bool ZnXData::CreateShowImage(bool notify, TextBoxFit fit) {
   QMutexLocker lock(&mutex_);
   const QSize size = wholeSize();
   layerImage_ = QImage(size, QImage::Format_ARGB32);
@@ -382,7 +382,7 @@ bool ZnXData::CreateShowImage(bool notify) {
   engine->setTextDirection(int(GetTextDirection()));
   if (size.width() == 0)
     return true;
-  engine->getPixmapBySize(shownFormat(text), size, pixmapAnswer(notify), cgId);
+  engine->getPixmapBySize(shownFormat(text), size, pixmapAnswer(notify, fit), cgId, fit);
   return true;
 }
 

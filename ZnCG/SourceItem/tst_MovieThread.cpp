@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -131,6 +132,8 @@ class tst_MovieThread : public QObject {
   void fileDeletedWhilePlaying();
   void closeEndsAPlayingThread();
   void damagedMediaReplay();
+  void uncompressedPicturesEitherWayUp_data();
+  void uncompressedPicturesEitherWayUp();
 
  private:
   QString path(const QString& name) const { return dir_.filePath(name); }
@@ -578,6 +581,55 @@ void tst_MovieThread::damagedMediaReplay() {
   }
   qInfo("%d of %d damaged files opened", opened, total);
   QVERIFY(opened > 0);
+}
+
+// Uncompressed 32-bit pictures are stored top down or, as their header
+// says with a positive height, bottom up: either way each is shown as its
+// file means it, at its own size and at another.
+void tst_MovieThread::uncompressedPicturesEitherWayUp_data() {
+  QTest::addColumn<bool>("bottomUp");
+  QTest::addColumn<QColor>("top");
+  QTest::addColumn<QColor>("bottom");
+  // Written top down, red above blue; read bottom up, the same rows give
+  // blue above red.
+  QTest::newRow("top down") << false << QColor(Qt::red) << QColor(Qt::blue);
+  QTest::newRow("bottom up") << true << QColor(Qt::blue) << QColor(Qt::red);
+}
+
+void tst_MovieThread::uncompressedPicturesEitherWayUp() {
+  QFETCH(bool, bottomUp);
+  QFETCH(QColor, top);
+  QFETCH(QColor, bottom);
+  const QString file = path(bottomUp ? "bottomup.avi" : "topdown.avi");
+  QVERIFY(ZnCGTest::runFfmpeg({"-f", "lavfi", "-i",
+                               "color=c=red:s=16x8:r=25:d=0.12,pad=16:16:0:0:blue", "-c:v",
+                               "rawvideo", "-pix_fmt", "bgra", file}));
+  QByteArray avi = ZnCGTest::readAll(file);
+  // The bitmap header: its size, width and height, the height negative.
+  const int header = avi.indexOf("strf") + 8;
+  QVERIFY(header > 8 && header + 12 <= avi.size());
+  qint32 height = 0;
+  std::memcpy(&height, avi.constData() + header + 8, sizeof height);
+  QCOMPARE(height, -16);
+  height = bottomUp ? 16 : -16;
+  std::memcpy(avi.data() + header + 8, &height, sizeof height);
+  QVERIFY(ZnCGTest::writeAll(file, avi));
+
+  MoviePlayer player;
+  QVERIFY(player.Open(file, 0));
+  for (const QSize& size : {QSize(16, 16), QSize(9, 16), QSize(24, 20)}) {
+    QImage picture(size, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    qint64 pos = -1;
+    QVERIFY(pollUntil([&] { return player.CopyFrame(picture, pos) == 1; }));
+    // The colour source rounds through YUV by a step or two.
+    const auto near = [](const QColor& a, const QColor& b) {
+      return qAbs(a.red() - b.red()) < 8 && qAbs(a.green() - b.green()) < 8 &&
+             qAbs(a.blue() - b.blue()) < 8;
+    };
+    QVERIFY(near(picture.pixelColor(0, 0), top));
+    QVERIFY(near(picture.pixelColor(qMin(size.width(), 16) - 1, 15), bottom));
+  }
 }
 
 QTEST_GUILESS_MAIN(tst_MovieThread)

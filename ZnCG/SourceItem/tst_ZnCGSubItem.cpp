@@ -434,26 +434,31 @@ void tst_ZnCGSubItem::storedFormLegacyKeys_data() {
   QTest::addColumn<QSizeF>("size");
   QTest::addColumn<double>("angle");
   QTest::addColumn<double>("transparency");
+  QTest::addColumn<int>("type");  // the layer is made as a picture (1)
   const QSizeF before(33, 44);
   QTest::newRow("no Duration is endless")
-      << QJsonObject{{"type", 1}} << 0 << qint64(-1) << QSizeF(0, 0) << 0.0 << 0.0;
+      << QJsonObject{{"type", 1}} << 0 << qint64(-1) << QSizeF(0, 0) << 0.0 << 0.0 << 1;
   QTest::newRow("hide true shows") << QJsonObject{{"type", 1}, {"hide", true}, {"show_model", 1}}
-                                   << 0 << qint64(-1) << QSizeF(0, 0) << 0.0 << 0.0;
+                                   << 0 << qint64(-1) << QSizeF(0, 0) << 0.0 << 0.0 << 1;
   QTest::newRow("hide false hides") << QJsonObject{{"type", 1}, {"hide", false}, {"show_model", 0}}
-                                    << 1 << qint64(-1) << QSizeF(0, 0) << 0.0 << 0.0;
+                                    << 1 << qint64(-1) << QSizeF(0, 0) << 0.0 << 0.0 << 1;
   QTest::newRow("unknown show_model hides") << QJsonObject{{"type", 1}, {"show_model", 5}}
-                                           << 1 << qint64(-1) << QSizeF(0, 0) << 0.0 << 0.0;
+                                           << 1 << qint64(-1) << QSizeF(0, 0) << 0.0 << 0.0 << 1;
   QTest::newRow("clock keeps its size")
       << QJsonObject{{"type", 6}, {"width", 500}, {"height", 60}, {"Duration", 3000}} << 0
-      << qint64(3000) << before << 0.0 << 0.0;
+      << qint64(3000) << before << 0.0 << 0.0 << 6;
   QTest::newRow("timer keeps its size") << QJsonObject{{"type", 5}, {"width", 500}, {"height", 60}}
-                                        << 0 << qint64(-1) << before << 0.0 << 0.0;
+                                        << 0 << qint64(-1) << before << 0.0 << 0.0 << 5;
   QTest::newRow("text takes the stored size")
       << QJsonObject{{"type", 2}, {"width", 500}, {"height", 60}} << 0 << qint64(-1)
-      << QSizeF(500, 60) << 0.0 << 0.0;
+      << QSizeF(500, 60) << 0.0 << 0.0 << 2;
   QTest::newRow("out of range angle and transparency")
       << QJsonObject{{"type", 1}, {"Angle", -90}, {"Transparency", 150}} << 0 << qint64(-1)
-      << QSizeF(0, 0) << 270.0 << 49.0;
+      << QSizeF(0, 0) << 270.0 << 49.0 << 1;
+  // A type no layer has leaves the layer's own.
+  for (int type : {0, 10, 40, -1, 0x7fffffff})
+    QTest::addRow("type %d", type) << QJsonObject{{"type", type}, {"width", 500}, {"height", 60}}
+                                   << 0 << qint64(-1) << QSizeF(500, 60) << 0.0 << 0.0 << 1;
 }
 
 void tst_ZnCGSubItem::storedFormLegacyKeys() {
@@ -463,9 +468,11 @@ void tst_ZnCGSubItem::storedFormLegacyKeys() {
   QFETCH(QSizeF, size);
   QFETCH(double, angle);
   QFETCH(double, transparency);
+  QFETCH(int, type);
   TestLayer layer(&device_);
   layer.SetNormalSize(QSizeF(33, 44), false);
   layer.JsonToObject(QJsonObject{{"BaseSet", base}});
+  QCOMPARE(int(layer.ItemType()), type);
   QCOMPARE(int(layer.GetShowModel()), showModel);
   QCOMPARE(layer.GetDurationTime(), duration);
   QCOMPARE(layer.GetNormalSize(), size);

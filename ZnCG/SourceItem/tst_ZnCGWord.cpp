@@ -63,7 +63,8 @@ class FakeTextPage : public ZnWebEngineView {
     if (!answer)
       return;
     QVariant value;
-    static const QRegularExpression picture(QStringLiteral("^getPixmapBySize\\((\\d+),(\\d+)\\)$"));
+    static const QRegularExpression picture(
+        QStringLiteral("^getPixmap(?:BySize|ToFit)\\((\\d+),(\\d+)\\)$"));
     const QRegularExpressionMatch m = picture.match(script);
     if (script == QLatin1String("getContent()")) {
       value = contentAnswer;
@@ -113,12 +114,16 @@ int countPrefix(const QStringList& scripts, const QString& prefix) {
   return n;
 }
 
-// What every render of a left-aligned, horizontal, unspaced layer sends.
-QStringList renderScripts(const QString& html, const QSize& size) {
+// What every render of a left-aligned, horizontal, unspaced layer sends;
+// after a change of style the picture's box grows to hold the text.
+QStringList renderScripts(const QString& html, const QSize& size, bool afterStyle = false) {
   return {QStringLiteral("setJustifyLeft()"), QStringLiteral("setWritingMode(0)"),
           QStringLiteral("setLetterSpacing('0px')"),
           QStringLiteral("setContent(%1)").arg(ZnPageScript::text(html)),
-          QStringLiteral("getPixmapBySize(%1,%2)").arg(size.width()).arg(size.height())};
+          QStringLiteral("%1(%2,%3)")
+              .arg(afterStyle ? QStringLiteral("getPixmapToFit") : QStringLiteral("getPixmapBySize"))
+              .arg(size.width())
+              .arg(size.height())};
 }
 
 QImage solidImage(const QSize& size, QColor colour) {
@@ -266,7 +271,8 @@ void tst_ZnCGWord::styleChangeRoundTrip() {
   const QStringList scripts = page_->take();
   QCOMPARE(scripts.mid(0, 3), (QStringList{QStringLiteral("setContent('it\\'s\\\\\\u2028<br>x')"),
                                            command, QStringLiteral("getContent()")}));
-  QCOMPARE(scripts.mid(3), renderScripts(QStringLiteral("<p>restyled</p>"), QSize(200, 50)));
+  QCOMPARE(scripts.mid(3),
+           renderScripts(QStringLiteral("<p>restyled</p>"), QSize(200, 50), true));
   QTRY_COMPARE(levels(spy), QList<int>{258});
   QCOMPARE(w.GetWord(), QStringLiteral("<p>restyled</p>"));
 }
@@ -419,7 +425,7 @@ void tst_ZnCGWord::letterSpacing() {
   QTRY_COMPARE(page_->scripts.size(), 6);
   QCOMPARE(page_->take(), (QStringList{"setContent('ab')", "setJustifyLeft()", "setWritingMode(0)",
                                        "setLetterSpacing('2.5px')", "setContent('ab')",
-                                       "getPixmapBySize(50,20)"}));
+                                       "getPixmapToFit(50,20)"}));
 }
 
 void tst_ZnCGWord::editingEndAndResize() {

@@ -19,8 +19,9 @@ namespace ZnRender {
 class RenderDevice;
 }
 
-// Preset code of an animation.
-enum E_CG_EFFECT {
+// Preset code of an animation; an int read from the file as it stands, so
+// any int is a value of it.
+enum E_CG_EFFECT : int {
   CG_EFFECT_NONE = 0,
   CG_EFFECT_FLYIN_LEFT = 101,
   CG_EFFECT_FLYIN_RIGHT = 102,

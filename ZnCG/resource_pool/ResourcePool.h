@@ -107,13 +107,16 @@ class ZNCG_EXPORT ResourcePool {
   QList<QByteArray> SerializationAdvance(bool embed);
 
   // Reads the pool block of a template file into the pool. False, with the
-  // pool unchanged, for a file that is no template or is damaged.
+  // pool unchanged, for a file that is no template; false as well for a
+  // damaged or truncated block, of which the entries that are whole are read.
   bool AddResource(QFile* file);
   // The JSON block of a template file, the whole file when it is no template
   // container, empty when it cannot be read or its JSON block is truncated.
   QByteArray GetResourceJson(QFile* file);
-  // Reads one pool block at the reader's position. All or nothing: false, with
-  // the pool unchanged, when the block is damaged or truncated.
+  // Reads one pool block at the reader's position. A damaged or truncated
+  // block gives false: its records before the damage are read, the one it
+  // cuts and those after it are not. False as well, with the rest read, when
+  // an entry's bytes could not be read from the device.
   bool UnSerialization(MySerialReader& reader);
 
   int EntryCount() const { return int(m_entries.size()); }
@@ -137,7 +140,13 @@ class ZNCG_EXPORT ResourcePool {
   void WriteOneFile(QByteArray& out, FileLocation& location, bool embed);
   int WriteOneFileAdvance(QList<QByteArray>& out, FileLocation& location, bool embed);
 
-  bool PlanBlock(MySerialReader& reader, std::vector<RecordPlan>& plans) const;
+  // Plans the records of the block at the reader's position. False for a
+  // damaged or truncated block: plans then holds the records before the
+  // damage, and cut the name of the damaged record when its head was whole.
+  bool PlanBlock(MySerialReader& reader, std::vector<RecordPlan>& plans, QString& cut) const;
+  // The body of one record whose head was read; false when it does not add
+  // up. The reader ends at recordEnd.
+  bool PlanRecordBody(MySerialReader& reader, qint64 recordEnd, RecordPlan& plan) const;
   // Reads the large in-memory bodies of plans not yet taken ahead, on
   // several threads, when the reader reads a file.
   void ReadAhead(MySerialReader& reader, const QSet<QString>& taken,

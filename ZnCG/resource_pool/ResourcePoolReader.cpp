@@ -143,7 +143,8 @@ Stream StreamContent(MySerialReader& reader, qint64 pos, qint64 length, QCryptog
 
 }  // namespace
 
-bool ResourcePool::PlanBlock(MySerialReader& reader, std::vector<RecordPlan>& plans) const {
+bool ResourcePool::PlanBlock(MySerialReader& reader, std::vector<RecordPlan>& plans,
+                             QString& cut) const {
   if (reader.Remaining() < HeadLength)
     return false;
   reader.ReadUInt32();  // magic and version: callers that care check them
@@ -151,9 +152,11 @@ bool ResourcePool::PlanBlock(MySerialReader& reader, std::vector<RecordPlan>& pl
   const qint64 payload = reader.ReadUInt32();
   reader.ReadUInt32();
   const qint64 start = reader.Pos();
-  if (!reader.Ok() || payload > reader.Remaining())
+  if (!reader.Ok())
     return false;
-  const qint64 end = start + payload;
+  // A block cut short still holds the records that end before the cut.
+  const bool whole = payload <= reader.Remaining();
+  const qint64 end = start + std::min(payload, reader.Remaining());
 
   while (reader.Ok() && reader.Pos() < end) {
     const qint64 recordStart = reader.Pos();
@@ -163,71 +166,82 @@ bool ResourcePool::PlanBlock(MySerialReader& reader, std::vector<RecordPlan>& pl
     plan.type = reader.ReadByte();
     const qint64 recordLength = reader.ReadUInt32();
     const qint64 nameLength = reader.ReadUInt32();
-    if (recordLength > end - recordStart || recordLength < kRecordHeadLength ||
-        nameLength > recordLength - kRecordHeadLength)
+    if (recordLength < kRecordHeadLength || nameLength > recordLength - kRecordHeadLength)
       return false;
-    const qint64 recordEnd = recordStart + recordLength;
-    plan.name = QString::fromUtf8(reader.Read(nameLength));
-    reader.ReadUInt32();
-    // Every length inside the body must fit in what is left of the record.
-    auto fits = [&](qint64 n) { return n >= 0 && n <= recordEnd - reader.Pos(); };
-
-    switch (plan.type) {
-      case ResourceImage:
-      case ResourceImageSerise:
-        plan.contentPos = reader.Pos();
-        plan.contentLength = recordEnd - reader.Pos();
-        break;
-      case ResourceMovie: {
-        if (!fits(8))
-          return false;
-        reader.ReadUInt32();
-        const qint64 pathLength = reader.ReadUInt32();
-        if (!fits(pathLength + 8))
-          return false;
-        plan.path = QString::fromUtf8(reader.Read(pathLength));
-        reader.ReadUInt32();
-        const qint32 contentLength = qint32(reader.ReadUInt32());
-        plan.byPath = contentLength < 1;
-        plan.contentPos = reader.Pos();
-        plan.contentLength = plan.byPath ? 0 : contentLength;
-        if (!fits(plan.contentLength))
-          return false;
-        break;
-      }
-      case ResourceFile: {
-        if (!fits(8))
-          return false;
-        reader.ReadUInt32();
-        const qint64 pathLength = reader.ReadUInt32();
-        if (!fits(pathLength + 4))
-          return false;
-        plan.path = QString::fromUtf8(reader.Read(pathLength));
-        for (;;) {  // skipped chunks; each step moves at least 4 bytes on
-          if (!fits(4))
-            return false;
-          const qint64 chunk = reader.ReadUInt32();
-          if (chunk == 0)
-            break;
-          if (!fits(chunk) || !reader.Skip(chunk))
-            return false;
-        }
-        if (!fits(4))
-          return false;
-        plan.contentLength = reader.ReadUInt32();
-        plan.contentPos = reader.Pos();
-        if (!fits(plan.contentLength))
-          return false;
-        break;
-      }
-      default:
-        return false;
+    if (nameLength <= end - reader.Pos())
+      plan.name = QString::fromUtf8(reader.Read(nameLength));
+    // From here on the record's name is known, and is what the damage took.
+    if (recordLength > end - recordStart) {
+      cut = plan.name;
+      return false;
     }
-    if (!reader.Ok() || !reader.Seek(recordEnd))
+    if (!PlanRecordBody(reader, recordStart + recordLength, plan)) {
+      cut = plan.name;
       return false;
+    }
     plans.push_back(std::move(plan));
   }
-  return reader.Ok() && reader.Pos() == end;
+  return whole && reader.Ok() && reader.Pos() == end;
+}
+
+bool ResourcePool::PlanRecordBody(MySerialReader& reader, qint64 recordEnd,
+                                  RecordPlan& plan) const {
+  reader.ReadUInt32();
+  // Every length inside the body must fit in what is left of the record.
+  auto fits = [&](qint64 n) { return n >= 0 && n <= recordEnd - reader.Pos(); };
+
+  switch (plan.type) {
+    case ResourceImage:
+    case ResourceImageSerise:
+      plan.contentPos = reader.Pos();
+      plan.contentLength = recordEnd - reader.Pos();
+      break;
+    case ResourceMovie: {
+      if (!fits(8))
+        return false;
+      reader.ReadUInt32();
+      const qint64 pathLength = reader.ReadUInt32();
+      if (!fits(pathLength + 8))
+        return false;
+      plan.path = QString::fromUtf8(reader.Read(pathLength));
+      reader.ReadUInt32();
+      const qint32 contentLength = qint32(reader.ReadUInt32());
+      plan.byPath = contentLength < 1;
+      plan.contentPos = reader.Pos();
+      plan.contentLength = plan.byPath ? 0 : contentLength;
+      if (!fits(plan.contentLength))
+        return false;
+      break;
+    }
+    case ResourceFile: {
+      if (!fits(8))
+        return false;
+      reader.ReadUInt32();
+      const qint64 pathLength = reader.ReadUInt32();
+      if (!fits(pathLength + 4))
+        return false;
+      plan.path = QString::fromUtf8(reader.Read(pathLength));
+      for (;;) {  // skipped chunks; each step moves at least 4 bytes on
+        if (!fits(4))
+          return false;
+        const qint64 chunk = reader.ReadUInt32();
+        if (chunk == 0)
+          break;
+        if (!fits(chunk) || !reader.Skip(chunk))
+          return false;
+      }
+      if (!fits(4))
+        return false;
+      plan.contentLength = reader.ReadUInt32();
+      plan.contentPos = reader.Pos();
+      if (!fits(plan.contentLength))
+        return false;
+      break;
+    }
+    default:
+      return false;
+  }
+  return reader.Ok() && reader.Seek(recordEnd);
 }
 
 namespace {
@@ -339,10 +353,8 @@ std::unique_ptr<ResourcePool::Entry> ResourcePool::Materialise(MySerialReader& r
 bool ResourcePool::UnSerialization(MySerialReader& reader) {
   Q_ASSERT(ZnPlatform::OnGuiThread());
   std::vector<RecordPlan> plans;
-  if (!PlanBlock(reader, plans)) {
-    ZNCG_LOG_WARNING("damaged resource block, nothing read");
-    return false;
-  }
+  QString cut;
+  const bool whole = PlanBlock(reader, plans, cut);
   const qint64 blockEnd = reader.Pos();
   QString templateDir;
   if (auto* file = qobject_cast<QFileDevice*>(reader.Device())) {
@@ -350,28 +362,36 @@ bool ResourcePool::UnSerialization(MySerialReader& reader) {
       templateDir = QFileInfo(file->fileName()).absolutePath();
   }
 
-  std::vector<std::unique_ptr<Entry>> fresh;
   // Names taken so far, so that a block of many records reads in linear time.
   QSet<QString> names;
   for (const auto& entry : m_entries)
     names.insert(entry->name);
   ReadAhead(reader, names, plans);
+  int read = 0;
+  int unreadable = 0;
   for (const RecordPlan& plan : plans) {
     if (names.contains(plan.name))
       continue;  // the existing entry stays as it is
     bool ok = true;
     std::unique_ptr<Entry> entry = Materialise(reader, plan, templateDir, ok);
     if (!ok) {
-      ZNCG_LOG_WARNING("resource block could not be read, nothing read");
-      return false;
+      ZNCG_LOG_WARNING("resource could not be read, name = %s", qPrintable(plan.name));
+      ++unreadable;
+      continue;
     }
     names.insert(plan.name);
-    fresh.push_back(std::move(entry));
-  }
-  for (auto& entry : fresh)
     Append(std::move(entry));
+    ++read;
+  }
+  if (!whole) {
+    // Every entry whose bytes are whole is kept; the layers of the others
+    // say that they lost their media.
+    ZNCG_LOG_WARNING("damaged resource block, %d resources read, lost from the resource %s on",
+                     read, cut.isEmpty() ? "without a name" : qPrintable(cut));
+    return false;
+  }
   reader.Seek(blockEnd);
-  return true;
+  return unreadable == 0;
 }
 
 void ResourcePool::ReadAhead(MySerialReader& reader, const QSet<QString>& taken,

@@ -652,70 +652,100 @@ void tst_ResourcePool::resourceJson() {
 
 void tst_ResourcePool::damagedBlocks_data() {
   QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QStringList>("read");  // the records before the damage
   const QByteArray good = record(0, kNameB, "bbb");
   const QByteArray movie = fileBody("x.mp4", "MM");
-  QTest::newRow("P past the end") << block(good, good.size() + 1);
-  QTest::newRow("P inside a record") << block(good + good, good.size() + 3);
-  QTest::newRow("R past the block") << block(record(0, kNameB, "bbb", 200));
-  QTest::newRow("R below its head") << block(record(0, kNameB, "bbb", 5));
-  QTest::newRow("R zero") << block(record(0, kNameB, "bbb", 0) + good);
-  QTest::newRow("N past the record") << block(record(0, kNameB, "bbb", -1, 60));
-  QTest::newRow("N huge") << block(record(0, kNameB, "bbb", -1, 0xFFFFFFF0));
-  QTest::newRow("unknown type") << block(good + record(7, kNameA, "zzz"));
-  QTest::newRow("type 255") << block(record(255, kNameA, "zzz"));
+  const QStringList none;
+  const QStringList b{kNameB};
+  QTest::newRow("P past the end") << block(good, good.size() + 1) << b;
+  QTest::newRow("P inside a record") << block(good + good, good.size() + 3) << b;
+  QTest::newRow("P inside the first record") << block(good, good.size() - 1) << none;
+  QTest::newRow("R past the block") << block(record(0, kNameB, "bbb", 200)) << none;
+  QTest::newRow("R below its head") << block(record(0, kNameB, "bbb", 5)) << none;
+  QTest::newRow("R zero") << block(record(0, kNameB, "bbb", 0) + good) << none;
+  QTest::newRow("N past the record") << block(record(0, kNameB, "bbb", -1, 60)) << none;
+  QTest::newRow("N huge") << block(record(0, kNameB, "bbb", -1, 0xFFFFFFF0)) << none;
+  QTest::newRow("unknown type") << block(good + record(7, kNameA, "zzz")) << b;
+  QTest::newRow("type 255") << block(record(255, kNameA, "zzz")) << none;
   QTest::newRow("movie path past the record")
-      << block(record(2, kNameA, le32(1) + le32(999) + "x.mp4"));
+      << block(record(2, kNameA, le32(1) + le32(999) + "x.mp4")) << none;
   QTest::newRow("movie content past the record")
-      << block(record(2, kNameA, fileBody("x.mp4", "MM", 50)));
-  QTest::newRow("movie body cut short") << block(record(2, kNameA, movie.left(10)));
+      << block(record(2, kNameA, fileBody("x.mp4", "MM", 50))) << none;
+  QTest::newRow("movie body cut short") << block(record(2, kNameA, movie.left(10))) << none;
   QTest::newRow("file chunk past the record")
-      << block(record(3, kNameA, le32(1) + le32(1) + "p" + le32(90) + "c"));
+      << block(good + record(3, kNameA, le32(1) + le32(1) + "p" + le32(90) + "c")) << b;
   QTest::newRow("file chunks never ended")
-      << block(record(3, kNameA, le32(1) + le32(1) + "p" + le32(1) + "c"));
-  QTest::newRow("record head cut") << block(good + QByteArray("\x00\x10", 2));
-  QTest::newRow("header only, short") << QByteArray::fromHex("890925ff0005");
+      << block(record(3, kNameA, le32(1) + le32(1) + "p" + le32(1) + "c")) << none;
+  QTest::newRow("record head cut") << block(good + QByteArray("\x00\x10", 2)) << b;
+  QTest::newRow("header only, short") << QByteArray::fromHex("890925ff0005") << none;
 }
 
+// A damaged block is reported; the records before the damage are read, the
+// damaged one and those after it are not, and what the pool held stays.
 void tst_ResourcePool::damagedBlocks() {
   QFETCH(QByteArray, bytes);
-  // Whatever is already open stays as it was.
-  QVERIFY(readBlock(block(record(0, kNameA, "keep"))));
-  void* kept = pool()->StringToHandle(kNameA);
+  QFETCH(QStringList, read);
+  const QString keptName = QStringLiteral("kept");
+  QVERIFY(readBlock(block(record(0, keptName, "keep"))));
+  void* kept = pool()->StringToHandle(keptName);
   pool()->AddResourceRef(kept);
+  auto check = [&] {
+    QCOMPARE(pool()->EntryCount(), 1 + read.size());
+    QCOMPARE(pool()->StringToHandle(keptName), kept);
+    QCOMPARE(pool()->GetResourceFromPool(kept), QList<QByteArray>{"keep"});
+    for (const QString& name : read)
+      QCOMPARE(pool()->GetResourceFromPool(pool()->StringToHandle(name)), QList<QByteArray>{"bbb"});
+  };
 
   QVERIFY(!readBlock(bytes));
+  check();
+  pool()->CleanResource();
   QFile f(m_tmp.filePath("damaged.zn"));
   QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(container("{}", bytes));
   f.close();
   QVERIFY(!pool()->AddResource(&f));
-
-  QCOMPARE(pool()->EntryCount(), 1);
-  QCOMPARE(pool()->StringToHandle(kNameA), kept);
-  QCOMPARE(pool()->GetResourceFromPool(kept), QList<QByteArray>{"keep"});
+  check();
   pool()->ReleaseResourceRef(kept);
 }
 
+// Cut anywhere, a file gives exactly the records that end before the cut,
+// each as it was written.
 void tst_ResourcePool::truncatedAtEveryByte() {
-  const QByteArray records =
-      record(0, kNameA, "abc") + record(2, kNameB, fileBody("m.mp4", "MOV")) +
+  const QByteArray movie("MOV");
+  const QList<QByteArray> records{
+      record(0, kNameA, "abc"), record(2, kNameB, fileBody("m.mp4", movie)),
       record(3, QStringLiteral("f"),
-             le32(0) + le32(1) + "p" + le32(1) + "c" + le32(0) + le32(1) + "D");
-  const QByteArray full = container("{\"a\":1}", block(records));
+             le32(0) + le32(1) + "p" + le32(1) + "c" + le32(0) + le32(1) + "D")};
+  const QByteArray full = container("{\"a\":1}", block(records.join()));
+  QList<int> ends;  // where each record ends in the file
+  int end = full.size() - records.join().size();
+  for (const QByteArray& r : records)
+    ends << (end += r.size());
   QFile f(m_tmp.filePath("cut.zn"));
-  for (int cut = 0; cut < full.size(); ++cut) {
+  for (int cut = 0; cut <= full.size(); ++cut) {
+    const QString at = QString("cut at %1").arg(cut);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(full.left(cut));
     f.close();
-    QVERIFY2(!pool()->AddResource(&f), qPrintable(QString("cut at %1").arg(cut)));
+    QVERIFY2(pool()->AddResource(&f) == (cut == full.size()), qPrintable(at));
     f.close();
-    QCOMPARE(pool()->EntryCount(), 0);
+    const int whole = int(std::count_if(ends.begin(), ends.end(), [&](int e) { return e <= cut; }));
+    QVERIFY2(pool()->EntryCount() == whole, qPrintable(at));
+    if (whole >= 1)
+      QCOMPARE(pool()->GetResourceFromPool(pool()->StringToHandle(kNameA)),
+               QList<QByteArray>{"abc"});
+    if (whole >= 2) {
+      QFile extracted(QString::fromUtf8(
+          pool()->GetResourceFromPool(pool()->StringToHandle(kNameB)).value(0)));
+      QVERIFY2(extracted.open(QIODevice::ReadOnly), qPrintable(at));
+      QCOMPARE(extracted.readAll(), movie);
+    }
+    if (whole >= 3)
+      QCOMPARE(pool()->GetResourceFromPool(pool()->StringToHandle(QStringLiteral("f"))),
+               QList<QByteArray>{"D"});
+    pool()->CleanResource();
   }
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(full);
-  f.close();
-  QVERIFY(pool()->AddResource(&f));
-  QCOMPARE(pool()->EntryCount(), 3);
 }
 
 void tst_ResourcePool::manyRecordsReadInLinearTime() {

@@ -121,7 +121,8 @@ class FakeRowPage : public ZnWebEngineView {
       else
         QTimer::singleShot(0, this, reply);
       return;
-    } else if (script.startsWith(QLatin1String("getPixmapBySize("))) {
+    } else if (script.startsWith(QLatin1String("getPixmapBySize(")) ||
+               script.startsWith(QLatin1String("getPixmapToFit("))) {
       value = pngDataUrl(solid(QSize(args.value(0).toInt(), args.value(1).toInt()), Qt::blue));
     } else if (script == QLatin1String("getHeaders()")) {
       value = headersAnswer;

@@ -81,15 +81,20 @@
 
   // The text is inset by the room its outlines and shadows need, so that
   // nothing is cut at the picture's edges.
-  function render(width, height) {
+  function layOut(width, height) {
     var c = ready();
-    width = Math.max(1, width | 0);
-    height = Math.max(1, height | 0);
     stage.style.width = width + 'px';
     stage.style.height = height + 'px';
     c.style.width = width + 'px';
     c.style.height = height + 'px';
     ZnText.keepRoom(c);
+    return c;
+  }
+
+  function render(width, height) {
+    width = Math.max(1, width | 0);
+    height = Math.max(1, height | 0);
+    var c = layOut(width, height);
     var canvas = document.createElement('canvas');
     canvas.width = width;
     canvas.height = height;
@@ -98,6 +103,18 @@
   }
 
   global.getPixmapBySize = function (width, height) { return render(width, height); };
+
+  // As getPixmapBySize, with the box grown across the lines until the whole
+  // text shows, as the rich text editor grows its box: taller for a text
+  // running across, wider for one in columns. Never smaller than asked.
+  global.getPixmapToFit = function (width, height) {
+    width = Math.max(1, width | 0);
+    height = Math.max(1, height | 0);
+    var c = layOut(width, height);
+    var vertical = ZnText.isVertical(c);
+    var grown = ZnText.grownExtent(ZnText.naturalExtent(c, vertical), vertical ? width : height);
+    return vertical ? render(grown, height) : render(width, grown);
+  };
 
   // ---- data rows ----
 

@@ -202,6 +202,33 @@ ZnText.keepRoom = function(root) {
   return r;
 };
 
+// ---- the box a text needs ----
+
+ZnText.isVertical = function(root) {
+  return (getComputedStyle(root).writingMode || '').indexOf('vertical') === 0;
+};
+
+// The extent the laid-out text takes across its lines, room for outlines
+// and shadows included, in CSS pixels: its height when it runs across at
+// the box's width, its width when it runs in columns at the box's height.
+ZnText.naturalExtent = function(root, vertical) {
+  var property = vertical ? 'width' : 'height';
+  var kept = root.style[property];
+  var lent = sizeUndecodedPictures(root);
+  root.style[property] = 'auto';
+  var natural = vertical ? root.offsetWidth : root.offsetHeight;
+  root.style[property] = kept;
+  giveBack(lent);
+  return natural;
+};
+
+// The box's extent across the lines, grown to hold the whole text: have as
+// it is when the text fits (half a pixel of layout rounding allowed), else
+// the text's extent rounded up. Never less than have.
+ZnText.grownExtent = function(natural, have) {
+  return natural <= have + 0.5 ? have : Math.ceil(natural);
+};
+
 // ---- painting ----
 
 var probe = null;

@@ -250,10 +250,6 @@ function setRootStyle(property, value) {
   twin.style[property] = value;
 }
 
-function isVertical() {
-  return (getComputedStyle(twin).writingMode || '').indexOf('vertical') === 0;
-}
-
 function applyGeometry() {
   var ratio = global.devicePixelRatio || 1;
   scaler.style.transform = 'scale(' + zoomFactor + ')';
@@ -278,16 +274,11 @@ function refresh() {
 // The box grows with its text: downwards across, leftwards in vertical
 // writing (the program moves the box for that). It never shrinks itself.
 function askForRoom() {
-  var vertical = isVertical();
-  var property = vertical ? 'width' : 'height';
-  var kept = twin.style[property];
-  twin.style[property] = 'auto';
-  var natural = (vertical ? twin.offsetWidth : twin.offsetHeight) * zoomFactor;
-  twin.style[property] = kept;
+  var vertical = ZnText.isVertical(twin);
   var have = vertical ? area.width : area.height;
-  if (natural <= have + 0.5)
+  var need = ZnText.grownExtent(ZnText.naturalExtent(twin, vertical) * zoomFactor, have);
+  if (need === have)
     return;
-  var need = Math.ceil(natural);
   send(
       'ResizeWidget', vertical ? need : Math.round(area.width),
       vertical ? Math.round(area.height) : need);

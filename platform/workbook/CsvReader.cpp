@@ -50,7 +50,48 @@ bool isUtf8(const char* data, qint64 size) {
   return true;
 }
 
+// Whether the bytes are well-formed GBK: ASCII, the euro sign 0x80, or a
+// lead byte 0x81-0xFE with a trail byte 0x40-0x7E or 0x80-0xFE. Unless
+// whole, a lead byte may end them.
+bool isGbk(const char* data, qint64 size, bool whole) {
+  const auto* p = reinterpret_cast<const uchar*>(data);
+  for (qint64 i = 0; i < size; ++i) {
+    if (p[i] <= 0x80)
+      continue;
+    if (p[i] == 0xFF)
+      return false;
+    if (++i == size)
+      return !whole;
+    if (p[i] < 0x40 || p[i] == 0x7F || p[i] == 0xFF)
+      return false;
+  }
+  return true;
+}
+
+// The length of the bytes without a UTF-8 character cut at their end.
+qint64 withoutCutCharacter(const char* data, qint64 size) {
+  const auto* p = reinterpret_cast<const uchar*>(data);
+  qint64 lead = size - 1;
+  while (lead > 0 && lead > size - 4 && (p[lead] & 0xC0) == 0x80)
+    --lead;
+  if (lead < 0 || p[lead] < 0xC0)
+    return size;
+  const qint64 length = p[lead] >= 0xF0 ? 4 : p[lead] >= 0xE0 ? 3 : 2;
+  return size - lead < length ? lead : size;
+}
+
 }  // namespace
+
+bool CsvReader::isText(const QByteArray& head, bool whole) {
+  if (head.contains('\0'))
+    return false;
+  const bool bom = head.startsWith(kUtf8Bom);
+  const char* data = head.constData() + (bom ? kUtf8Bom.size() : 0);
+  const qint64 size = head.size() - (bom ? kUtf8Bom.size() : 0);
+  if (isUtf8(data, whole ? size : withoutCutCharacter(data, size)))
+    return true;
+  return !bom && isGbk(data, size, whole);
+}
 
 std::unique_ptr<WorkbookReader> CsvReader::open(const QString& path, QString* error) {
   QFile file(path);
@@ -165,29 +206,37 @@ bool CsvReader::usedRange(const QString& sheet, SheetCells* cells, QString* erro
     *error = QStringLiteral("the file is too large");
     return false;
   }
-  // The rows as read, empty fields included; then cut to the bounding box
-  // of the fields that hold text.
+  // Rows are kept from the first with text to the last, each only from its
+  // first field with text to its last: empty fields around the used range
+  // cost nothing. Every field counts against the cap, empty ones too, so a
+  // file of separators alone ends early.
   SheetCells rows;
-  int firstRow = INT_MAX;
-  int lastRow = -1;
+  QVector<int> firstColumns;  // of the kept part of each row
+  int firstRow = -1;
   int firstColumn = INT_MAX;
   int lastColumn = -1;
   qint64 count = 0;
   forEachField(bytes, [&](int row, int column, const QString& text) {
-    if (row == rows.size()) {
-      // Rows are mostly as wide as the one before: one allocation each.
-      rows.append(QVector<QVariant>());
-      rows.last().reserve(row > 0 ? rows.at(row - 1).size() : 16);
-    }
-    if (text.isEmpty()) {
-      rows.last().append(QVariant());
-      return true;
-    }
     if (++count > kMaxCells)
       return false;
-    rows.last().append(text);
-    firstRow = qMin(firstRow, row);
-    lastRow = row;
+    if (text.isEmpty())
+      return true;
+    if (firstRow < 0)
+      firstRow = row;
+    while (firstRow + rows.size() <= row) {
+      rows.append(QVector<QVariant>());
+      firstColumns.append(column);
+    }
+    QVector<QVariant>& values = rows.last();
+    if (values.isEmpty()) {
+      // Rows are mostly as wide as the one before: one allocation each. The
+      // room follows that row's size, not its room, so a wide row's room is
+      // not handed on from row to row.
+      values.reserve(rows.size() > 1 ? rows.at(rows.size() - 2).size() : 16);
+      firstColumns.last() = column;
+    }
+    values.resize(column - firstColumns.last());  // the empty fields between
+    values.append(text);
     firstColumn = qMin(firstColumn, column);
     lastColumn = qMax(lastColumn, column);
     return true;
@@ -196,18 +245,17 @@ bool CsvReader::usedRange(const QString& sheet, SheetCells* cells, QString* erro
     *error = QStringLiteral("the sheet has too many cells");
     return false;
   }
-  if (lastRow < 0)
+  if (rows.isEmpty())
     return true;
   const int width = lastColumn - firstColumn + 1;
-  if (qint64(lastRow - firstRow + 1) * width > kMaxCells) {
+  if (qint64(rows.size()) * width > kMaxCells) {
     *error = QStringLiteral("the used range is too large");
     return false;
   }
-  rows.erase(rows.begin() + lastRow + 1, rows.end());
-  rows.erase(rows.begin(), rows.begin() + firstRow);
-  for (QVector<QVariant>& row : rows) {
-    if (firstColumn > 0)
-      row = row.mid(firstColumn, width);
+  for (int i = 0; i < rows.size(); ++i) {
+    QVector<QVariant>& row = rows[i];
+    if (!row.isEmpty() && firstColumns.at(i) > firstColumn)
+      row.insert(0, firstColumns.at(i) - firstColumn, QVariant());
     row.resize(width);
   }
   *cells = std::move(rows);

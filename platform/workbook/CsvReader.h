@@ -23,6 +23,10 @@ class CsvReader : public WorkbookReader {
   static std::unique_ptr<WorkbookReader> open(const QString& path, QString* error);
   // The records of a file's bytes, each a list of fields.
   static QVector<QStringList> parse(const QByteArray& bytes);
+  // Whether a file's first bytes are text as read here: no NUL byte, and
+  // UTF-8 after a byte order mark, else UTF-8 or GBK. Unless whole, the
+  // bytes are only the file's beginning and their last character may be cut.
+  static bool isText(const QByteArray& head, bool whole);
 
   QStringList sheetNames() const override { return {sheetName_}; }
   bool usedRange(const QString& sheet, SheetCells* cells, QString* error) override;

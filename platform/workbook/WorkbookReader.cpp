@@ -11,15 +11,19 @@ namespace ZnPlatform {
 
 namespace {
 
-enum class Kind { Xlsx, Xls, Csv };
+enum class Kind { Xlsx, Xls, Csv, None };
+
+// Files of an unknown extension are read as CSV only when they begin as text.
+constexpr qint64 kTextProbeBytes = 4096;
 
 Kind kindOf(const QString& path) {
   QFile file(path);
+  QByteArray head;
   if (file.open(QIODevice::ReadOnly)) {
-    const QByteArray head = file.read(8);
+    head = file.read(kTextProbeBytes);
     if (head.startsWith("PK\x03\x04"))
       return Kind::Xlsx;
-    if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+    if (head.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)))
       return Kind::Xls;
   }
   const QString suffix = QFileInfo(path).suffix().toLower();
@@ -27,7 +31,10 @@ Kind kindOf(const QString& path) {
     return Kind::Xlsx;
   if (suffix == QLatin1String("xls"))
     return Kind::Xls;
-  return Kind::Csv;
+  // A file that cannot be opened goes on, to fail with the reason why.
+  if (suffix == QLatin1String("csv") || !file.isOpen())
+    return Kind::Csv;
+  return CsvReader::isText(head, file.atEnd()) ? Kind::Csv : Kind::None;
 }
 
 }  // namespace
@@ -44,6 +51,9 @@ std::unique_ptr<WorkbookReader> WorkbookReader::open(const QString& path, QStrin
       return XlsReader::open(path, error);
     case Kind::Csv:
       return CsvReader::open(path, error);
+    case Kind::None:
+      *error = QStringLiteral("not a workbook");
+      return nullptr;
   }
   return nullptr;
 }

@@ -38,23 +38,42 @@ QString resolveTarget(const QString& folder, const QString& target) {
   return parts.join(QLatin1Char('/'));
 }
 
-// "B3" as row 2, column 1; false when the text is no cell reference.
-bool parseReference(const QStringRef& ref, int* row, int* column) {
+// The limits of a sheet: rows 1 to 1048576, columns A to XFD.
+constexpr qint64 kMaxRows = 1048576;
+constexpr qint64 kMaxColumns = 16384;
+
+// Decimal digits as a number, held at limit + 1 once past it; -1 when the
+// text is empty or holds anything but digits.
+qint64 boundedNumber(const QStringRef& text, qint64 limit) {
+  if (text.isEmpty())
+    return -1;
+  qint64 number = 0;
+  for (const QChar ch : text) {
+    if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+      return -1;
+    number = qMin(number * 10 + (ch.unicode() - '0'), limit + 1);
+  }
+  return number;
+}
+
+enum class Reference { Cell, Beyond, Malformed };
+
+// "B3" as row 2, column 1.
+Reference parseReference(const QStringRef& ref, int* row, int* column) {
   int i = 0;
   qint64 col = 0;
   while (i < ref.size() && ref.at(i).isLetter() && ref.at(i).unicode() < 128) {
-    col = col * 26 + (ref.at(i).toUpper().unicode() - 'A' + 1);
-    if (col > (1 << 20))
-      return false;
+    col = qMin(col * 26 + (ref.at(i).toUpper().unicode() - 'A' + 1), kMaxColumns + 1);
     ++i;
   }
-  bool ok = false;
-  const int r = ref.mid(i).toInt(&ok);
-  if (col == 0 || !ok || r < 1)
-    return false;
-  *row = r - 1;
+  const qint64 r = boundedNumber(ref.mid(i), kMaxRows);
+  if (col == 0 || r < 1)
+    return Reference::Malformed;
+  if (col > kMaxColumns || r > kMaxRows)
+    return Reference::Beyond;
+  *row = int(r - 1);
   *column = int(col - 1);
-  return true;
+  return Reference::Cell;
 }
 
 }  // namespace
@@ -277,23 +296,34 @@ bool XlsxReader::usedRange(const QString& sheetName, SheetCells* cells, QString*
     return false;
   UsedRangeBuilder builder;
   QXmlStreamReader xml(bytes);
+  // A row or cell without its place comes after the one before it.
   int row = -1;
   int column = -1;
+  const QString beyond =
+      QStringLiteral("damaged sheet: a cell beyond row %1 or column XFD").arg(kMaxRows);
   while (!xml.atEnd()) {
     if (xml.readNext() != QXmlStreamReader::StartElement)
       continue;
     const auto attributes = xml.attributes();
     if (xml.name() == QLatin1String("row")) {
-      bool ok = false;
-      const int r = attributes.value(QLatin1String("r")).toInt(&ok);
-      row = ok && r > 0 ? r - 1 : row + 1;
+      const qint64 r = boundedNumber(attributes.value(QLatin1String("r")), kMaxRows);
+      if (r > kMaxRows || (r < 1 && row + 1 >= kMaxRows)) {
+        *error = beyond;
+        return false;
+      }
+      row = r >= 1 ? int(r - 1) : row + 1;
       column = -1;
     } else if (xml.name() == QLatin1String("c")) {
       int r = row;
       int c = column + 1;
       const QStringRef ref = attributes.value(QLatin1String("r"));
-      if (!ref.isEmpty() && !parseReference(ref, &r, &c))
+      const Reference place = ref.isEmpty() ? Reference::Cell : parseReference(ref, &r, &c);
+      if (place == Reference::Malformed)
         continue;
+      if (place == Reference::Beyond || c >= kMaxColumns) {
+        *error = beyond;
+        return false;
+      }
       column = c;
       const QString type = attributes.value(QLatin1String("t")).toString();
       const int style = attributes.value(QLatin1String("s")).toInt();

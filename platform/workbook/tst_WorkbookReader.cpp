@@ -5,7 +5,11 @@
 
 #include <platform/testsupport/WorkbookTestWriter.h>
 
+#include <QBuffer>
+#include <QDataStream>
 #include <QDate>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -57,6 +61,32 @@ const QList<QStringList> kSampleTexts{
     {"true", "2.5", "2024-01-01T12:00:00.000", ""},
     {"", "", "", "false"},
 };
+
+// A ZIP container of one stored file (its checksum left 0: no reader gets
+// as far as its data).
+QByteArray storedZip(const QByteArray& name, const QByteArray& data) {
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out.setByteOrder(QDataStream::LittleEndian);
+  const auto fileHeader = [&](quint32 signature, bool central) {
+    out << signature;
+    if (central)
+      out << quint16(20);  // made by
+    out << quint16(20) << quint16(0) << quint16(0) << quint32(0) << quint32(0)
+        << quint32(data.size()) << quint32(data.size()) << quint16(name.size()) << quint16(0);
+    if (central)
+      out << quint16(0) << quint16(0) << quint16(0) << quint32(0) << quint32(0);
+    out.writeRawData(name.constData(), name.size());
+  };
+  fileHeader(0x04034b50, false);
+  out.writeRawData(data.constData(), data.size());
+  const quint32 directory = quint32(bytes.size());
+  fileHeader(0x02014b50, true);
+  const quint32 directorySize = quint32(bytes.size()) - directory;
+  out << quint32(0x06054b50) << quint16(0) << quint16(0) << quint16(1) << quint16(1)
+      << directorySize << directory << quint16(0);
+  return bytes;
+}
 
 }  // namespace
 
@@ -161,6 +191,124 @@ class tst_WorkbookReader : public QObject {
              (QList<QStringList>{{"城市", "说明, 带逗号"}, {"北京", "他说\"好\"\n第二行"}}));
   }
 
+  // The used range of a CSV file is the bounding box of its fields that
+  // hold text, wherever the empty fields around them are.
+  void csvUsedRange_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QStringList>>("expected");
+    QTest::newRow("leading empty rows and columns")
+        << QByteArray("\n\n,,a,b\n,,,c\n") << QList<QStringList>{{"a", "b"}, {"", "c"}};
+    QTest::newRow("a later row starts further left")
+        << QByteArray(",,a\nb\n") << QList<QStringList>{{"", "", "a"}, {"b", "", ""}};
+    QTest::newRow("empty rows inside")
+        << QByteArray("a\n\n,\nb") << QList<QStringList>{{"a"}, {""}, {""}, {"b"}};
+    QTest::newRow("trailing empty fields and rows")
+        << QByteArray("a,,,\n,,,\n\n\n") << QList<QStringList>{{"a"}};
+    QTest::newRow("empty fields between")
+        << QByteArray("a,,,b\n,c") << QList<QStringList>{{"a", "", "", "b"}, {"", "c", "", ""}};
+    QTest::newRow("a quoted empty field is no value")
+        << QByteArray("\"\",x\n") << QList<QStringList>{{"x"}};
+    QTest::newRow("a space is a value") << QByteArray(" ,x") << QList<QStringList>{{" ", "x"}};
+    QTest::newRow("separators alone") << QByteArray(",,\n\n,\n") << QList<QStringList>{};
+  }
+  void csvUsedRange() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QStringList>, expected);
+    const QString path = dir_.filePath("range.csv");
+    QVERIFY(ZnTest::WriteFile(path, bytes));
+    QString error;
+    const auto reader = WorkbookReader::open(path, &error);
+    QVERIFY2(reader, qPrintable(error));
+    SheetCells cells;
+    QVERIFY2(reader->usedRange("range", &cells, &error), qPrintable(error));
+    QCOMPARE(texts(cells), expected);
+  }
+
+  // Every field of a CSV file counts against the cap of cells, the empty
+  // ones too: a file of separators around one value ends early.
+  void csvFieldsCountAgainstTheCap_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("read");
+    const int cap = int(WorkbookReader::kMaxCells);
+    QTest::newRow("line ends past the cap") << "a\n" + QByteArray(cap, '\n') << false;
+    QTest::newRow("commas past the cap") << "a" + QByteArray(cap, ',') << false;
+    QTest::newRow("commas up to the cap") << "a" + QByteArray(cap - 1, ',') << true;
+  }
+  void csvFieldsCountAgainstTheCap() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, read);
+    const QString path = dir_.filePath("separators.csv");
+    QVERIFY(ZnTest::WriteFile(path, bytes));
+    QString error;
+    const auto reader = WorkbookReader::open(path, &error);
+    QVERIFY2(reader, qPrintable(error));
+    SheetCells cells;
+    QCOMPARE(reader->usedRange("separators", &cells, &error), read);
+    QCOMPARE(texts(cells), read ? QList<QStringList>{{"a"}} : QList<QStringList>{});
+    QCOMPARE(error, read ? QString() : QStringLiteral("the sheet has too many cells"));
+  }
+
+  // A file of another extension is read as CSV when it begins as the text
+  // that CSV files are read in; other files are no workbook.
+  void unknownExtensionByContent_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("firstCell");  // empty: refused
+    QTest::addColumn<QString>("error");      // of the refusal
+    const QString text = QStringLiteral("城市,天气\r\n北京,晴\r\n");
+    const QString notAWorkbook = QStringLiteral("not a workbook");
+    QTextCodec* gbk = QTextCodec::codecForName("GBK");
+    QTest::newRow("utf-8") << text.toUtf8() << "城市" << QString();
+    QTest::newRow("utf-8 with bom")
+        << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << "城市" << QString();
+    QTest::newRow("gbk") << gbk->fromUnicode(text) << "城市" << QString();
+    // Longer than the bytes looked at first, a character cut at their end.
+    QTest::newRow("utf-8, a character cut at 4096")
+        << "ab" + QStringLiteral("城").repeated(2000).toUtf8()
+        << "ab" + QStringLiteral("城").repeated(2000) << QString();
+    QTest::newRow("gbk, a character cut at 4096")
+        << "a" + gbk->fromUnicode(QStringLiteral("城").repeated(2100))
+        << "a" + QStringLiteral("城").repeated(2100) << QString();
+    QByteArray png;
+    {
+      QBuffer buffer(&png);
+      buffer.open(QIODevice::WriteOnly);
+      QImage(4, 4, QImage::Format_ARGB32).save(&buffer, "PNG");
+    }
+    QTest::newRow("png") << png << QString() << notAWorkbook;
+    QTest::newRow("zip that is no xlsx")
+        << storedZip("readme.txt", "a,b\n") << QString() << "missing part xl/workbook.xml";
+    QByteArray noise(8192, '\0');
+    QRandomGenerator random(7);
+    random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    QTest::newRow("random bytes") << noise << QString() << notAWorkbook;
+    QTest::newRow("random bytes, no nul")
+        << noise.replace('\0', '\x01') << QString() << notAWorkbook;
+    QTest::newRow("utf-8 with bom, then gbk")
+        << QByteArray("\xEF\xBB\xBF") + gbk->fromUnicode(text) << QString() << notAWorkbook;
+    QTest::newRow("gbk, its last character cut")
+        << gbk->fromUnicode(QStringLiteral("城市,天气")).chopped(1) << QString() << notAWorkbook;
+  }
+  void unknownExtensionByContent() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, firstCell);
+    QFETCH(QString, error);
+    const QString path = dir_.filePath("export.dat");
+    QVERIFY(ZnTest::WriteFile(path, bytes));
+    QString reason;
+    const auto reader = WorkbookReader::open(path, &reason);
+    QCOMPARE(reason, error);
+    if (firstCell.isEmpty()) {
+      QVERIFY(!reader);
+      return;
+    }
+    QVERIFY(reader);
+    QCOMPARE(reader->sheetNames(), QStringList{"export"});
+    SheetCells cells;
+    QVERIFY2(reader->usedRange("export", &cells, &reason), qPrintable(reason));
+    QVERIFY(!cells.isEmpty());
+    QCOMPARE(cells.first().first().toString(), firstCell);
+  }
+
   void csvRecords_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<QStringList>>("records");
@@ -245,6 +393,65 @@ class tst_WorkbookReader : public QObject {
     SheetCells cells;
     QVERIFY(!reader || !reader->usedRange("Data", &cells, &error));
     QVERIFY(!error.isEmpty());
+  }
+
+  // Rows and cells of an ".xlsx" sheet lie within its limits (rows 1 to
+  // 1048576, columns A to XFD), where they are given and where they follow
+  // the one before; a sheet that places one beyond is refused.
+  void xlsxPlacesWithinSheetLimits_data() {
+    QTest::addColumn<QByteArray>("rows");  // of the sheet "Data"
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QList<QStringList>>("expected");
+    QTest::newRow("the last cell")
+        << QByteArray("<row r=\"1048576\"><c r=\"XFD1048576\"><v>7</v></c></row>") << true
+        << QList<QStringList>{{"7"}};
+    QTest::newRow("a row after another reaches the last")
+        << QByteArray("<row r=\"1048575\"/><row><c><v>7</v></c></row>") << true
+        << QList<QStringList>{{"7"}};
+    QTest::newRow("a cell after another reaches XFD")
+        << QByteArray("<row r=\"1\"><c r=\"XFC1\"/><c><v>7</v></c></row>") << true
+        << QList<QStringList>{{"7"}};
+    QTest::newRow("a malformed reference is passed over")
+        << QByteArray("<row><c r=\"1A\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>") << true
+        << QList<QStringList>{{"2"}};
+    QTest::newRow("row beyond the last")
+        << QByteArray("<row r=\"1048577\"><c><v>1</v></c></row>") << false << QList<QStringList>{};
+    QTest::newRow("row at the largest int, rows after it")
+        << QByteArray("<row r=\"2147483647\"/><row/><row><c><v>1</v></c></row>") << false
+        << QList<QStringList>{};
+    QTest::newRow("row number of twenty digits")
+        << QByteArray("<row r=\"99999999999999999999\"><c><v>1</v></c></row>") << false
+        << QList<QStringList>{};
+    QTest::newRow("a row after the last")
+        << QByteArray("<row r=\"1048576\"/><row><c><v>1</v></c></row>") << false
+        << QList<QStringList>{};
+    QTest::newRow("cell row beyond the last")
+        << QByteArray("<row><c r=\"A1048577\"><v>1</v></c></row>") << false << QList<QStringList>{};
+    QTest::newRow("cell column beyond XFD")
+        << QByteArray("<row><c r=\"XFE1\"><v>1</v></c></row>") << false << QList<QStringList>{};
+    QTest::newRow("column of seventeen letters")
+        << QByteArray("<row><c r=\"AAAAAAAAAAAAAAAAA1\"><v>1</v></c></row>") << false
+        << QList<QStringList>{};
+    QTest::newRow("a cell after XFD")
+        << QByteArray("<row><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>") << false
+        << QList<QStringList>{};
+  }
+  void xlsxPlacesWithinSheetLimits() {
+    QFETCH(QByteArray, rows);
+    QFETCH(bool, read);
+    QFETCH(QList<QStringList>, expected);
+    const QString path = dir_.filePath("limits.xlsx");
+    ZnTest::WorkbookTestWriter writer = sampleWorkbook();
+    writer.setRawPart("xl/worksheets/sheet2.xml",
+                      "<worksheet><sheetData>" + rows + "</sheetData></worksheet>");
+    QVERIFY(writer.saveXlsx(path));
+    QString error;
+    const auto reader = WorkbookReader::open(path, &error);
+    QVERIFY2(reader, qPrintable(error));
+    SheetCells cells;
+    QCOMPARE(reader->usedRange("Data", &cells, &error), read);
+    QCOMPARE(texts(cells), expected);
+    QCOMPARE(error.isEmpty(), read);
   }
 
   // A damaged ".xls" ends in a refusal: the bytes of a good file changed at

@@ -12,12 +12,14 @@ AddLayerCommand::AddLayerCommand(ZnCG* page, QList<LayerDescriptor> descriptors,
   for (ZnCGSubItem* layer : CreateLayers(page, std::move(descriptors)))
     made_.emplace_back(refOf(layer), layer);
   setText(QStringLiteral("add layers,count = %1").arg(made_.size()));
+  // Nothing made (every file refused): no step to undo.
+  setObsolete(made_.empty());
 }
 
 AddLayerCommand::~AddLayerCommand() = default;
 
 void AddLayerCommand::redo() {
-  if (!cg)
+  if (!cg || made_.empty())
     return;
   QList<LayerRef> refs;
   for (HeldLayer& held : made_) {

@@ -7,8 +7,8 @@
 #include <QSize>
 #include <QString>
 
-// The text (HTML) and render size of a text or data layer after in-place
-// editing. The focus stays where it is.
+// The text (HTML), render size and position of a text or data layer after
+// in-place editing. The focus stays where it is.
 class FontTextLayerCommad2 : public CGBaseCommand {
  public:
   FontTextLayerCommad2(ZnCG* cg, ZnCGWord* layer, QString text, QSize size,

@@ -19,8 +19,9 @@ PasteLayerCommand::PasteLayerCommand(ZnCG* page, ZnCG_NS::_copySubItem copied, Q
     if (!page)
       break;
     const QVariantMap base = object.value(QStringLiteral("BaseSet")).toObject().toVariantMap();
+    const int type = base.value(QStringLiteral("type")).toInt();
     ZnCGSubItem* layer =
-        page->newCGItem(ZnCG_NS::CSoureType(base.value(QStringLiteral("type")).toInt()));
+        ZnCG_NS::IsLayerType(type) ? page->newCGItem(ZnCG_NS::CSoureType(type)) : nullptr;
     if (!layer)
       continue;
     layer->JsonToObject(object);

@@ -4,11 +4,13 @@
 
 #include <ZnCG/SourceItem/ZnCGWord.h>
 
+#include <QRectF>
 #include <QVector>
 
 // One text setting on every recorded text-bearing layer (text, count timer,
-// clock, data); undo gives each its own earlier value. Other layers are
-// skipped but keep their place in oldValues.
+// clock, data); undo gives each its own earlier value and box: a change of
+// style grows a box to hold its text, and the same step shrinks it back.
+// Other layers are skipped but keep their place in oldValues and oldBoxes.
 template <typename T>
 class WordSetLayerCommand : public CGBaseCommand {
  public:
@@ -20,11 +22,14 @@ class WordSetLayerCommand : public CGBaseCommand {
     restoreSelection();
   }
 
+  // The box goes back first: the text is drawn again into the earlier box.
   void undo() override {
     const QList<ZnCGSubItem*> recorded = recordedLayers();
     for (int i = 0; i < recorded.size() && i < oldValues.size(); ++i) {
-      if (auto* word = qobject_cast<ZnCGWord*>(recorded[i]))
+      if (auto* word = qobject_cast<ZnCGWord*>(recorded[i])) {
+        word->setNormalRect(oldBoxes[i], true);
         setValue(word, oldValues[i]);
+      }
     }
     restoreSelection();
   }
@@ -40,9 +45,13 @@ class WordSetLayerCommand : public CGBaseCommand {
   void saveOldValues() {
     for (ZnCGSubItem* layer : recordedLayers()) {
       T value{};
-      if (auto* word = qobject_cast<ZnCGWord*>(layer))
+      QRectF box;
+      if (auto* word = qobject_cast<ZnCGWord*>(layer)) {
         getValue(word, value);
+        box = word->getNormalRect();
+      }
       oldValues.append(value);
+      oldBoxes.append(box);
     }
   }
 
@@ -60,4 +69,5 @@ class WordSetLayerCommand : public CGBaseCommand {
 
   T newValue;
   QVector<T> oldValues;
+  QVector<QRectF> oldBoxes;
 };

@@ -70,6 +70,20 @@ ZnCG* NewRegisteredPage() {
   return page;
 }
 
+bool WaitForTextAnswers(ZnCG* page) {
+  ZnWebEngineView* engine = ZnCGGlobalSetting::instance().WebEngineView();
+  // A restyle's answer asks for a picture: one more question is answered
+  // after it.
+  for (int pass = 0; pass < 2; ++pass) {
+    const auto answered = std::make_shared<bool>(false);
+    engine->getContent([answered](const QString&) { *answered = true; }, page->GetPageId());
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(*answered, kLoadWaitMs); }();
+    if (QTest::currentTestFailed())
+      return false;
+  }
+  return true;
+}
+
 void ReleaseTextPages() {
   ZnRender::RenderDevice::SetBackendFactory(nullptr);
 }

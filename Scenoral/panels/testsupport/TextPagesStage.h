@@ -17,6 +17,10 @@ bool ShowWithEditorLoaded(ZnCGShowWidget* canvas);
 bool WaitForTextEngine();
 // A page registered with the page registry, with an undo stack of its own.
 ZnCG* NewRegisteredPage();
+// True once the engine's text page has answered every request made so far
+// for a page's layers, and the pictures the restyled texts asked for: the
+// page answers in order.
+bool WaitForTextAnswers(ZnCG* page);
 // Gives the render device back to the platform's own.
 void ReleaseTextPages();
 

@@ -283,6 +283,21 @@ struct Document {
   }
 };
 
+// A document whose header claims a composite of the given size while its
+// zlib stream holds only a few zero bytes.
+inline QByteArray ShortStreamComposite(int width, int height, int channels, int depth, int mode,
+                                       int compression = Zip) {
+  Document d;
+  d.width = width;
+  d.height = height;
+  d.channels = channels;
+  d.depth = depth;
+  d.mode = mode;
+  U16(d.compositeOverride, compression);
+  d.compositeOverride.append(Deflate(QByteArray(8, 0)));
+  return d.build();
+}
+
 // Layer and mask section: layer info, an empty global mask, then blocks.
 inline QByteArray LayerSection(const QByteArray& layerInfo, const QByteArray& blocks = QByteArray()) {
   QByteArray s = layerInfo;
