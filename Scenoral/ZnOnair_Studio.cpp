@@ -7,6 +7,7 @@
 #include "core/ZnCGEditGlobalSetting.h"
 #include "core/ZnCGManager.h"
 #include "core/ZnStyleSheet.h"
+#include "core/ZnXDataRegistry.h"
 #include "ZnStudioAccount.h"
 #include "ZnStudioLayerInsertion.h"
 #include "ZnStudioOutput.h"
@@ -136,8 +137,8 @@ ZnOnair_Studio::ZnOnair_Studio(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
 
   // Microblog and live-comment sources are kept only for an automatic login.
   if (!WeiboInfo::instance()->isAutoLogin()) {
-    settings()->DeleteXDataByType(4);
-    settings()->DeleteXDataByType(5);
+    ZnXDataRegistry::instance()->DeleteXDataByType(4);
+    ZnXDataRegistry::instance()->DeleteXDataByType(5);
   }
   if (ZnXWeiboDataLogin::instance()->isLogin())
     ShowLoggedIn();
