@@ -7,6 +7,7 @@
 #include "core/ZnCGEditGlobalSetting.h"
 #include "core/ZnCGManager.h"
 #include "core/ZnStyleSheet.h"
+#include "core/ZnXDataRegistry.h"
 #include "ZnStudioAccount.h"
 #include "ZnStudioLayerInsertion.h"
 #include "ZnStudioOutput.h"
@@ -38,8 +39,10 @@
 #include "library/ZnCGTemplateDlg.h"
 #include "library/ZnCGTemplateListWidget.h"
 #include "library/ZnCGThumbnailListWidget.h"
+#include "library/ZnPopupHoverMend.h"
 #include "library/ZnExhibitionPage.h"
 #include "canvas/ZnCGWordWindow.h"
+#include "timeline/StoryBoardItem.h"
 #include "timeline/Storyboard.h"
 #include "timeline/TimelineWidget.h"
 #include "timeline/ZnCGUi.h"
@@ -102,6 +105,7 @@ ZnOnair_Studio::ZnOnair_Studio(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
   applyStyleSheets();
   setTitleBar(ui_.m_pTitleBar);
   installEventFilter(this);
+  qApp->installEventFilter(new ZnPopupHoverMend(this));
   preview_ = new ZnStudioPreview(this);
   projects_ = new ZnStudioProjects(this, ui_);
 
@@ -133,8 +137,8 @@ ZnOnair_Studio::ZnOnair_Studio(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
 
   // Microblog and live-comment sources are kept only for an automatic login.
   if (!WeiboInfo::instance()->isAutoLogin()) {
-    settings()->DeleteXDataByType(4);
-    settings()->DeleteXDataByType(5);
+    ZnXDataRegistry::instance()->DeleteXDataByType(4);
+    ZnXDataRegistry::instance()->DeleteXDataByType(5);
   }
   if (ZnXWeiboDataLogin::instance()->isLogin())
     ShowLoggedIn();
@@ -583,11 +587,8 @@ void ZnOnair_Studio::slotCheckExhibition(int row) {
 
 void ZnOnair_Studio::slotPasteCG() {
   for (const QJsonObject& page : settings()->GetCopiedCGs()) {
-    const CGInfo info = CreateCGInfo();
-    if (!info.cg)
-      continue;
-    info.cg->JsonToCGObject(page);
-    registry()->RenameCG(info.cg, info.cg->GetCGName());
+    if (ZnCG* made = projects_->LoadPage(page))
+      registry()->RenameCG(made, made->GetCGName());
   }
 }
 
@@ -648,11 +649,8 @@ void ZnOnair_Studio::addCgTemplate(std::vector<QVariant> pages) {
     if (!cur) {
       ZN_LOG("addCgTemplate, step 1,name = %s",
              page.value(QStringLiteral("CG_Name")).toString().toUtf8().constData());
-      const CGInfo info = CreateCGInfo();
-      if (!info.cg)
-        continue;
-      info.cg->JsonToCGObject(page);
-      registry()->RenameCG(info.cg, info.cg->GetCGName());
+      if (ZnCG* made = projects_->LoadPage(page))
+        registry()->RenameCG(made, made->GetCGName());
       continue;
     }
     QList<ZnCGSubItem*> added;
@@ -665,6 +663,7 @@ void ZnOnair_Studio::addCgTemplate(std::vector<QVariant> pages) {
       if (!layer)
         continue;
       layer->JsonToObject(object);
+      StoryBoardItem::openLineOfStoredLayer(layer);
       cur->insertCGItem(0, layer);
       added << layer;
     }

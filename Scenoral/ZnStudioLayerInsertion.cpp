@@ -1,6 +1,5 @@
 #include "ZnStudioLayerInsertion.h"
 
-#include "core/ZnCGEditGlobalSetting.h"
 #include "core/ZnCGManager.h"
 #include "ZnOnair_Studio.h"
 #include "ZnStudioPreview.h"
@@ -10,12 +9,14 @@
 #include "canvas/ZnCGShowWidget.h"
 #include "canvas/commands/AddLayerCommand.h"
 #include "dialogs/ZnMsgDlg.h"
-#include "http/ZnXDataImageManager.h"
+#include "http/ZnXDataBinder.h"
 #include "ZnWidget/ZnXDataTemplateDlg.h"
 
 #include <QFileDialog>
 #include <QPushButton>
 #include <QUndoStack>
+
+#include <utility>
 
 namespace {
 
@@ -131,8 +132,9 @@ LayerDescriptor ZnStudioLayerInsertion::ChooseCommentTemplate() {
   d.dataColumns = dialog.getColumnTitles();
   d.tableName = dialog.getTableName();
   d.dataHeaders = fields;
-  d.dataRows = ZnCGEditGlobalSetting::instance()->GetXDataContent(d.tableName, fields);
-  d.cellImages = ZnXDataImageManager::instance()->getImages(d.tableName, fields);
+  ZnXDataBinder::Content content = ZnXDataBinder::read(d.tableName, fields);
+  d.dataRows = std::move(content.cells);
+  d.cellImages = std::move(content.pictures);
   d.dataSourceChosen = true;
   return d;
 }

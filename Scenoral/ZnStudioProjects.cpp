@@ -18,10 +18,13 @@
 #include "dialogs/ZnMsgDlg.h"
 #include "dialogs/ZnProSetDlg.h"
 #include "library/ZnCGThumbnailListWidget.h"
+#include "library/ZnExhibitionPage.h"
 #include "panels/ZnTreeWidget.h"
+#include "timeline/StoryBoardItem.h"
 
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGGlobalSetting.h>
+#include <ZnCG/SourceItem/ZnCGSubItem.h>
 #include <ZnCG/render_system/RenderSystem.h>
 #include <ZnCG/resource_pool/ResourcePool.h>
 
@@ -79,6 +82,7 @@ void ZnStudioProjects::ResetProject() {
   window_->closeEffectCreater();
   settings()->SetFileChanged(false);
   window_->canvas()->setRatio(1.0);
+  storedPictures_.clear();
 }
 
 void ZnStudioProjects::SetProjectInfo(const ProjectInfo& info) {
@@ -149,12 +153,25 @@ void ZnStudioProjects::LoadPages(const QJsonArray& pages, ZnMediaReport* report)
     const QJsonObject page = value.toObject();
     ZN_LOG("open cg file, step 1,name = %s",
            page.value(QStringLiteral("CG_Name")).toString().toUtf8().constData());
-    const CGInfo info = window_->CreateCGInfo();
-    if (!info.cg)
-      continue;
-    info.cg->JsonToCGObject(page);
-    report->AddPage(info.cg);
+    if (ZnCG* made = LoadPage(page))
+      report->AddPage(made);
   }
+}
+
+ZnCG* ZnStudioProjects::LoadPage(const QJsonObject& page) {
+  const CGInfo info = window_->CreateCGInfo();
+  if (!info.cg)
+    return nullptr;
+  info.cg->JsonToCGObject(page);
+  for (ZnCGSubItem* layer : info.cg->GetItemList())
+    StoryBoardItem::openLineOfStoredLayer(layer);
+  const QByteArray picture = page.value(QStringLiteral("CG_TempletImage")).toString().toLatin1();
+  if (picture.isEmpty())
+    return info.cg;
+  storedPictures_.insert(info.cg->GetUUID(), picture);
+  if (ZnExhibitionPage* row = ui_.ThumbnailListWidget->itemOf(info.cg))
+    row->ShowStoredPicture(QByteArray::fromBase64(picture));
+  return info.cg;
 }
 
 bool ZnStudioProjects::SaveCGFile(const QString& path, QString& error) {
@@ -164,7 +181,7 @@ bool ZnStudioProjects::SaveCGFile(const QString& path, QString& error) {
     pages << info.cg;
   ZnCGEditGlobalSetting* s = settings();
   if (!ZnProjectFile::Save(path, pages, s->GetCGResolution(), s->GetCGFps(), s->GetVersion(),
-                           error))
+                           error, storedPictures_))
     return false;
   AddRecentFile(path);
   return true;

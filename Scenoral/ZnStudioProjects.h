@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QUuid>
 
 class QFile;
 class QJsonArray;
 class QJsonObject;
+class ZnCG;
 class ZnMediaReport;
 class ZnOnair_Studio;
 class ZnOnair_StudioUi;
@@ -40,6 +44,11 @@ class ZnStudioProjects : public QObject {
   bool SaveCGFile(const QString& path, QString& error);
   void ResetProject();
   void SetProjectInfo(const ProjectInfo& info);
+  // A new page made from a stored page object, shown as it was stored: its
+  // row shows the picture stored with it until the page is drawn, and its
+  // layers' animation lines are open where they have animations. Null when
+  // no page could be made.
+  ZnCG* LoadPage(const QJsonObject& page);
 
   void slotCreate();
   void slotsOpen();
@@ -61,4 +70,7 @@ class ZnStudioProjects : public QObject {
   // None of the pages but the last is ever on screen while they are made:
   // the compositor gets only that one.
   bool loadingPages_ = false;
+  // The pictures the loaded pages were stored with, by page identity, for
+  // saving pages that were never drawn since.
+  QHash<QUuid, QByteArray> storedPictures_;
 };

@@ -7,6 +7,11 @@
 #include "dialogs/ZnMsgDlg.h"
 #include "psd/testdata/PsdFixtureWriter.h"
 #include "testsupport/ModalScript.h"
+#include "canvas/ZnCGShowWidget.h"
+#include "timeline/StoryBoardItem.h"
+#include "timeline/StoryBoardListWidget.h"
+#include "timeline/Storyboard.h"
+#include "timeline/ZnCGUi.h"
 
 #include <ZnCG/SourceItem/ZnCGChannel.h>
 #include <ZnCG/SourceItem/ZnCGSubItem.h>
@@ -56,6 +61,32 @@ QByteArray OneLayerDocument() {
   return d.build();
 }
 
+// The storyboard row of a layer of the current page.
+StoryBoardItem* rowOf(ZnCGSubItem* layer) {
+  for (const CGInfo& info : ZnCGManager::instance()->GetCGInfoList()) {
+    if (info.cg != ZnCGManager::instance()->GetCurCG() || !info.ui)
+      continue;
+    StoryBoardListWidget* list = info.ui->getStoryboard()->listWidget();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      StoryBoardItem* row = list->rowAt(i);
+      if (row && row->getSubItem() == layer)
+        return row;
+    }
+  }
+  return nullptr;
+}
+
+// Whether the row shows its animation line, as the user sees it: the
+// button pressed and the line itself in the list.
+bool lineShown(ZnCGSubItem* layer) {
+  StoryBoardItem* row = rowOf(layer);
+  if (!row || !row->getTreeItem() || row->getTreeItem()->childCount() == 0)
+    return false;
+  QTreeWidget* list = row->getTreeItem()->treeWidget();
+  const bool inList = list->visualItemRect(row->getTreeItem()->child(0)).height() > 0;
+  return row->cartoonButton()->isChecked() && inList;
+}
+
 }  // namespace
 
 class tst_ZnOnair_StudioLayers : public QObject {
@@ -73,6 +104,7 @@ class tst_ZnOnair_StudioLayers : public QObject {
   void addPictureThroughTheMenu_data();
   void addPictureThroughTheMenu();
   void animationTabFollowsTheSelectedLayers();
+  void animationLinesOfPastedAndReopenedLayers();
 
  private:
   QString write(const QString& name, const QByteArray& bytes);
@@ -256,4 +288,54 @@ void tst_ZnOnair_StudioLayers::animationTabFollowsTheSelectedLayers() {
   window_->SlotsNewCG();
   QVERIFY(ZnCGManager::instance()->GetCurCG() != page);
   QVERIFY(tree->ids().isEmpty());
+}
+
+// A pasted layer shows its animation line as its source did; a reopened
+// layer, whose stored form does not say, shows it when it has animations.
+void tst_ZnOnair_StudioLayers::animationLinesOfPastedAndReopenedLayers() {
+  using CanvasFixture::AddPicture;
+  using CanvasFixture::Select;
+  const ZnOnair_StudioUi& ui = window_->form();
+  // A page the window made, whose storyboard is on screen.
+  window_->SlotsNewCG();
+  ZnCG* page = ZnCGManager::instance()->GetCurCG();
+  ZnCGSubItem* open = AddPicture(page, QRectF(0, 0, 40, 40));
+  ZnCGSubItem* closed = AddPicture(page, QRectF(50, 0, 40, 40));
+  ZnCGSubItem* plain = AddPicture(page, QRectF(100, 0, 40, 40));
+  Select(page, {open, closed});
+  ui.m_uiAddCartoon->click();
+  QVERIFY(lineShown(open));
+  QVERIFY(lineShown(closed));
+  QTest::mouseClick(rowOf(closed)->cartoonButton(), Qt::LeftButton);
+  QVERIFY(!lineShown(closed));
+  QVERIFY(!lineShown(plain));
+
+  Select(page, {open, closed, plain});
+  window_->canvas()->slotCopyLayer();
+  window_->canvas()->slotPasteLayer();
+  // The copies stand on top in their sources' order.
+  const auto linesShown = [page] {
+    QList<bool> shown;
+    for (ZnCGSubItem* layer : page->GetItemList())
+      shown << lineShown(layer);
+    return shown;
+  };
+  const QList<bool> expected{false, false, true, false, false, true};
+  QCOMPARE(page->GetItemList().mid(3), (QList<ZnCGSubItem*>{plain, closed, open}));
+  QCOMPARE(linesShown(), expected);
+  // Undone and done again, they keep it.
+  CanvasFixture::StackOf(page)->undo();
+  CanvasFixture::StackOf(page)->redo();
+  QCOMPARE(linesShown(), expected);
+
+  const QString path = files_.filePath(QStringLiteral("动画行.zn"));
+  ZnCGEditGlobalSetting::instance()->SetCGResolution(QSize(320, 180));
+  ZnCGEditGlobalSetting::instance()->SetCGFps(25);
+  QString error;
+  QVERIFY2(window_->SaveCGFile(path, error), qPrintable(error));
+  QVERIFY(window_->OpenCGFile(path));
+  const QList<ZnCGSubItem*> reopened = ZnCGManager::instance()->GetCurCG()->GetItemList();
+  QCOMPARE(reopened.size(), 6);
+  for (ZnCGSubItem* layer : reopened)
+    QCOMPARE(lineShown(layer), !layer->GetCartoonList().isEmpty());
 }

@@ -21,8 +21,9 @@ namespace ZnCG_NS {
 
 // The selected layers of a page as copied for pasting.
 struct _copySubItem {
-  QList<QJsonObject> layers;  // top first
-  QRectF rect;                // the selected rectangle
+  QList<QJsonObject> layers;   // top first
+  QList<bool> cartoonVisible;  // per layer: the editor showed its animations
+  QRectF rect;                 // the selected rectangle
 };
 
 }  // namespace ZnCG_NS

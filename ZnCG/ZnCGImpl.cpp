@@ -249,8 +249,10 @@ void ZnCGImpl::CopyCurLayers(ZnCG_NS::_copySubItem& out) {
   {
     QMutexLocker lock(&pageMutex_);
     for (ZnCGSubItem* layer : qAsConst(layers_)) {
-      if (selected.contains(layer))
-        out.layers.append(layer->ObjectToJson());
+      if (!selected.contains(layer))
+        continue;
+      out.layers.append(layer->ObjectToJson());
+      out.cartoonVisible.append(layer->GetCartoonVisible());
     }
   }
   out.rect = selectedRect_;

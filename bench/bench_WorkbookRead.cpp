@@ -17,7 +17,7 @@
 //  4. the picture store dropping the pictures of the replaced table at a
 //     refresh (a text table, one picture of another table stored), against
 //     the lookup of every cell it made before.
-#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnXDataRegistry.h"
 #include "ZnWidget/IconDelegate.h"
 #include "ZnWidget/ZnCGXDataWidget.h"
 #include "core/ZnXDataSourceInfo.h"
@@ -193,7 +193,7 @@ void printGui(const char* what, const GuiFigures& f) {
 
 // The source "大表" of the file in the store; a null uid when refused.
 QUuid addFileSource(const QString& locator) {
-  STRU_XDATA_WIDGET_INFO* record = ZnCGEditGlobalSetting::instance()->AddXDataTable(
+  STRU_XDATA_WIDGET_INFO* record = ZnXDataRegistry::instance()->AddXDataTable(
       QStringLiteral("大表"), locator, XDataCsv, QString(), QString());
   return record ? record->uid : QUuid();
 }
@@ -334,7 +334,7 @@ int main(int argc, char** argv) {
   widget.resize(200, 100);
   widget.show();
   QCoreApplication::processEvents();
-  ZnCGEditGlobalSetting* store = ZnCGEditGlobalSetting::instance();
+  ZnXDataRegistry* store = ZnXDataRegistry::instance();
   const QString locator = path + QStringLiteral("?bench");
   const QUuid uid = addFileSource(locator);
   if (uid.isNull())

@@ -1,6 +1,6 @@
 #include "IconDelegate.h"
 
-#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnXDataRegistry.h"
 #include "http/ZnXDataImageManager.h"
 
 #include <QApplication>
@@ -30,7 +30,7 @@ QPixmap IconDelegate::cellPixmap(const QString& key, const QSize& cell) {
 void IconDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
   QItemDelegate::paint(painter, option, index);
-  const STRU_XDATA_WIDGET_INFO* source = ZnCGEditGlobalSetting::instance()->GetXDataTable(uid_);
+  const STRU_XDATA_WIDGET_INFO* source = ZnXDataRegistry::instance()->GetXDataTable(uid_);
   if (!source || source->columns.isEmpty() || source->rows.isEmpty())
     return;
   const int column = index.column();

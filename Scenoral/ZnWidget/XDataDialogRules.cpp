@@ -1,6 +1,6 @@
 #include "XDataDialogRules.h"
 
-#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnXDataRegistry.h"
 #include "dialogs/ZnMsgDlg.h"
 #include "dialogs/ZnTitlebar.h"
 
@@ -23,7 +23,7 @@ bool acceptName(const QString& name, const QString& openingName, const char* emp
     showMessage(QString::fromUtf8(emptyText));
     return false;
   }
-  if (name != openingName && ZnCGEditGlobalSetting::instance()->HasXDataTable(name)) {
+  if (name != openingName && ZnXDataRegistry::instance()->HasXDataTable(name)) {
     showMessage(QStringLiteral("名称重复！"));
     return false;
   }

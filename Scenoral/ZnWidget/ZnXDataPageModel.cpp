@@ -1,6 +1,6 @@
 #include "ZnXDataPageModel.h"
 
-#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnXDataRegistry.h"
 
 ZnXDataPageModel::ZnXDataPageModel(const QUuid& uid, int shownChars, QObject* parent)
     : QAbstractTableModel(parent), uid_(uid), shownChars_(shownChars) {
@@ -11,8 +11,8 @@ ZnXDataPageModel::ZnXDataPageModel(const QUuid& uid, int shownChars, QObject* pa
 }
 
 STRU_XDATA_WIDGET_INFO* ZnXDataPageModel::record() const {
-  ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance();
-  return settings ? settings->GetXDataTable(uid_) : nullptr;
+  ZnXDataRegistry* sources = ZnXDataRegistry::instance();
+  return sources ? sources->GetXDataTable(uid_) : nullptr;
 }
 
 int ZnXDataPageModel::rowCount(const QModelIndex& parent) const {

@@ -1,7 +1,7 @@
 #include "ZnXDataTemplateDlg.h"
 
 #include "XDataDialogRules.h"
-#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnXDataRegistry.h"
 #include "dialogs/WidgetStyleSheet.h"
 #include "dialogs/ZnTitlebar.h"
 
@@ -37,8 +37,7 @@ ZnXDataTemplateDlg::ZnXDataTemplateDlg(QWidget* parent) : ZnCGBaseDlg(parent, 1)
   auto* edit = new ZnLineEdit(source_);
   edit->setPlaceholderText(QStringLiteral("请选择数据源"));
   source_->setLineEdit(edit);
-  for (const STRU_XDATA_WIDGET_INFO& stored :
-       ZnCGEditGlobalSetting::instance()->LoadXDataTables()) {
+  for (const STRU_XDATA_WIDGET_INFO& stored : ZnXDataRegistry::instance()->LoadXDataTables()) {
     if (stored.dataType == XDataWeibo || stored.dataType == XDataLiveComments)
       source_->addItem(stored.Name, stored.dataType);
   }
@@ -72,7 +71,7 @@ QString ZnXDataTemplateDlg::getTableName() const {
 QStringList ZnXDataTemplateDlg::getColumnTitles() const {
   QStringList titles;
   if (const STRU_XDATA_WIDGET_INFO* source =
-          ZnCGEditGlobalSetting::instance()->GetXDataTableByName(getTableName())) {
+          ZnXDataRegistry::instance()->GetXDataTableByName(getTableName())) {
     for (const STRU_XDATA_COLUMN_INFO& column : source->columns)
       titles.append(column.title);
   }
@@ -82,7 +81,7 @@ QStringList ZnXDataTemplateDlg::getColumnTitles() const {
 void ZnXDataTemplateDlg::confirm() {
   fieldTitles_.clear();
   const STRU_XDATA_WIDGET_INFO* source =
-      ZnCGEditGlobalSetting::instance()->GetXDataTableByName(getTableName());
+      ZnXDataRegistry::instance()->GetXDataTableByName(getTableName());
   if (source) {
     for (const QString& field : templateFields(source_->currentData().toInt())) {
       for (const STRU_XDATA_COLUMN_INFO& column : source->columns) {

@@ -1,6 +1,6 @@
 #include "LayerFactory.h"
 
-#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnXDataRegistry.h"
 #include "core/ZnMediaReport.h"
 #include "dialogs/ZnMsgDlg.h"
 
@@ -152,10 +152,10 @@ void fillData(ZnCGSubItem* layer, const LayerDescriptor& d) {
   data->SetImages(d.cellImages);
   data->SetAlignment(Qt::AlignLeft);
   data->SetSpeed(d.speed);
-  ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance();
-  if (settings && settings->GetXDataTableByName(d.tableName)) {
+  ZnXDataRegistry* sources = ZnXDataRegistry::instance();
+  if (sources && sources->GetXDataTableByName(d.tableName)) {
     data->SetBeginLoopPos(1);
-    data->SetEndLoopPos(settings->GetXDataRowCount(d.tableName));
+    data->SetEndLoopPos(sources->GetXDataRowCount(d.tableName));
   }
   sizeDataLayer(layer, d);
   data->SetBondSize(kDefaultPointSize);

@@ -2,6 +2,12 @@
 
 #include <platform/render/GLBackend.h>
 
+namespace {
+
+constexpr unsigned int kBarColor = 0xFF000000;
+
+}  // namespace
+
 ZnCGPreviewWidget::ZnCGPreviewWidget(QWidget* parent) : CG_D3dWidget(parent) {
   // Without a page nothing is drawn and the view keeps what it showed.
   setUpdateBehavior(QOpenGLWidget::PartialUpdate);
@@ -60,8 +66,16 @@ void ZnCGPreviewWidget::paintEvent(QPaintEvent* e) {
 void ZnCGPreviewWidget::paintGL() {
   if (!pageTexture_ || !composed_)
     return;
-  ZnRender::GLBackend::DrawTextureToCurrentFramebuffer(composed_.get(),
-                                                       size() * devicePixelRatioF());
+  // The page keeps its shape: centred, with bars where the view's shape
+  // differs.
+  const QSize view = size() * devicePixelRatioF();
+  const QSize fitted = previewSize_.scaled(view, Qt::KeepAspectRatio);
+  const QRect target(QPoint((view.width() - fitted.width()) / 2,
+                            (view.height() - fitted.height()) / 2),
+                     fitted);
+  if (target.size() != view)
+    ZnRender::GLBackend::ClearCurrentFramebuffer(kBarColor);
+  ZnRender::GLBackend::DrawTextureToCurrentFramebuffer(composed_.get(), view, target);
 }
 
 QImage ZnCGPreviewWidget::grabComposed() {

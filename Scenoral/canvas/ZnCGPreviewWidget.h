@@ -7,7 +7,8 @@
 
 // Shows one page as the engine last rendered it: the page's shared output
 // over an optional background picture, composed on the GPU at the page's
-// size and scaled into the view. It never renders the page itself; the
+// size and scaled into the view keeping its aspect ratio, with black bars
+// where the view's shape differs. It never renders the page itself; the
 // owner renders it (ZnCG::ProcessCartoon) and then calls update().
 class ZnCGPreviewWidget : public CG_D3dWidget {
   Q_OBJECT

@@ -1,10 +1,9 @@
 #include "ZnCGWordWindow.h"
 
-#include "core/ZnCGEditGlobalSetting.h"
 #include "core/ZnCGManager.h"
 #include "ZnRichTextEditor.h"
 #include "commands/FontTextLayerCommad2.h"
-#include "http/ZnXDataImageManager.h"
+#include "http/ZnXDataBinder.h"
 
 #include <SourceItem/ZnCGWord.h>
 #include <SourceItem/ZnXData.h>
@@ -167,15 +166,5 @@ void ZnCGWordWindow::commitText(const QString& html, ZnCG* page, ZnCGWord* layer
 }
 
 void ZnCGWordWindow::updateModel() {
-  auto* data = qobject_cast<ZnXData*>(layer_);
-  ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance();
-  ZnXDataImageManager* pictures = ZnXDataImageManager::instance();
-  if (!data || !settings || !pictures)
-    return;
-  const QStringList headers = data->GetHeaders();
-  const QString table = data->GetTable();
-  const std::vector<QStringList> rows = settings->GetXDataContent(table, headers);
-  const QStringList columns = settings->GetXDataHeaders(table);
-  data->SetContent(columns, headers, rows);
-  data->SetImages(pictures->getImages(table, headers));
+  ZnXDataBinder::fill(qobject_cast<ZnXData*>(layer_));
 }

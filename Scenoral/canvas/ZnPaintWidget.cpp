@@ -34,28 +34,51 @@ void ZnPaintWidget::setCroppingEnabled(bool on) {
     selection_->hide();
     return;
   }
-  selection_->setGeometry(QRect(QPoint(0, 0), size()));
+  setSelectionRect(QRect(QPoint(0, 0), source_));
   selection_->show();
 }
 
 void ZnPaintWidget::setSelectionRect(const QRect& rect) {
-  selection_->resize(rect.size());
-  selection_->move(rect.topLeft());
-}
-
-QRect ZnPaintWidget::selectionRect() const {
-  return selection_->geometry();
+  selected_ = rect;
+  placeSelection();
 }
 
 void ZnPaintWidget::setResolution(const QSize& size) {
-  const QSize scaled = size.expandedTo(QSize(0, 0));
+  source_ = size.expandedTo(QSize(0, 0));
+  layOut();
+}
+
+void ZnPaintWidget::setRoom(const QSize& room) {
+  room_ = room;
+  layOut();
+}
+
+void ZnPaintWidget::layOut() {
+  QSize shown = source_;
+  scale_ = 1.0;
+  if (!source_.isEmpty() && room_.isValid() && !room_.isEmpty()) {
+    scale_ = qMin(double(room_.width()) / source_.width(),
+                  double(room_.height()) / source_.height());
+    shown = QSize(qMax(1, int(source_.width() * scale_)), qMax(1, int(source_.height() * scale_)));
+  }
   QPalette pal = palette();
   const QPixmap background =
-      scaled.isEmpty() ? QPixmap()
-                       : picture_.scaled(scaled, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+      shown.isEmpty() ? QPixmap()
+                      : picture_.scaled(shown, Qt::IgnoreAspectRatio, Qt::FastTransformation);
   pal.setBrush(QPalette::All, QPalette::Window, QBrush(background));
   setPalette(pal);
-  setFixedSize(scaled);
+  setFixedSize(shown);
+  placeSelection();
+}
+
+void ZnPaintWidget::placeSelection() {
+  const QRectF shown(selected_.x() * scale_, selected_.y() * scale_, selected_.width() * scale_,
+                     selected_.height() * scale_);
+  selection_->setGeometry(shown.toRect());
+}
+
+QPoint ZnPaintWidget::toSource(const QPoint& surfacePoint) const {
+  return QPoint(qRound(surfacePoint.x() / scale_), qRound(surfacePoint.y() / scale_));
 }
 
 void ZnPaintWidget::mousePressEvent(QMouseEvent* event) {
@@ -66,20 +89,19 @@ void ZnPaintWidget::mousePressEvent(QMouseEvent* event) {
   else
     drawing_ = true;
   pressPoint_ = event->pos();
+  selectedAtPress_ = selected_;
 }
 
 void ZnPaintWidget::mouseMoveEvent(QMouseEvent* event) {
   if (!cropping_)
     return QWidget::mouseMoveEvent(event);
-  const QPoint delta = event->pos() - pressPoint_;
-  if (drawing_) {
-    selection_->resize(qMax(0, delta.x()), qMax(0, delta.y()));
-    selection_->move(pressPoint_);
-  } else if (moving_) {
-    selection_->move(selection_->pos() + delta);
-    pressPoint_ = event->pos();
-  }
-  emit signalClipingRect(selection_->geometry());
+  const QPoint from = toSource(pressPoint_);
+  const QPoint delta = toSource(event->pos()) - from;
+  if (drawing_)
+    setSelectionRect(QRect(from, QSize(qMax(0, delta.x()), qMax(0, delta.y()))));
+  else if (moving_)
+    setSelectionRect(selectedAtPress_.translated(delta));
+  emit signalClipingRect(selected_);
 }
 
 void ZnPaintWidget::mouseReleaseEvent(QMouseEvent* event) {

@@ -5,9 +5,11 @@
 
 class ZnClipingDlg;
 
-// The crop surface of the channel dialog: one pixel per source pixel, the
-// channel placeholder as background, and while cropping a blue selection
-// the user draws or drags with the mouse.
+// The crop surface of the channel dialog: the channel's source fitted into
+// the room it is given, keeping its aspect ratio (one pixel per source pixel
+// until it is given room), the channel placeholder as background, and while
+// cropping a blue selection the user draws or drags with the mouse. The
+// selection is kept, set and reported in source pixels.
 class ZnPaintWidget : public QWidget {
   Q_OBJECT
 
@@ -17,8 +19,13 @@ class ZnPaintWidget : public QWidget {
   void setCroppingEnabled(bool on);
   bool croppingEnabled() const { return cropping_; }
   void setSelectionRect(const QRect& rect);
-  QRect selectionRect() const;
+  QRect selectionRect() const { return selected_; }
   void setResolution(const QSize& size);
+  QSize resolution() const { return source_; }
+  // The largest size the surface may take.
+  void setRoom(const QSize& room);
+  // Surface pixels per source pixel.
+  double scale() const { return scale_; }
 
   // The placeholder picture of a channel: green with a large light "A".
   static QPixmap channelPlaceholder();
@@ -32,10 +39,19 @@ class ZnPaintWidget : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
+  void layOut();
+  void placeSelection();
+  QPoint toSource(const QPoint& surfacePoint) const;
+
   bool drawing_ = false;
   bool moving_ = false;
   QPoint pressPoint_;
   bool cropping_ = false;
   ZnClipingDlg* selection_;
   QPixmap picture_;
+  QSize source_{0, 0};
+  QSize room_;
+  double scale_ = 1.0;
+  QRect selected_;         // source pixels
+  QRect selectedAtPress_;  // source pixels
 };

@@ -33,6 +33,8 @@ const char kDialogStyle[] =
     "QDialog#ZnScreenClipingDlg{background:rgb(99,99,99);color:rgb(225,225,225);"
     "border:1px outset black;outline:none;}"
     "QLabel{color:rgb(225,225,225);}"
+    // Around the fitted source where its shape differs from the view's.
+    "QWidget#scrollAreaWidgetContents_2{background:rgb(58,58,58);}"
     "QScrollBar:vertical,QScrollBar:horizontal{width:10px;height:10px;background:#4b4b4b;}"
     "QScrollBar::handle{background:#6f6f6f;border-radius:4px;}"
     "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;}"
@@ -154,7 +156,7 @@ void ZnScreenClipingDlg::buildForm() {
   body->setSpacing(0);
   outer->addLayout(body);
 
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = surfaceView_ = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("scrollArea"));
   scroll->setWidgetResizable(true);
   auto* contents = new QWidget;
@@ -175,7 +177,7 @@ void ZnScreenClipingDlg::buildForm() {
   scroll->setWidget(contents);
   body->addWidget(scroll);
   surface_ = new ZnPaintWidget(holder);
-  selectArea->addWidget(surface_, 0, Qt::AlignLeft | Qt::AlignTop);
+  selectArea->addWidget(surface_, 0, Qt::AlignCenter);
 
   auto* side = new QWidget(this);
   side->setObjectName(QStringLiteral("widget_3"));
@@ -291,6 +293,17 @@ void ZnScreenClipingDlg::showEvent(QShowEvent*) {
     move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
   }
   loadFromLayer();
+  fitSurface();
+}
+
+void ZnScreenClipingDlg::resizeEvent(QResizeEvent* event) {
+  ZnCGBaseDlg::resizeEvent(event);
+  fitSurface();
+}
+
+void ZnScreenClipingDlg::fitSurface() {
+  if (isVisible())
+    surface_->setRoom(surfaceView_->maximumViewportSize());
 }
 
 void ZnScreenClipingDlg::loadFromLayer() {

@@ -11,6 +11,7 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QUndoStack;
 class ZnCG;
 class ZnPaintWidget;
@@ -44,15 +45,19 @@ class ZnScreenClipingDlg : public ZnCGBaseDlg {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void buildForm();
+  // The surface takes the room of its view, the whole source in sight.
+  void fitSurface();
   QSize typedResolution() const;
   QRect typedCrop() const;
   void setCropFields(const QRect& rect);
   void updateApplyState();
 
   QWidget* titleBar_ = nullptr;
+  QScrollArea* surfaceView_ = nullptr;
   QPushButton* close_ = nullptr;
   QComboBox* channelBox_ = nullptr;
   QLineEdit* resolutionW_ = nullptr;

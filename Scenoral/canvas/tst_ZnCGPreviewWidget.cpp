@@ -41,6 +41,8 @@ class tst_ZnCGPreviewWidget : public QObject {
   void nothingBeforeATexture();
   void newTextureDropsTheBackground();
   void pressEmitsClicked();
+  void pageKeepsItsShapeInAnyView_data();
+  void pageKeepsItsShapeInAnyView();
 };
 
 void tst_ZnCGPreviewWidget::pageOverBackground() {
@@ -105,6 +107,51 @@ void tst_ZnCGPreviewWidget::pressEmitsClicked() {
   QSignalSpy clicked(&preview, &CG_D3dWidget::signalClicked);
   QTest::mouseClick(&preview, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
   QCOMPARE(clicked.size(), 1);
+}
+
+void tst_ZnCGPreviewWidget::pageKeepsItsShapeInAnyView_data() {
+  QTest::addColumn<QSize>("view");
+  QTest::addColumn<QRect>("shown");
+  QTest::newRow("taller view") << QSize(160, 160) << QRect(0, 35, 160, 90);
+  QTest::newRow("wider view") << QSize(240, 90) << QRect(40, 0, 160, 90);
+  QTest::newRow("same shape") << QSize(160, 90) << QRect(0, 0, 160, 90);
+}
+
+// The page stands centred at its own aspect ratio; the rest of the view is
+// black bars.
+void tst_ZnCGPreviewWidget::pageKeepsItsShapeInAnyView() {
+  QFETCH(QSize, view);
+  QFETCH(QRect, shown);
+  std::unique_ptr<ZnCG> page = pageWithSquare();
+  QVERIFY(page);
+  ZnCGPreviewWidget preview;
+  preview.resize(view);
+  preview.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&preview));
+  preview.setSharedTexture(kPage, page->getSharedD3dHandle());
+  QImage background(kPage, QImage::Format_ARGB32);
+  background.fill(QColor(0, 0, 255));
+  preview.setBackgroundImage(background);
+  preview.update();
+  QTRY_COMPARE(QColor(preview.grabComposed().pixel(120, 70)), QColor(255, 0, 0));
+  const QImage image = preview.grabFramebuffer();
+  QCOMPARE(image.size(), view);
+  // Edges may blend; everything a pixel away from them is one or the other.
+  const QRect inside = shown.adjusted(1, 1, -1, -1);
+  const QRect outside = shown.adjusted(-1, -1, 1, 1);
+  int wrong = 0;
+  for (int y = 0; y < view.height(); ++y) {
+    for (int x = 0; x < view.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (!outside.contains(x, y))
+        wrong += c != QColor(Qt::black);
+      else if (inside.contains(x, y))
+        wrong += c.blue() < 200 && c.red() < 200;
+    }
+  }
+  QCOMPARE(wrong, 0);
+  // The page's square at (100, 50) stands where the page does, at half size.
+  QCOMPARE(QColor(image.pixel(shown.topLeft() + QPoint(60, 35))), QColor(255, 0, 0));
 }
 
 int main(int argc, char** argv) {

@@ -18,6 +18,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -183,6 +186,55 @@ class tst_ZnScreenClipingDlg : public QObject {
     QCOMPARE(StackOf(page_)->count(), 0);
     dialog_->loadFromLayer();
     QCOMPARE(cropFields(*dialog_), QStringLiteral("100,50,800,600"));
+  }
+
+  // Opened on screen, the whole source is in sight at its own shape, and
+  // the mouse crops in source pixels.
+  void placeholderFitsItsView() {
+    propertyChannelWidget panel;
+    panel.setCG(page_);
+    panel.attachModel(layer_);
+    ModalScript script;
+    script.then<ZnScreenClipingDlg>([](ZnScreenClipingDlg* d) {
+      // A failed check below still closes the dialog.
+      bool applied = false;
+      auto closing = qScopeGuard([&] {
+        if (!applied)
+          clickLater(d->findChild<QPushButton*>(QStringLiteral("m_pCancel")));
+      });
+      ZnPaintWidget* surface = d->surface();
+      auto* view = d->findChild<QScrollArea*>(QStringLiteral("scrollArea"));
+      QWidget* port = view->viewport();
+      const QRect onPort(surface->mapTo(port, QPoint(0, 0)), surface->size());
+      QVERIFY2(port->rect().contains(onPort), qPrintable(rectText(onPort)));
+      QVERIFY(surface->width() == port->width() || surface->height() == port->height());
+      QVERIFY(qAbs(surface->width() * 1080 - surface->height() * 1920) <= 1920);
+      QVERIFY(!view->horizontalScrollBar()->isVisible());
+      QVERIFY(!view->verticalScrollBar()->isVisible());
+      const QImage shown = port->grab().toImage();
+      for (const QPoint& corner :
+           {onPort.topLeft(), onPort.topRight(), onPort.bottomLeft(), onPort.bottomRight()})
+        QCOMPARE(QColor(shown.pixel(corner)), QColor(71, 184, 31));
+      // The existing selection stands where its source pixels are.
+      const double s = double(surface->width()) / 1920;
+      const QRect selection = surface->findChild<QDialog*>()->geometry();
+      QVERIFY(qAbs(selection.x() - 100 * s) <= 1 && qAbs(selection.width() - 800 * s) <= 1);
+      // A new one drawn from (1000, 700) to (1400, 1000) of the source.
+      drag(surface, QPoint(qRound(1000 * s), qRound(700 * s)),
+           QPoint(qRound(1400 * s), qRound(1000 * s)), Qt::LeftButton);
+      const QStringList fields = cropFields(*d).split(',');
+      const int wanted[] = {1000, 700, 400, 300};
+      for (int i = 0; i < 4; ++i)
+        QVERIFY2(qAbs(fields[i].toInt() - wanted[i]) <= 2, qPrintable(cropFields(*d)));
+      applied = true;
+      clickLater(d->findChild<QPushButton*>(QStringLiteral("m_pApply")));
+    });
+    QTest::mouseClick(panel.settingsButton(), Qt::LeftButton);
+    QVERIFY(script.finished());
+    QCOMPARE(StackOf(page_)->count(), 1);
+    const QRect target = layer_->GetTarget();
+    QVERIFY2(qAbs(target.x() - 1000) <= 2 && qAbs(target.width() - 400) <= 2,
+             qPrintable(rectText(target)));
   }
 
   void channelPanelOpensTheDialog() {

@@ -3,8 +3,6 @@
 #include "ZnConfig.h"
 #include "ZnVersionRecord.h"
 
-#include <platform/AppDir.h>
-
 #include <QApplication>
 
 ZnCGEditGlobalSetting* ZnCGEditGlobalSetting::instance() {
@@ -19,7 +17,7 @@ ZnCGEditGlobalSetting* ZnCGEditGlobalSetting::instance() {
 
 ZnCGEditGlobalSetting::ZnCGEditGlobalSetting() : QObject(nullptr) {
   clientUuid_ = QUuid::createUuid().toString(QUuid::WithBraces);
-  sources_ = new ZnXDataRegistry(ZnPlatform::AppFilePath(QStringLiteral("zncg.db")), this);
+  sources_ = ZnXDataRegistry::instance();
   connect(sources_, &ZnXDataRegistry::sourceRenamed, this,
           &ZnCGEditGlobalSetting::signalUpdateXDataTableName);
   connect(sources_, &ZnXDataRegistry::sourceDeleted, this,

@@ -119,7 +119,8 @@ class ZnCGEditGlobalSetting : public QObject {
   void SetCurXDataTableName(const QString& name) { curXDataTableName_ = name; }
   QString GetCurXDataTableName() const { return curXDataTableName_; }
 
-  // Data sources (see ZnXDataRegistry): data layers bind to them by name.
+  // Data sources: these forward to ZnXDataRegistry::instance, which new
+  // code calls directly. Data layers bind to sources by name.
   STRU_XDATA_WIDGET_INFO* AddXDataTable(const QString& name, const QString& url, int dataType,
                                         const QString& uidText, const QString& weiboName) {
     return sources_->AddXDataTable(name, url, dataType, uidText, weiboName);
@@ -133,9 +134,6 @@ class ZnCGEditGlobalSetting : public QObject {
   STRU_XDATA_WIDGET_INFO* GetXDataTable(const QUuid& uid) const {
     return sources_->GetXDataTable(uid);
   }
-  std::shared_ptr<STRU_XDATA_WIDGET_INFO> XDataTableRef(const QUuid& uid) const {
-    return sources_->XDataTableRef(uid);
-  }
   STRU_XDATA_WIDGET_INFO* GetXDataTableByName(const QString& name) const {
     return sources_->GetXDataTableByName(name);
   }
@@ -144,9 +142,7 @@ class ZnCGEditGlobalSetting : public QObject {
     return sources_->GetNextXDataTable(uid);
   }
   int GetXDataRowCount(const QString& name) const { return sources_->GetXDataRowCount(name); }
-  QStringList GetXDataHeaders(const QString& name) const {
-    return sources_->GetXDataHeaders(name);
-  }
+  QStringList GetXDataHeaders(const QString& name) const { return sources_->GetXDataHeaders(name); }
   std::vector<QStringList> GetXDataContent(const QString& name, const QStringList& titles) const {
     return sources_->GetXDataContent(name, titles);
   }
@@ -191,7 +187,8 @@ class ZnCGEditGlobalSetting : public QObject {
   ZnSplashScreen* splash_ = nullptr;
   SplashCalls splashCalls_;
   QString effectExportPath_;
-  ZnXDataRegistry* sources_ = nullptr;  // a child
+  // Made before this object, so destroyed after it.
+  ZnXDataRegistry* sources_ = nullptr;
   QString curXDataTableName_;
   QString clientUuid_;
   int outputMode_ = kOutputNone;

@@ -16,6 +16,8 @@ using ZnCG_NS::ResourcePool;
 
 namespace {
 
+const QString kPictureKey = QStringLiteral("CG_TempletImage");
+
 // Ends the pool's marking however the save ends.
 struct MarkingProcedure {
   MarkingProcedure() { ResourcePool::Instance()->StartProcedure(); }
@@ -59,7 +61,8 @@ int ZnProjectFile::ReadDocument(QFile* file, QJsonObject& document) {
 }
 
 bool ZnProjectFile::Save(const QString& path, const QList<ZnCG*>& pages, const QSize& size, int fps,
-                         const QString& version, QString& error) {
+                         const QString& version, QString& error,
+                         const QHash<QUuid, QByteArray>& storedPictures) {
   QJsonObject document;
   document.insert(QStringLiteral("CG_Size"), pages.size());
   document.insert(QStringLiteral("cmd"), QStringLiteral("init"));
@@ -75,7 +78,11 @@ bool ZnProjectFile::Save(const QString& path, const QList<ZnCG*>& pages, const Q
     for (ZnCG* page : pages) {
       int err = 0;
       const int before = array.size();
-      array.append(page->CGInfo2Json(err, true));
+      QJsonObject object = page->CGInfo2Json(err, true);
+      const QByteArray stored = storedPictures.value(page->GetUUID());
+      if (!stored.isEmpty() && object.value(kPictureKey).toString().isEmpty())
+        object.insert(kPictureKey, QString::fromLatin1(stored));
+      array.append(object);
       // A page cut to fit would be saved as something else than it is.
       if (err != 0 || array.size() == before) {
         error = tooLargeText(page->GetCGName());

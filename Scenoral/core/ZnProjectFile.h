@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QUuid>
 
 class QFile;
 class QJsonObject;
@@ -20,7 +23,11 @@ class ZnProjectFile {
   static int ReadDocument(QFile* file, QJsonObject& document);
 
   // Writes the pages in their order atomically: on any failure the file on
-  // disk stays as it was and error holds the message to show.
+  // disk stays as it was and error holds the message to show. A page that
+  // was never drawn has no picture of its own; it keeps the one it was
+  // stored with, in storedPictures by page identity ("CG_TempletImage"
+  // text).
   static bool Save(const QString& path, const QList<ZnCG*>& pages, const QSize& size, int fps,
-                   const QString& version, QString& error);
+                   const QString& version, QString& error,
+                   const QHash<QUuid, QByteArray>& storedPictures = {});
 };

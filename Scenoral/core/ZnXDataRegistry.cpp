@@ -3,6 +3,10 @@
 #include "ExtractEnclosedStrings.h"
 #include "ZnXDataStore.h"
 
+#include <platform/AppDir.h>
+#include <platform/ProcessObject.h>
+
+#include <QApplication>
 #include <QStandardItem>
 #include <QStandardItemModel>
 
@@ -16,6 +20,14 @@ QStandardItemModel* columnModelOf(const QStandardItem* item) {
 }
 
 }  // namespace
+
+ZnXDataRegistry* ZnXDataRegistry::instance() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+      !ZnPlatform::ProcessObject<ZnXDataRegistry>::IfMade())
+    return nullptr;
+  return ZnPlatform::ProcessObject<ZnXDataRegistry>::Get(
+      [] { return new ZnXDataRegistry(ZnPlatform::AppFilePath(QStringLiteral("zncg.db"))); });
+}
 
 ZnXDataRegistry::ZnXDataRegistry(const QString& databasePath, QObject* parent)
     : QObject(parent), store_(std::make_unique<ZnXDataStore>(databasePath)) {

@@ -24,6 +24,11 @@ class ZnXDataRegistry : public QObject {
   Q_OBJECT
 
  public:
+  // The editor's sources, kept in the application directory's "zncg.db";
+  // null once destroyed at exit, and in programs without a widget
+  // application object.
+  static ZnXDataRegistry* instance();
+
   // Opens the store of the database file at that path.
   explicit ZnXDataRegistry(const QString& databasePath, QObject* parent = nullptr);
   ~ZnXDataRegistry() override;

@@ -1,6 +1,7 @@
 #include "ZnCGEditGlobalSetting.h"
 #include "ZnConfig.h"
 #include "ZnVersionRecord.h"
+#include "ZnXDataRegistry.h"
 
 #include <platform/testsupport/TestAppDir.h>
 #include <platform/AppDir.h>
@@ -95,7 +96,9 @@ class tst_ZnCGEditGlobalSetting : public QObject {
     QVERIFY(!s_->IsFileChanged());
     QCOMPARE(s_->GetOutputMode(), 0);
 
+    // The sources are the process-wide registry's.
     const QStandardItemModel* model = s_->GetXDataModel();
+    QCOMPARE(model, ZnXDataRegistry::instance()->GetXDataModel());
     QCOMPARE(model->rowCount(), 1);
     QCOMPARE(model->item(0)->text(), QStringLiteral("请选择数据源"));
     const QStandardItemModel* columns = columnModelAt(model, 0);
@@ -113,7 +116,10 @@ class tst_ZnCGEditGlobalSetting : public QObject {
       QVERIFY(uuidFile.open(QIODevice::WriteOnly));
       uuidFile.write(ZnCGEditGlobalSetting::instance()->GetClientUuid().toLatin1());
       uuidFile.close();
-      std::atexit([] { ::_exit(ZnCGEditGlobalSetting::instance() == nullptr ? 42 : 43); });
+      std::atexit([] {
+        const bool gone = !ZnCGEditGlobalSetting::instance() && !ZnXDataRegistry::instance();
+        ::_exit(gone ? 42 : 43);
+      });
       return;
     }
     QTemporaryDir childAppDir;
@@ -325,7 +331,7 @@ class tst_ZnCGEditGlobalSetting : public QObject {
     const QUuid uid = first->uid;
     const QString uidText = uid.toString(QUuid::WithBraces);
     // A holder keeps the record it holds, with its column model, whole.
-    std::shared_ptr<STRU_XDATA_WIDGET_INFO> held = s_->XDataTableRef(uid);
+    std::shared_ptr<STRU_XDATA_WIDGET_INFO> held = ZnXDataRegistry::instance()->XDataTableRef(uid);
     QCOMPARE(held.get(), first);
     QPointer<QStandardItemModel> heldModel(held->columnModel);
     s_->AddXDataTable(QStringLiteral("t"), QStringLiteral("u2"), XDataRss, uidText, QString());
@@ -341,7 +347,7 @@ class tst_ZnCGEditGlobalSetting : public QObject {
     QPointer<QStandardItemModel> removedModel(s_->GetXDataTable(uid)->columnModel);
     s_->RemoveXDataTable(uid);
     QVERIFY(!removedModel);
-    QVERIFY(!s_->XDataTableRef(uid));
+    QVERIFY(!ZnXDataRegistry::instance()->XDataTableRef(uid));
   }
 
   void quotesInValuesStayValues() {

@@ -8,6 +8,7 @@
 #include "effectlibrary/ShaderBaseWidget.h"
 
 #include "canvas/ZnCGPreviewWidget.h"
+#include "library/ZnCGListWidgetTitle.h"
 
 #include <ZnCG/SourceItem/ZnCGSubItem.h>
 #include <ZnCG/ZnCG.h>
@@ -163,6 +164,8 @@ class tst_ZnCGEffectCreater : public QObject {
   void shaderListWritesType();
   void previewPlaysAndStops();
   void previewShowsThePicturePlaying();
+  void effectAddedToAClosedGroupOpensIt_data();
+  void effectAddedToAClosedGroupOpensIt();
 
  private:
   std::unique_ptr<ZnCGEffectCreater> editor_;
@@ -711,6 +714,56 @@ void tst_ZnCGEffectCreater::previewShowsThePicturePlaying() {
   QTRY_VERIFY_WITH_TIMEOUT(picturePixels(e.previewWidget()->grabComposed()) > 0, 20000);
   QTRY_VERIFY_WITH_TIMEOUT(!e.isPreviewRunning(), 120000);
   QVERIFY(picturePixels(e.previewWidget()->grabComposed()) > 0);
+}
+
+void tst_ZnCGEffectCreater::effectAddedToAClosedGroupOpensIt_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<QString>("group");
+  QTest::newRow("new effect") << "new" << kCustomGroup;
+  QTest::newRow("moved to a group") << "move" << QStringLiteral("强调动画");
+}
+
+// The group's arrow and its rows agree: the added row is in sight and
+// chosen under an opened group.
+void tst_ZnCGEffectCreater::effectAddedToAClosedGroupOpensIt() {
+  QFETCH(QString, how);
+  QFETCH(QString, group);
+  ZnCGEffectCreater& e = *editor_;
+  AnimatorLeftWidget* tree = e.libraryTree();
+  QTreeWidgetItem* groupRow = tree->groupItem(group);
+  auto* title = qobject_cast<ZnCGListWidgetTitle*>(tree->itemWidget(groupRow, 0));
+  QVERIFY(title);
+  QTreeWidgetItem* moved = nullptr;
+  if (how == "move") {
+    moved = addEffect(e, QStringLiteral("挪"));
+    tree->setCurrentItem(moved);
+  }
+  // Opened and closed again by its arrow, as the user does.
+  QTest::mouseClick(title, Qt::LeftButton);
+  QVERIFY(groupRow->isExpanded());
+  QTest::mouseClick(title, Qt::LeftButton);
+  QVERIFY(!groupRow->isExpanded());
+  QCOMPARE(title->property("type").toString(), QStringLiteral("collapse"));
+
+  if (how == "new")
+    e.form().m_uiAddEffect->click();
+  else
+    tree->MoveToGroup(group);
+  QTreeWidgetItem* row = tree->currentItem();
+  QVERIFY(row);
+  QCOMPARE(row->parent(), groupRow);
+  if (moved)
+    QCOMPARE(row, moved);
+  QVERIFY(row->isSelected());
+  QVERIFY(groupRow->isExpanded());
+  QVERIFY(title->isExpanded());
+  QCOMPARE(title->property("type").toString(), QStringLiteral("expand"));
+  QVERIFY(tree->visualItemRect(row).height() > 0);
+  QVERIFY(tree->viewport()->rect().intersects(tree->visualItemRect(row)));
+  // And the arrow closes it again in one click.
+  QTest::mouseClick(title, Qt::LeftButton);
+  QVERIFY(!groupRow->isExpanded());
+  QCOMPARE(tree->visualItemRect(row).height(), 0);
 }
 
 int main(int argc, char** argv) {

@@ -52,6 +52,10 @@ AnimatorLeftWidget::AnimatorLeftWidget(QWidget* parent) : QTreeWidget(parent) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &AnimatorLeftWidget::SlotSelectionChanged);
+  // A group opened or closed by the tree itself (a row made current in it,
+  // a key) turns its arrow too.
+  connect(this, &QTreeView::expanded, this, &AnimatorLeftWidget::followGroupTitle);
+  connect(this, &QTreeView::collapsed, this, &AnimatorLeftWidget::followGroupTitle);
   loadWidgetStyleSheet(this, QStringLiteral("default.qss"));
 }
 
@@ -150,6 +154,20 @@ void AnimatorLeftWidget::SlotexpandList(QTreeWidgetItem* item, bool expanded) {
     item->setExpanded(expanded);
 }
 
+void AnimatorLeftWidget::followGroupTitle(const QModelIndex& index) {
+  QTreeWidgetItem* group = itemFromIndex(index);
+  auto* title = group ? qobject_cast<ZnCGListWidgetTitle*>(itemWidget(group, 0)) : nullptr;
+  if (title && title->isExpanded() != group->isExpanded())
+    title->setExpanded(group->isExpanded());
+}
+
+void AnimatorLeftWidget::showAsCurrent(QTreeWidgetItem* item) {
+  // Where the user sees it: its group opens.
+  if (item && item->parent())
+    item->parent()->setExpanded(true);
+  setCurrentItem(item);
+}
+
 void AnimatorLeftWidget::NewEffect() {
   const QString id = newId();
   const QString name = engine().GetEffectUniqueName(QStringLiteral("未命名"), QStringLiteral("-1"));
@@ -161,7 +179,7 @@ void AnimatorLeftWidget::NewEffect() {
     notice(QStringLiteral("创建失败,请重试!"));
     return;
   }
-  setCurrentItem(AddEffectItem(CustomGroup(), {name, id}));
+  showAsCurrent(AddEffectItem(CustomGroup(), {name, id}));
 }
 
 void AnimatorLeftWidget::MoveToGroup(const QString& group) {
@@ -179,7 +197,7 @@ void AnimatorLeftWidget::MoveToGroup(const QString& group) {
   item->parent()->removeChild(item);
   target->addChild(item);
   giveRowWidget(item);
-  setCurrentItem(item);
+  showAsCurrent(item);
 }
 
 QList<QTreeWidgetItem*> AnimatorLeftWidget::selectedEffects() const {

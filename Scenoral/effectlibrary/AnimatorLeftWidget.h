@@ -55,6 +55,8 @@ class AnimatorLeftWidget : public QTreeWidget {
   AnimatorItemWidget* rowWidget(QTreeWidgetItem* item) const;
   void refreshRow(QTreeWidgetItem* item);
   void giveRowWidget(QTreeWidgetItem* item);
+  void followGroupTitle(const QModelIndex& index);
+  void showAsCurrent(QTreeWidgetItem* item);
   QList<QTreeWidgetItem*> selectedEffects() const;
   QString exportStartFolder() const;
   // The effects stored from one file, with the notice the file calls for.

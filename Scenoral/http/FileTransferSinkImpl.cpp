@@ -1,7 +1,7 @@
 #include "FileTransferSinkImpl.h"
 
 #include "CellPictureReader.h"
-#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnXDataRegistry.h"
 #include "ZnXDataImageManager.h"
 
 #include <QPixmap>
@@ -38,8 +38,8 @@ void FileTransferSinkImpl::response_l(qlonglong, qlonglong) {}
 STRU_XDATA_WIDGET_INFO* FileTransferSinkImpl::liveTable(const Target& target) {
   if (!target.hasTable)
     return nullptr;
-  ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance();
-  STRU_XDATA_WIDGET_INFO* table = settings ? settings->GetXDataTable(target.uid) : nullptr;
+  ZnXDataRegistry* sources = ZnXDataRegistry::instance();
+  STRU_XDATA_WIDGET_INFO* table = sources ? sources->GetXDataTable(target.uid) : nullptr;
   if (!table || table->generation != target.generation)
     return nullptr;
   return table;

@@ -1,6 +1,6 @@
 #include "ZnXDataImageManager.h"
 
-#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnXDataRegistry.h"
 
 #include <platform/ProcessObject.h>
 
@@ -12,8 +12,8 @@ namespace {
 constexpr int kPngQuality = 20;
 
 const STRU_XDATA_WIDGET_INFO* tableNamed(const QString& name) {
-  ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance();
-  return settings ? settings->GetXDataTableByName(name) : nullptr;
+  const ZnXDataRegistry* sources = ZnXDataRegistry::instance();
+  return sources ? sources->GetXDataTableByName(name) : nullptr;
 }
 
 bool hasPictureColumn(const STRU_XDATA_WIDGET_INFO& table) {

@@ -13,8 +13,8 @@
 
 // The pictures that data-source cells name. A picture cell holds a key
 // "##{uuid}##"; the store keeps the picture under it for the run. Tables
-// and columns are found by name and title in the editor settings. GUI thread
-// only.
+// and columns are found by name and title in the data-source registry. GUI
+// thread only.
 class ZnXDataImageManager : public QObject {
   Q_OBJECT
 

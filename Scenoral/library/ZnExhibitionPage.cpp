@@ -6,6 +6,7 @@
 #include "ZnCGLineEditLabel.h"
 #include "core/ZnCGManager.h"
 #include "dialogs/ZnMsgDlg.h"
+#include "http/CellPictureReader.h"
 
 #include <ZnCG/ZnCG.h>
 #include <ZnUIUtility/HNsNmLayout.h>
@@ -45,6 +46,17 @@ const char* thumbnailLook(int state) {
 
 int outputMode() {
   return ZnCGEditGlobalSetting::instance()->GetOutputMode();
+}
+
+// Pictures are first brought to this size, whatever the page's aspect, then
+// fitted into the thumbnail.
+const QSize kReducedSize(640, 360);
+
+QImage thumbnailOf(const QImage& image) {
+  return image.scaled(kReducedSize, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+      .scaled(ZnExhibitionPage::kThumbnailWidth, ZnExhibitionPage::kThumbnailHeight,
+              Qt::KeepAspectRatio, Qt::SmoothTransformation)
+      .convertToFormat(QImage::Format_ARGB32);
 }
 
 }  // namespace
@@ -135,7 +147,7 @@ void ZnExhibitionPage::SetCG(ZnCG* page, QListWidgetItem* row) {
   connect(page, &ZnCG::signalItemAboutToBeRemoved, this, &ZnExhibitionPage::SetDisPlayPicture);
   index_ = page->GetCGIndex();
   SetName(page->GetCGName());
-  ShowPicture(page->CreateShowImage());
+  SetDisPlayPicture();
 }
 
 void ZnExhibitionPage::SetName(const QString& name) {
@@ -182,18 +194,38 @@ void ZnExhibitionPage::slotCGUpdate(ZnCG_NS::CG_Update_Level level) {
 }
 
 void ZnExhibitionPage::SetDisPlayPicture() {
-  if (page_)
-    ShowPicture(page_->CreateShowImage());
+  if (!page_)
+    return;
+  const QImage shown = page_->CreateShowImage();
+  if (shown.isNull()) {
+    // Never drawn yet: the page's picture is the one it was stored with.
+    if (!storedThumbnail_.isNull())
+      ShowThumbnail(storedThumbnail_);
+    return;
+  }
+  storedThumbnail_ = QImage();
+  ShowPicture(shown);
+}
+
+void ZnExhibitionPage::ShowStoredPicture(const QByteArray& png) {
+  if (png.isEmpty())
+    return;
+  QPointer<ZnExhibitionPage> self(this);
+  CellPictureReader::instance()->read(png, kReducedSize, [self](const QImage& image) {
+    if (!self || image.isNull())
+      return;
+    self->storedThumbnail_ = thumbnailOf(image);
+    self->SetDisPlayPicture();
+  });
 }
 
 void ZnExhibitionPage::ShowPicture(const QImage& image) {
-  if (image.isNull())
-    return;
-  const QImage reduced = image.scaled(640, 360, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-  QImage thumb =
-      reduced
-          .scaled(kThumbnailWidth, kThumbnailHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-          .convertToFormat(QImage::Format_ARGB32);
+  if (!image.isNull())
+    ShowThumbnail(thumbnailOf(image));
+}
+
+void ZnExhibitionPage::ShowThumbnail(const QImage& thumbnail) {
+  QImage thumb = thumbnail;
   if (sending_) {
     QPainter painter(&thumb);
     painter.drawPixmap(0, 0, sendingPicture_);
@@ -218,7 +250,7 @@ void ZnExhibitionPage::SetSelected(bool selected) {
     shadow->setOffset(3, 3);
     shadow->setBlurRadius(8);
     setGraphicsEffect(shadow);
-    sendButton_->setVisible(rect().contains(mapFromGlobal(QCursor::pos())));
+    showSendButtonUnderPointer();
   } else {
     setGraphicsEffect(nullptr);
     sendButton_->hide();
@@ -276,7 +308,16 @@ void ZnExhibitionPage::slotRightClickCGList(QPoint) {
   connect(rename, &QAction::triggered, nameLabel_, &ZnCGLineEditLabel::startEdit);
   connect(copy, &QAction::triggered, this, &ZnExhibitionPage::slotCopy);
   connect(remove, &QAction::triggered, this, &ZnExhibitionPage::slotDelExhibitionPage);
+  QPointer<ZnExhibitionPage> self(this);
   menu.exec(QCursor::pos());
+  // While the menu held the pointer this item may have been told of a leave
+  // and no enter, or of nothing: the button follows where the pointer is now.
+  if (self)
+    showSendButtonUnderPointer();
+}
+
+void ZnExhibitionPage::showSendButtonUnderPointer() {
+  sendButton_->setVisible(selected_ && rect().contains(mapFromGlobal(QCursor::pos())));
 }
 
 void ZnExhibitionPage::slotPublish() {

@@ -3,11 +3,11 @@
 #include <ZnCG/ZnCG.h>
 #include <ZnCG/ZnCGNamespace.h>
 
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
-class QImage;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -41,6 +41,10 @@ class ZnExhibitionPage : public QWidget {
   QString GetName() const { return name_; }
   int GetIndex() const { return index_; }
   void SetName(const QString& name);
+  // The picture stored with the page (PNG bytes), shown until the page is
+  // first drawn. Decoded away from the GUI thread; bytes that are no
+  // picture leave the thumbnail as it is.
+  void ShowStoredPicture(const QByteArray& png);
 
   QLabel* numberLabel() const { return number_; }
   QLabel* nameLabel() const;
@@ -70,7 +74,10 @@ class ZnExhibitionPage : public QWidget {
 
  private:
   void ShowPicture(const QImage& image);
+  void ShowThumbnail(const QImage& thumb);
   void ShowSendStatus(int state);
+  // Shown on the selected item under the pointer.
+  void showSendButtonUnderPointer();
   void send();
   void withdraw();
   void refreshNumber();
@@ -85,6 +92,8 @@ class ZnExhibitionPage : public QWidget {
   ZnLabel* thumbnail_ = nullptr;
   ZnYellowButton* sendButton_ = nullptr;
   QPixmap sendingPicture_;
+  // The stored picture as a thumbnail, until the page gives its own.
+  QImage storedThumbnail_;
   bool sending_ = false;
   QListWidgetItem* row_ = nullptr;
   QPointer<QListWidget> list_;

@@ -2,10 +2,12 @@
 
 #include "core/ZnCGEditGlobalSetting.h"
 #include "ZnWidget/ZnDataSourceSetWidget.h"
+#include "core/ZnXDataRegistry.h"
 #include "core/ZnXDataSourceInfo.h"
 #include "canvas/ZnRichTextEditor.h"
 #include "canvas/commands/LayerPropertyCommands.h"
 #include "canvas/commands/XDataTableNameLayerCommand.h"
+#include "http/ZnXDataBinder.h"
 #include "http/ZnXDataImageManager.h"
 
 #include <ZnUIUtility/ZnComboBox.h>
@@ -31,6 +33,10 @@ namespace {
 
 ZnCGEditGlobalSetting* settings() {
   return ZnCGEditGlobalSetting::instance();
+}
+
+ZnXDataRegistry* sources() {
+  return ZnXDataRegistry::instance();
 }
 
 }  // namespace
@@ -147,7 +153,7 @@ QString propertyXDataWidget::tableTextAt(int row) const {
 void propertyXDataWidget::afterAttachModel() {
   connect(layer(), &ZnXData::signalUpdateContent, this, &propertyXDataWidget::updateModel);
   disconnectTableChoice();
-  if (ZnCGEditGlobalSetting* store = settings())
+  if (ZnXDataRegistry* store = sources())
     source_->setTableModel(store->GetXDataModel());
   connectTableChoice();
   source_->setColumnModel(columnModelAt(source_->currentTableIndex()));
@@ -192,13 +198,13 @@ void propertyXDataWidget::slotPreviewStoped() {
 void propertyXDataWidget::slotTableNameChanged(int index) {
   const QString table = tableTextAt(index);
   source_->setColumnModel(columnModelAt(index));
-  ZnCGEditGlobalSetting* store = settings();
-  if (store)
-    store->SetCurXDataTableName(table);
+  if (ZnCGEditGlobalSetting* current = settings())
+    current->SetCurXDataTableName(table);
   if (!layer() || !page())
     return;
   if (layer()->GetTable() != table)
     binding_.push<XDataTableNameLayerCommand>(table);
+  ZnXDataRegistry* store = sources();
   STRU_XDATA_WIDGET_INFO* record = store ? store->GetXDataTableByName(table) : nullptr;
   const int rowCount = store ? store->GetXDataRowCount(table) : 0;
   if (record) {
@@ -214,11 +220,11 @@ void propertyXDataWidget::slotTableNameChanged(int index) {
 void propertyXDataWidget::slotAddItem(QString currentText) {
   if (!layer() || !page())
     return;
-  ZnCGEditGlobalSetting* store = settings();
   const QString table = source_->currentTableText();
   layer()->SetTable(table);
-  if (store)
-    store->SetCurXDataTableName(table);
+  if (ZnCGEditGlobalSetting* current = settings())
+    current->SetCurXDataTableName(table);
+  ZnXDataRegistry* store = sources();
   STRU_XDATA_WIDGET_INFO* record =
       store ? store->GetXDataTableByName(layer()->GetTable()) : nullptr;
   ZnRichTextEditor* editor = InPlaceEditing::editor();
@@ -287,7 +293,7 @@ void propertyXDataWidget::editingFinished() {
   if (!page() || !layer() || (edit != startRow_ && edit != endRow_))
     return;
   const int row = edit->text().toInt();
-  ZnCGEditGlobalSetting* store = settings();
+  ZnXDataRegistry* store = sources();
   if (STRU_XDATA_WIDGET_INFO* record =
           store ? store->GetXDataTableByName(layer()->GetTable()) : nullptr) {
     if (edit == startRow_) {
@@ -316,7 +322,7 @@ void propertyXDataWidget::updatePictureAlignType(QString, ZnCG_NS::PictureAlignT
 
 void propertyXDataWidget::SlotClickedImageColumn(QString text, int width, int height,
                                                  int aligment) {
-  ZnCGEditGlobalSetting* store = settings();
+  ZnXDataRegistry* store = sources();
   if (!layer() || !store)
     return;
   // Showing the clicked column's alignment must not send it back.
@@ -332,18 +338,11 @@ void propertyXDataWidget::SlotClickedImageColumn(QString text, int width, int he
 }
 
 void propertyXDataWidget::SlotClickedTextColumn(QString text) {
-  ZnCGEditGlobalSetting* store = settings();
+  ZnXDataRegistry* store = sources();
   if (layer() && store)
     source_->setColumnData(store->GetXDataTableByName(layer()->GetTable()), text);
 }
 
 void propertyXDataWidget::updateModel() {
-  ZnCGEditGlobalSetting* store = settings();
-  if (!layer() || !store)
-    return;
-  const QString table = layer()->GetTable();
-  const QStringList headers = layer()->GetHeaders();
-  const std::vector<QStringList> rows = store->GetXDataContent(table, headers);
-  layer()->SetContent(store->GetXDataHeaders(table), headers, rows);
-  layer()->SetImages(ZnXDataImageManager::instance()->getImages(table, headers));
+  ZnXDataBinder::fill(layer());
 }

@@ -3,7 +3,7 @@
 #include "Dump/ZnLog.h"
 #include "FetchMessage.h"
 #include "WorkerThread.h"
-#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnXDataRegistry.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,8 +17,8 @@ namespace {
 constexpr int kRowsFreedInPlace = 10000;
 
 STRU_XDATA_WIDGET_INFO* recordOf(const QUuid& uid) {
-  ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance();
-  return settings ? settings->GetXDataTable(uid) : nullptr;
+  ZnXDataRegistry* sources = ZnXDataRegistry::instance();
+  return sources ? sources->GetXDataTable(uid) : nullptr;
 }
 
 void releaseElsewhere(QList<XDataTableBuild::Row>&& rows) {

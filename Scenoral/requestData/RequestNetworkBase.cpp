@@ -1,7 +1,7 @@
 #include "RequestNetworkBase.h"
 
 #include "FetchMessage.h"
-#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnXDataRegistry.h"
 #include "http/ConnectivityProbe.h"
 #include "http/HttpRequestImpl.h"
 #include "http/ReplyBody.h"
@@ -18,8 +18,8 @@ const char* const kFailedProperty = "zn_fetchFailed";
 const char* const kSupersededProperty = "zn_superseded";
 
 STRU_XDATA_WIDGET_INFO* recordOf(const QUuid& uid) {
-  ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance();
-  return settings && !uid.isNull() ? settings->GetXDataTable(uid) : nullptr;
+  ZnXDataRegistry* sources = ZnXDataRegistry::instance();
+  return sources && !uid.isNull() ? sources->GetXDataTable(uid) : nullptr;
 }
 
 }  // namespace

@@ -53,8 +53,9 @@ void RealPointer::moveTo(const QPoint& global) {
   XTestFakeMotionEvent(x(display_), -1, global.x(), global.y(), CurrentTime);
 }
 
-void RealPointer::button(bool down) {
-  XTestFakeButtonEvent(x(display_), 1, down ? True : False, CurrentTime);
+void RealPointer::button(bool down, Qt::MouseButton which) {
+  const unsigned int number = which == Qt::RightButton ? 3 : which == Qt::MiddleButton ? 2 : 1;
+  XTestFakeButtonEvent(x(display_), number, down ? True : False, CurrentTime);
 }
 
 void RealPointer::keys(Qt::KeyboardModifiers modifiers, bool down) {
@@ -112,6 +113,17 @@ bool RealPointer::click(QWidget* widget, const QPoint& at, Qt::KeyboardModifiers
   steps << [=] {
     button(false);
     keys(modifiers, false);
+  };
+  return run(steps);
+}
+
+bool RealPointer::tap(QWidget* widget, const QPoint& at, Qt::MouseButton which) {
+  const QPoint a = widget->mapToGlobal(at);
+  QList<Step> steps;
+  steps << [=] { moveTo(a); };
+  steps << [=] {
+    button(true, which);
+    button(false, which);
   };
   return run(steps);
 }

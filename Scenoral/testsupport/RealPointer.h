@@ -29,6 +29,10 @@ class RealPointer : public QObject {
             Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   // A click at at, with the modifiers held.
   bool click(QWidget* widget, const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  // A quick click of which at at: press and release reach the window system
+  // together, as from a quick hand, after the pointer got there. A click
+  // that opens a modal loop (a menu) returns once that loop is left.
+  bool tap(QWidget* widget, const QPoint& at, Qt::MouseButton which);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,7 +42,7 @@ class RealPointer : public QObject {
   bool run(const QList<Step>& steps);
   void runFrom(int index);
   void moveTo(const QPoint& global);
-  void button(bool down);
+  void button(bool down, Qt::MouseButton which = Qt::LeftButton);
   void keys(Qt::KeyboardModifiers modifiers, bool down);
   void flush();
 

@@ -1,6 +1,6 @@
 #include "XDataTestSupport.h"
 
-#include "core/ZnCGEditGlobalSetting.h"
+#include "core/ZnXDataRegistry.h"
 #include "core/ZnConfig.h"
 #include "http/CellPictureReader.h"
 #include "http/HttpDownloadService.h"
@@ -22,14 +22,14 @@ void SetConfig(const QString& key, const QString& value) {
 }
 
 STRU_XDATA_WIDGET_INFO* AddSource(const QString& name, const QString& url, int type) {
-  return ZnCGEditGlobalSetting::instance()->AddXDataTable(name, url, type, QString(), QString());
+  return ZnXDataRegistry::instance()->AddXDataTable(name, url, type, QString(), QString());
 }
 
 void RemoveAllSources() {
-  ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance();
-  for (const QString& name : settings->GetXDataTableNames()) {
-    while (STRU_XDATA_WIDGET_INFO* info = settings->GetXDataTableByName(name))
-      settings->RemoveXDataTable(info->uid);
+  ZnXDataRegistry* sources = ZnXDataRegistry::instance();
+  for (const QString& name : sources->GetXDataTableNames()) {
+    while (STRU_XDATA_WIDGET_INFO* info = sources->GetXDataTableByName(name))
+      sources->RemoveXDataTable(info->uid);
   }
 }
 

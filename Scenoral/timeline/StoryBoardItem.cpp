@@ -71,6 +71,11 @@ StoryBoardItem::StoryBoardItem(QTreeWidgetItem* treeItem, QWidget* parent)
   layout->addStretch();
 }
 
+void StoryBoardItem::openLineOfStoredLayer(ZnCGSubItem* layer) {
+  if (layer && !layer->GetCartoonList().isEmpty())
+    layer->SetCartoonVisible(true);
+}
+
 void StoryBoardItem::setSubItem(ZnCGSubItem* layer) {
   if (layer_)
     disconnect(layer_, nullptr, this, nullptr);

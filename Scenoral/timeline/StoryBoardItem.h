@@ -22,6 +22,10 @@ class StoryBoardItem : public QWidget {
  public:
   StoryBoardItem(QTreeWidgetItem* treeItem, QWidget* parent = nullptr);
 
+  // A layer made from its stored form got its animations before any row
+  // listened: its line opens as its first animation would have opened it.
+  static void openLineOfStoredLayer(ZnCGSubItem* layer);
+
   void setSubItem(ZnCGSubItem* layer);
   // Lets go of the layer and the tree item before the row is thrown away.
   void detach();

@@ -6,7 +6,7 @@
 #include "core/ZnCGManager.h"
 #include "ZnCGSubItemUi.h"
 #include "canvas/ZnCGShowWidget.h"
-#include "http/ZnXDataImageManager.h"
+#include "http/ZnXDataBinder.h"
 
 #include <ZnCG/SourceItem/ZnXData.h>
 #include <ZnCG/ZnCG.h>
@@ -116,17 +116,5 @@ void ZnCGUi::slotDeleteXDataTableName(QString tableName) {
 }
 
 void ZnCGUi::slotUpdateXData(std::string tableName) {
-  const QString name = QString::fromStdString(tableName);
-  ZnCGEditGlobalSetting* settings = ZnCGEditGlobalSetting::instance();
-  ZnXDataImageManager* images = ZnXDataImageManager::instance();
-  if (!settings)
-    return;
-  forDataLayersOf(name, [&](ZnXData* data) {
-    const QStringList headers = data->GetHeaders();
-    const std::vector<QStringList> rows = settings->GetXDataContent(name, headers);
-    const QStringList columns = settings->GetXDataHeaders(name);
-    data->SetContent(columns, headers, rows);
-    if (images)
-      data->SetImages(images->getImages(name, headers));
-  });
+  forDataLayersOf(QString::fromStdString(tableName), ZnXDataBinder::fill);
 }

@@ -1,5 +1,6 @@
 #include "ZnCGImageGenerator.h"
 
+#include "ZnPageScript.h"
 #include "ZnWebEngineView.h"
 
 #include <QJsonDocument>
@@ -164,7 +165,7 @@ QString ZnCGImageGenerator::cellText(const QString& cell) {
   QString text = cell;
   text.remove(breaks);
   // The page shows the row as HTML: markup from a feed must stay text.
-  return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
+  return ZnPageScript::htmlText(text);
 }
 
 QString ZnCGImageGenerator::rowJson(const QStringList& headers, const Columns& columns, int row,

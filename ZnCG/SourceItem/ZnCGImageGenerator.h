@@ -48,8 +48,8 @@ class ZnCGImageGenerator : public QThread {
   // The JSON text of one row as the page takes it.
   static QString rowJson(const QStringList& headers, const Columns& columns, int row,
                          const Pictures& pictures);
-  // A feed's cell text as it may enter the row's HTML: one line, every
-  // character that HTML gives a meaning escaped.
+  // A feed's cell text as it may enter the row's HTML: one line, escaped by
+  // ZnPageScript::htmlText.
   static QString cellText(const QString& cell);
 
   int rowImageCount();

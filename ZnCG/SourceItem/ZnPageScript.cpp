@@ -54,3 +54,7 @@ QString ZnPageScript::lineBreaksToBr(const QString& html) {
   }
   return out;
 }
+
+QString ZnPageScript::htmlText(const QString& text) {
+  return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
+}

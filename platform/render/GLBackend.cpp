@@ -18,9 +18,14 @@ void GLBackend::PrepareSurfaces(int count) {
 }
 
 bool GLBackend::DrawTextureToCurrentFramebuffer(Texture* texture, const QSize& viewport) {
+  return DrawTextureToCurrentFramebuffer(texture, viewport, QRect(QPoint(0, 0), viewport));
+}
+
+bool GLBackend::DrawTextureToCurrentFramebuffer(Texture* texture, const QSize& viewport,
+                                                const QRect& target) {
   QOpenGLContext* context = QOpenGLContext::currentContext();
   auto* view = dynamic_cast<GLTexture*>(texture);
-  if (!context || !view || viewport.isEmpty())
+  if (!context || !view || viewport.isEmpty() || target.isEmpty())
     return false;
   QOpenGLContext* root = GLSurfacePool::instance().ShareRoot();
   if (!root || !QOpenGLContext::areSharing(context, root))
@@ -37,8 +42,11 @@ bool GLBackend::DrawTextureToCurrentFramebuffer(Texture* texture, const QSize& v
                             0);
   // The framebuffer's row 0 is the bottom of the view.
   const QSize size = object->Size();
-  f->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, viewport.height(), viewport.width(), 0,
-                       GL_COLOR_BUFFER_BIT, size == viewport ? GL_NEAREST : GL_LINEAR);
+  const int top = viewport.height() - target.top();
+  const int bottom = top - target.height();
+  f->glBlitFramebuffer(0, 0, size.width(), size.height(), target.left(), top,
+                       target.left() + target.width(), bottom, GL_COLOR_BUFFER_BIT,
+                       size == target.size() ? GL_NEAREST : GL_LINEAR);
   f->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(drawFbo));
   f->glDeleteFramebuffers(1, &readFbo);
   return true;

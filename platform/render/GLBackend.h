@@ -2,6 +2,7 @@
 
 #include "RenderDevice.h"
 
+#include <QRect>
 #include <QSize>
 
 namespace ZnRender {
@@ -20,6 +21,10 @@ class GLBackend {
   // for views that show a texture in their paint. False when there is no
   // current context of the share group or no texture.
   static bool DrawTextureToCurrentFramebuffer(Texture* texture, const QSize& viewport);
+  // The same into target, a rectangle of the viewport (row 0 = top); the
+  // rest of the framebuffer is left as it is.
+  static bool DrawTextureToCurrentFramebuffer(Texture* texture, const QSize& viewport,
+                                              const QRect& target);
   // Clears the framebuffer bound in the current context to argb.
   static void ClearCurrentFramebuffer(unsigned int argb);
 };

@@ -14,7 +14,8 @@ PasteLayerCommand::PasteLayerCommand(ZnCG* page, ZnCG_NS::_copySubItem copied, Q
                                      QUndoCommand* parent)
     : CGBaseCommand(page, parent), pastePoint_(cgPoint), copyRect_(copied.rect) {
   const QPoint origin = copyRect_.topLeft().toPoint();
-  for (const QJsonObject& object : qAsConst(copied.layers)) {
+  for (int i = 0; i < copied.layers.size(); ++i) {
+    const QJsonObject& object = copied.layers.at(i);
     if (!page)
       break;
     const QVariantMap base = object.value(QStringLiteral("BaseSet")).toObject().toVariantMap();
@@ -24,6 +25,8 @@ PasteLayerCommand::PasteLayerCommand(ZnCG* page, ZnCG_NS::_copySubItem copied, Q
     if (!layer)
       continue;
     layer->JsonToObject(object);
+    // The stored form does not hold whether the animations were shown.
+    layer->SetCartoonVisible(copied.cartoonVisible.value(i));
     const QPoint copiedAt(base.value(QStringLiteral("x")).toInt(),
                           base.value(QStringLiteral("y")).toInt());
     const QPoint wanted =
