@@ -145,10 +145,9 @@ void tst_ZnOnair_StudioData::dataButtonShowsThePanelWithTheStoredSources() {
   // Focus is the window manager's call (none under Xvfb): ask only that the
   // panel is on screen.
   QVERIFY(QTest::qWaitForWindowExposed(panel));
-  const STRU_XDATA_WIDGET_INFO* shown = store()->GetXDataTable(blank);
-  QVERIFY(shown && shown->tableView);
-  QVERIFY(panel->m_uiStackedXDataTable->indexOf(shown->tableView) >= 0);
-  QVERIFY(!store()->GetXDataTable(microblog)->tableView);
+  QVERIFY(store()->GetXDataTable(blank) && panel->tableOf(blank));
+  QVERIFY(panel->m_uiStackedXDataTable->indexOf(panel->tableOf(blank)) >= 0);
+  QVERIFY(store()->GetXDataTable(microblog) && !panel->tableOf(microblog));
 
   // Shown again after the user closed it: the same panel.
   panel->close();
@@ -200,7 +199,7 @@ void tst_ZnOnair_StudioData::firstLoginResultLoadsTheCloudSourcesOnce() {
   const QUuid live =
       ZnTest::AddSource(QStringLiteral("直播"), QStringLiteral("act1"), XDataLiveComments)->uid;
   makeWindow();
-  QVERIFY(!store()->GetXDataTable(live)->tableView);
+  QVERIFY(store()->GetXDataTable(live) && !dataPanel()->tableOf(live));
 
   ZnMsgDlgAnswerer answerer;
   QSignalSpy results(session(), &ZnXWeiboDataLogin::signalLogin);
@@ -208,9 +207,10 @@ void tst_ZnOnair_StudioData::firstLoginResultLoadsTheCloudSourcesOnce() {
   QTRY_COMPARE(results.count(), 1);
   QTRY_COMPARE(answerer.Texts(), messages);
   // Logged in, the page comes with the source's first rows.
-  QTRY_VERIFY(store()->GetXDataTable(live)->tableView);
+  QTRY_VERIFY(dataPanel()->tableOf(live));
   const STRU_XDATA_WIDGET_INFO* loaded = store()->GetXDataTable(live);
-  QVERIFY(dataPanel()->m_uiStackedXDataTable->indexOf(loaded->tableView) >= 0);
+  QVERIFY(loaded);
+  QVERIFY(dataPanel()->m_uiStackedXDataTable->indexOf(dataPanel()->tableOf(live)) >= 0);
 
   session()->login(kUser, password);
   QTRY_COMPARE(results.count(), 2);
@@ -263,8 +263,8 @@ void tst_ZnOnair_StudioData::storedWorkbookThatIsGoneStartsQuietly() {
   QTRY_VERIFY(panel->isVisible());
   QVERIFY(QTest::qWaitForWindowExposed(panel));
   const STRU_XDATA_WIDGET_INFO* source = store()->GetXDataTable(uid);
-  QVERIFY(source && source->sourceButton);
-  ZnCGXDataSelectBTN* strip = source->sourceButton;
+  ZnCGXDataSelectBTN* strip = panel->stripOf(uid);
+  QVERIFY(source && strip);
   QTRY_VERIFY(strip->isVisible());
   QVERIFY(strip->toolTip().contains(QStringLiteral("名单.csv")));
   auto* name = strip->findChild<QLabel*>(QStringLiteral("ZnCGXDataSelectBTN_m_NameLabel"));
@@ -275,8 +275,9 @@ void tst_ZnOnair_StudioData::storedWorkbookThatIsGoneStartsQuietly() {
   QTest::mouseClick(panel->m_uiRefresh, Qt::LeftButton);
   QTRY_VERIFY(!panel->isFailed(uid));
   QCOMPARE(source->rows.size(), 1);
-  QCOMPARE(panel->m_uiStackedXDataTable->currentWidget(), source->tableView);
-  QCOMPARE(source->tableView->model()->index(0, 0).data().toString(), QStringLiteral("张三"));
+  QTableView* table = panel->tableOf(uid);
+  QCOMPARE(panel->m_uiStackedXDataTable->currentWidget(), table);
+  QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("张三"));
   QVERIFY(strip->toolTip().isEmpty());
   QVERIFY(!showsFailureMark(name->grab().toImage()));
   QCOMPARE(anyDialog.seen(), QStringList());

@@ -17,6 +17,7 @@
 #include "http/ZnXDataImageManager.h"
 #include "core/ZnMediaReport.h"
 #include "requestData/WorkerThread.h"
+#include "requestData/XDataKind.h"
 #include "requestData/ZnXWeiboDataLogin.h"
 
 #include <platform/memory/PhysicalMemory.h>
@@ -103,12 +104,37 @@ bool runEdit(Dialog& dialog, QString* name, QString* url) {
   return true;
 }
 
-bool isNetworkType(int type) {
-  return type == XDataRss || type == XDataWeibo || type == XDataLiveComments ||
-         type == XDataWeather;
+bool needsCloudAccount(int type) {
+  const XDataKind* kind = XDataKind::of(type);
+  return kind && kind->needsCloudAccount();
 }
 
 }  // namespace
+
+const std::vector<ZnCGXDataWidget::SourceKind>& ZnCGXDataWidget::sourceKinds() {
+  using W = ZnCGXDataWidget;
+  // clang-format off
+  static const std::vector<SourceKind> kinds{
+      // type            add menu     add flow                 edit dialog
+      {XDataBlank,        "空白页面",  &W::addWorkbookOrFeed,   &W::editWorkbookOrFeed},
+      {XDataRss,          "RSS",       &W::addWorkbookOrFeed,   &W::editWorkbookOrFeed},
+      {XDataWeibo,        "新浪微博",  &W::addMicroblog,        &W::editMicroblog},
+      {XDataLiveComments, "zaz",       &W::addLiveComments,     &W::editLiveComments},
+      {XDataWeather,      "天气数据",  &W::addWeather,          &W::editWeather},
+      {XDataExcel,        "Excel",     &W::addWorkbookOrFeed,   &W::editWorkbookOrFeed},
+      {XDataCsv,          "Csv",       &W::addWorkbookOrFeed,   &W::editWorkbookOrFeed},
+  };
+  // clang-format on
+  return kinds;
+}
+
+const ZnCGXDataWidget::SourceKind* ZnCGXDataWidget::sourceKind(int type) {
+  for (const SourceKind& kind : sourceKinds()) {
+    if (kind.type == type)
+      return &kind;
+  }
+  return nullptr;
+}
 
 ZnCGXDataWidget::ZnCGXDataWidget(QWidget* parent) : ZnCGBaseDlg(parent, 1) {
   buildForm();
@@ -128,15 +154,6 @@ ZnCGXDataWidget::~ZnCGXDataWidget() {
   for (auto& entry : fetchers_)
     delete entry.second;
   fetchers_.clear();
-  // The store outlives the panel: its records must not keep the pages.
-  if (ZnCGEditGlobalSetting* settings = store()) {
-    for (const QUuid& uid : qAsConst(pages_)) {
-      if (STRU_XDATA_WIDGET_INFO* source = settings->GetXDataTable(uid)) {
-        source->tableView = nullptr;
-        source->sourceButton = nullptr;
-      }
-    }
-  }
 }
 
 void ZnCGXDataWidget::buildForm() {
@@ -217,20 +234,11 @@ void ZnCGXDataWidget::buildForm() {
 
 void ZnCGXDataWidget::buildMenus() {
   addMenu_ = new QMenu(this);
-  const struct {
-    const char* text;
-    void (ZnCGXDataWidget::*slot)();
-  } adds[] = {
-      {"空白页面", &ZnCGXDataWidget::slotAddBlank},
-      {"RSS", &ZnCGXDataWidget::slotAddRss},
-      {"新浪微博", &ZnCGXDataWidget::slotAddWeibo},
-      {"zaz", &ZnCGXDataWidget::slotMicroLive},
-      {"天气数据", &ZnCGXDataWidget::slotAddWeather},
-      {"Excel", &ZnCGXDataWidget::slotExcel},
-      {"Csv", &ZnCGXDataWidget::slotCsv},
-  };
-  for (const auto& add : adds)
-    connect(addMenu_->addAction(QString::fromUtf8(add.text)), &QAction::triggered, this, add.slot);
+  for (const SourceKind& kind : sourceKinds()) {
+    const int type = kind.type;
+    connect(addMenu_->addAction(QString::fromUtf8(kind.menuText)), &QAction::triggered, this,
+            [this, type] { addSource(type); });
+  }
 
   contextMenu_ = new QMenu(this);
   const struct {
@@ -269,8 +277,8 @@ STRU_XDATA_WIDGET_INFO* ZnCGXDataWidget::currentSource() const {
 }
 
 ZnXDataPageModel* ZnCGXDataWidget::pageModel(const STRU_XDATA_WIDGET_INFO* source) const {
-  return source && source->tableView ? qobject_cast<ZnXDataPageModel*>(source->tableView->model())
-                                     : nullptr;
+  QTableView* view = source ? tableOf(source->uid) : nullptr;
+  return view ? qobject_cast<ZnXDataPageModel*>(view->model()) : nullptr;
 }
 
 void ZnCGXDataWidget::buildPage(STRU_XDATA_WIDGET_INFO* source) {
@@ -296,9 +304,7 @@ void ZnCGXDataWidget::buildPage(STRU_XDATA_WIDGET_INFO* source) {
   connect(button, &ZnCGXDataSelectBTN::signalDelclicked, this, &ZnCGXDataWidget::slotDelPage);
   stripLayout_->insertWidget(stripLayout_->count() - 1, button);
   m_uiStackedXDataTable->addWidget(view);
-  source->tableView = view;
-  source->sourceButton = button;
-  pages_.insert(source->uid);
+  pages_.insert(source->uid, Page{button, view});
   button->setFailed(failed_.contains(source->uid), failed_.value(source->uid));
   setCurrentPage(source->uid);
 }
@@ -308,17 +314,14 @@ void ZnCGXDataWidget::announce(const STRU_XDATA_WIDGET_INFO* source) const {
 }
 
 void ZnCGXDataWidget::setCurrentPage(const QUuid& uid) {
-  if (STRU_XDATA_WIDGET_INFO* old = currentSource()) {
-    if (old->sourceButton)
-      old->sourceButton->setChecked(false);
-  }
+  if (ZnCGXDataSelectBTN* old = stripOf(currentUid_))
+    old->setChecked(false);
   currentUid_ = uid;
-  if (STRU_XDATA_WIDGET_INFO* source = currentSource()) {
-    if (source->sourceButton)
-      source->sourceButton->setChecked(true);
-    if (source->tableView)
-      m_uiStackedXDataTable->setCurrentWidget(source->tableView);
-  }
+  const Page page = pages_.value(uid);
+  if (page.strip)
+    page.strip->setChecked(true);
+  if (page.table)
+    m_uiStackedXDataTable->setCurrentWidget(page.table);
   update();
 }
 
@@ -334,26 +337,24 @@ void ZnCGXDataWidget::slotDelPage(QUuid id) {
     if (STRU_XDATA_WIDGET_INFO* next = store()->GetNextXDataTable(id))
       setCurrentPage(next->uid);
   }
-  if (QTableView* view = source->tableView) {
-    m_uiStackedXDataTable->removeWidget(view);
-    view->deleteLater();
+  const Page page = pages_.take(id);
+  if (page.table) {
+    m_uiStackedXDataTable->removeWidget(page.table);
+    page.table->deleteLater();
   }
-  if (ZnCGXDataSelectBTN* button = source->sourceButton) {
-    stripLayout_->removeWidget(button);
-    button->hide();
-    button->deleteLater();
+  if (page.strip) {
+    stripLayout_->removeWidget(page.strip);
+    page.strip->hide();
+    page.strip->deleteLater();
   }
-  pages_.remove(id);
   failed_.remove(id);
   unaskedFetches_.remove(id);
   store()->RemoveXDataTable(id);
 }
 
 void ZnCGXDataWidget::updataTableView() {
-  if (STRU_XDATA_WIDGET_INFO* source = currentSource()) {
-    if (source->tableView)
-      source->tableView->viewport()->update();
-  }
+  if (QTableView* view = tableOf(currentUid_))
+    view->viewport()->update();
 }
 
 // ---- loading, fetching and refreshing ----
@@ -361,7 +362,7 @@ void ZnCGXDataWidget::updataTableView() {
 void ZnCGXDataWidget::loadXDataSources() {
   const QScopedValueRollback<bool> unasked(takingUpStored_, true);
   for (const STRU_XDATA_WIDGET_INFO& stored : store()->LoadXDataTables()) {
-    if (stored.dataType != XDataWeibo && stored.dataType != XDataLiveComments)
+    if (!needsCloudAccount(stored.dataType))
       addXDataSource(stored.Name, stored.Url, stored.dataType, stored.uid.toString(), QString());
   }
 }
@@ -369,7 +370,7 @@ void ZnCGXDataWidget::loadXDataSources() {
 void ZnCGXDataWidget::loadCloudXDataSources() {
   const QScopedValueRollback<bool> unasked(takingUpStored_, true);
   for (const STRU_XDATA_WIDGET_INFO& stored : store()->LoadXDataTables()) {
-    if (stored.dataType == XDataWeibo || stored.dataType == XDataLiveComments) {
+    if (needsCloudAccount(stored.dataType)) {
       addXDataSource(stored.Name, stored.Url, stored.dataType, stored.uid.toString(),
                      stored.weiboName);
     }
@@ -391,12 +392,8 @@ void ZnCGXDataWidget::addXDataSource(QString name, QString url, int type, const 
 }
 
 bool ZnCGXDataWidget::cloudReady(const STRU_XDATA_WIDGET_INFO* source) const {
-  ZnXWeiboDataLogin* session = ZnXWeiboDataLogin::instance();
-  if (source->dataType == XDataWeibo)
-    return !session->getWeiboAccessToken().isEmpty();
-  if (source->dataType == XDataLiveComments)
-    return session->isLogin();
-  return true;
+  const XDataKind* kind = XDataKind::of(source->dataType);
+  return !kind || kind->cloudReady();
 }
 
 IRequest* ZnCGXDataWidget::fetcherFor(int type) {
@@ -437,7 +434,7 @@ void ZnCGXDataWidget::onRequestFinished(STRU_XDATA_WIDGET_INFO* record, bool ok)
     return;
   }
   const QUuid uid = record->uid;
-  const bool hadPage = record->tableView != nullptr;
+  const bool hadPage = pages_.contains(uid);
   const bool asked = !unaskedFetches_.remove(uid);
   const QString why = ok ? QString() : failureText(record);
   // A failure keeps the source with its last rows; the next refresh retries.
@@ -466,8 +463,8 @@ void ZnCGXDataWidget::markFailed(STRU_XDATA_WIDGET_INFO* source, bool failed, co
     failed_.insert(source->uid, why);
   else
     failed_.remove(source->uid);
-  if (source->sourceButton)
-    source->sourceButton->setFailed(failed, why);
+  if (ZnCGXDataSelectBTN* strip = stripOf(source->uid))
+    strip->setFailed(failed, why);
 }
 
 void ZnCGXDataWidget::endManualRefresh() {
@@ -480,9 +477,10 @@ void ZnCGXDataWidget::slotRefreshXData() {
   STRU_XDATA_WIDGET_INFO* source = currentSource();
   if (!source || isManualRefreshRunning())
     return;
-  // Workbooks are read again after an edit, or when their last read failed.
-  const bool workbook = source->dataType == XDataExcel || source->dataType == XDataCsv;
-  if (!isNetworkType(source->dataType) && !(workbook && isFailed(source->uid)))
+  // Files are read again after an edit, or when their last read failed.
+  const XDataKind* kind = XDataKind::of(source->dataType);
+  const bool fileToRetry = kind && kind->makeFetcher && isFailed(source->uid);
+  if (!kind || !(kind->network || fileToRetry))
     return;
   manualRefreshUid_ = source->uid;
   m_uiRefresh->setText(QString::fromUtf8(kRefreshingText));
@@ -496,6 +494,11 @@ void ZnCGXDataWidget::slotAddXDataSource() {
   addMenu_->exec(QCursor::pos());
 }
 
+void ZnCGXDataWidget::addSource(int type) {
+  if (const SourceKind* kind = sourceKind(type))
+    (this->*kind->add)(type);
+}
+
 void ZnCGXDataWidget::addWorkbookOrFeed(int type) {
   ZnXDataSetDlg dialog{type, QString(), QString()};
   if (dialog.exec() != QDialog::Accepted)
@@ -504,19 +507,19 @@ void ZnCGXDataWidget::addWorkbookOrFeed(int type) {
 }
 
 void ZnCGXDataWidget::slotAddBlank() {
-  addWorkbookOrFeed(XDataBlank);
+  addSource(XDataBlank);
 }
 
 void ZnCGXDataWidget::slotExcel() {
-  addWorkbookOrFeed(XDataExcel);
+  addSource(XDataExcel);
 }
 
 void ZnCGXDataWidget::slotCsv() {
-  addWorkbookOrFeed(XDataCsv);
+  addSource(XDataCsv);
 }
 
 void ZnCGXDataWidget::slotAddRss() {
-  addWorkbookOrFeed(XDataRss);
+  addSource(XDataRss);
 }
 
 bool ZnCGXDataWidget::ensureCloudLogin() {
@@ -534,6 +537,18 @@ void ZnCGXDataWidget::placeSmallDialog(QWidget* dialog) const {
 }
 
 void ZnCGXDataWidget::slotAddWeibo() {
+  addSource(XDataWeibo);
+}
+
+void ZnCGXDataWidget::slotMicroLive() {
+  addSource(XDataLiveComments);
+}
+
+void ZnCGXDataWidget::slotAddWeather() {
+  addSource(XDataWeather);
+}
+
+void ZnCGXDataWidget::addMicroblog(int type) {
   if (!ensureCloudLogin())
     return;
   ZnXWeiboDataLoadDlg dialog{QString(), QString(), QString()};
@@ -541,10 +556,10 @@ void ZnCGXDataWidget::slotAddWeibo() {
     return;
   if (!dialog.loadTimeline() || dialog.exec() != QDialog::Accepted)
     return;
-  addXDataSource(dialog.getName(), dialog.getUrl(), XDataWeibo, QString(), dialog.getWeiboName());
+  addXDataSource(dialog.getName(), dialog.getUrl(), type, QString(), dialog.getWeiboName());
 }
 
-void ZnCGXDataWidget::slotMicroLive() {
+void ZnCGXDataWidget::addLiveComments(int type) {
   if (!ensureCloudLogin())
     return;
   ZnXMicroLiveDataLoadDlg dialog{QString(), QString()};
@@ -553,43 +568,51 @@ void ZnCGXDataWidget::slotMicroLive() {
   placeSmallDialog(&dialog);
   if (dialog.exec() != QDialog::Accepted)
     return;
-  addXDataSource(dialog.getName(), dialog.getUrl(), XDataLiveComments, QString(), QString());
+  addXDataSource(dialog.getName(), dialog.getUrl(), type, QString(), QString());
 }
 
-void ZnCGXDataWidget::slotAddWeather() {
-  ZnXWeatherDataSetDlg dialog{XDataWeather, QString(), QString()};
+void ZnCGXDataWidget::addWeather(int type) {
+  ZnXWeatherDataSetDlg dialog{type, QString(), QString()};
   placeSmallDialog(&dialog);
   if (dialog.exec() != QDialog::Accepted)
     return;
-  addXDataSource(dialog.getName(), dialog.getUrl(), XDataWeather, QString(), QString());
+  addXDataSource(dialog.getName(), dialog.getUrl(), type, QString(), QString());
 }
 
 bool ZnCGXDataWidget::runEditDialog(const STRU_XDATA_WIDGET_INFO* source, QString* name,
                                     QString* url, QString* weiboName) {
-  switch (source->dataType) {
-    case XDataWeibo: {
-      ZnXWeiboDataLoadDlg dialog(source->Name, source->Url, source->weiboName);
-      dialog.loadTimeline();
-      if (!runEdit(dialog, name, url))
-        return false;
-      *weiboName = dialog.getWeiboName();
-      return true;
-    }
-    case XDataLiveComments: {
-      ZnXMicroLiveDataLoadDlg dialog(source->Name, source->Url);
-      dialog.loadActivities();
-      placeSmallDialog(&dialog);
-      return runEdit(dialog, name, url);
-    }
-    case XDataWeather: {
-      ZnXWeatherDataSetDlg dialog(XDataWeather, source->Name, source->Url);
-      return runEdit(dialog, name, url);
-    }
-    default: {
-      ZnXDataSetDlg dialog(source->dataType, source->Name, source->Url);
-      return runEdit(dialog, name, url);
-    }
-  }
+  const SourceKind* kind = sourceKind(source->dataType);
+  return kind && (this->*kind->edit)(source, name, url, weiboName);
+}
+
+bool ZnCGXDataWidget::editWorkbookOrFeed(const STRU_XDATA_WIDGET_INFO* source, QString* name,
+                                         QString* url, QString*) {
+  ZnXDataSetDlg dialog(source->dataType, source->Name, source->Url);
+  return runEdit(dialog, name, url);
+}
+
+bool ZnCGXDataWidget::editMicroblog(const STRU_XDATA_WIDGET_INFO* source, QString* name,
+                                    QString* url, QString* weiboName) {
+  ZnXWeiboDataLoadDlg dialog(source->Name, source->Url, source->weiboName);
+  dialog.loadTimeline();
+  if (!runEdit(dialog, name, url))
+    return false;
+  *weiboName = dialog.getWeiboName();
+  return true;
+}
+
+bool ZnCGXDataWidget::editLiveComments(const STRU_XDATA_WIDGET_INFO* source, QString* name,
+                                       QString* url, QString*) {
+  ZnXMicroLiveDataLoadDlg dialog(source->Name, source->Url);
+  dialog.loadActivities();
+  placeSmallDialog(&dialog);
+  return runEdit(dialog, name, url);
+}
+
+bool ZnCGXDataWidget::editWeather(const STRU_XDATA_WIDGET_INFO* source, QString* name,
+                                  QString* url, QString*) {
+  ZnXWeatherDataSetDlg dialog(source->dataType, source->Name, source->Url);
+  return runEdit(dialog, name, url);
 }
 
 void ZnCGXDataWidget::slotSetPage() {
@@ -597,7 +620,6 @@ void ZnCGXDataWidget::slotSetPage() {
   if (!source)
     return;
   const QUuid uid = source->uid;
-  const bool microblog = source->dataType == XDataWeibo;
   QString name;
   QString url;
   QString weiboName;
@@ -610,10 +632,11 @@ void ZnCGXDataWidget::slotSetPage() {
   refreshXData(source);
   if (!(source = store()->GetXDataTable(uid)))
     return;
-  source->weiboName = microblog ? weiboName : QString();
+  source->weiboName = weiboName;  // given by the microblog's dialog only
   store()->RenameXDataTable(uid, name);
-  if ((source = store()->GetXDataTable(uid)) && source->sourceButton)
-    source->sourceButton->setName(source->Name);
+  ZnCGXDataSelectBTN* strip = stripOf(uid);
+  if ((source = store()->GetXDataTable(uid)) && strip)
+    strip->setName(source->Name);
 }
 
 // ---- columns and rows ----
@@ -660,7 +683,8 @@ void ZnCGXDataWidget::slotAddImageColum() {
 
 QModelIndex ZnCGXDataWidget::currentCell() const {
   const STRU_XDATA_WIDGET_INFO* source = currentSource();
-  return source && source->tableView ? source->tableView->currentIndex() : QModelIndex();
+  QTableView* view = source ? tableOf(source->uid) : nullptr;
+  return view ? view->currentIndex() : QModelIndex();
 }
 
 void ZnCGXDataWidget::slotAddRow() {
@@ -684,7 +708,7 @@ void ZnCGXDataWidget::slotDelRow() {
   if (!model)
     return;
   QList<int> rows;
-  for (const QModelIndex& index : source->tableView->selectionModel()->selectedIndexes()) {
+  for (const QModelIndex& index : tableOf(source->uid)->selectionModel()->selectedIndexes()) {
     if (!rows.contains(index.row()))
       rows.append(index.row());
     if (isPictureCell(source, index))
@@ -959,9 +983,9 @@ void ZnCGXDataWidget::appliedToBlankLine() {
 
 void ZnCGXDataWidget::clicked_rightMenu(QPoint) {
   const STRU_XDATA_WIDGET_INFO* source = currentSource();
-  if (!source || !source->tableView)
+  QTableView* view = tableOf(currentUid_);
+  if (!source || !view)
     return;
-  QTableView* view = source->tableView;
   QList<ContextAction> shown;
   if (sender() == view->verticalHeader()) {
     shown = {AddRow, DeleteRow};

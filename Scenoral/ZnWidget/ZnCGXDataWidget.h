@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ZnXDataSourceInfo.h"
 #include "dialogs/ZnCGBaseDlg.h"
 #include "requestData/IRequest.h"
 
@@ -13,6 +14,7 @@
 #include <QUuid>
 
 #include <map>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -23,8 +25,8 @@ class QHBoxLayout;
 class QStackedWidget;
 class QStandardItemModel;
 class QTableView;
+class ZnCGXDataSelectBTN;
 class ZnXDataPageModel;
-struct STRU_XDATA_WIDGET_INFO;
 
 // The data-source panel: one page per source (a select button in the strip
 // and a table), the add, edit and delete flows of every source type, editing
@@ -47,6 +49,23 @@ class ZnCGXDataWidget : public ZnCGBaseDlg {
   // Copying a picture into blank cells may not take the used share of
   // physical memory above this.
   static constexpr double kMemoryShareLimit = 0.9;
+
+  // What this floor adds to a kind of source; how the kind is fetched is the
+  // data floor's XDataKind, keyed by the same type. One line per kind in
+  // sourceKinds(), which is also the add menu in its order.
+  struct SourceKind {
+    XDataType type;
+    const char* menuText;  // UTF-8
+    // Asks for a new source of the type and adds it.
+    void (ZnCGXDataWidget::*add)(int type);
+    // Runs the edit dialog of a source; false when it was not accepted. The
+    // post text is given for a microblog source only.
+    bool (ZnCGXDataWidget::*edit)(const STRU_XDATA_WIDGET_INFO* source, QString* name,
+                                  QString* url, QString* weiboName);
+  };
+  static const std::vector<SourceKind>& sourceKinds();
+  // Null for a type that is no kind.
+  static const SourceKind* sourceKind(int type);
 
   explicit ZnCGXDataWidget(QWidget* parent = nullptr);
   ~ZnCGXDataWidget() override;
@@ -71,6 +90,10 @@ class ZnCGXDataWidget : public ZnCGBaseDlg {
   // Why it failed, as far as its fetcher told; empty when unknown.
   QString failureOf(const QUuid& uid) const { return failed_.value(uid); }
   bool isManualRefreshRunning() const { return !manualRefreshUid_.isNull(); }
+  // The source's button in the strip and its table; null before its page is
+  // built and after it is deleted.
+  ZnCGXDataSelectBTN* stripOf(const QUuid& uid) const { return pages_.value(uid).strip; }
+  QTableView* tableOf(const QUuid& uid) const { return pages_.value(uid).table; }
 
   // A double-click edit that changes the text announces the table.
   void editTextCell(const QModelIndex& index, bool announceChange);
@@ -158,14 +181,29 @@ class ZnCGXDataWidget : public ZnCGBaseDlg {
   void endManualRefresh();
   bool cloudReady(const STRU_XDATA_WIDGET_INFO* source) const;
   IRequest* fetcherFor(int type);
+  // The add flow of the type's kind.
+  void addSource(int type);
+  // Add flows of the kinds.
   void addWorkbookOrFeed(int type);
+  void addMicroblog(int type);
+  void addLiveComments(int type);
+  void addWeather(int type);
   // Runs the cloud login dialog when the session is logged out; true when
   // logged in afterwards.
   bool ensureCloudLogin();
-  // Runs the edit dialog of the source's type; false when it was not
+  // Runs the edit dialog of the source's kind; false when it was not
   // accepted.
   bool runEditDialog(const STRU_XDATA_WIDGET_INFO* source, QString* name, QString* url,
                      QString* weiboName);
+  // Edit dialogs of the kinds.
+  bool editWorkbookOrFeed(const STRU_XDATA_WIDGET_INFO* source, QString* name, QString* url,
+                          QString* weiboName);
+  bool editMicroblog(const STRU_XDATA_WIDGET_INFO* source, QString* name, QString* url,
+                     QString* weiboName);
+  bool editLiveComments(const STRU_XDATA_WIDGET_INFO* source, QString* name, QString* url,
+                        QString* weiboName);
+  bool editWeather(const STRU_XDATA_WIDGET_INFO* source, QString* name, QString* url,
+                   QString* weiboName);
   void placeSmallDialog(QWidget* dialog) const;
   void addColumn(int type);
   // Entry of a column in the column model, which may begin with the
@@ -191,7 +229,13 @@ class ZnCGXDataWidget : public ZnCGBaseDlg {
   QHBoxLayout* stripLayout_ = nullptr;
   // Sources whose last fetch failed, with the reason their fetcher kept.
   QHash<QUuid, QString> failed_;
-  QSet<QUuid> pages_;
+  // The widgets of each source's page, children of the panel; the store's
+  // records hold data only.
+  struct Page {
+    ZnCGXDataSelectBTN* strip = nullptr;
+    QTableView* table = nullptr;
+  };
+  QHash<QUuid, Page> pages_;
   QUuid manualRefreshUid_;
   // Set while the stored sources are taken up: nobody asked for those
   // fetches, and their failures show only in the strip.

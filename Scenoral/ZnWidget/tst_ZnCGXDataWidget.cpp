@@ -18,6 +18,12 @@
 #include "ZnWidget/testsupport/ModalSteps.h"
 #include "dialogs/ZnTextEdit.h"
 #include "requestData/FetchMessage.h"
+#include "requestData/RequestExcelData.h"
+#include "requestData/RequestMicroLiveData.h"
+#include "requestData/RequestRssData.h"
+#include "requestData/RequestWeatherData.h"
+#include "requestData/RequestWeiboData.h"
+#include "requestData/XDataKind.h"
 #include "testsupport/FakeCloudService.h"
 #include "testsupport/FakeHttpServer.h"
 #include "testsupport/FakeMicroblogApi.h"
@@ -51,7 +57,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <typeinfo>
 
 using Rows = QVector<QStringList>;
 
@@ -169,6 +177,8 @@ class tst_ZnCGXDataWidget : public QObject {
   void microblogAsksForTheLoginFirst();
   void microblogIsAddedAfterTheLogin();
   void weatherNeedsNoLogin();
+  void everyKindIsFetchedOfferedAndEdited();
+  void cloudKindsWaitForWhatTheirFetchNeeds();
 
  private:
   STRU_XDATA_WIDGET_INFO* addThroughMenu(const QString& kind, const QString& name,
@@ -176,6 +186,13 @@ class tst_ZnCGXDataWidget : public QObject {
   STRU_XDATA_WIDGET_INFO* addBlankWithColumns(const QString& name, const QList<int>& types,
                                               int rows);
   void selectCell(STRU_XDATA_WIDGET_INFO* source, int row, int column);
+  // The panel's widgets of the source.
+  QTableView* tableOf(const STRU_XDATA_WIDGET_INFO* source) const {
+    return panel_->tableOf(source->uid);
+  }
+  ZnCGXDataSelectBTN* stripOf(const STRU_XDATA_WIDGET_INFO* source) const {
+    return panel_->stripOf(source->uid);
+  }
   QStringList contextMenuTexts(QObject* from);
   QString writeBook(const QString& file, const QList<QStringList>& rows);
 
@@ -245,7 +262,7 @@ STRU_XDATA_WIDGET_INFO* tst_ZnCGXDataWidget::addBlankWithColumns(const QString& 
 }
 
 void tst_ZnCGXDataWidget::selectCell(STRU_XDATA_WIDGET_INFO* source, int row, int column) {
-  QTableView* view = source->tableView;
+  QTableView* view = tableOf(source);
   view->setCurrentIndex(view->model()->index(row, column));
 }
 
@@ -282,11 +299,11 @@ void tst_ZnCGXDataWidget::blankSourceGetsItsPageAtOnce() {
       addThroughMenu(QStringLiteral("空白页面"), QStringLiteral("名单"));
   QVERIFY(source);
   QCOMPARE(source->Url, QStringLiteral("名单"));
-  QVERIFY(source->tableView && source->sourceButton);
+  QVERIFY(tableOf(source) && stripOf(source));
   QCOMPARE(panel_->currentUid(), source->uid);
-  QCOMPARE(panel_->m_uiStackedXDataTable->currentWidget(), source->tableView);
-  QVERIFY(source->sourceButton->isChecked());
-  QCOMPARE(source->sourceButton->name(), QStringLiteral("名单"));
+  QCOMPARE(panel_->m_uiStackedXDataTable->currentWidget(), tableOf(source));
+  QVERIFY(stripOf(source)->isChecked());
+  QCOMPARE(stripOf(source)->name(), QStringLiteral("名单"));
   QCOMPARE(announcements_->count(), 0);
   actionOf(panel_->columnMenu(), QStringLiteral("文字列"))->trigger();
   panel_->m_AddRow->click();
@@ -297,21 +314,21 @@ void tst_ZnCGXDataWidget::blankSourceGetsItsPageAtOnce() {
   panel_ = std::make_unique<ZnCGXDataWidget>();
   panel_->loadXDataSources();
   STRU_XDATA_WIDGET_INFO* again = store()->GetXDataTableByName(QStringLiteral("名单"));
-  QVERIFY(again && again->tableView);
+  QVERIFY(again && tableOf(again));
   QVERIFY(again->columns.isEmpty() && again->rows.isEmpty());
-  QCOMPARE(again->tableView->model()->columnCount(), 0);
+  QCOMPARE(tableOf(again)->model()->columnCount(), 0);
 }
 
 void tst_ZnCGXDataWidget::columnsAreNumberedFromTheNextNumber() {
   STRU_XDATA_WIDGET_INFO* source = addBlankWithColumns(QStringLiteral("表"), {0, 1}, 1);
-  QCOMPARE(headers(source->tableView), (QStringList{"标题0", "标题1"}));
+  QCOMPARE(headers(tableOf(source)), (QStringList{"标题0", "标题1"}));
   QCOMPARE(ZnTest::ModelTitles(source), (QStringList{"请选择数据列", "标题0", "标题1"}));
   QCOMPARE(source->columns.at(1).type, 1);
 
   selectCell(source, 0, 1);
   panel_->slotDelCloum();
   actionOf(panel_->contextMenu(), QStringLiteral("添加文本列"))->trigger();
-  QCOMPARE(headers(source->tableView), (QStringList{"标题0", "标题1"}));
+  QCOMPARE(headers(tableOf(source)), (QStringList{"标题0", "标题1"}));
 
   for (int c : {1, 0}) {
     selectCell(source, 0, c);
@@ -319,14 +336,14 @@ void tst_ZnCGXDataWidget::columnsAreNumberedFromTheNextNumber() {
   }
   QCOMPARE(ZnTest::ModelTitles(source), QStringList{"请选择数据列"});
   actionOf(panel_->columnMenu(), QStringLiteral("图片列"))->trigger();
-  QCOMPARE(headers(source->tableView), QStringList{"标题0"});
+  QCOMPARE(headers(tableOf(source)), QStringList{"标题0"});
 
   // Renaming by double click keeps the key.
   ModalSteps steps;
   steps.then<ZnTextEdit>(typeText(QStringLiteral("头像")));
-  emit source->tableView->horizontalHeader()->sectionDoubleClicked(0);
+  emit tableOf(source)->horizontalHeader()->sectionDoubleClicked(0);
   QVERIFY(steps.done());
-  QCOMPARE(headers(source->tableView), QStringList{"头像"});
+  QCOMPARE(headers(tableOf(source)), QStringList{"头像"});
   QCOMPARE(source->columns.at(0).title, QStringLiteral("头像"));
   QCOMPARE(source->columns.at(0).key, QStringLiteral("标题0"));
   QCOMPARE(ZnTest::ModelTitles(source), (QStringList{"请选择数据列", "头像"}));
@@ -344,13 +361,13 @@ void tst_ZnCGXDataWidget::rowsNeedColumns() {
   ModalSteps steps;
   steps.then<ZnTextEdit>(typeText(QStringLiteral("第一")))
       .then<ZnTextEdit>(typeText(QStringLiteral("第二")));
-  QAbstractItemModel* model = source->tableView->model();
-  emit source->tableView->doubleClicked(model->index(0, 0));
-  emit source->tableView->doubleClicked(model->index(1, 0));
+  QAbstractItemModel* model = tableOf(source)->model();
+  emit tableOf(source)->doubleClicked(model->index(0, 0));
+  emit tableOf(source)->doubleClicked(model->index(1, 0));
   selectCell(source, 0, 0);
   panel_->m_AddRow->click();  // after the current row
   QCOMPARE(ZnTest::CellTexts(source), (Rows{{"第一"}, {""}, {"第二"}}));
-  QCOMPARE(shownRows(source->tableView), (Rows{{"第一"}, {""}, {"第二"}}));
+  QCOMPARE(shownRows(tableOf(source)), (Rows{{"第一"}, {""}, {"第二"}}));
   QCOMPARE(source->columnModel->item(0)->data(kXDataRowCountRole), QVariant(3));
   QCOMPARE(store()->GetXDataRowCount(QStringLiteral("表")), 3);
 }
@@ -360,9 +377,9 @@ void tst_ZnCGXDataWidget::cellTextsShowThirtyCharacters() {
   const QString forty = QString(40, QChar(0x5B57));
   ModalSteps steps;
   steps.then<ZnTextEdit>(typeText(forty)).then<ZnTextEdit>(typeText(forty));
-  emit source->tableView->doubleClicked(source->tableView->model()->index(0, 0));
+  emit tableOf(source)->doubleClicked(tableOf(source)->model()->index(0, 0));
   QCOMPARE(source->rows.at(0).value(0), forty);
-  QCOMPARE(shownRows(source->tableView).at(0), QStringList{forty.left(30)});
+  QCOMPARE(shownRows(tableOf(source)).at(0), QStringList{forty.left(30)});
   QCOMPARE(announcements_->count(), 1);
   QCOMPARE(announced(*announcements_, 0), QStringLiteral("表"));
 
@@ -370,7 +387,7 @@ void tst_ZnCGXDataWidget::cellTextsShowThirtyCharacters() {
   selectCell(source, 1, 0);
   actionOf(panel_->contextMenu(), QStringLiteral("编辑"))->trigger();
   QVERIFY(steps.done());
-  QCOMPARE(shownRows(source->tableView), (Rows{{forty.left(30)}, {forty.left(30)}}));
+  QCOMPARE(shownRows(tableOf(source)), (Rows{{forty.left(30)}, {forty.left(30)}}));
   QCOMPARE(announcements_->count(), 1);
 }
 
@@ -387,9 +404,9 @@ void tst_ZnCGXDataWidget::workbookSourceFillsABoundLayer() {
   STRU_XDATA_WIDGET_INFO* source = store()->GetXDataTableByName(QStringLiteral("天气"));
   QVERIFY(source);
   QCOMPARE(source->Url, path + QStringLiteral("?数据"));
-  QTRY_VERIFY(source->tableView);  // the file is read on a thread of its own
-  QCOMPARE(headers(source->tableView), (QStringList{"城市", "温度"}));
-  QCOMPARE(shownRows(source->tableView), (Rows{{"北京", "25"}, {"上海", "28"}}));
+  QTRY_VERIFY(tableOf(source));  // the file is read on a thread of its own
+  QCOMPARE(headers(tableOf(source)), (QStringList{"城市", "温度"}));
+  QCOMPARE(shownRows(tableOf(source)), (Rows{{"北京", "25"}, {"上海", "28"}}));
   QCOMPARE(announcements_->count(), 0);  // the first fetch only builds the page
   QVERIFY(!panel_->isFailed(source->uid));
 
@@ -427,9 +444,9 @@ void tst_ZnCGXDataWidget::failedSourceStaysListedAndRecovers() {
   const QUuid uid = source->uid;
   QTRY_VERIFY(panel_->isFailed(uid));
   QCOMPARE(messages_->Texts(), QStringList{"加载源失败，请确认源是否正确！"});
-  QVERIFY(source->sourceButton->isFailed());
-  QCOMPARE(source->sourceButton->property("state").toString(), QStringLiteral("failed"));
-  QVERIFY(!source->sourceButton->toolTip().isEmpty());
+  QVERIFY(stripOf(source)->isFailed());
+  QCOMPARE(stripOf(source)->property("state").toString(), QStringLiteral("failed"));
+  QVERIFY(!stripOf(source)->toolTip().isEmpty());
   QCOMPARE(storedNames(), QStringList{QStringLiteral("新闻")});
 
   // A layer bound to the table follows its announcements.
@@ -449,10 +466,10 @@ void tst_ZnCGXDataWidget::failedSourceStaysListedAndRecovers() {
   QCOMPARE(panel_->m_uiRefresh->text(), QStringLiteral("刷新ing"));
   QVERIFY(!panel_->m_uiRefresh->isEnabled());
   QTRY_VERIFY(!panel_->isFailed(uid));
-  QVERIFY(!source->sourceButton->isFailed());
+  QVERIFY(!stripOf(source)->isFailed());
   QCOMPARE(panel_->m_uiRefresh->text(), QStringLiteral("刷新"));
   QVERIFY(panel_->m_uiRefresh->isEnabled());
-  QCOMPARE(shownRows(source->tableView), (Rows{{"一", "http://a/1"}, {"二", "http://a/2"}}));
+  QCOMPARE(shownRows(tableOf(source)), (Rows{{"一", "http://a/1"}, {"二", "http://a/2"}}));
   QCOMPARE(announcements_->count(), 1);
   QCOMPARE(layer.ObjectToJsonImpl().value("XDataContent").toArray(),
            (QJsonArray{QJsonArray{"一", "二"}}));
@@ -462,7 +479,7 @@ void tst_ZnCGXDataWidget::failedSourceStaysListedAndRecovers() {
   panel_->m_uiRefresh->click();
   QTRY_VERIFY(panel_->isFailed(uid));
   QTRY_VERIFY(panel_->m_uiRefresh->isEnabled());
-  QCOMPARE(shownRows(source->tableView).size(), 2);
+  QCOMPARE(shownRows(tableOf(source)).size(), 2);
   QCOMPARE(store()->GetXDataTable(uid), source);
 }
 
@@ -479,13 +496,13 @@ void tst_ZnCGXDataWidget::missingWorkbookAtStartRecoversOnRefresh() {
   panel_->loadXDataSources();
   STRU_XDATA_WIDGET_INFO* source = store()->GetXDataTable(uid);
   QVERIFY(source);
-  QTRY_VERIFY(source->tableView);
+  QTRY_VERIFY(tableOf(source));
   // Nobody asked for this read: the strip tells why, no message box does.
   const QString why = QString::fromUtf8(kWorkbookUnreadableText).arg("later.xlsx");
   QVERIFY(panel_->isFailed(uid));
   QCOMPARE(panel_->failureOf(uid), why);
-  QVERIFY(source->sourceButton->isFailed());
-  QVERIFY(source->sourceButton->toolTip().contains(QStringLiteral("later.xlsx")));
+  QVERIFY(stripOf(source)->isFailed());
+  QVERIFY(stripOf(source)->toolTip().contains(QStringLiteral("later.xlsx")));
   QVERIFY(messages_->Texts().isEmpty());
   QCOMPARE(storedNames(), QStringList{QStringLiteral("后来")});
 
@@ -498,9 +515,9 @@ void tst_ZnCGXDataWidget::missingWorkbookAtStartRecoversOnRefresh() {
   writeBook(QStringLiteral("later.xlsx"), {{"列"}, {"值"}});
   panel_->m_uiRefresh->click();
   QTRY_VERIFY(!panel_->isFailed(uid));
-  QVERIFY(source->sourceButton->toolTip().isEmpty());
+  QVERIFY(stripOf(source)->toolTip().isEmpty());
   QCOMPARE(messages_->Texts().size(), 1);
-  QCOMPARE(shownRows(source->tableView), Rows{{"值"}});
+  QCOMPARE(shownRows(tableOf(source)), Rows{{"值"}});
   QCOMPARE(announcements_->count(), 1);
   // Once read, a workbook is read again only after an edit.
   panel_->m_uiRefresh->click();
@@ -519,7 +536,7 @@ void tst_ZnCGXDataWidget::editingACsvSourceKeepsItsSheet() {
   STRU_XDATA_WIDGET_INFO* source = store()->GetXDataTableByName(QStringLiteral("名单"));
   QVERIFY(source);
   QCOMPARE(source->Url, path + QStringLiteral("?名单"));
-  QTRY_VERIFY(source->tableView);
+  QTRY_VERIFY(tableOf(source));
 
   ModalSteps edit;
   edit.then<ZnXDataSetDlg>(fillSetDialog(QStringLiteral("人员")));
@@ -528,10 +545,10 @@ void tst_ZnCGXDataWidget::editingACsvSourceKeepsItsSheet() {
   QCOMPARE(store()->GetXDataTable(source->uid), source);
   QCOMPARE(source->Url, path + QStringLiteral("?名单"));
   QCOMPARE(source->Name, QStringLiteral("人员"));
-  QCOMPARE(source->sourceButton->name(), QStringLiteral("人员"));
+  QCOMPARE(stripOf(source)->name(), QStringLiteral("人员"));
   QTRY_COMPARE(announcements_->count(), 1);  // read again after the edit
   QVERIFY(!panel_->isFailed(source->uid));
-  QCOMPARE(shownRows(source->tableView), Rows{{"张三"}});
+  QCOMPARE(shownRows(tableOf(source)), Rows{{"张三"}});
   QCOMPARE(storedNames(), QStringList{QStringLiteral("人员")});
 }
 
@@ -560,7 +577,7 @@ void tst_ZnCGXDataWidget::picturesOfCells() {
 
   ModalSteps steps;
   steps.then<QFileDialog>([file](QFileDialog* chooser) { ChooseFile(chooser, file); });
-  emit source->tableView->doubleClicked(source->tableView->model()->index(1, 0));
+  emit tableOf(source)->doubleClicked(tableOf(source)->model()->index(1, 0));
   QVERIFY(steps.done());
   QTRY_VERIFY(!source->rows.at(1).value(0).isEmpty());  // decoded off the GUI thread
   const QString key = source->rows.at(1).value(0);
@@ -568,7 +585,7 @@ void tst_ZnCGXDataWidget::picturesOfCells() {
   ZnCG_NS::ImageInfo picture;
   QVERIFY(ZnXDataImageManager::instance()->getImage(key, picture));
   QCOMPARE(picture.pixmap.size(), QSize(40, 90));
-  QCOMPARE(shownRows(source->tableView).at(1), QStringList{QString()});
+  QCOMPARE(shownRows(tableOf(source)).at(1), QStringList{QString()});
   QCOMPARE(announcements_->count(), 1);
 
   // The view draws the stored picture fitted into the cell.
@@ -630,7 +647,7 @@ void tst_ZnCGXDataWidget::importedPicturesAreBoundedByTheLimitAndTheColumn() {
 // beside it, not the system's white.
 void tst_ZnCGXDataWidget::rowHeaderBelowTheRowsIsDark() {
   STRU_XDATA_WIDGET_INFO* source = addBlankWithColumns(QStringLiteral("表"), {0}, 2);
-  QTableView* view = source->tableView;
+  QTableView* view = tableOf(source);
   QVERIFY(QTest::qWaitForWindowExposed(panel_.get()));
   QHeaderView* numbers = view->verticalHeader();
   const int belowRows = numbers->sectionViewportPosition(1) + numbers->sectionSize(1);
@@ -689,7 +706,7 @@ void tst_ZnCGXDataWidget::contextMenuOffersWhatFits() {
   QFETCH(bool, wholeRow);
   QFETCH(QStringList, offered);
   STRU_XDATA_WIDGET_INFO* source = addBlankWithColumns(QStringLiteral("表"), {0, 1}, 2);
-  QTableView* view = source->tableView;
+  QTableView* view = tableOf(source);
   selectCell(source, 0, column);
   if (wholeRow)
     view->selectRow(0);
@@ -710,18 +727,18 @@ void tst_ZnCGXDataWidget::deletingTheLastSourceLeavesNoneCurrent() {
   STRU_XDATA_WIDGET_INFO* last = a->uid < b->uid ? b : a;
   STRU_XDATA_WIDGET_INFO* first = last == a ? b : a;
   const QUuid lastUid = last->uid;
-  QTest::mouseClick(last->sourceButton, Qt::LeftButton);
+  QTest::mouseClick(stripOf(last), Qt::LeftButton);
   QCOMPARE(panel_->currentUid(), lastUid);
-  QVERIFY(!first->sourceButton->isChecked());
+  QVERIFY(!stripOf(first)->isChecked());
   // The delete mark says what it does before it is clicked.
-  QCOMPARE(last->sourceButton->deleteButton()->toolTip(), QStringLiteral("删除数据源"));
-  QTest::mouseClick(last->sourceButton->deleteButton(), Qt::LeftButton);
+  QCOMPARE(stripOf(last)->deleteButton()->toolTip(), QStringLiteral("删除数据源"));
+  QTest::mouseClick(stripOf(last)->deleteButton(), Qt::LeftButton);
   QVERIFY(!store()->GetXDataTable(lastUid));
   QCOMPARE(panel_->currentUid(), lastUid);  // names no source now
-  QVERIFY(!first->sourceButton->isChecked());
-  QTest::mouseClick(first->sourceButton, Qt::LeftButton);
+  QVERIFY(!stripOf(first)->isChecked());
+  QTest::mouseClick(stripOf(first), Qt::LeftButton);
   QCOMPARE(panel_->currentUid(), first->uid);
-  QVERIFY(first->sourceButton->isChecked());
+  QVERIFY(stripOf(first)->isChecked());
   QCOMPARE(storedNames(), QStringList{first->Name});
 }
 
@@ -735,8 +752,8 @@ void tst_ZnCGXDataWidget::deletingRowsRemovesTheirPictures() {
   }
   const QStringList keys{source->rows.at(0).value(1), source->rows.at(1).value(1),
                          source->rows.at(2).value(1)};
-  QItemSelectionModel* selection = source->tableView->selectionModel();
-  QAbstractItemModel* model = source->tableView->model();
+  QItemSelectionModel* selection = tableOf(source)->selectionModel();
+  QAbstractItemModel* model = tableOf(source)->model();
   selection->select(model->index(0, 0), QItemSelectionModel::Select);
   selection->select(model->index(2, 1), QItemSelectionModel::Select);
   actionOf(panel_->contextMenu(), QStringLiteral("删除行"))->trigger();
@@ -759,7 +776,7 @@ void tst_ZnCGXDataWidget::refreshOfLiveCommentsNeedsTheLogin() {
           QStringLiteral("/cloud/services/comment/getNewComments?liveId=1&count=9999"),
       XDataLiveComments, QString(), QString());
   STRU_XDATA_WIDGET_INFO* source = store()->GetXDataTableByName(QStringLiteral("直播"));
-  QVERIFY(source && source->tableView);  // kept and listed, though logged out
+  QVERIFY(source && tableOf(source));  // kept and listed, though logged out
   QVERIFY(panel_->isFailed(source->uid));
   panel_->m_uiRefresh->click();
   QTRY_COMPARE(messages_->Texts(), QStringList{"刷新失败！"});
@@ -801,7 +818,7 @@ void tst_ZnCGXDataWidget::liveCommentsAreAddedAndEditedInOnePlace() {
   QCOMPARE(source->Url,
            cloud_.baseUrl() +
                QStringLiteral("/cloud/services/comment/getNewComments?liveId=7&count=9999"));
-  QTRY_VERIFY(source->tableView);
+  QTRY_VERIFY(tableOf(source));
   QCOMPARE(source->rows.size(), 1);
 
   // Editing opens the same dialog at the same place, with the stored name.
@@ -819,7 +836,7 @@ void tst_ZnCGXDataWidget::liveCommentsAreAddedAndEditedInOnePlace() {
   QCOMPARE(edited, added);
   QCOMPARE(shownName, QStringLiteral("直播"));
   QCOMPARE(source->Name, QStringLiteral("晚会评论"));
-  QCOMPARE(source->sourceButton->name(), QStringLiteral("晚会评论"));
+  QCOMPARE(stripOf(source)->name(), QStringLiteral("晚会评论"));
   QCOMPARE(storedNames(), QStringList{QStringLiteral("晚会评论")});
   QTRY_COMPARE(announcements_->count(), 1);
   QCOMPARE(announced(*announcements_, 0), QStringLiteral("晚会评论"));
@@ -848,7 +865,7 @@ void tst_ZnCGXDataWidget::weatherNeedsNoLogin() {
   QCOMPARE(source->Url,
            cloud_.baseUrl() +
                QStringLiteral("/cloud/services/client/weather/inProvince?date=0&province=北京市"));
-  QTRY_VERIFY(source->tableView);
+  QTRY_VERIFY(tableOf(source));
 }
 
 // Logged out: the login comes first, then the bound account's token and
@@ -882,9 +899,82 @@ void tst_ZnCGXDataWidget::microblogIsAddedAfterTheLogin() {
   QCOMPARE(source->weiboName, QStringLiteral("第一条"));
   QCOMPARE(source->Url,
            microblog_.baseUrl() + QStringLiteral("/2/comments/show.json?id=100&count=20"));
-  QTRY_VERIFY(source->tableView);
+  QTRY_VERIFY(tableOf(source));
   QVERIFY(!panel_->isFailed(source->uid));
   QCOMPARE(source->rows.size(), 1);
+}
+
+// ---- kinds of source ----
+
+// The data floor's kinds and this floor's agree: every kind but the blank
+// page has a fetcher, every kind is in the add menu and has an edit dialog.
+void tst_ZnCGXDataWidget::everyKindIsFetchedOfferedAndEdited() {
+  using Cloud = XDataKind::Cloud;
+  const struct {
+    XDataType type;
+    const std::type_info* fetcher;
+    bool network;
+    Cloud cloud;
+  } kinds[] = {
+      {XDataBlank, nullptr, false, Cloud::None},
+      {XDataExcel, &typeid(RequestExcelData), false, Cloud::None},
+      {XDataCsv, &typeid(RequestExcelData), false, Cloud::None},
+      {XDataRss, &typeid(RequestRssData), true, Cloud::None},
+      {XDataWeibo, &typeid(RequestWeiboData), true, Cloud::MicroblogToken},
+      {XDataLiveComments, &typeid(RequestMicroLiveData), true, Cloud::Login},
+      {XDataWeather, &typeid(RequestWeatherData), true, Cloud::None},
+  };
+  QCOMPARE(XDataKind::all().size(), std::size(kinds));
+  QCOMPARE(ZnCGXDataWidget::sourceKinds().size(), std::size(kinds));
+  for (const auto& expected : kinds) {
+    const XDataKind* kind = XDataKind::of(expected.type);
+    QVERIFY2(kind && kind->type == expected.type, qPrintable(QString::number(expected.type)));
+    QCOMPARE(kind->network, expected.network);
+    QVERIFY(kind->cloud == expected.cloud);
+    QCOMPARE(kind->needsCloudAccount(),
+             expected.type == XDataWeibo || expected.type == XDataLiveComments);
+    std::unique_ptr<IRequest> fetcher(createRequest(expected.type));
+    QCOMPARE(bool(fetcher), expected.fetcher != nullptr);
+    if (fetcher)
+      QVERIFY(typeid(*fetcher) == *expected.fetcher);
+    const ZnCGXDataWidget::SourceKind* shown = ZnCGXDataWidget::sourceKind(expected.type);
+    QVERIFY(shown && shown->type == expected.type && shown->add && shown->edit);
+    QVERIFY(actionOf(panel_->addMenu(), QString::fromUtf8(shown->menuText)));
+  }
+  for (int none : {-1, 7}) {
+    QVERIFY(!XDataKind::of(none));
+    QVERIFY(!ZnCGXDataWidget::sourceKind(none));
+    QVERIFY(!std::unique_ptr<IRequest>(createRequest(none)));
+  }
+  QStringList menu;
+  for (const QAction* action : panel_->addMenu()->actions())
+    menu << action->text();
+  QCOMPARE(menu, (QStringList{"空白页面", "RSS", "新浪微博", "zaz", "天气数据", "Excel", "Csv"}));
+}
+
+// A microblog fetch needs the account's microblog token, a live comments
+// fetch the login; the other kinds need nothing of the cloud.
+void tst_ZnCGXDataWidget::cloudKindsWaitForWhatTheirFetchNeeds() {
+  ZnXWeiboDataLogin* session = ZnXWeiboDataLogin::instance();
+  const auto ready = [] {
+    QList<int> types;
+    for (const XDataKind& kind : XDataKind::all()) {
+      if (kind.cloudReady())
+        types << kind.type;
+    }
+    return types;
+  };
+  const QList<int> others{XDataBlank, XDataExcel, XDataCsv, XDataRss, XDataWeather};
+  session->setWeiboAccessToken(QString());
+  QCOMPARE(ready(), others);
+  session->setWeiboAccessToken(QStringLiteral("t"));
+  QCOMPARE(ready(), (QList<int>{XDataBlank, XDataExcel, XDataCsv, XDataRss, XDataWeibo,
+                                XDataWeather}));
+  session->login(QStringLiteral("u"), QStringLiteral("p"));
+  QVERIFY(session->isLogin());
+  session->setWeiboAccessToken(QString());
+  QCOMPARE(ready(), (QList<int>{XDataBlank, XDataExcel, XDataCsv, XDataRss, XDataLiveComments,
+                                XDataWeather}));
 }
 
 QTEST_MAIN(tst_ZnCGXDataWidget)

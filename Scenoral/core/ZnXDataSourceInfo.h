@@ -7,8 +7,6 @@
 #include <Qt>
 
 class QStandardItemModel;
-class QTableView;
-class ZnCGXDataSelectBTN;
 
 // Roles of the data-source choosers: an item of the data-source model holds
 // its source's column model; the placeholder row of a column model holds the
@@ -36,8 +34,8 @@ struct STRU_XDATA_COLUMN_INFO {
   int type = 0;   // 0 text, 1 image (the cell holds a picture key)
 };
 
-// One data source. The store owns the record and its column model; the view
-// and the button belong to the data-source panel.
+// One data source. The store owns the record and its column model; the
+// data-source panel keeps the widgets that show it, by uid.
 struct STRU_XDATA_WIDGET_INFO {
   QUuid uid;
   int dataType = XDataBlank;
@@ -47,8 +45,6 @@ struct STRU_XDATA_WIDGET_INFO {
   QList<STRU_XDATA_COLUMN_INFO> columns;
   int rowCount = 0;
   QList<QMap<int, QString>> rows;  // column index to cell text
-  QTableView* tableView = nullptr;
-  ZnCGXDataSelectBTN* sourceButton = nullptr;
   QStandardItemModel* columnModel = nullptr;
   int nextColumnNumber = 0;
   int loopBeginRow = 0;
