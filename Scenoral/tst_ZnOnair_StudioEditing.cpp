@@ -274,17 +274,20 @@ void tst_ZnOnair_StudioEditing::newTextAndTimerAreCentredAndWhole() {
 void tst_ZnOnair_StudioEditing::typedSizeKeepsTheWholeTextInItsBox_data() {
   QTest::addColumn<bool>("data");
   QTest::addColumn<QString>("size");
-  QTest::newRow("text at 60") << false << QStringLiteral("60");
-  QTest::newRow("data at 48") << true << QStringLiteral("48");
+  QTest::addColumn<int>("lines");
+  QTest::newRow("text at 60") << false << QStringLiteral("60") << 2;
+  QTest::newRow("data at 48") << true << QStringLiteral("48") << 1;
 }
 
 // A new layer, its size typed into the style bar and confirmed with Enter:
-// the box grows down until the whole text shows, nothing is cut at its
-// edges; one Ctrl+Z takes back the size and the box.
+// the box widens and grows down until the whole text shows, each line
+// still a line and all of it on the page, nothing cut at its edges; one
+// Ctrl+Z takes back the size and the box.
 void tst_ZnOnair_StudioEditing::typedSizeKeepsTheWholeTextInItsBox() {
   QFETCH(bool, data);
   QFETCH(QString, size);
-  ZnCG* page = newProject(QSize(1280, 720));
+  QFETCH(int, lines);
+  ZnCG* page = newProject(QSize(1920, 1080));
   if (data)
     window_->form().actAddXData->trigger();
   else
@@ -295,6 +298,7 @@ void tst_ZnOnair_StudioEditing::typedSizeKeepsTheWholeTextInItsBox() {
   QVERIFY(ZnTest::WaitForTextAnswers(page));
   const QRectF box = layer->getNormalRect();
   QCOMPARE(QSizeF(installedPicture(layer).size()), box.size());
+  QCOMPARE(ZnCGTest::inkRuns(installedPicture(layer), false), lines);
   QUndoStack* stack = registry()->GetUndoStack(page);
   const int steps = stack->count();
 
@@ -308,16 +312,29 @@ void tst_ZnOnair_StudioEditing::typedSizeKeepsTheWholeTextInItsBox() {
   const QImage picture = installedPicture(layer);
   QCOMPARE(QSizeF(picture.size()), layer->GetNormalSize());
   const QRect ink = ZnCGTest::inkBounds(picture);
-  const QString seen = QStringLiteral("ink (%1,%2 %3x%4) in %5x%6")
+  const QRectF grown = layer->getNormalRect();
+  const QString seen = QStringLiteral("ink (%1,%2 %3x%4) in %5x%6 at %7,%8")
                            .arg(ink.x())
                            .arg(ink.y())
                            .arg(ink.width())
                            .arg(ink.height())
                            .arg(picture.width())
-                           .arg(picture.height());
-  QVERIFY2(ink.height() > box.height(), qPrintable(seen));
+                           .arg(picture.height())
+                           .arg(grown.x())
+                           .arg(grown.y());
+  QVERIFY2(ink.height() > box.height() && ink.width() > box.width(), qPrintable(seen));
   QVERIFY2(ink.bottom() < picture.height() - 1 && ink.right() < picture.width() - 1,
            qPrintable(seen));
+  // As wide as the longest line and about as tall as the lines: a line takes
+  // less than twice its size in pixels, and past the last glyph of the
+  // longest there is less than a quarter of one.
+  const double em = size.toInt() * 96.0 / 72.0;
+  QCOMPARE(grown.topLeft(), box.topLeft());
+  QVERIFY2(picture.width() - 1 - ink.right() < em / 4, qPrintable(seen));
+  QVERIFY2(grown.height() < lines * 2 * em, qPrintable(seen));
+  QVERIFY2(QRectF(QPointF(0, 0), QSizeF(page->getCGResolution())).contains(grown),
+           qPrintable(seen));
+  QCOMPARE(ZnCGTest::inkRuns(picture, false), lines);
 
   window_->canvas()->setFocus();
   QTest::keyClick(window_->canvas(), Qt::Key_Z, Qt::ControlModifier);

@@ -116,7 +116,7 @@ QString ZnCGWord::CgId() const {
   return PageId();
 }
 
-std::function<void(QImage)> ZnCGWord::pixmapAnswer(bool notify, TextBoxFit fit) {
+std::function<void(QImage)> ZnCGWord::pixmapAnswer(bool notify, const TextBoxFit& fit) {
   // Answers arrive on the GUI thread, where layers are deleted: a layer
   // removed while its page stays open must not receive them.
   QPointer<ZnCGWord> self(this);
@@ -126,7 +126,8 @@ std::function<void(QImage)> ZnCGWord::pixmapAnswer(bool notify, TextBoxFit fit) 
   };
 }
 
-std::function<void(const QString&)> ZnCGWord::contentAnswer(bool notify, TextBoxFit fit) {
+std::function<void(const QString&)> ZnCGWord::contentAnswer(bool notify,
+                                                            const TextBoxFit& fit) {
   QPointer<ZnCGWord> self(this);
   QMutexLocker lock(&mutex_);
   const quint64 generation = textGeneration_;
@@ -134,6 +135,47 @@ std::function<void(const QString&)> ZnCGWord::contentAnswer(bool notify, TextBox
     if (self && self->isCurrentText(generation))
       self->ReceviceData(html, notify, fit);
   };
+}
+
+TextBoxFit ZnCGWord::growingFit() const {
+  TextBoxFit fit;
+  fit.grow = true;
+  fit.html = text_;
+  fit.writingMode = int(direction_);
+  fit.letterSpacing = letterSpacing_;
+  return fit;
+}
+
+QSize ZnCGWord::reachOnPage() {
+  const auto* page = qobject_cast<const ZnCGImpl*>(parent());
+  if (!page)
+    return QSize();
+  const QSize size = page->getCGResolution();
+  const QRectF box = getNormalRect();
+  // Lines widen away from the edge they are anchored to (see grownBox):
+  // the room is what the page leaves on that side.
+  double across = size.width() - box.left();
+  if (direction_ == ZnCG_NS::TextHorizontal && (alignment_ & Qt::AlignRight))
+    across = box.right();
+  else if (direction_ == ZnCG_NS::TextHorizontal && (alignment_ & Qt::AlignHCenter))
+    across = 2 * qMin(box.center().x(), size.width() - box.center().x());
+  // Whole pixels inside the page; a box already past an edge has none.
+  return QSize(qMax(1, int(std::floor(across))),
+               qMax(1, int(std::floor(size.height() - box.top()))));
+}
+
+QRectF ZnCGWord::grownBox(const QRectF& box, const QSizeF& size, const TextBoxFit& fit) const {
+  QPointF at = box.topLeft();
+  const double wider = size.width() - box.width();
+  // Columns grown to fit spread to the left, as in the in-place editor: the
+  // right edge stays. Lines keep the edge their alignment holds them to.
+  if (fit.grow && direction_ != ZnCG_NS::TextHorizontal)
+    at.rx() -= wider;
+  else if (fit.grow && (alignment_ & Qt::AlignRight))
+    at.rx() -= wider;
+  else if (fit.grow && (alignment_ & Qt::AlignHCenter))
+    at.rx() -= wider / 2;
+  return QRectF(at, size);
 }
 
 bool ZnCGWord::isCurrentText(quint64 generation) {
@@ -256,32 +298,36 @@ void ZnCGWord::SetAlignment(QFlags<Qt::AlignmentFlag> alignment) {
       return;
     alignment_ = alignment;
   }
-  CreateShowImage(true, TextBoxFit::Exact);
+  CreateShowImage(true, {});
 }
 
 void ZnCGWord::SetTextDirection(ZnCG_NS::TextDirection direction) {
+  TextBoxFit fit;
   {
     QMutexLocker lock(&mutex_);
     if (direction == direction_)
       return;
+    fit = growingFit();
     direction_ = direction;
   }
-  CreateShowImage(true, TextBoxFit::Grow);
+  CreateShowImage(true, fit);
 }
 
 void ZnCGWord::SetLetterSpacing(double px) {
   if (!std::isfinite(px))
     return;
+  TextBoxFit fit;
   {
     QMutexLocker lock(&mutex_);
     if (relativelyEqual(px, letterSpacing_))
       return;
+    fit = growingFit();
     letterSpacing_ = px;
     font_.setLetterSpacing(QFont::AbsoluteSpacing, px);
     if (ZnWebEngineView* engine = webEngine())
       engine->setContent(text_);
   }
-  CreateShowImage(true, TextBoxFit::Grow);
+  CreateShowImage(true, fit);
 }
 
 // ---- style setters ----
@@ -297,7 +343,7 @@ void ZnCGWord::sendTextStyleRequest(const std::function<void(ZnWebEngineView&)>&
   QMutexLocker post(&enginePostLock());
   engine->setContent(text_);
   command(*engine);
-  engine->getContent(contentAnswer(true, TextBoxFit::Grow), id);
+  engine->getContent(contentAnswer(true, growingFit()), id);
 }
 
 // A style value changed: text and data layers restyle their HTML through the
@@ -315,7 +361,7 @@ void ZnCGWord::changeStyle(const std::function<bool()>& unchanged,
       sendTextStyleRequest(command);
   }
   if (isPainterRendered())
-    CreateShowImage(true, TextBoxFit::Exact);
+    CreateShowImage(true, {});
 }
 
 // The shadow and stroke commands carry all four values as stored after the
@@ -415,7 +461,7 @@ bool ZnCGWord::SetWord(const QString& text, bool notify) {
     QMutexLocker lock(&mutex_);
     text_ = text;
   }
-  return CreateShowImage(notify, TextBoxFit::Exact);
+  return CreateShowImage(notify, {});
 }
 
 // Caller holds the mutex.
@@ -432,6 +478,8 @@ void ZnCGWord::requestPicture(const QString& html, const QSize& size, bool notif
   ZnWebEngineView* engine = webEngine();
   if (!engine)
     return;
+  if (fit.grow)
+    fit.reach = reachOnPage();
   const QString id = CgId();
   ++pendingRenders_;
   lastRequestMs_ = nowMs();
@@ -530,7 +578,7 @@ void ZnCGWord::SetWordImage(QImage image) {
   // Cleared: the text shows again (a null picture would be ignored and leave
   // the old one up).
   if (image.isNull()) {
-    CreateShowImage(false, TextBoxFit::Exact);
+    CreateShowImage(false, {});
     return;
   }
   SetPixmap(image, false);
@@ -542,7 +590,7 @@ QImage ZnCGWord::Base64ToImage(const QByteArray& data) {
 
 // ---- rendering ----
 
-bool ZnCGWord::CreateShowImage(bool notify, TextBoxFit fit) {
+bool ZnCGWord::CreateShowImage(bool notify, const TextBoxFit& fit) {
   QImage stored;
   {
     QMutexLocker lock(&mutex_);
@@ -563,7 +611,7 @@ bool ZnCGWord::CreateShowImage(bool notify, TextBoxFit fit) {
   return true;
 }
 
-void ZnCGWord::SetPixmap(QImage image, bool notify, TextBoxFit fit) {
+void ZnCGWord::SetPixmap(QImage image, bool notify, const TextBoxFit& fit) {
   {
     QMutexLocker lock(&mutex_);
     if (pendingRenders_ > 0)
@@ -581,20 +629,14 @@ void ZnCGWord::SetPixmap(QImage image, bool notify, TextBoxFit fit) {
     if (size != getTextureSize())
       ResetTexture(size, false);
     const QRectF box = getNormalRect();
-    if (!sameSize(QSizeF(size), box.size())) {
-      // Columns grown to fit spread to the left, as in the in-place editor:
-      // the right edge stays.
-      QPointF at = box.topLeft();
-      if (fit == TextBoxFit::Grow && direction_ != ZnCG_NS::TextHorizontal)
-        at.rx() += box.width() - size.width();
-      setNormalRect(QRectF(at, QSizeF(size)), false);
-    }
+    if (!sameSize(QSizeF(size), box.size()))
+      setNormalRect(grownBox(box, QSizeF(size), fit), false);
     WriteTexture(layerImage_);
   }
   emitDataChanged(notify ? kLevelContentAndSize : ZnCG_NS::CG_Update_None);
 }
 
-void ZnCGWord::ReceviceData(const QString& html, bool notify, TextBoxFit fit) {
+void ZnCGWord::ReceviceData(const QString& html, bool notify, const TextBoxFit& fit) {
   {
     QMutexLocker lock(&mutex_);
     // A failed page script answers with nothing: that never replaces a text.
@@ -728,7 +770,7 @@ bool ZnCGWord::RefreshTextureByLock(qint64 layerMs) {
   if (pendingRenders_ > 0 && nowMs() - lastRequestMs_ < kAnswerTimeoutMs)
     return true;
   ++autoRenders_;
-  CreateShowImage(true, TextBoxFit::Exact);
+  CreateShowImage(true, {});
   // A stored picture is installed at once and drawn in this frame.
   return !layerImage_.isNull();
 }

@@ -118,11 +118,12 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
  protected:
   bool RefreshTextureByLock(qint64 layerMs) override;
 
-  // Grow: the box grows to hold the whole text, as after a change of style.
-  virtual bool CreateShowImage(bool notify, TextBoxFit fit);
+  // A growing fit: the box grows to hold the whole text, as after a change
+  // of style.
+  virtual bool CreateShowImage(bool notify, const TextBoxFit& fit);
   bool CreateShowImage2(bool notify);
-  void SetPixmap(QImage image, bool notify, TextBoxFit fit = TextBoxFit::Exact);
-  void ReceviceData(const QString& html, bool notify, TextBoxFit fit = TextBoxFit::Exact);
+  void SetPixmap(QImage image, bool notify, const TextBoxFit& fit = {});
+  void ReceviceData(const QString& html, bool notify, const TextBoxFit& fit = {});
 
   // Stores the text without rendering it.
   void setTextOnly(const QString& text);
@@ -140,9 +141,18 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
   // Id of the page this layer belongs to, found through the parent chain.
   QString CgId() const;
   // Answer functions that do nothing once the layer is gone.
-  std::function<void(QImage)> pixmapAnswer(bool notify, TextBoxFit fit = TextBoxFit::Exact);
-  std::function<void(const QString&)> contentAnswer(bool notify,
-                                                    TextBoxFit fit = TextBoxFit::Exact);
+  std::function<void(QImage)> pixmapAnswer(bool notify, const TextBoxFit& fit = {});
+  std::function<void(const QString&)> contentAnswer(bool notify, const TextBoxFit& fit = {});
+  // Callers hold the mutex. A growing fit that keeps the lines of the text
+  // as it is laid out now: taken just before a change of style.
+  TextBoxFit growingFit() const;
+  // Callers hold the mutex. Room the page leaves the box to widen its
+  // lines (from the edge they keep) and to lengthen its columns (down to
+  // the page's bottom edge); empty for a layer made without a page.
+  QSize reachOnPage();
+  // Callers hold the mutex. The box at its new size, placed so that the
+  // text keeps the edge it is anchored to.
+  QRectF grownBox(const QRectF& box, const QSizeF& size, const TextBoxFit& fit) const;
 
  private:
   bool BeginEdit();
@@ -156,7 +166,7 @@ class ZNCG_EXPORT ZnCGWord : public ZnCGSubItem {
   void sendTextStyleRequest(const std::function<void(ZnWebEngineView&)>& command);
   void postRenderSettings(ZnWebEngineView& engine);
   void requestPicture(const QString& html, const QSize& size, bool notify,
-                      TextBoxFit fit = TextBoxFit::Exact);
+                      TextBoxFit fit = {});
   void sendShadow(ZnWebEngineView& engine);
   void sendStroke(ZnWebEngineView& engine);
   bool isWebRendered() const;

@@ -21,6 +21,10 @@ QString flag(bool on) {
   return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
+QString spacingText(double spacing) {
+  return ZnPageScript::text(QString::number(spacing, 'g', 2) + QStringLiteral("px"));
+}
+
 }  // namespace
 
 ZnWebEngineView::ZnWebEngineView(QObject* parent)
@@ -246,8 +250,7 @@ void ZnWebEngineView::SlotSetFontName(const QString& family) {
   call(QStringLiteral("setFontName"), {ZnPageScript::text(family)});
 }
 void ZnWebEngineView::SlotSetLetterSpacing(double spacing) {
-  call(QStringLiteral("setLetterSpacing"),
-       {ZnPageScript::text(QString::number(spacing, 'g', 2) + QStringLiteral("px"))});
+  call(QStringLiteral("setLetterSpacing"), {spacingText(spacing)});
 }
 void ZnWebEngineView::SlotSetTextShadow(double x, double y, const QString& colour, bool enable) {
   call(QStringLiteral("setTextShadow"), {ZnPageScript::number(x), ZnPageScript::number(y),
@@ -292,7 +295,7 @@ void ZnWebEngineView::getHeaders(std::function<void(const QStringList&)> callbac
 
 void ZnWebEngineView::getPixmapBySize(const QString& html, QSize size,
                                       std::function<void(QImage)> callback, const QString& cgId,
-                                      TextBoxFit fit) {
+                                      const TextBoxFit& fit) {
   auto* p = new StImageParam;
   p->text = html;
   p->width = size.width();
@@ -374,10 +377,23 @@ void ZnWebEngineView::SlotGetPixmap2(StImageParam* param) {
     return;
   // Both calls in one slot: nothing can come between the content and its picture.
   SlotSetContent(p->text);
-  const QString function = p->fit == TextBoxFit::Grow ? QStringLiteral("getPixmapToFit")
-                                                       : QStringLiteral("getPixmapBySize");
-  runPageScript(QStringLiteral("%1(%2,%3)").arg(function).arg(p->width).arg(p->height),
-                imageAnswer(p.get()));
+  if (!p->fit.grow) {
+    runPageScript(QStringLiteral("getPixmapBySize(%1,%2)").arg(p->width).arg(p->height),
+                  imageAnswer(p.get()));
+    return;
+  }
+  // Joined, not formatted: the earlier text may itself hold "%1".
+  const TextBoxFit& fit = p->fit;
+  const QStringList args = {QString::number(p->width),
+                            QString::number(p->height),
+                            QString::number(qMax(0, fit.reach.width())),
+                            QString::number(qMax(0, fit.reach.height())),
+                            ZnPageScript::text(ZnPageScript::lineBreaksToBr(fit.html)),
+                            QString::number(fit.writingMode),
+                            spacingText(fit.letterSpacing)};
+  runPageScript(
+      QStringLiteral("getPixmapToFit(") + args.join(QLatin1Char(',')) + QLatin1Char(')'),
+      imageAnswer(p.get()));
 }
 
 void ZnWebEngineView::SlotGetPixmap(StImageParam* param) {

@@ -18,9 +18,22 @@ class QWebChannel;
 class QWebEnginePage;
 class QWebEngineView;
 
-// How a text picture's box meets its text: at the size asked for, or grown
-// across the text's lines until the whole text shows, never smaller.
-enum class TextBoxFit { Exact, Grow };
+// How a text picture's box meets its text: at the size asked for, or, after
+// a change of style, grown until the whole text shows, never smaller. When
+// no line the author made wrapped in the box before the change, the lines
+// stay as they were: the box takes the longest of them at the new style
+// (its width across, its height in columns), though no further than reach
+// allows; then it grows across the lines.
+struct TextBoxFit {
+  bool grow = false;
+  // The text as it was laid out before the change.
+  QString html;
+  int writingMode = 0;
+  double letterSpacing = 0.0;
+  // Room the page leaves for the lines to widen (from the edge their
+  // alignment keeps) and for columns to lengthen; empty without a page.
+  QSize reach;
+};
 
 // One request that has an answer; owned by the slot that receives it.
 struct StImageParam {
@@ -31,7 +44,7 @@ struct StImageParam {
   int height = 0;
   int spare = 0;
   int align = 0;
-  TextBoxFit fit = TextBoxFit::Exact;
+  TextBoxFit fit;
   std::function<void(QImage)> imageCallback;
   std::function<void(QString)> textCallback;
   std::function<void(QStringList)> listCallback;
@@ -77,7 +90,7 @@ class ZNCG_EXPORT ZnWebEngineView : public QObject {
   void getContent(std::function<void(const QString&)> callback, const QString& cgId);
   void getHeaders(std::function<void(const QStringList&)> callback, const QString& cgId);
   void getPixmapBySize(const QString& html, QSize size, std::function<void(QImage)> callback,
-                       const QString& cgId, TextBoxFit fit = TextBoxFit::Exact);
+                       const QString& cgId, const TextBoxFit& fit = {});
   void getPixmaps(const QString& rowTemplate, const QString& rowData, int type, int width,
                   int height, int spare, int align, std::function<void(QImage)> callback,
                   const QString& cgId);

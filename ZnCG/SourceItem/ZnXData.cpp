@@ -364,7 +364,7 @@ QSize ZnXData::wholeSize() {
   return GetNormalSize().toSize();
 }
 
-bool ZnXData::CreateShowImage(bool notify, TextBoxFit fit) {
+bool ZnXData::CreateShowImage(bool notify, const TextBoxFit& fit) {
   QMutexLocker lock(&mutex_);
   const QSize size = wholeSize();
   layerImage_ = QImage(size, QImage::Format_ARGB32);
@@ -382,7 +382,15 @@ bool ZnXData::CreateShowImage(bool notify, TextBoxFit fit) {
   engine->setTextDirection(int(GetTextDirection()));
   if (size.width() == 0)
     return true;
-  engine->getPixmapBySize(shownFormat(text), size, pixmapAnswer(notify, fit), cgId, fit);
+  // The earlier text is measured as it was shown: without line breaks
+  // and without letter spacing.
+  TextBoxFit shown = fit;
+  if (fit.grow) {
+    shown.html = shownFormat(QString(fit.html).remove(QStringLiteral("<br>")));
+    shown.letterSpacing = 0.0;
+    shown.reach = reachOnPage();
+  }
+  engine->getPixmapBySize(shownFormat(text), size, pixmapAnswer(notify, fit), cgId, shown);
   return true;
 }
 

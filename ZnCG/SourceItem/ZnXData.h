@@ -85,7 +85,7 @@ class ZNCG_EXPORT ZnXData : public ZnCGWord {
 
  protected:
   bool RefreshTextureByLock(qint64 layerMs) override;
-  bool CreateShowImage(bool notify, TextBoxFit fit) override;
+  bool CreateShowImage(bool notify, const TextBoxFit& fit) override;
 
  private:
   ZnCG_NS::ImageInfo getPixmap(const QString& key);

@@ -64,7 +64,7 @@ class FakeTextPage : public ZnWebEngineView {
       return;
     QVariant value;
     static const QRegularExpression picture(
-        QStringLiteral("^getPixmap(?:BySize|ToFit)\\((\\d+),(\\d+)\\)$"));
+        QStringLiteral("^getPixmap(?:BySize|ToFit)\\((\\d+),(\\d+)[,)]"));
     const QRegularExpressionMatch m = picture.match(script);
     if (script == QLatin1String("getContent()")) {
       value = contentAnswer;
@@ -114,16 +114,25 @@ int countPrefix(const QStringList& scripts, const QString& prefix) {
   return n;
 }
 
+// The picture request of a box grown after a change of style: the text as
+// it was before comes with it. A layer without a page has no edges to keep
+// within.
+QString fitScript(const QSize& size, const QString& before, int mode, const QString& spacing) {
+  return QStringLiteral("getPixmapToFit(%1,%2,0,0,").arg(size.width()).arg(size.height()) +
+         ZnPageScript::text(ZnPageScript::lineBreaksToBr(before)) +
+         QStringLiteral(",%1,'%2')").arg(mode).arg(spacing);
+}
+
 // What every render of a left-aligned, horizontal, unspaced layer sends;
-// after a change of style the picture's box grows to hold the text.
-QStringList renderScripts(const QString& html, const QSize& size, bool afterStyle = false) {
+// after a change of style (the earlier text given) the picture's box grows
+// to hold the text.
+QStringList renderScripts(const QString& html, const QSize& size,
+                          const std::optional<QString>& before = std::nullopt) {
   return {QStringLiteral("setJustifyLeft()"), QStringLiteral("setWritingMode(0)"),
           QStringLiteral("setLetterSpacing('0px')"),
           QStringLiteral("setContent(%1)").arg(ZnPageScript::text(html)),
-          QStringLiteral("%1(%2,%3)")
-              .arg(afterStyle ? QStringLiteral("getPixmapToFit") : QStringLiteral("getPixmapBySize"))
-              .arg(size.width())
-              .arg(size.height())};
+          before ? fitScript(size, *before, 0, QStringLiteral("0px"))
+                 : QStringLiteral("getPixmapBySize(%1,%2)").arg(size.width()).arg(size.height())};
 }
 
 QImage solidImage(const QSize& size, QColor colour) {
@@ -272,7 +281,8 @@ void tst_ZnCGWord::styleChangeRoundTrip() {
   QCOMPARE(scripts.mid(0, 3), (QStringList{QStringLiteral("setContent('it\\'s\\\\\\u2028<br>x')"),
                                            command, QStringLiteral("getContent()")}));
   QCOMPARE(scripts.mid(3),
-           renderScripts(QStringLiteral("<p>restyled</p>"), QSize(200, 50), true));
+           renderScripts(QStringLiteral("<p>restyled</p>"), QSize(200, 50),
+                         QStringLiteral("it's\\\u2028\r\nx")));
   QTRY_COMPARE(levels(spy), QList<int>{258});
   QCOMPARE(w.GetWord(), QStringLiteral("<p>restyled</p>"));
 }
@@ -425,7 +435,14 @@ void tst_ZnCGWord::letterSpacing() {
   QTRY_COMPARE(page_->scripts.size(), 6);
   QCOMPARE(page_->take(), (QStringList{"setContent('ab')", "setJustifyLeft()", "setWritingMode(0)",
                                        "setLetterSpacing('2.5px')", "setContent('ab')",
-                                       "getPixmapToFit(50,20)"}));
+                                       fitScript(QSize(50, 20), "ab", 0, "0px")}));
+  // A change of direction measures the earlier lines in the earlier
+  // direction, at the spacing they have.
+  w.SetTextDirection(ZnCG_NS::TextVertical1);
+  QTRY_COMPARE(page_->scripts.size(), 5);
+  QCOMPARE(page_->take(),
+           (QStringList{"setJustifyLeft()", "setWritingMode(1)", "setLetterSpacing('2.5px')",
+                        "setContent('ab')", fitScript(QSize(50, 20), "ab", 0, "2.5px")}));
 }
 
 void tst_ZnCGWord::editingEndAndResize() {

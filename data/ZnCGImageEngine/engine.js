@@ -104,14 +104,43 @@
 
   global.getPixmapBySize = function (width, height) { return render(width, height); };
 
-  // As getPixmapBySize, with the box grown across the lines until the whole
-  // text shows, as the rich text editor grows its box: taller for a text
-  // running across, wider for one in columns. Never smaller than asked.
-  global.getPixmapToFit = function (width, height) {
+  // Whether each line the author made fitted its box before a change of
+  // style: the earlier text, writing mode and spacing are laid out in the
+  // box, then the present ones put back.
+  function linesFitted(width, height, html, mode, spacing) {
+    var c = ready();
+    var now = { html: c.innerHTML, writingMode: c.style.writingMode,
+                letterSpacing: c.style.letterSpacing };
+    setHtml(c, html);
+    c.style.writingMode = ZnText.WRITING_MODES[mode] || 'horizontal-tb';
+    c.style.letterSpacing = spacing;
+    layOut(width, height);
+    var fitted = ZnText.linesFit(c, ZnText.isVertical(c));
+    setHtml(c, now.html);
+    c.style.writingMode = now.writingMode;
+    c.style.letterSpacing = now.letterSpacing;
+    return fitted;
+  }
+
+  // As getPixmapBySize, with the box grown to hold the restyled text; the
+  // text as it was before the change comes with it. When none of its lines
+  // wrapped, they stay as they were: the box takes the longest one along
+  // the lines (its width across, its height in columns), no further than
+  // the page leaves room. Then it grows across the lines until the whole
+  // text shows, as the rich text editor grows its box. Never smaller than
+  // asked.
+  global.getPixmapToFit = function (width, height, reachWidth, reachHeight, html, mode, spacing) {
     width = Math.max(1, width | 0);
     height = Math.max(1, height | 0);
+    var kept = typeof html === 'string' && linesFitted(width, height, html, mode, spacing);
     var c = layOut(width, height);
     var vertical = ZnText.isVertical(c);
+    if (kept) {
+      var longest = ZnText.longestLine(c, vertical);
+      if (vertical) height = ZnText.keptExtent(longest, height, reachHeight | 0);
+      else width = ZnText.keptExtent(longest, width, reachWidth | 0);
+      c = layOut(width, height);
+    }
     var grown = ZnText.grownExtent(ZnText.naturalExtent(c, vertical), vertical ? width : height);
     return vertical ? render(grown, height) : render(width, grown);
   };

@@ -229,6 +229,36 @@ ZnText.grownExtent = function(natural, have) {
   return natural <= have + 0.5 ? have : Math.ceil(natural);
 };
 
+// The extent along the lines of the longest line the author made, laid out
+// without wrapping, room for outlines and shadows included, in CSS pixels:
+// its width when the text runs across, its height when it runs in columns.
+// Unrounded: a box a fraction short of it wraps the line's last word.
+ZnText.longestLine = function(root, vertical) {
+  var property = vertical ? 'height' : 'width';
+  var kept = root.style[property];
+  var lent = sizeUndecodedPictures(root);
+  root.style[property] = 'max-content';
+  var longest = root.getBoundingClientRect()[property];
+  root.style[property] = kept;
+  giveBack(lent);
+  return longest;
+};
+
+// True when no line the author made wraps in the laid-out box.
+ZnText.linesFit = function(root, vertical) {
+  var have = root.getBoundingClientRect()[vertical ? 'height' : 'width'];
+  return ZnText.longestLine(root, vertical) <= have;
+};
+
+// The box's extent along the lines, in whole pixels, that keeps the
+// author's lines as they are: the longest one's, no further than limit
+// (none when 0). Never less than have: where the limit bites, the text
+// wraps.
+ZnText.keptExtent = function(longest, have, limit) {
+  var need = Math.max(have, Math.ceil(longest));
+  return Math.max(have, limit > 0 ? Math.min(need, limit) : need);
+};
+
 // ---- painting ----
 
 var probe = null;

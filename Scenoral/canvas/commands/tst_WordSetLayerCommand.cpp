@@ -1,7 +1,7 @@
 // Text style commands on text and data layers of a real page, drawn by the
 // engine's text page in Qt WebEngine under Xvfb: a change of style grows the
-// box until the whole text shows, and one undo takes back the style and the
-// box together.
+// box until the whole text shows, keeping the lines the author made when
+// they fitted it, and one undo takes back the style and the box together.
 #include "AddLayerCommand.h"
 #include "LayerPropertyCommands.h"
 #include "core/ZnCGManager.h"
@@ -24,6 +24,7 @@
 
 using ZnCG_NS::CSoureType;
 using ZnCGTest::inkBounds;
+using ZnCGTest::inkRuns;
 
 namespace {
 
@@ -69,13 +70,26 @@ class tst_WordSetLayerCommand : public QObject {
   void cleanup();
   void boxGrowsWithTheStyleAndUndoTakesBoth_data();
   void boxGrowsWithTheStyleAndUndoTakesBoth();
+  void largeSizeKeepsTheLines_data();
+  void largeSizeKeepsTheLines();
+  void widthStopsAtThePageEdge();
+  void wrappedParagraphKeepsItsWidth();
+  void alignedLinesKeepTheirEdge_data();
+  void alignedLinesKeepTheirEdge();
   void columnsGrowToTheLeft();
   void boxSizedLargerIsKept();
 
  private:
-  // The layer's text drawn by the text page as the layer draws it, at the
-  // box's extent along its lines and without limit across them.
+  // The layer's text drawn by the text page as the layer draws it, in a box
+  // of this size.
+  QImage drawnIn(ZnCGWord* layer, const QSize& size);
+  // Drawn at the box's extent along its lines and without limit across
+  // them: the whole text as the box wraps it.
   QImage wholeText(ZnCGWord* layer);
+  // Drawn without limit along the lines: the lines the author made.
+  QImage unwrappedText(ZnCGWord* layer);
+  // Checks that the box shows the whole text, nothing at its edges.
+  void verifyWhole(ZnCGWord* layer);
   // A layer as the operator adds it: a text with the default text in its
   // default box, a data layer without a source showing a title.
   ZnCGWord* addLayer(CSoureType type);
@@ -136,17 +150,44 @@ ZnCGWord* tst_WordSetLayerCommand::addLayer(CSoureType type) {
 }
 
 QImage tst_WordSetLayerCommand::wholeText(ZnCGWord* layer) {
-  ZnWebEngineView* engine = ZnCGGlobalSetting::instance().WebEngineView();
   const bool columns = layer->GetTextDirection() != ZnCG_NS::TextHorizontal;
   const QSize box = layer->GetNormalSize().toSize();
-  const QSize unlimited = columns ? QSize(4000, box.height()) : QSize(box.width(), 4000);
+  return drawnIn(layer, columns ? QSize(4000, box.height()) : QSize(box.width(), 4000));
+}
+
+QImage tst_WordSetLayerCommand::unwrappedText(ZnCGWord* layer) {
+  const bool columns = layer->GetTextDirection() != ZnCG_NS::TextHorizontal;
+  const QSize box = layer->GetNormalSize().toSize();
+  return drawnIn(layer, columns ? QSize(box.width(), 4000) : QSize(4000, box.height()));
+}
+
+void tst_WordSetLayerCommand::verifyWhole(ZnCGWord* layer) {
+  const QImage picture = installedPicture(layer);
+  QCOMPARE(QSizeF(picture.size()), layer->GetNormalSize());
+  const QRect ink = inkBounds(picture);
+  // The free end of the lines, where a cut would show: the right edge for
+  // lines across, the left one for right-aligned lines and for columns. The
+  // other side may hold ink, as a right-aligned glyph reaches its edge.
+  const bool columns = layer->GetTextDirection() != ZnCG_NS::TextHorizontal;
+  const bool fromTheRight = columns || (layer->GetAlignment() & Qt::AlignRight);
+  QVERIFY2((fromTheRight ? ink.left() > 0 : ink.right() < picture.width() - 1) &&
+               ink.bottom() < picture.height() - 1,
+           qPrintable(describe(ink, picture)));
+  const QImage whole = wholeText(layer);
+  QVERIFY2(inkBounds(whole).size() == ink.size(),
+           qPrintable(describe(inkBounds(whole), whole) + QStringLiteral(" drawn whole, ") +
+                      describe(ink, picture) + QStringLiteral(" in the box")));
+}
+
+QImage tst_WordSetLayerCommand::drawnIn(ZnCGWord* layer, const QSize& size) {
+  ZnWebEngineView* engine = ZnCGGlobalSetting::instance().WebEngineView();
   engine->setAlignment(layer->GetAlignment());
   engine->setTextDirection(layer->GetTextDirection());
   // A data layer is drawn without letter spacing.
   engine->setLetterSpacing(qobject_cast<ZnXData*>(layer) ? 0.0 : layer->GetLetterSpacing());
   const auto picture = std::make_shared<QImage>();
   engine->getPixmapBySize(
-      layer->GetWord(), unlimited, [picture](QImage image) { *picture = std::move(image); },
+      layer->GetWord(), size, [picture](QImage image) { *picture = std::move(image); },
       page_->GetPageId());
   [&] { QTRY_VERIFY_WITH_TIMEOUT(!picture->isNull(), kWaitMs); }();
   return picture->convertToFormat(QImage::Format_ARGB32);
@@ -206,9 +247,10 @@ void tst_WordSetLayerCommand::boxGrowsWithTheStyleAndUndoTakesBoth_data() {
   }
 }
 
-// The change makes the text take more room than its box has: the box grows
-// down until no ink touches its bottom or right edge. One undo brings back
-// the style and the box; redo grows it again.
+// The change makes the text take more room than its box has. Each line
+// fitted the box before, so each stays a line: the box widens to hold the
+// longest and grows down until no ink touches its bottom or right edge.
+// One undo brings back the style and the box; redo grows it again.
 void tst_WordSetLayerCommand::boxGrowsWithTheStyleAndUndoTakesBoth() {
   QFETCH(int, type);
   QFETCH(int, slack);
@@ -225,21 +267,19 @@ void tst_WordSetLayerCommand::boxGrowsWithTheStyleAndUndoTakesBoth() {
   renderAfter([&] { stack()->push(make(page_)); });
   QVERIFY(read(layer) != style);
   const QImage after = installedPicture(layer);
-  QCOMPARE(QSizeF(after.size()), layer->GetNormalSize());
   const QRect ink = inkBounds(after);
   QVERIFY2(ink.width() > inkBefore.width() || ink.height() > inkBefore.height(),
            qPrintable(describe(inkBefore, before) + QStringLiteral(" then ") +
                       describe(ink, after)));
-  QVERIFY2(ink.bottom() < after.height() - 1 && ink.right() < after.width() - 1,
-           qPrintable(describe(ink, after)));
-  const QImage whole = wholeText(layer);
-  QVERIFY2(inkBounds(whole).size() == ink.size(),
-           qPrintable(describe(inkBounds(whole), whole) + QStringLiteral(" drawn whole, ") +
-                      describe(ink, after) + QStringLiteral(" in the box")));
-  // Across the lines only, as the in-place editor grows: the width and the
-  // place stay.
+  verifyWhole(layer);
+  const QImage unwrapped = unwrappedText(layer);
+  QVERIFY2(inkBounds(unwrapped).size() == ink.size(),
+           qPrintable(describe(inkBounds(unwrapped), unwrapped) +
+                      QStringLiteral(" drawn unwrapped, ") + describe(ink, after) +
+                      QStringLiteral(" in the box")));
+  // The place stays; the box is never made smaller.
   QCOMPARE(layer->getNormalRect().topLeft(), box.topLeft());
-  QCOMPARE(layer->GetNormalSize().width(), box.width());
+  QVERIFY(layer->GetNormalSize().width() >= box.width());
   QVERIFY(layer->GetNormalSize().height() >= box.height());
   const QSizeF grown = layer->GetNormalSize();
 
@@ -254,29 +294,174 @@ void tst_WordSetLayerCommand::boxGrowsWithTheStyleAndUndoTakesBoth() {
   QCOMPARE(layer->GetNormalSize(), grown);
 }
 
-// A text in columns grows to the left, as the in-place editor grows it: its
-// right edge stays, and undo puts the box back where it was.
+void tst_WordSetLayerCommand::largeSizeKeepsTheLines_data() {
+  QTest::addColumn<int>("type");
+  QTest::addColumn<int>("points");
+  QTest::addColumn<int>("lines");
+  QTest::newRow("text at 60") << int(CSoureType::CSoureType_Text) << 60 << 2;
+  QTest::newRow("data at 48") << int(CSoureType::CSoureType_XData) << 48 << 1;
+}
+
+// A new layer's size made large, as operators do with a name: each line
+// stays a line. The box widens to the longest and is about as tall as the
+// lines, well inside the page; undo gives back the box it had.
+void tst_WordSetLayerCommand::largeSizeKeepsTheLines() {
+  QFETCH(int, type);
+  QFETCH(int, points);
+  QFETCH(int, lines);
+  ZnCGWord* layer = addLayer(CSoureType(type));
+  QVERIFY(layer);
+  const QRectF box = layer->getNormalRect();
+  QCOMPARE(inkRuns(installedPicture(layer), false), lines);
+
+  renderAfter([&] { stack()->push(new FontSizeLayerCommad(page_, points)); });
+  const QRectF grown = layer->getNormalRect();
+  const QString seen = QStringLiteral("%1,%2 %3x%4")
+                           .arg(grown.x())
+                           .arg(grown.y())
+                           .arg(grown.width())
+                           .arg(grown.height());
+  QCOMPARE(grown.topLeft(), box.topLeft());
+  QVERIFY2(grown.width() > box.width(), qPrintable(seen));
+  QVERIFY2(QRectF(QPointF(0, 0), QSizeF(page_->getCGResolution())).contains(grown),
+           qPrintable(seen));
+  // A line takes less than twice its size in pixels.
+  const double em = points * 96.0 / 72.0;
+  QVERIFY2(grown.height() < lines * 2 * em, qPrintable(seen));
+  QCOMPARE(inkRuns(installedPicture(layer), false), lines);
+  verifyWhole(layer);
+
+  renderAfter([&] { stack()->undo(); });
+  QCOMPARE(layer->getNormalRect(), box);
+  QCOMPARE(installedPicture(layer).size(), box.size().toSize());
+  renderAfter([&] { stack()->redo(); });
+  QCOMPARE(layer->getNormalRect(), grown);
+}
+
+// Near the page's right edge the box widens only to the edge: there the
+// lines wrap and the box grows down until the whole text shows.
+void tst_WordSetLayerCommand::widthStopsAtThePageEdge() {
+  ZnCGWord* layer = addLayer(CSoureType::CSoureType_Text);
+  QVERIFY(layer);
+  const int pageWidth = page_->getCGResolution().width();
+  layer->setNormalPos(QPointF(pageWidth - 400, 300));
+  const QRectF box = layer->getNormalRect();
+  renderAfter([&] { stack()->push(new FontSizeLayerCommad(page_, 60)); });
+  const QRectF grown = layer->getNormalRect();
+  QCOMPARE(grown.topLeft(), box.topLeft());
+  QCOMPARE(grown.right(), double(pageWidth));
+  QVERIFY2(inkRuns(installedPicture(layer), false) > 2,
+           qPrintable(QString::number(inkRuns(installedPicture(layer), false))));
+  verifyWhole(layer);
+
+  renderAfter([&] { stack()->undo(); });
+  QCOMPARE(layer->getNormalRect(), box);
+}
+
+// A paragraph the operator flowed into a narrow box wraps in it: its width
+// stays, and the box grows down until the whole text shows.
+void tst_WordSetLayerCommand::wrappedParagraphKeepsItsWidth() {
+  ZnCGWord* layer = addLayer(CSoureType::CSoureType_Text);
+  QVERIFY(layer);
+  renderAfter([&] { layer->setSizeHint(QSize(100, 400)); });
+  const QImage flowed = installedPicture(layer);
+  QVERIFY2(inkRuns(flowed, false) > 2, qPrintable(QString::number(inkRuns(flowed, false))));
+  const QSize tight(100, inkBounds(flowed).bottom() + 1 + kRoomBelowPx);
+  renderAfter([&] { layer->setSizeHint(tight); });
+  const QRectF box = layer->getNormalRect();
+  QCOMPARE(box.size(), QSizeF(tight));
+
+  renderAfter([&] { stack()->push(new FontSizeLayerCommad(page_, 16)); });
+  const QRectF grown = layer->getNormalRect();
+  QCOMPARE(grown.topLeft(), box.topLeft());
+  QCOMPARE(grown.width(), box.width());
+  QVERIFY2(grown.height() > box.height(), qPrintable(QString::number(grown.height())));
+  verifyWhole(layer);
+
+  renderAfter([&] { stack()->undo(); });
+  QCOMPARE(layer->getNormalRect(), box);
+}
+
+void tst_WordSetLayerCommand::alignedLinesKeepTheirEdge_data() {
+  QTest::addColumn<int>("alignment");
+  QTest::addColumn<double>("anchor");  // 0 left edge, 0.5 centre, 1 right edge
+  QTest::addColumn<int>("x");
+  QTest::newRow("left") << int(Qt::AlignLeft) << 0.0 << 200;
+  QTest::newRow("right") << int(Qt::AlignRight) << 1.0 << 1500;
+  QTest::newRow("centre") << int(Qt::AlignCenter) << 0.5 << 800;
+  // Near the page's left edge a centred box can widen only as far as the
+  // nearer edge allows: there its lines wrap.
+  QTest::newRow("centre near the left edge") << int(Qt::AlignCenter) << 0.5 << 40;
+  QTest::newRow("right near the left edge") << int(Qt::AlignRight) << 1.0 << 150;
+}
+
+// Widened lines keep the edge their alignment holds them to: a right-aligned
+// text widens to the left, a centred one to both sides, never past the
+// page's edges; the box grows down from where it stood.
+void tst_WordSetLayerCommand::alignedLinesKeepTheirEdge() {
+  QFETCH(int, alignment);
+  QFETCH(double, anchor);
+  QFETCH(int, x);
+  ZnCGWord* layer = addLayer(CSoureType::CSoureType_Text);
+  QVERIFY(layer);
+  layer->setNormalPos(QPointF(x, 100));
+  renderAfter([&] { stack()->push(new FontAlignmentLayerCommad(page_, alignment)); });
+  stack()->clear();
+  const QRectF box = layer->getNormalRect();
+  QCOMPARE(box.topLeft(), QPointF(x, 100));
+
+  renderAfter([&] { stack()->push(new FontSizeLayerCommad(page_, 60)); });
+  const QRectF grown = layer->getNormalRect();
+  const QString seen = QStringLiteral("%1,%2 %3x%4")
+                           .arg(grown.x())
+                           .arg(grown.y())
+                           .arg(grown.width())
+                           .arg(grown.height());
+  QVERIFY2(grown.width() > box.width(), qPrintable(seen));
+  QCOMPARE(grown.top(), box.top());
+  QVERIFY2(qAbs(grown.left() + anchor * grown.width() - (box.left() + anchor * box.width())) <=
+               0.5,
+           qPrintable(seen));
+  QVERIFY2(QRectF(QPointF(0, 0), QSizeF(page_->getCGResolution())).contains(grown),
+           qPrintable(seen));
+  verifyWhole(layer);
+
+  renderAfter([&] { stack()->undo(); });
+  QCOMPARE(layer->getNormalRect(), box);
+}
+
+// Columns mirror lines across: turned into columns, the lines stay columns
+// and the box lengthens down to the longest, its right edge where it was.
+// A larger size then meets the page's bottom edge: the columns wrap there
+// and the box grows to the left, as the in-place editor grows it. Undo puts
+// each box back.
 void tst_WordSetLayerCommand::columnsGrowToTheLeft() {
   ZnCGWord* layer = addLayer(CSoureType::CSoureType_Text);
   QVERIFY(layer);
+  const QRectF across = layer->getNormalRect();
   renderAfter([&] {
     stack()->push(new FontDirectionLayerCommad(page_, ZnCG_NS::TextVertical1));
   });
   const QRectF box = layer->getNormalRect();
-  renderAfter([&] { stack()->push(new FontSizeLayerCommad(page_, 30)); });
+  QCOMPARE(box.topRight(), across.topRight());
+  QVERIFY2(box.height() > across.height(), qPrintable(QString::number(box.height())));
+  QCOMPARE(inkRuns(installedPicture(layer), true), 2);
+  verifyWhole(layer);
+
+  renderAfter([&] { stack()->push(new FontSizeLayerCommad(page_, 60)); });
   const QRectF columns = layer->getNormalRect();
-  QCOMPARE(columns.height(), box.height());
+  QCOMPARE(columns.bottom(), double(page_->getCGResolution().height()));
   QVERIFY2(columns.width() > box.width(), qPrintable(QString::number(columns.width())));
-  QCOMPARE(columns.right(), box.right());
-  const QImage picture = installedPicture(layer);
-  const QRect ink = inkBounds(picture);
-  QVERIFY2(ink.left() > 0 && ink.bottom() < picture.height() - 1,
-           qPrintable(describe(ink, picture)));
-  QCOMPARE(inkBounds(wholeText(layer)).size(), ink.size());
+  QCOMPARE(columns.topRight(), box.topRight());
+  QVERIFY(inkRuns(installedPicture(layer), true) > 2);
+  verifyWhole(layer);
 
   renderAfter([&] { stack()->undo(); });
   QCOMPARE(layer->GetBondSize(), 12);
   QCOMPARE(layer->getNormalRect(), box);
+  renderAfter([&] { stack()->undo(); });
+  QCOMPARE(layer->GetTextDirection(), ZnCG_NS::TextHorizontal);
+  QCOMPARE(layer->getNormalRect(), across);
 }
 
 // A box the operator made larger than its text keeps its size: the text
