@@ -189,6 +189,17 @@ bool ResourcePool::PlanRecordBody(MySerialReader& reader, qint64 recordEnd,
   reader.ReadUInt32();
   // Every length inside the body must fit in what is left of the record.
   auto fits = [&](qint64 n) { return n >= 0 && n <= recordEnd - reader.Pos(); };
+  // A stored path after a skipped word, with room left for `after` bytes.
+  auto readPath = [&](qint64 after) {
+    if (!fits(8))
+      return false;
+    reader.ReadUInt32();
+    const qint64 pathLength = reader.ReadUInt32();
+    if (!fits(pathLength + after))
+      return false;
+    plan.path = QString::fromUtf8(reader.Read(pathLength));
+    return true;
+  };
 
   switch (plan.type) {
     case ResourceImage:
@@ -197,13 +208,8 @@ bool ResourcePool::PlanRecordBody(MySerialReader& reader, qint64 recordEnd,
       plan.contentLength = recordEnd - reader.Pos();
       break;
     case ResourceMovie: {
-      if (!fits(8))
+      if (!readPath(8))
         return false;
-      reader.ReadUInt32();
-      const qint64 pathLength = reader.ReadUInt32();
-      if (!fits(pathLength + 8))
-        return false;
-      plan.path = QString::fromUtf8(reader.Read(pathLength));
       reader.ReadUInt32();
       const qint32 contentLength = qint32(reader.ReadUInt32());
       plan.byPath = contentLength < 1;
@@ -214,13 +220,8 @@ bool ResourcePool::PlanRecordBody(MySerialReader& reader, qint64 recordEnd,
       break;
     }
     case ResourceFile: {
-      if (!fits(8))
+      if (!readPath(4))
         return false;
-      reader.ReadUInt32();
-      const qint64 pathLength = reader.ReadUInt32();
-      if (!fits(pathLength + 4))
-        return false;
-      plan.path = QString::fromUtf8(reader.Read(pathLength));
       for (;;) {  // skipped chunks; each step moves at least 4 bytes on
         if (!fits(4))
           return false;
