@@ -2,6 +2,7 @@
 
 #include "ZnRichTextBridge.h"
 #include "ZnRichTextWebView.h"
+#include "Dump/ZnLog.h"
 #include "dialogs/ZnFramelessHelper.h"
 
 #include <ZnCG/SourceItem/ZnPageScript.h>
@@ -23,6 +24,7 @@
 #include <QWebEnginePage>
 
 #include <memory>
+#include <utility>
 
 const QPoint ZnRichTextEditor::kParkedPos(-10000, -10000);
 
@@ -105,12 +107,18 @@ ZnRichTextEditor::~ZnRichTextEditor() {
 
 void ZnRichTextEditor::loadPage() {
   delete page_;
+  pageReady_ = false;
   page_ = new QWebEnginePage();
   view_->setEditorPage(page_);
   page_->setWebChannel(channel_);
   page_->load(QUrl(QStringLiteral("file:///%1/%2").arg(ZnPlatform::AppDir(), kPagePath)));
   page_->setBackgroundColor(Qt::transparent);
+  connect(page_, &QWebEnginePage::loadStarted, this, &ZnRichTextEditor::pageLoadStarted);
   connect(page_, &QWebEnginePage::loadFinished, this, &ZnRichTextEditor::SlotloadFinished);
+}
+
+void ZnRichTextEditor::pageLoadStarted() {
+  pageReady_ = false;
 }
 
 // ---- argument forms ----
@@ -130,6 +138,18 @@ QString ZnRichTextEditor::lineBreaksToBr(const QString& html) {
 // ---- calls ----
 
 void ZnRichTextEditor::call(const QString& script) {
+  if (pageReady_)
+    runInPage(script);
+  else
+    waitingCalls_ << script;
+}
+
+void ZnRichTextEditor::callKept(const QString& script) {
+  if (pageReady_)
+    runInPage(script);
+}
+
+void ZnRichTextEditor::runInPage(const QString& script) {
   if (page_)
     page_->runJavaScript(script);
 }
@@ -145,12 +165,12 @@ bool ZnRichTextEditor::isInSight() const {
 
 void ZnRichTextEditor::setContent(const QString& html) {
   content_ = lineBreaksToBr(html);
-  call(QStringLiteral("setContent(%1)").arg(scriptString(content_)));
+  callKept(QStringLiteral("setContent(%1)").arg(scriptString(content_)));
   focusPage();
 }
 
 void ZnRichTextEditor::getContent(std::function<void(const QString&)> callback) {
-  if (!page_) {
+  if (!page_ || !pageReady_) {
     callback(QString());
     return;
   }
@@ -160,7 +180,7 @@ void ZnRichTextEditor::getContent(std::function<void(const QString&)> callback) 
 }
 
 bool ZnRichTextEditor::getSelectState() {
-  if (!page_)
+  if (!page_ || !pageReady_)
     return false;
   // Shared with the answer, which may come after the wait gave up.
   struct Wait {
@@ -183,7 +203,7 @@ bool ZnRichTextEditor::getSelectState() {
 
 void ZnRichTextEditor::setWritingMode(int mode) {
   writingMode_ = mode;
-  call(QStringLiteral("setWritingMode(%1)").arg(mode));
+  callKept(QStringLiteral("setWritingMode(%1)").arg(mode));
   focusPage();
 }
 
@@ -191,13 +211,13 @@ void ZnRichTextEditor::setAlignment(int alignment) {
   alignment_ = alignment;
   switch (alignment) {
     case Qt::AlignLeft:
-      call(QStringLiteral("setJustifyLeft()"));
+      callKept(QStringLiteral("setJustifyLeft()"));
       break;
     case Qt::AlignRight:
-      call(QStringLiteral("setJustifyRight()"));
+      callKept(QStringLiteral("setJustifyRight()"));
       break;
     case Qt::AlignCenter:
-      call(QStringLiteral("setJustifyCenter()"));
+      callKept(QStringLiteral("setJustifyCenter()"));
       break;
     default:
       break;
@@ -213,7 +233,7 @@ void ZnRichTextEditor::setLetterSpacing(double px) {
 
 void ZnRichTextEditor::setZoom(double zoom) {
   zoom_ = zoom;
-  call(QStringLiteral("zoom(%1)").arg(scriptNumber(zoom)));
+  callKept(QStringLiteral("zoom(%1)").arg(scriptNumber(zoom)));
 }
 
 void ZnRichTextEditor::setFontName(const QString& family) {
@@ -292,7 +312,7 @@ void ZnRichTextEditor::redo() {
 void ZnRichTextEditor::setEditorBackgroundColor(const QString& color) {
   backgroundColor_ = color;
   setStyleSheet(QStringLiteral("background-color: %1;").arg(color));
-  call(QStringLiteral("setEditorBackgroundColor(%1)").arg(scriptString(color)));
+  callKept(QStringLiteral("setEditorBackgroundColor(%1)").arg(scriptString(color)));
   focusPage();
 }
 
@@ -303,9 +323,9 @@ void ZnRichTextEditor::closeEditor() {
 }
 
 void ZnRichTextEditor::sendEditorSize() {
-  call(QStringLiteral("setEditorSize(%1,%2)")
-           .arg(editorSize_.width() - ZnRichTextBridge::kFramePx)
-           .arg(editorSize_.height() - ZnRichTextBridge::kFramePx));
+  callKept(QStringLiteral("setEditorSize(%1,%2)")
+               .arg(editorSize_.width() - ZnRichTextBridge::kFramePx)
+               .arg(editorSize_.height() - ZnRichTextBridge::kFramePx));
 }
 
 // ---- reports of the page ----
@@ -408,7 +428,16 @@ void ZnRichTextEditor::SlotEditFinished(QString pixmap_data) {
 }
 
 void ZnRichTextEditor::SlotloadFinished(bool ok) {
-  Q_UNUSED(ok);
+  pageReady_ = ok;
+  if (!ok) {
+    // Nothing of the page's script is there to call: the settings wait
+    // for the next load, the calls made meanwhile are dropped.
+    waitingCalls_.clear();
+    ZN_LOG_ERROR("the text editor page did not load: %s",
+                 qUtf8Printable(ZnPlatform::AppFilePath(kPagePath)));
+    emit SignalLoadFinish();
+    return;
+  }
   setEditorBackgroundColor(backgroundColor_);
   setContent(content_);
   setWritingMode(writingMode_);
@@ -417,6 +446,10 @@ void ZnRichTextEditor::SlotloadFinished(bool ok) {
   sendEditorSize();
   qCDebug(lcRichTextEditor) << "SlotloadFinished_w::" << editorSize_.width()
            << "SlotloadFinished_h::" << editorSize_.height();
+  // What was asked while the page loaded, after the kept settings.
+  const QStringList waiting = std::exchange(waitingCalls_, {});
+  for (const QString& script : waiting)
+    runInPage(script);
   emit SignalLoadFinish();
 }
 

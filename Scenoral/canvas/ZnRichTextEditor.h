@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -132,7 +133,12 @@ class ZnRichTextEditor : public QLabel {
 
  private:
   void loadPage();
+  void pageLoadStarted();
+  // While the page loads, calls wait for it; a call that only carries what
+  // the editor keeps (callKept) is left out, as each load sends that anyway.
   void call(const QString& script);
+  void callKept(const QString& script);
+  void runInPage(const QString& script);
   void sendEditorSize();
   void pageAsksForRoom(int width, int height);
   void signalStyleIfInSight();
@@ -151,6 +157,10 @@ class ZnRichTextEditor : public QLabel {
   ZnRichTextWebView* view_ = nullptr;
   QWebEnginePage* page_ = nullptr;
   QWebChannel* channel_ = nullptr;
+  // The page's script is there: its last load succeeded and none has begun
+  // since.
+  bool pageReady_ = false;
+  QStringList waitingCalls_;
   ZnFramelessHelper* frameless_ = nullptr;
   QString content_;
   QSize editorSize_{160, 54};

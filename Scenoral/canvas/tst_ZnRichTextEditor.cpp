@@ -4,14 +4,17 @@
 #include "canvas/ZnRichTextWebView.h"
 #include "panels/testsupport/RichTextPageSupport.h"
 
+#include <platform/AppDir.h>
 #include <platform/testsupport/TestAppDir.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRubberBand>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTimer>
@@ -40,6 +43,51 @@ Cache cacheOf(const ZnRichTextEditor& e) {
           e.backColor(), e.fontSize(), e.fontName(),    e.textShadow(),     e.textStroke()};
 }
 
+// The box's settings as the page holds them: background, writing mode,
+// alignment, editing area and zoom.
+QString boxState(QWebEnginePage* page) {
+  const QString script = QStringLiteral(
+      "(function(){var e=document.getElementById('editor'),"
+      "s=getComputedStyle(e);return [getComputedStyle(document.body)"
+      ".backgroundColor, s.writingMode, s.textAlign, e.style.width,"
+      "e.style.height, document.getElementById('scaler').style.transform]"
+      ".join('|');})()");
+  return EvaluateInPage(page, script).toString();
+}
+
+// The script errors the pages report, while one of these lives.
+QStringList* g_scriptErrors = nullptr;
+QtMessageHandler g_otherHandler = nullptr;
+
+void noteScriptError(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (g_scriptErrors && qstrcmp(context.category, "js") == 0)
+    g_scriptErrors->append(text);
+  g_otherHandler(type, context, text);
+}
+
+struct ScriptErrors {
+  ScriptErrors() {
+    g_scriptErrors = &seen;
+    g_otherHandler = qInstallMessageHandler(noteScriptError);
+  }
+  ~ScriptErrors() {
+    qInstallMessageHandler(g_otherHandler);
+    g_scriptErrors = nullptr;
+  }
+  QStringList seen;
+};
+
+// A canvas of its own with an editor whose page has only begun to load.
+struct FreshEditor {
+  FreshEditor()
+      : editor(new ZnRichTextEditor(&canvas)), loaded(editor, &ZnRichTextEditor::SignalLoadFinish) {
+    canvas.resize(800, 600);
+  }
+  QWidget canvas;
+  ZnRichTextEditor* editor;
+  QSignalSpy loaded;
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Cache)
@@ -64,6 +112,8 @@ class tst_ZnRichTextEditor : public QObject {
   void backgroundToggles();
   void alignmentOutsideTheThreeSendsNothing();
   void loadResendsTheKeptSettings();
+  void settingsBeforeTheLoadReachThePage();
+  void failedLoadCallsNothingAndTheNextLoadGetsTheSettings();
   void selectStateOfThePage();
   void selectStateWaitsAtMostASecond();
   void contextMenuShowsWhatApplies();
@@ -386,15 +436,69 @@ void tst_ZnRichTextEditor::loadResendsTheKeptSettings() {
   editor_->resize(300, 116);
   reload();
   QCOMPARE(content(), QStringLiteral("<b>kept</b>"));
-  const QString state =
-      run(QStringLiteral("(function(){var e=document.getElementById('editor'),"
-                         "s=getComputedStyle(e);return [getComputedStyle(document.body)"
-                         ".backgroundColor, s.writingMode, s.textAlign, e.style.width,"
-                         "e.style.height, document.getElementById('scaler').style.transform]"
-                         ".join('|');})()"))
-          .toString();
-  QCOMPARE(state, QStringLiteral("rgb(255, 255, 255)|vertical-rl|center|142px|50px|scale(2)"));
+  QCOMPARE(boxState(editor_->editorPage()),
+           QStringLiteral("rgb(255, 255, 255)|vertical-rl|center|142px|50px|scale(2)"));
   editor_->setEditorBackgroundColor(QStringLiteral("#000000"));
+}
+
+// What the program tells the editor before its page has loaded, as at
+// start, is in the page once it has, without a script error on the way.
+void tst_ZnRichTextEditor::settingsBeforeTheLoadReachThePage() {
+  ScriptErrors errors;
+  FreshEditor fresh;
+  ZnRichTextEditor* early = fresh.editor;
+  early->setEditorBackgroundColor(QStringLiteral("#FFFFFF"));
+  early->setContent(QStringLiteral("<b>early</b>"));
+  early->setWritingMode(1);
+  early->setZoom(2);
+  early->setAlignment(Qt::AlignCenter);
+  early->resize(300, 116);
+  early->setLetterSpacing(3);
+  fresh.canvas.show();
+  QTRY_VERIFY_WITH_TIMEOUT(!fresh.loaded.isEmpty(), 60000);
+  QWebEnginePage* page = early->editorPage();
+  QCOMPARE(EvaluateInPage(page, QStringLiteral("getContent()")).toString(),
+           QStringLiteral("<b>early</b>"));
+  QCOMPARE(boxState(page),
+           QStringLiteral("rgb(255, 255, 255)|vertical-rl|center|142px|50px|scale(2)"));
+  QCOMPARE(EvaluateInPage(page, QStringLiteral("document.getElementById('editor').style."
+                                               "letterSpacing"))
+               .toString(),
+           QStringLiteral("3px"));
+  QCOMPARE(errors.seen, QStringList());
+}
+
+// A page that could not be loaded is not called; what the editor keeps
+// reaches the page at the next load that succeeds.
+void tst_ZnRichTextEditor::failedLoadCallsNothingAndTheNextLoadGetsTheSettings() {
+  ScriptErrors errors;
+  QDir appDir(ZnPlatform::AppDir());
+  const QString aside = QStringLiteral("richTextEditor-aside");
+  QVERIFY(appDir.rename(QStringLiteral("richTextEditor"), aside));
+  auto restore = qScopeGuard([&] { appDir.rename(aside, QStringLiteral("richTextEditor")); });
+  FreshEditor fresh;
+  ZnRichTextEditor* early = fresh.editor;
+  fresh.canvas.show();
+  QTRY_VERIFY_WITH_TIMEOUT(!fresh.loaded.isEmpty(), 60000);
+  early->setEditorBackgroundColor(QStringLiteral("#FFFFFF"));
+  early->setWritingMode(1);
+  early->setContent(QStringLiteral("x"));
+  early->setBold(true);
+  bool answeredEmpty = false;
+  early->getContent([&](const QString& html) { answeredEmpty = html.isEmpty(); });
+  QTRY_VERIFY_WITH_TIMEOUT(answeredEmpty, kWaitMs);
+  // Whatever reached the page has run once this answers.
+  EvaluateInPage(early->editorPage(), QStringLiteral("1"));
+  QCOMPARE(errors.seen, QStringList());
+
+  restore.dismiss();
+  QVERIFY(appDir.rename(aside, QStringLiteral("richTextEditor")));
+  fresh.loaded.clear();
+  early->closeEditor();
+  QTRY_VERIFY_WITH_TIMEOUT(!fresh.loaded.isEmpty(), 60000);
+  QCOMPARE(boxState(early->editorPage()).section(QLatin1Char('|'), 0, 1),
+           QStringLiteral("rgb(255, 255, 255)|vertical-rl"));
+  QCOMPARE(errors.seen, QStringList());
 }
 
 void tst_ZnRichTextEditor::selectStateOfThePage() {
