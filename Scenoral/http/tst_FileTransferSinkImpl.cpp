@@ -13,9 +13,13 @@
 
 #include <platform/testsupport/TestAppDir.h>
 
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
+
+// Idle time of the downloads in these tests, so that a stalled peer ends soon.
+constexpr int kShortIdleMs = 500;
 
 struct RecordingSink : FileTransferSink {
   void onResponse(qint64, qint64) override {}
@@ -121,7 +125,7 @@ class tst_FileTransferSinkImpl : public QObject {
       response.mode = FakeHttpResponse::Mode::Never;
       return response;
     });
-    HttpDownloadService::setIdleTimeoutMs(500);
+    HttpDownloadService::setIdleTimeoutMs(kShortIdleMs);
   }
 
   void init() {
@@ -190,6 +194,10 @@ class tst_FileTransferSinkImpl : public QObject {
     const qint64 limit = HttpDownloadService::kMaxBytes;
     // What socket buffers and one read may hold beyond what was taken.
     const qint64 slack = qint64(16) << 20;
+    // The limit must end these downloads, not a pause of the peer's thread
+    // on a busy machine: the idle time is the program's own here.
+    HttpDownloadService::setIdleTimeoutMs(HttpDownloadService::kIdleTimeoutMs);
+    auto shortIdle = qScopeGuard([] { HttpDownloadService::setIdleTimeoutMs(kShortIdleMs); });
     FakeHttpServerThread peer;
     QVERIFY(peer.listen());
     peer.configure([=](FakeHttpServer& server) {
